@@ -1,0 +1,21 @@
+# quorvinal_library(<name> SOURCES <files...> DEPENDS <targets...>)
+# A static library of the given sources; a folder with no sources yet (header-only so far)
+# becomes an interface library with the same dependencies.
+function(quorvinal_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  endif()
+endfunction()
+
+# quorvinal_glob(<var> <folder>): the .cpp files of a source folder.
+function(quorvinal_glob var folder)
+  file(GLOB found CONFIGURE_DEPENDS ${folder}/*.cpp)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
