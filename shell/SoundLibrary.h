@@ -1,0 +1,48 @@
+#pragma once
+
+// The sound system the demo plays its music through. The demo talks to it only through this
+// interface, in the order of a run: version check, output type, file callbacks, device list,
+// device choice and initialisation, module load, volume, play, stop, free, close.
+// The real implementation plays XM modules with libopenmpt on an SDL2 audio device; tests use
+// doubles that record the calls.
+
+using MusicOpenCallback = unsigned int (*)(const char* name);
+using MusicCloseCallback = void (*)(unsigned int handle);
+using MusicReadCallback = int (*)(void* buffer, int size, unsigned int handle);
+using MusicSeekCallback = int (*)(unsigned int handle, int offset, signed char mode);
+using MusicTellCallback = int (*)(unsigned int handle);
+
+// Opaque handle of a loaded module; null when no module is loaded.
+struct MusicModule;
+
+class SoundLibrary {
+public:
+    // Output types.
+    static constexpr int kOutputNone = 0;
+    static constexpr int kOutputSystem = 1;
+
+    virtual ~SoundLibrary() = default;
+
+    virtual float getVersion() = 0;
+    virtual bool setOutput(int outputType) = 0;
+    virtual bool setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
+                                  MusicSeekCallback seek, MusicTellCallback tell) = 0;
+    virtual int getNumDrivers() = 0;
+    // Zero-terminated name of audio device `index` (0 .. getNumDrivers() - 1); never null.
+    virtual const char* getDriverName(int index) = 0;
+    virtual bool setDriver(int index) = 0;
+    virtual bool init(int mixRate, int maxChannels, unsigned int flags) = 0;
+    // The code of the last error (0 = none); errorText turns it into the user-facing text.
+    virtual int getError() = 0;
+    virtual void close() = 0;
+
+    // Loads a module by asset name through the file callbacks; null on failure (see getError).
+    virtual MusicModule* loadSong(const char* name) = 0;
+    virtual bool setMasterVolume(MusicModule* song, int volume) = 0;  // 0..256, 128 = normal
+    virtual bool playSong(MusicModule* song) = 0;
+    virtual bool stopSong(MusicModule* song) = 0;
+    virtual bool freeSong(MusicModule* song) = 0;
+
+    // The fixed user-facing text for an error code; "Unknown error" for codes outside the table.
+    static const char* errorText(int code);
+};
