@@ -1,0 +1,3 @@
+#include "shell/DemoSettings.h"
+
+DemoSettings demoSettings;

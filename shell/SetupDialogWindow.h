@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class SetupDialog;
+
+// Draws the setup dialog with Dear ImGui in a small window of its own, titled "Quorvinal",
+// and runs it until the user presses Start (or Enter) or Cancel (or Escape, or closes it).
+class SetupDialogWindow {
+public:
+    // Width and height of the dialog window in pixels (its 297 x 182 dialog units).
+    static constexpr int kWidth = 446;
+    static constexpr int kHeight = 296;
+
+    // Called once per drawn frame with the frame number; tests use it to inject input events.
+    using FrameHook = std::function<void(int frame)>;
+
+    // Returns SetupDialog::kStart or SetupDialog::kCancel; -1 when no window can be opened
+    // (no display), after reporting why on standard error.
+    int run(SetupDialog& dialog, const FrameHook& hook = FrameHook());
+};
