@@ -1,0 +1,37 @@
+#pragma once
+
+#include "geometry/Primitive.h"
+
+// Closed cylinder about the local Z axis between m_zMin and m_zMax, capped at both ends.
+class Cylinder : public Primitive {
+public:
+    float m_radius = 1.0f;
+    float m_zMax = 1.0f;
+    float m_zMin = -1.0f;
+    bool m_capHit;         // the last test ended on a cap
+    float m_capSign;       // -1 for the cap at m_zMax, +1 for the cap at m_zMin
+    float m_radiusSq = 1.0f;
+    float m_u;             // texture coordinates from the last normalAt
+    float m_v;
+    Vector3 m_prepOrigin;  // the point given to setRayOrigin, local
+    Vector3 m_hitNormal;   // local normal from the last normalAt
+
+    Cylinder() = default;
+    ~Cylinder() override;
+
+    bool intersect(const Ray& ray, float& t) override;
+    void surfaceColour(Vector3& out) override;
+    void normalAt(const Vector3& point, Vector3& out) override;
+    void setRayOrigin(const Vector3& point) override;
+    bool intersectFromOrigin(const Ray& ray, float& t) override;
+
+    void setRadius(float r)
+    {
+        m_radius = r;
+        m_radiusSq = r * r;
+    }
+
+private:
+    // The test for a ray with local origin o and local direction d.
+    bool intersectLocal(const Vector3& o, const Vector3& d, float& t);
+};

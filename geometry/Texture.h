@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/Vector3.h"
+
+// A surface image: the colour at texture coordinates (u, v).
+class Texture {
+public:
+    int32_t m_width = 0;  // texels across (0 for textures without an image); used unsigned
+    int32_t m_height = 0; // texels down
+
+    virtual ~Texture() = default;
+    virtual void sample(float u, float v, Vector3& out) const = 0;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/Light.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Plane.h"
+#include "geometry/Primitive.h"
+#include "geometry/Ray.h"
+#include "geometry/Transform.h"
+#include "geometry/Vector3.h"
+
+class Display;
+
+// Nesting depth of trace, shared by every scene; 0 whenever no ray is being traced.
+extern int32_t traceDepth;
+
+// Base class of the demo's scenes: a world of spheres, planes and cylinders lit by point
+// lights, a camera, the ray tracer and the adaptive block renderer with its lens flares.
+class Scene {
+public:
+    static constexpr int32_t kMaxEntries = 1024;
+    static constexpr float kSplitThreshold = 0.0075f;
+
+    Transform m_camera;
+    Primitive* m_primitives[kMaxEntries]; // every primitive, in the order added; owned
+    int32_t m_primitiveCount = 0;
+    Primitive* m_planes[kMaxEntries];
+    int32_t m_planeCount = 0;
+    Primitive* m_spheres[kMaxEntries];
+    int32_t m_sphereCount = 0;
+    Primitive* m_cylinders[kMaxEntries];
+    int32_t m_cylinderCount = 0;
+    Light* m_lights[kMaxEntries];         // owned
+    int32_t m_lightCount = 0;
+    int32_t m_flareTexture = -1;          // display texture of "lightflare.tga"; -1 until the first frame
+    int32_t m_ghostTexture = -1;          // display texture of "flare3.tga"; -1 until the first frame
+    Plane m_screenPlane;                  // camera-space plane z = 0, projects lights for the flares
+    int32_t m_finestBlockPoints = 2;      // smallest block side in sample points (2, 3, 5 or 9)
+    int32_t m_initialBlockSize = 8;       // first-level block side in pixels
+    bool m_lensFlares = true;
+    Matrix3 m_cameraMatrix;               // camera to world, rebuilt every frame
+    int32_t m_frameNumber = 0;            // +1 at the start of every render
+
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- virtual operations, in slot order ---
+    virtual ~Scene();
+    virtual void init();
+    // Draws one frame of the scene at the given time (ms).
+    virtual void render(Display& display, int32_t timeMs);
+    virtual void update(int32_t timeMs);
+
+    // --- ray tracer ---
+    // Colour seen along the ray; primary only for camera rays from this frame's camera position.
+    void trace(Vector3& colour, const Ray& ray, bool primary);
+    bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
+    bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
+                    float distanceSq);
+    void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
+                    const Light* light, const Material& material, const Vector3& toLight,
+                    const Vector3& toEye, float distanceSq) const;
+
+    // --- block renderer ---
+    void samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour);
+    void renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                     const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
+
+    // --- lens flares ---
+    void drawLensFlares(Display& display, const Ray& eye);
+
+protected:
+    void addSphere(Primitive* sphere);
+    void addPlane(Primitive* plane);
+    void addCylinder(Primitive* cylinder);
+    void addLight(Light* light);
+
+    // Creates the two flare textures on the display (first frame).
+    void createFlareTextures(Display& display);
+};
