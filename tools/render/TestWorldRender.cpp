@@ -1,0 +1,38 @@
+#include "tools/render/TestWorldRender.h"
+
+#include <cstdio>
+
+#include "shell/ImageDisplay.h"
+#include "tools/render/TestWorld.h"
+
+int renderTestWorld(const RenderOptions& options)
+{
+    ImageDisplay display;
+    display.configure(options.width, options.height, 0.8f, 32, false);
+    if (!display.m_sampleStamps) {
+        std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width,
+                     options.height);
+        return 1;
+    }
+    display.createWindow();
+
+    TestWorld world;
+    world.m_initialBlockSize = 4;
+    world.setDetail(options.detail);
+    world.m_lensFlares = options.lensFlares;
+    world.init();
+
+    display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    world.render(display, options.timeMs);
+    display.swapBuffers();
+
+    if (!display.writePng(options.output.c_str())) {
+        std::fprintf(stderr, "quorvinal-render: %s\n", display.error());
+        return 1;
+    }
+    std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(),
+                options.width, options.height, options.detail, options.timeMs,
+                static_cast<long long>(display.gradientQuadCount()));
+    display.shutdown();
+    return 0;
+}
