@@ -1,0 +1,142 @@
+#include "assets/ImageTexture.h"
+
+#include "assets/ResourceStream.h"
+#include "shell/MessageBox.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The only header start accepted: no image ID, no colour map, uncompressed true colour,
+// colour-map specification zero, origin (0, 0).
+constexpr unsigned char acceptedHeaderStart[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Rounded coordinate as the message shows it, saturated into an int.
+int shownTexel(float rounded)
+{
+    if (!(rounded < 2147483648.0f))
+        return rounded == rounded ? 2147483647 : 0;
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+ImageTexture::~ImageTexture()
+{
+    delete[] m_pixels;
+}
+
+int ImageTexture::loadTGA(const char* name)
+{
+    delete[] m_pixels;
+    m_pixels = nullptr;
+
+    ResourceStream stream;
+    if (!stream.open(name, "rb"))
+        return 0;
+
+    unsigned char start[12];
+    if (stream.read(start, 1, 12) != 12 || std::memcmp(start, acceptedHeaderStart, 12) != 0)
+        return 0;
+
+    unsigned char info[6];
+    if (stream.read(info, 1, 6) != 6)
+        return 0;
+    m_width = info[0] + 256 * info[1];
+    m_height = info[2] + 256 * info[3];
+    const int depth = info[4];
+    if (m_width == 0 || m_height == 0 || (depth != 24 && depth != 32))
+        return 0;
+
+    const int64_t texels = static_cast<int64_t>(m_width) * m_height;
+    const int64_t bytesPerPixel = depth / 8;
+    const int64_t size = texels * bytesPerPixel;
+    // A header that promises more pixels than the asset holds would fail the read anyway;
+    // refuse it before allocating.
+    if (size > static_cast<int64_t>(stream.size()) - stream.tell())
+        return 0;
+
+    unsigned char* file = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
+    if (file == nullptr)
+        return 0;
+    if (stream.read(file, 1, static_cast<int32_t>(size)) != size) {
+        delete[] file;
+        return 0;
+    }
+    stream.close();
+
+    for (int64_t i = 0; i < size; i += bytesPerPixel) {
+        const unsigned char blue = file[i];
+        file[i] = file[i + 2];
+        file[i + 2] = blue;
+    }
+
+    if (depth == 32) {
+        uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
+        if (pixels == nullptr) {
+            delete[] file;
+            return 0;
+        }
+        std::memcpy(pixels, file, static_cast<size_t>(size));
+        delete[] file;
+        m_pixels = pixels;
+        return 1;
+    }
+
+    uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
+    if (pixels == nullptr) {
+        delete[] file;
+        return 0;
+    }
+    std::memset(pixels, 0, static_cast<size_t>(texels) * 4);
+    unsigned char* texel = reinterpret_cast<unsigned char*>(pixels);
+    for (int64_t i = 0; i < texels; ++i)
+        std::memcpy(texel + 4 * i, file + 3 * i, 3);
+    delete[] file;
+    m_pixels = pixels;
+    return 1;
+}
+
+uint32_t ImageTexture::wrapTexel(float coordinate, uint32_t period)
+{
+    const float rounded = std::nearbyint(std::fabs(coordinate));
+    if (rounded < 4294967296.0f)
+        return static_cast<uint32_t>(rounded) % period;
+    // Beyond 32 bits every float is a whole number; wrap it exactly. Infinity and NaN land on 0.
+    const double wrapped = std::fmod(static_cast<double>(rounded), static_cast<double>(period));
+    return wrapped >= 0.0 && wrapped < period ? static_cast<uint32_t>(wrapped) : 0u;
+}
+
+void ImageTexture::sample(float u, float v, Vector3& out) const
+{
+    const uint32_t width = static_cast<uint32_t>(m_width);
+    const uint32_t height = static_cast<uint32_t>(m_height);
+    if (m_pixels == nullptr || width == 0 || height == 0) {
+        reportEmptySample(u, v);
+        return;
+    }
+    const uint32_t ui = wrapTexel(u, width);
+    const uint32_t vi = wrapTexel(v, height);
+    out.setFromPacked(m_pixels[ui + static_cast<size_t>(width) * vi]);
+}
+
+void ImageTexture::reportEmptySample(float u, float v) const
+{
+    int ui = 0;
+    int vi = 0;
+    if (m_width != 0 && m_height != 0) {
+        ui = static_cast<int>(wrapTexel(u, static_cast<uint32_t>(m_width)));
+        vi = static_cast<int>(wrapTexel(v, static_cast<uint32_t>(m_height)));
+    } else {
+        ui = shownTexel(std::nearbyint(std::fabs(u)));
+        vi = shownTexel(std::nearbyint(std::fabs(v)));
+    }
+    char text[512];
+    std::snprintf(text, sizeof(text), "u = %f, v = %f, ui = %d, vi = %d, m_width = %d, m_height = %d",
+                  static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi,
+                  m_width, m_height);
+    MessageBox::show("EXCEPTION", text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/Texture.h"
+#include "geometry/Vector3.h"
+
+// A texture whose texels come from an uncompressed 24- or 32-bit TGA asset. Coordinates are in
+// texel units; the image repeats every m_width texels in u and m_height in v, without filtering.
+class ImageTexture : public Texture {
+public:
+    // Texels row by row in the order the file stores them; each holds the bytes R, G, B, A in
+    // memory order (A = 0 for 24-bit images). Owned; null until an image is loaded.
+    uint32_t* m_pixels = nullptr;
+
+    ImageTexture() = default;
+    ~ImageTexture() override;
+
+    ImageTexture(const ImageTexture&) = delete;
+    ImageTexture& operator=(const ImageTexture&) = delete;
+
+    // Loads the named TGA asset: 1 on success, 0 on failure (no pixels then; the sizes may
+    // already hold the header's values). An earlier image is dropped first.
+    int loadTGA(const char* name);
+
+    // The texel nearest to (|u|, |v|), rounding halves to even, wrapped into the image. Without
+    // an image it shows an "EXCEPTION" message and leaves out unchanged.
+    void sample(float u, float v, Vector3& out) const override;
+
+    // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
+    static uint32_t wrapTexel(float coordinate, uint32_t period);
+
+private:
+    void reportEmptySample(float u, float v) const;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/MessageBox.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Collects every message the code under test shows, for as long as it is alive, and answers
+// Yes/No questions with a fixed answer.
+class MessageRecorder
+{
+public:
+    struct Message
+    {
+        std::string caption;
+        std::string text;
+        bool question;
+    };
+
+    explicit MessageRecorder(bool answer = false)
+        : m_answer(answer)
+    {
+        m_previous = MessageBox::setHook([this](const char* caption, const char* text, bool question) {
+            m_messages.push_back({caption, text, question});
+            return m_answer;
+        });
+    }
+
+    ~MessageRecorder() { MessageBox::setHook(std::move(m_previous)); }
+
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<Message>& messages() const { return m_messages; }
+    void clear() { m_messages.clear(); }
+
+private:
+    bool m_answer;
+    std::vector<Message> m_messages;
+    MessageBox::Hook m_previous;
+};
