@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Produces every generated asset of the demo: the eight TGA textures and the six camera
+// paths. The output depends on nothing but this code, so every run writes the same bytes.
+class AssetGenerator {
+public:
+    struct Asset {
+        std::string name;           // file name inside resources/
+        std::vector<uint8_t> bytes; // complete file contents
+    };
+
+    // All fourteen assets, textures first, in a fixed order.
+    static std::vector<Asset> generate();
+
+    // Writes every asset into the folder (which must exist). On failure returns false and
+    // describes the problem in error; files written before the failure stay.
+    static bool writeAll(const std::string& folder, std::string& error);
+};

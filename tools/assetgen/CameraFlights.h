@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tools/assetgen/FlightPlan.h"
+
+// The six scenes' camera flights. Each starts exactly at the position its scene prescribes,
+// ends at the prescribed last position, and in between orbits the scene's subject on keys
+// given as azimuth, elevation and distance around the subject's centre, always looking at it.
+class CameraFlights {
+public:
+    // A key around a centre: azimuth in degrees about the vertical (0 looks along +z from the
+    // -z side, 90 looks along -x from the +x side), elevation in degrees above the centre
+    // (towards -y), distance in world units.
+    struct Orbit {
+        double azimuth;
+        double elevation;
+        double distance;
+    };
+
+    static FlightPlan sheep();      // "sheep.pth", 19 keys
+    static FlightPlan candy();      // "candy1.pth", 21 keys
+    static FlightPlan music();      // "music.pth", 17 keys
+    static FlightPlan tictac();     // "tictac.pth", 18 keys
+    static FlightPlan pills();      // "pills.pth", 23 keys
+    static FlightPlan ballsfalls(); // "ballsfalls.pth", 26 keys
+
+    // Position of an orbit key around centre.
+    static Vec3d orbitPosition(const Vec3d& centre, const Orbit& orbit);
+
+private:
+    static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
+                            int middleCount, const Vec3d& last);
+};
