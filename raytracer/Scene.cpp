@@ -2,13 +2,9 @@
 
 #include <cmath>
 
+#include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
 #include "shell/Display.h"
-
-#if __has_include("assets/ImageTexture.h")
-#include "assets/ImageTexture.h"
-#define QUORVINAL_HAVE_IMAGE_TEXTURE 1
-#endif
 
 int32_t traceDepth = 0;
 
@@ -310,7 +306,7 @@ void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int3
 
 void Scene::createFlareTextures(Display& display)
 {
-#ifdef QUORVINAL_HAVE_IMAGE_TEXTURE
+    // Only the display's copies stay; a failed load uploads whatever the texture holds.
     ImageTexture* glow = new ImageTexture();
     glow->loadTGA("lightflare.tga");
     m_flareTexture = display.uploadTexture(glow->m_width, glow->m_height, glow->m_pixels);
@@ -319,10 +315,6 @@ void Scene::createFlareTextures(Display& display)
     ghost->loadTGA("flare3.tga");
     m_ghostTexture = display.uploadTexture(ghost->m_width, ghost->m_height, ghost->m_pixels);
     delete ghost;
-#else
-    m_flareTexture = display.uploadTexture(0, 0, nullptr);
-    m_ghostTexture = display.uploadTexture(0, 0, nullptr);
-#endif
 }
 
 void Scene::drawLensFlares(Display& display, const Ray& eye)

@@ -48,6 +48,9 @@ Light* makeLight(const Vector3& position, const Vector3& colour, float intensity
 
 void TestWorld::init()
 {
+    m_floorTexture.m_oddColour = Vector3(0.15f, 0.15f, 0.2f);
+    m_floorTexture.m_evenColour = Vector3(0.9f, 0.9f, 0.85f);
+
     // The mirror: first sphere of the world.
     Sphere* mirrorSphere = makeSphere(1.0f, makeMaterial(Vector3(0.1f, 0.1f, 0.12f), 0.1f, 1.0f, 60.0f, 0.8f));
     mirrorSphere->m_position = Vector3(0.0f, 0.0f, 0.0f);

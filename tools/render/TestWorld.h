@@ -1,7 +1,7 @@
 #pragma once
 
 #include "raytracer/Scene.h"
-#include "tools/render/TestChecker.h"
+#include "assets/CheckerTexture.h"
 
 // A small fixed world for headless renders, tests and benchmarks: a mirror sphere between
 // two coloured spheres that circle it, an upright capped cylinder, a checkered floor that
@@ -22,5 +22,5 @@ public:
     Primitive* floor() const { return m_planes[0]; }
 
 private:
-    TestChecker m_floorTexture;
+    CheckerTexture m_floorTexture;
 };
