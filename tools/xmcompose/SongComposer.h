@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/xmcompose/XmModule.h"
+
+// Composes the demo's soundtrack, "dezazerudiv.xm", as an XM module. The song follows the
+// demo's timeline: a 14-second intro, six 37-second blocks (a 6-second title card, then the
+// scene), the credits from 236 s, the final fade from 307 s and the end at 311 s; it rings
+// out to 314 s. Speed 6 at 120 BPM makes a row last exactly 1/8 s, so every timeline
+// moment falls on a row boundary.
+class SongComposer {
+public:
+    static constexpr int kRowsPerSecond = 8;
+    static constexpr int kRowsPerBar = 16;
+    static constexpr int kChannels = 12;
+    static constexpr int kSpeed = 6;
+    static constexpr int kTempo = 120;
+    static constexpr int kSongEndMs = 314000;
+
+    // One named stretch of the timeline, in milliseconds.
+    struct Section {
+        const char* name;
+        int startMs;
+        int endMs;
+    };
+    // The timeline's sections in order: intro, then for each block its title card and its
+    // scene, then the credits, the final fade and the ring-out.
+    static std::vector<Section> timeline();
+
+    static int rowAtMs(int ms) { return ms * kRowsPerSecond / 1000; }
+
+    XmModule compose();
+
+private:
+    struct Style;
+
+    void put(int row, int channel, int note, int instrument, int volume, int effect = 0, int param = 0);
+    void effect(int row, int channel, int effect, int param);
+    void keyOff(int row, int channel);
+    void drumLine(int channel, int instrument, int row0, int rows, const char* pattern, int baseVolume,
+                  int note = 49, bool swing = false);
+    void bassLine(int row0, int bars, const std::vector<std::string>& chords, const char* pattern, int volume,
+                  int octave);
+    void pads(int row0, int bars, const std::vector<std::string>& chords, int volume, int instrument,
+              const char* rhythm, int rowsPerChord = kRowsPerBar);
+    void arpeggio(int row0, int bars, const std::vector<std::string>& chords, int instrument, const char* pattern,
+                  int octave, int volume);
+    // Writes a melody in the text notation "E5:4 _:2 C6:6" (note or rest, length in rows) on
+    // `channel`; with `echoVolume` > 0 an echo three rows later goes on the echo channel.
+    int melody(int channel, int instrument, int row0, const char* text, int volume, int echoVolume,
+               int longNoteEffect = 0, int longNoteParam = 0, int maxRow = -1);
+    void fill(int row0, int rows, int volume);
+    void riser(int row0, int rows, int volume);
+    void volumeSlide(int row0, int rows, int channel, int param);
+
+    void intro();
+    void titleCard(int block, const Style& style);
+    void scene(int block, const Style& style);
+    void credits();
+    void ending();
+
+    std::vector<XmCell> m_grid;
+    int m_rows = 0;
+};

@@ -1,0 +1,33 @@
+// quorvinal-compose: writes the demo's soundtrack module.
+// Usage: quorvinal-compose [output.xm]   (default: resources/dezazerudiv.xm in the source tree)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/xmcompose/SongComposer.h"
+
+int main(int argc, char** argv) {
+    const std::string path = argc > 1 ? argv[1] : std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
+    SongComposer composer;
+    const XmModule module = composer.compose();
+    std::string error;
+    const std::vector<uint8_t> bytes = module.serialize(&error);
+    if (bytes.empty()) {
+        std::fprintf(stderr, "quorvinal-compose: cannot write the module: %s\n", error.c_str());
+        return 1;
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "quorvinal-compose: cannot open %s for writing\n", path.c_str());
+        return 1;
+    }
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+    const bool closed = std::fclose(f) == 0;
+    if (written != bytes.size() || !closed) {
+        std::fprintf(stderr, "quorvinal-compose: writing %s failed\n", path.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu bytes, %zu patterns, %zu orders, %zu instruments\n", path.c_str(), bytes.size(),
+                module.m_patterns.size(), module.m_orders.size(), module.m_instruments.size());
+    return 0;
+}
