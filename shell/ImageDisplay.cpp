@@ -222,6 +222,16 @@ Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
     return Vector3(p[0], p[1], p[2]);
 }
 
+int32_t ImageDisplay::textureWidth(int32_t id) const
+{
+    return id >= 1 && id <= textureCount() ? m_textures[id - 1].width : 0;
+}
+
+int32_t ImageDisplay::textureHeight(int32_t id) const
+{
+    return id >= 1 && id <= textureCount() ? m_textures[id - 1].height : 0;
+}
+
 void ImageDisplay::resetCounters()
 {
     m_quadCount = 0;
@@ -255,15 +265,62 @@ bool ImageDisplay::writePng(const char* path)
 }
 
 // ---------------------------------------------------------------------------------------
-// Text. The font rasterizer shared with the OpenGL display plugs in here: createFont loads
-// the glyphs, drawText places them on the baseline and advances the pen, textWidth
-// measures. Until then fonts are numbered, nothing is drawn and every text measures 0.
-// The blend state is left as the OpenGL display leaves it.
+// Text, from the same glyph bitmaps as the OpenGL display, placed the way glBitmap places
+// them: the pen (the raster position) starts on the baseline at (x, y), each glyph's bitmap
+// goes at the pen minus its origin, and the pen moves right by the glyph's advance. A start
+// outside the window is an invalid raster position: nothing of the text is drawn. Fonts are
+// the ids of the shared glyph font cache. The blend state is left as the OpenGL display
+// leaves it.
 // ---------------------------------------------------------------------------------------
 
-int32_t ImageDisplay::createFont(const char*, int32_t, bool, bool, bool) { return ++m_fontCount; }
+#include "shell/GlyphFont.h"
 
-void ImageDisplay::drawText(float, float, int32_t, const char*, Vector3) {}
+int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
+                                 bool /*underline: the glyph bitmaps carry none*/)
+{
+    const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
+    if (id == 0) {
+        std::snprintf(m_error, sizeof m_error, "%s", GlyphFont::lastError());
+        return 0;
+    }
+    ++m_fontCount;
+    return id;
+}
+
+void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
+{
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    if (glyphs == nullptr || text == nullptr || m_width <= 0 || m_height <= 0)
+        return;
+    // The raster position through the pixel projection and the viewport, in single precision
+    // as OpenGL computes it; window y runs up from the bottom edge.
+    const float halfW = static_cast<float>(m_width) * 0.5f;
+    const float halfH = static_cast<float>(m_height) * 0.5f;
+    const float clipX = static_cast<float>(2.0 / m_width) * x - 1.0f;
+    const float clipY = static_cast<float>(-2.0 / m_height) * y + 1.0f;
+    if (!(clipX >= -1.0f && clipX <= 1.0f && clipY >= -1.0f && clipY <= 1.0f))
+        return;
+    float penX = clipX * halfW + halfW;
+    const float penY = clipY * halfH + halfH;
+    const float epsilon = 0.0001f;  // OpenGL implementations nudge the pen before flooring
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (!GlyphFont::hasGlyph(*p))
+            continue;
+        const GlyphFont::Glyph& g = glyphs->glyph(*p);
+        const int32_t left = static_cast<int32_t>(std::floor(penX + epsilon - static_cast<float>(g.originX)));
+        const int32_t bottom = static_cast<int32_t>(std::floor(penY + epsilon - static_cast<float>(g.originY)));
+        for (int32_t row = 0; row < g.rows; ++row) {
+            const int32_t screenY = m_height - 1 - (bottom + row);
+            if (screenY < 0 || screenY >= m_height)
+                continue;
+            for (int32_t column = 0; column < g.width; ++column) {
+                if (glyphs->pixel(g, column, row))
+                    putFragment(left + column, screenY, colour.x, colour.y, colour.z, 1.0f);
+            }
+        }
+        penX += static_cast<float>(g.advance);
+    }
+}
 
 void ImageDisplay::drawCentredText(float y, int32_t font, const char* text, Vector3 colour)
 {
@@ -273,9 +330,9 @@ void ImageDisplay::drawCentredText(float y, int32_t font, const char* text, Vect
 
 int32_t ImageDisplay::textWidth(int32_t font, const char* text)
 {
+    // Measuring by drawing leaves blending off with the factors zero and one.
     m_blendFactors = BlendFactors::ZeroOne;
-    m_blendEnabled = true;
-    drawText(0.0f, static_cast<float>(m_height - 1), font, text, Vector3(0.0f, 0.0f, 0.0f));
     m_blendEnabled = false;
-    return 0;
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    return glyphs != nullptr ? glyphs->textWidth(text) : 0;
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/Vector3.h"
+
+class Display;
+
+// The closing credits: a fixed list of centred lines in one font and colour, rolling upward at
+// a constant number of lines per second and starting again from the top when time runs past
+// the end of the list.
+class CreditsScroller {
+public:
+    static constexpr int32_t kMaxLines = 1024;
+    static constexpr int32_t kMaxLineLength = 255;
+
+    char m_lines[kMaxLines][kMaxLineLength + 1];
+    int32_t m_lineCount = 0;
+    int32_t m_font = 0;            // font of every line
+    int32_t m_lineSpacing = 14;    // pixels between consecutive baselines; must be positive
+    Vector3 m_colour = Vector3(1.0f, 1.0f, 1.0f);
+    float m_speed = 1.0f;          // lines per second
+
+    CreditsScroller();
+    CreditsScroller(const CreditsScroller&) = delete;
+    CreditsScroller& operator=(const CreditsScroller&) = delete;
+
+    virtual ~CreditsScroller();
+    // Appends the demo's credit lines.
+    virtual void buildLines();
+    // Draws every line that falls inside the window at the given credits time (ms).
+    virtual void draw(Display& display, int32_t timeMs);
+
+    // Appends one line, cut to 255 characters; ignored once the list is full.
+    void addLine(const char* text);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shell/DemoFonts.h"
+#include "shell/Timeline.h"
+
+class CreditsScroller;
+class Display;
+class LoopPlatform;
+class Scene;
+class SoundLibrary;
+struct MusicModule;
+
+// The demo's one loop: handles events and, whenever none is waiting, draws the frame of the
+// timeline at the time elapsed since the loop was entered (the music starts just before).
+class MainLoop {
+public:
+    enum class Result { TimelineOver, Quit };
+
+    // soundOrNull is null when the demo runs silently; then no music call is made.
+    MainLoop(Display& display, const DemoFonts& fonts, Scene* const scenes[Timeline::kSceneCount],
+             CreditsScroller& credits, SoundLibrary* soundOrNull, MusicModule* song,
+             LoopPlatform& platform);
+
+    // Runs until the quit event or the end of the timeline. The timeline starts at startMs
+    // (0 for the whole demo; later to skip ahead).
+    Result run(int32_t startMs = 0);
+
+    // Frames drawn by the last run.
+    int32_t framesDrawn() const { return m_framesDrawn; }
+
+private:
+    Display& m_display;
+    Timeline m_timeline;
+    SoundLibrary* m_sound;
+    MusicModule* m_song;
+    LoopPlatform& m_platform;
+    int32_t m_framesDrawn = 0;
+};
