@@ -57,6 +57,9 @@ public:
     BlendFactors blendFactors() const { return m_blendFactors; }
 
     int32_t textureCount() const { return static_cast<int32_t>(m_textures.size()); }
+    // Size of an uploaded texture (0 for an unknown id or an incomplete texture).
+    int32_t textureWidth(int32_t id) const;
+    int32_t textureHeight(int32_t id) const;
 
 private:
     struct Image {

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/raytracer/SceneTestSupport.h"
+
+namespace {
+
+// A scene whose only primitive is an EdgeScreen; the camera sits at the origin looking
+// along +z, so a sample point's camera-space direction decides its colour.
+class ScreenScene : public OpenScene {
+public:
+    explicit ScreenScene(int32_t finestPoints, int32_t initialSize = 4)
+    {
+        screen = new EdgeScreen();
+        addCylinder(screen);
+        m_finestBlockPoints = finestPoints;
+        m_initialBlockSize = initialSize;
+        m_lensFlares = false;
+    }
+    EdgeScreen* screen;
+};
+
+int32_t currentSamples(const Display& display, int32_t frame)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < display.sampleCount(); ++i)
+        n += display.m_sampleStamps[i] == frame;
+    return n;
+}
+
+// Edge between sample columns 6 and 7 of a 16-pixel-wide window: u = x / 16 - 0.5.
+constexpr float kEdgeAt6and7 = 6.5f / 16.0f - 0.5f;
+
+} // namespace
+
+TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
+{
+    RecordingDisplay display;
+    display.configure(640, 480, 0.8f, 32, false);
+    for (int32_t finest : {2, 3, 5, 9}) {
+        ScreenScene scene(finest);
+        scene.screen->m_left = Vector3(0.3f, 0.6f, 0.9f);
+        display.gradients.clear();
+        scene.render(display, 0);
+        EXPECT_EQ(scene.screen->m_primaryTests, 161 * 121) << finest;
+        EXPECT_EQ(display.gradients.size(), 160u * 120u) << finest;
+        EXPECT_EQ(currentSamples(display, scene.m_frameNumber), 161 * 121);
+        const Vector3 p = display.pixel(639, 479);
+        EXPECT_NEAR(p.z, 0.9f, 1e-6f);
+    }
+}
+
+TEST(RendererTest, DetailSettingsOnAHardEdge)
+{
+    // 16 x 8 window, first-level blocks of 4: 4 x 2 blocks, 5 x 3 corners. Only the blocks
+    // from column 4 to 8 contain the edge (between columns 6 and 7).
+    struct Case {
+        int32_t finest;
+        size_t quads;
+        int traces;
+    };
+    const Case cases[] = {
+        {9, 8, 15},   // "8 x 8": never splits
+        {5, 8, 15},   // "4 x 4": never splits
+        {3, 14, 24},  // "2 x 2": each edge block split once into four (5 new points, 4 in the lower band)
+        {2, 26, 41},  // "1 x 1": the halves on the edge split again into one-pixel blocks
+    };
+    for (const Case& c : cases) {
+        RecordingDisplay display;
+        display.configure(16, 8, 0.8f, 32, false);
+        ScreenScene scene(c.finest);
+        scene.screen->m_edge = kEdgeAt6and7;
+        scene.render(display, 0);
+        EXPECT_EQ(display.gradients.size(), c.quads) << c.finest;
+        EXPECT_EQ(scene.screen->m_primaryTests, c.traces) << c.finest;
+        // Never traced twice: every trace stamped a different point.
+        EXPECT_EQ(currentSamples(display, scene.m_frameNumber), c.traces) << c.finest;
+    }
+}
+
+TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightColour)
+{
+    RecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene scene(2);
+    scene.screen->m_edge = kEdgeAt6and7;
+    scene.render(display, 0);
+    int onePixel = 0;
+    for (const RecordingDisplay::Quad& q : display.gradients) {
+        if (q.w > 2 && q.h > 2)
+            continue;
+        ++onePixel;
+        EXPECT_EQ(q.w, 2);
+        EXPECT_EQ(q.h, 2);
+        // The top-right sample lies at column x + 1: white from column 7 on.
+        const float expected = q.x + 1 >= 7 ? 1.0f : 0.0f;
+        for (const Vector3* c : {&q.c0, &q.c1, &q.c2, &q.c3})
+            EXPECT_EQ(c->x, expected) << "quad at " << q.x << "," << q.y;
+    }
+    EXPECT_EQ(onePixel, 16);
+    // Quads overlap on their shared column: column 6 shows whichever quad came last. In the
+    // upper half of each band the white one-pixel quads follow the black top-left quarter;
+    // in the lower half the black bottom-left quarter comes last.
+    for (int32_t y = 0; y < 8; ++y) {
+        EXPECT_EQ(display.pixel(5, y).x, 0.0f) << y;
+        EXPECT_EQ(display.pixel(6, y).x, y % 4 < 2 ? 1.0f : 0.0f) << y;
+        EXPECT_EQ(display.pixel(7, y).x, 1.0f) << y;
+    }
+}
+
+TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
+{
+    const float threshold = 0.0075f;
+    // A component whose square is exactly the threshold in single precision.
+    float a = std::sqrt(threshold);
+    for (int i = 0; i < 64 && a * a != threshold; ++i)
+        a = std::nextafter(a, a * a < threshold ? 1.0f : 0.0f);
+    ASSERT_EQ(a * a, threshold);
+    const float above = std::nextafter(a, 1.0f);
+    ASSERT_GT(above * above, threshold);
+
+    for (int edge = 0; edge < 4; ++edge) {
+        for (bool split : {false, true}) {
+            const float step = split ? above : a;
+            // Corners going round the block: the chosen edge jumps by step, the other three
+            // edges close the loop in steps of a third of it (well under the threshold).
+            float values[4];
+            for (int k = 0; k < 4; ++k) {
+                const int fromEdge = (k - edge + 4) % 4; // 0: start of the edge
+                values[k] = fromEdge == 0 ? 0.0f : step * (1.0f - (fromEdge - 1) / 3.0f);
+            }
+            const Vector3 c[4] = {Vector3(values[0], 0, 0), Vector3(values[1], 0, 0),
+                                  Vector3(values[2], 0, 0), Vector3(values[3], 0, 0)};
+            RecordingDisplay display;
+            display.configure(4, 4, 0.8f, 32, false);
+            ScreenScene scene(3);
+            scene.m_frameNumber = 1;
+            scene.m_cameraMatrix.setIdentity();
+            Ray ray{Vector3(0, 0, 0), Vector3(0, 0, 1)};
+            scene.renderBlock(display, 0, 0, ray, 4, 4, c[0], c[1], c[2], c[3]);
+            EXPECT_EQ(display.gradients.size(), split ? 4u : 1u) << "edge " << edge << " split " << split;
+            EXPECT_EQ(scene.screen->m_primaryTests, split ? 5 : 0);
+        }
+    }
+}
+
+TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
+{
+    RecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene white(2);
+    white.screen->m_left = Vector3(1, 1, 1);
+    ScreenScene black(2);
+
+    white.render(display, 0);
+    black.render(display, 0); // frame 1 of this scene, as the white scene's stamps
+    EXPECT_EQ(black.screen->m_primaryTests, 15);
+    EXPECT_EQ(display.pixel(3, 3).x, 0.0f);
+
+    // Frames that meet again later: the white scene at frame 4 after the black one drew
+    // its frames 2 to 4.
+    white.render(display, 0);
+    white.render(display, 0);
+    black.render(display, 0);
+    black.render(display, 0);
+    black.render(display, 0);
+    ASSERT_EQ(black.m_frameNumber, 4);
+    const int before = white.screen->m_primaryTests;
+    white.render(display, 0);
+    ASSERT_EQ(white.m_frameNumber, 4);
+    EXPECT_EQ(white.screen->m_primaryTests - before, 15);
+    EXPECT_EQ(display.pixel(3, 3).x, 1.0f);
+}
+
+TEST(RendererTest, ConsecutiveFramesOfOneSceneTraceAgain)
+{
+    RecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene scene(2);
+    scene.render(display, 0);
+    scene.render(display, 40);
+    EXPECT_EQ(scene.m_frameNumber, 2);
+    EXPECT_EQ(scene.screen->m_primaryTests, 30);
+}
+
+TEST(RendererTest, WindowNotAMultipleOfTheBlockSizeIsCoveredWithinTheGrid)
+{
+    RecordingDisplay display;
+    display.configure(10, 6, 0.8f, 32, false);
+    ScreenScene scene(2);
+    scene.screen->m_left = Vector3(1, 0, 0);
+    scene.render(display, 0);
+    // Columns 0, 4, 8, 10 and rows 0, 4, 6 of corners; blocks end at the window's edge.
+    EXPECT_EQ(scene.screen->m_primaryTests, 12);
+    EXPECT_EQ(display.gradients.size(), 6u);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            ASSERT_EQ(display.pixel(x, y).x, 1.0f) << x << "," << y;
+}
+
+TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
+{
+    // A camera turned a quarter about Y looks along world -x. Its quaternion has length 2.
+    RecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene scene(2);
+    const float h = 0.70710678f;
+    scene.m_camera.setOrientation(Quaternion(2.0f * h, 0.0f, 2.0f * h, 0.0f));
+    scene.m_camera.setPosition(Vector3(1.0f, 2.0f, 3.0f));
+    scene.render(display, 0);
+    EXPECT_EQ(scene.m_camera.getOrientation().w, 2.0f * h);
+    EXPECT_NEAR(scene.m_cameraMatrix.m[2], -1.0f, 1e-6f);
+    // The centre sample's world direction is the camera's axis.
+    const Vector3 d = scene.screen->m_lastDirection;
+    EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0f, 1e-5f);
+    EXPECT_LT(d.x, 0.0f);
+}
+
+TEST(RendererTest, FirstRenderCreatesTheFlareTexturesEvenWithFlaresOff)
+{
+    RecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene scene(2);
+    scene.m_lensFlares = false;
+    scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 1, 1), 1.0f));
+    EXPECT_EQ(scene.m_flareTexture, -1);
+    EXPECT_EQ(scene.m_ghostTexture, -1);
+    scene.render(display, 0);
+    EXPECT_EQ(display.textureCount(), 2);
+    EXPECT_EQ(scene.m_flareTexture, 1);
+    EXPECT_EQ(scene.m_ghostTexture, 2);
+    // Both images came from the assets.
+    EXPECT_GT(display.textureWidth(1), 0);
+    EXPECT_GT(display.textureWidth(2), 0);
+    scene.render(display, 0);
+    EXPECT_EQ(display.textureCount(), 2);
+    EXPECT_TRUE(display.textured.empty());
+    EXPECT_TRUE(display.blendModes.empty());
+}
