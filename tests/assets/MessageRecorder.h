@@ -2,9 +2,21 @@
 
 #include "shell/MessageBox.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+// In a test program that includes this header, a message box outside a MessageRecorder is a
+// test failure, never a modal window waiting forever on the test machine's virtual display.
+inline const bool unexpectedMessagesFail = [] {
+    MessageBox::setHook([](const char* caption, const char* text, bool) {
+        ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
+        return false;
+    });
+    return true;
+}();
 
 // Collects every message the code under test shows, for as long as it is alive, and answers
 // Yes/No questions with a fixed answer.
