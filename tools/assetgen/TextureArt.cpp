@@ -135,17 +135,15 @@ Image TextureArt::candy()
         for (int x = 0; x < size; ++x) {
             // Diagonal bands, six per repeat, each colour once; the waves have whole periods.
             double t = static_cast<double>(x + y) / size
-                + 0.06 * std::sin(kTwoPi * 2.0 * (x - y) / size)
-                + 0.05 * swirl.fractal(x / 36.0, y / 36.0, 4, 4, 3);
+                + 0.07 * std::sin(kTwoPi * (x - y) / size)
+                + 0.02 * swirl.fractal(x / 72.0, y / 72.0, 2, 2, 2);
             t = fract(t) * 6.0;
             const int band = static_cast<int>(std::floor(t)) % 6;
             const double f = t - std::floor(t);
-            // Rounded ribbon shading across each band, and a white seam between bands.
+            // Rounded ribbon shading across each band with a soft sugary sheen on its crest.
             const double across = std::sin(f * 3.141592653589793);
-            Vec3d c = kPalette[band] * (0.78 + 0.22 * across);
-            c = lerp(c, Vec3d(1.0, 1.0, 1.0), 0.35 * std::pow(across, 18.0));
-            const double seam = std::min(f, 1.0 - f) * 17.0; // texels to the band edge
-            c = lerp(Vec3d(1.0, 0.97, 0.95), c, smoothstep(0.6, 1.6, seam));
+            Vec3d c = kPalette[band] * (0.8 + 0.2 * across);
+            c = lerp(c, Vec3d(1.0, 1.0, 1.0), 0.25 * std::pow(across, 8.0));
             image.at(x, y) = c;
         }
     }
@@ -159,7 +157,7 @@ Image TextureArt::musicStaff()
     Image image(width, height);
     const TileNoise fibre(41);
     const Vec3d paper(0.95, 0.91, 0.80);
-    const Vec3d ink(0.10, 0.08, 0.10);
+    const Vec3d ink(0.32, 0.22, 0.18); // sepia, so the black notes above stand out
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const double n = fibre.fractal(x * 24.0 / width, y * 6.0 / height, 24, 6, 3);
@@ -250,7 +248,9 @@ Image TextureArt::compactDisc()
 {
     const int size = 200;
     Image image(size, size);
-    // The cap maps the disc's centre to texel (64, 64) and its rim to a radius of 128 texels.
+    // The cap maps the disc's centre to texel (64, 64) and its rim to a radius of 128 texels;
+    // coordinates below 0 are mirrored, so the hub also shows as small half-circles at the rim
+    // and is kept small and quiet.
     const double cx = 64.0;
     const double cy = 64.0;
     const TileNoise speck(51);
@@ -261,12 +261,12 @@ Image TextureArt::compactDisc()
             const double r = std::sqrt(dx * dx + dy * dy);
             const double angle = std::atan2(dy, dx);
             Vec3d c;
-            if (r < 11.0) {
-                c = Vec3d(0.62, 0.64, 0.68);                       // clear centre
-            } else if (r < 26.0) {
-                c = Vec3d(0.80, 0.83, 0.88) * (0.9 + 0.1 * std::cos(r * 0.8)); // clamping ring
-            } else if (r < 44.0) {
-                c = Vec3d(0.88, 0.89, 0.92);                       // mirror band
+            if (r < 7.0) {
+                c = Vec3d(0.66, 0.68, 0.72);                       // centre hole
+            } else if (r < 14.0) {
+                c = Vec3d(0.80, 0.82, 0.86);                       // clamping ring
+            } else if (r < 20.0) {
+                c = Vec3d(0.86, 0.87, 0.90);                       // mirror band
             } else {
                 // Data area: silver with a rainbow sheen that sweeps twice around the disc.
                 const double sheen = 0.5 + 0.5 * std::cos(2.0 * angle);

@@ -1,0 +1,76 @@
+#include "scenes/PillsScene.h"
+
+#include <cmath>
+
+#include "scenes/SceneKit.h"
+
+void PillsScene::init()
+{
+    m_path.load("", "pills.pth");
+    m_path.prepare();
+
+    const Material floor = SceneKit::material({0.7f, 0.5f, 0.3f}, 0.2f, 0.0f, 0.0f, 0.0f);
+    const Material mirror =
+        SceneKit::material({0.1f, 0.1f, 0.1f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
+    const Material pills[3] = {
+        SceneKit::material({0.2f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f),
+        SceneKit::material({0.8f, 0.8f, 0.2f}, 0.2f, 1.0f, 128.0f, 0.7f),
+        SceneKit::material({0.8f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f)};
+
+    addPlane(SceneKit::plane(floor));
+    addCylinder(SceneKit::cylinder(mirror, 0.8f, -0.01f, 0.01f));
+    for (const Material& m : pills) {
+        addCylinder(SceneKit::cylinder(m, 0.1f, -0.3f, 0.3f));
+        addSphere(SceneKit::sphere(m, 0.1f, {0.0f, 0.0f, 0.0f}));
+        addSphere(SceneKit::sphere(m, 0.1f, {0.0f, 0.0f, 0.0f}));
+    }
+
+    addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
+}
+
+void PillsScene::placePill(int body, int firstCap, const Vector3& centre, double a, double b)
+{
+    const float angleA = static_cast<float>(a);
+    const float angleB = static_cast<float>(b);
+    Matrix3 r;
+    r.setIdentity();
+    r.multiply(SceneKit::rotationY(angleA));
+    r.multiply(SceneKit::rotationX(angleB));
+    const Vector3 axis(r.m[2], r.m[5], r.m[8]);
+
+    Primitive* cylinder = m_cylinders[body];
+    SceneKit::place(cylinder, centre);
+    cylinder->rotateAboutY(angleA);
+    cylinder->rotateAboutX(angleB);
+    cylinder->commitTransform();
+
+    Primitive* cap = m_spheres[firstCap];
+    SceneKit::place(cap, centre.minus(axis.scaled(0.3f)));
+    cap->commitTransform();
+    cap = m_spheres[firstCap + 1];
+    SceneKit::place(cap, centre.plus(axis.scaled(0.3f)));
+    cap->commitTransform();
+}
+
+void PillsScene::update(int32_t t)
+{
+    const double phi = 0.0005 * t;
+
+    Primitive* floor = m_planes[0];
+    SceneKit::place(floor, {0.0f, 1.0f, 0.0f});
+    floor->commitTransform();
+
+    Primitive* mirror = m_cylinders[0];
+    SceneKit::place(mirror, {0.0f, 1.0f, 0.0f});
+    mirror->rotateAboutX(SceneKit::kHalfPi);
+    mirror->commitTransform();
+
+    placePill(1, 0, {-0.2f, 0.2f, 0.0f}, 1.2 * phi, 1.5 * phi);
+    placePill(2, 2, {0.2f, 0.2f, 0.2f}, -0.7 * phi, 1.4 * phi);
+    placePill(3, 4, {0.2f, 0.2f, -0.2f}, 2.0 * phi, -0.2 * phi);
+
+    m_lights[m_lightCount - 1]->m_position = Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f,
+                                                     static_cast<float>(std::cos(1.2 * phi)));
+
+    SceneKit::placeCamera(m_camera, m_path, t);
+}

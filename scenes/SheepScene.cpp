@@ -1,0 +1,59 @@
+#include "scenes/SheepScene.h"
+
+#include <cmath>
+
+#include "scenes/SceneKit.h"
+
+void SheepScene::init()
+{
+    m_path.load("", "sheep.pth");
+    m_path.prepare();
+
+    const Material globe = SceneKit::material({0.1f, 0.8f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
+    const Material trunk = SceneKit::material({0.8f, 0.4f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
+    const Material crown = SceneKit::material({0.0f, 0.5f, 0.0f}, 0.5f, 0.0f, 0.0f, 0.0f);
+    const Material fruit = SceneKit::material({0.8f, 0.1f, 0.1f}, 0.5f, 1.0f, 128.0f, 0.5f);
+    const Material wool = SceneKit::material({0.8f, 0.8f, 0.7f}, 0.5f, 0.0f, 0.0f, 0.0f);
+    const Material eye = SceneKit::material({0.1f, 0.1f, 0.2f}, 0.5f, 1.0f, 128.0f, 0.5f);
+
+    addSphere(SceneKit::sphere(globe, 1.0f, {0.0f, 0.0f, 0.0f}));
+    addCylinder(SceneKit::cylinder(trunk, 0.15f, -1.4f, -0.45f));
+    addSphere(SceneKit::sphere(crown, 0.3f, {1.0f, -1.0f, 0.0f}));
+    addSphere(SceneKit::sphere(fruit, 0.05f, {1.25f, -0.85f, 0.0f}));
+    addSphere(SceneKit::sphere(fruit, 0.05f, {0.72f, -1.15f, 0.0f}));
+    addSphere(SceneKit::sphere(fruit, 0.05f, {1.1f, -0.85f, -0.25f}));
+    addSphere(SceneKit::sphere(fruit, 0.05f, {0.95f, -0.85f, 0.25f}));
+    addSphere(SceneKit::sphere(wool, 0.1f, {0.0f, -1.1f, 0.0f}));
+    addSphere(SceneKit::sphere(wool, 0.02f, {-0.05f, -1.01f, -0.05f}));
+    addSphere(SceneKit::sphere(wool, 0.02f, {0.05f, -1.01f, -0.05f}));
+    addSphere(SceneKit::sphere(wool, 0.02f, {0.05f, -1.01f, 0.05f}));
+    addSphere(SceneKit::sphere(wool, 0.02f, {-0.05f, -1.01f, 0.05f}));
+    addSphere(SceneKit::sphere(wool, 0.065f, {0.13f, -1.15f, 0.0f}));
+    addSphere(SceneKit::sphere(eye, 0.01f, {0.19f, -1.155f, -0.02f}));
+    addSphere(SceneKit::sphere(eye, 0.01f, {0.19f, -1.155f, 0.02f}));
+
+    addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 0.8f}, 1.0f, 0.1f));
+    addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 1.0f}, 0.3f, 0.1f));
+}
+
+void SheepScene::update(int32_t t)
+{
+    const double phi = 0.0005 * t;
+
+    // The trunk leans from inside the globe up to the crown.
+    Primitive* trunk = m_cylinders[0];
+    SceneKit::place(trunk, {0.0f, 0.0f, 0.0f});
+    trunk->rotateAboutX(SceneKit::kHalfPi);
+    trunk->rotateAboutY(SceneKit::kQuarterPi);
+    trunk->commitTransform();
+
+    const double opposite = phi + SceneKit::kPi;
+    m_lights[m_lightCount - 2]->m_position = Vector3(static_cast<float>(3.0 * std::sin(opposite)),
+                                                     static_cast<float>(3.0 * std::cos(opposite)),
+                                                     static_cast<float>(3.0 * std::sin(opposite)));
+    m_lights[m_lightCount - 1]->m_position = Vector3(static_cast<float>(3.0 * std::sin(phi)),
+                                                     static_cast<float>(3.0 * std::cos(phi)),
+                                                     static_cast<float>(3.0 * std::sin(phi)));
+
+    SceneKit::placeCamera(m_camera, m_path, t);
+}

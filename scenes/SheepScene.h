@@ -1,0 +1,17 @@
+#pragma once
+
+#include "camera/CameraPath.h"
+#include "raytracer/Scene.h"
+
+// "SheepWorld": a green globe with a fruit tree and a sheep on top, lit by two lights that
+// circle it half a turn apart.
+class SheepScene : public Scene {
+public:
+    CameraPath m_path;
+
+    SheepScene() = default;
+    ~SheepScene() override = default;
+
+    void init() override;
+    void update(int32_t t) override;
+};
