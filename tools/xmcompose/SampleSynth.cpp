@@ -219,7 +219,7 @@ std::vector<double> metal(double rate, double seconds, double decay, uint32_t se
 
 XmInstrument SampleSynth::closedHat() {
     const double rate = 44100.0;
-    return makeInstrument("closed hat", metal(rate, 0.07, 0.018, 41, 7000.0), rate, kMiddleC, true, 40, 160);
+    return makeInstrument("closed hat", metal(rate, 0.09, 0.03, 41, 7000.0), rate, kMiddleC, true, 40, 160);
 }
 
 XmInstrument SampleSynth::openHat() {
@@ -312,7 +312,7 @@ XmInstrument SampleSynth::bass() {
     const int length = 256;
     std::vector<double> s = sawLoop(length, {1}, {1.0}, 40, 1.25, 71);
     for (int i = 0; i < length; ++i) {
-        s[i] += 0.9 * std::sin(2.0 * kPi * i / length);
+        s[i] += 0.6 * std::sin(2.0 * kPi * i / length);
     }
     // Cycle of 256 frames at rate 256 * f sounds at f.
     XmInstrument ins = makeInstrument("bass", s, 256.0 * kMiddleC, kMiddleC, true, 64, 128);
@@ -355,13 +355,14 @@ XmInstrument SampleSynth::lead() {
 }
 
 XmInstrument SampleSynth::chipLead() {
-    // A 25% pulse, band-limited, one cycle of 128 frames.
+    // A square wave, band-limited, one cycle of 128 frames; symmetric, so stacked chip
+    // voices do not pile their peaks up on one side.
     const int length = 128;
     std::vector<double> s(length, 0.0);
-    for (int h = 1; h <= 24; ++h) {
-        const double amp = std::sin(kPi * h * 0.25) / h;
+    for (int h = 1; h <= 15; h += 2) {
+        const double amp = 1.0 / h;
         for (int i = 0; i < length; ++i) {
-            s[i] += amp * std::cos(2.0 * kPi * h * i / length);
+            s[i] += amp * std::sin(2.0 * kPi * h * i / length);
         }
     }
     XmInstrument ins = makeInstrument("chip", s, 128.0 * kMiddleC, kMiddleC, true, 64, 128);

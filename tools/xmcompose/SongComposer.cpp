@@ -192,6 +192,12 @@ void SongComposer::put(int row, int channel, int note, int instrument, int volum
     if (row < 0 || row >= m_rows) {
         return;
     }
+    // The mix: each channel's level relative to the volumes written in the parts.
+    static const double mix[kChannels] = {0.9, 1.2, 1.05, 1.2, 0.62, 1.0, 1.0, 1.0, 1.2, 1.2, 1.1, 1.0};
+    static const double master = 1.5;
+    if (volume > 0) {
+        volume = std::min(64, static_cast<int>(volume * mix[channel] * master + 0.5));
+    }
     XmCell& c = m_grid[static_cast<size_t>(row) * kChannels + channel];
     c.note = static_cast<uint8_t>(note);
     c.instrument = static_cast<uint8_t>(note == kKeyOff ? 0 : instrument);
@@ -600,14 +606,16 @@ void SongComposer::credits() {
     bassLine(bar(28), 8, kThemeChords, "R..R..R.R..R..O.", 52, 0);
     pads(bar(28), 8, kThemeChords, 28, kPad, nullptr);
     arpeggio(bar(28), 8, kThemeChords, kPluck, "0.1.2.3.4.3.2.1.", 4, 28);
-    melody(kChLead, kLead, bar(28), kTheme, 44, 16, kFxVibrato, 0x34, bar(35) + 8);
-    fill(bar(35) + 8, 8, 54);
+    melody(kChLead, kLead, bar(28), kTheme, 44, 16, kFxVibrato, 0x34, bar(35));
+    fill(bar(35), 8, 54);
 }
 
 void SongComposer::ending() {
     // 307 s: the last chord, A major, rings out under the final fade; released at 311 s.
     const int row0 = rowAtMs(307000);
     const int release = rowAtMs(311000);
+    // Whatever the credits' parts left running past 307 s gives way to the last chord.
+    std::fill(m_grid.begin() + static_cast<long>(row0) * kChannels, m_grid.end(), XmCell{});
     put(row0, kChPerc, 49, kCrash, 56);
     put(row0, kChKick, 49, kKick, 62);
     put(row0, kChBass, xmNote(33), kBass, 52);
@@ -621,6 +629,14 @@ void SongComposer::ending() {
         effect(row0 + r, kChLead, kFxVibrato, 0x34);
     }
     keyOff(release, kChLead);
+    // After 311 s everything dies away quickly.
+    for (int ch = 0; ch < kChannels; ++ch) {
+        for (int r = release; r < m_rows; ++r) {
+            XmCell& c = m_grid[static_cast<size_t>(r) * kChannels + ch];
+            c.effect = kFxVolumeSlide;
+            c.param = 0x01;
+        }
+    }
     melody(kChArp, kPiano, row0, "A4:2 C#5:2 E5:2 A5:26", 34, 14, 0, 0, release);
     keyOff(release, kChBass);
 }
@@ -639,10 +655,10 @@ XmModule SongComposer::compose() {
         // Candy: F major chiptune - square lead with octave arpeggios, fast chip arpeggios.
         {{"F", "Dm", "Bb", "C"}, "x...x...x...x...", "....x.......x...", kSnare, "x.X.x.X.x.X.x.X.",
          "..x...x...x...x.", kOpenHat, 49, false, "R.O.R.O.R.O.R.O.", 46, kPad, nullptr, 20, kChip,
-         "0123012301230123", 5, 16, kChip,
+         "0123012301230123", 5, 11, kChip,
          "C5:2 A4:2 C5:2 F5:4 E5:2 D5:2 C5:2 | D5:2 F5:2 A5:4 G5:2 F5:2 D5:4 | Bb4:2 D5:2 F5:2 Bb5:4 A5:2 G5:2 F5:2 | E5:4 G5:4 C6:8",
          "A5:2 G5:2 F5:2 C5:2 F5:4 A5:4 | G5:2 F5:2 D5:2 A4:2 D5:8 | F5:2 E5:2 D5:2 Bb4:2 D5:4 F5:4 | E5:2 F5:2 G5:2 E5:2 C5:8",
-         0, 34, 12, kFxArpeggio, 0x0C},
+         0, 27, 9, kFxArpeggio, 0x0C},
         // Music: D minor funk - electric piano stabs, syncopated bass, ghosted snare, vibrato lead.
         {{"Dm7", "G7", "Cmaj7", "A7"}, "X.....x...x.....", "....X..o.o..X..o", kSnare, "xoxoxoxoxoxoxoxo", nullptr, 0, 49,
          true, "R..r..O..R.F.r.k", 50, kPiano, "..x...x..x...x..", 36, 0, "", 0, 0, kLead,
