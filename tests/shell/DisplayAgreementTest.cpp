@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "shell/CreditsScroller.h"
+#include "shell/DemoFonts.h"
+#include "shell/GLDisplay.h"
+#include "shell/ImageDisplay.h"
+#include "shell/Timeline.h"
+
+// The CPU display and the OpenGL display draw the same composed timeline frames: text from the
+// same glyphs at the same places, the same fades. Needs a virtual X server (xvfb-run).
+
+namespace {
+
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+
+struct Composer {
+    Display& display;
+    DemoFonts fonts;
+    CreditsScroller credits;
+    Scene* scenes[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+    explicit Composer(Display& d) : display(d) {}
+    bool prepare()
+    {
+        if (!fonts.create(display))
+            return false;
+        credits.buildLines();
+        credits.m_font = fonts.credits();
+        credits.m_lineSpacing = fonts.size[DemoFonts::Credits];
+        credits.m_speed = 0.7f;
+        return true;
+    }
+    void frame(int32_t t)
+    {
+        Timeline timeline(display, fonts, scenes, credits);
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        timeline.drawItems(t);
+    }
+};
+
+TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
+{
+    const char* x = std::getenv("DISPLAY");
+    if (x == nullptr || x[0] == '\0')
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    GLDisplay gl;
+    gl.configure(kWidth, kHeight, 0.8f, 32, false);
+    ASSERT_TRUE(gl.createWindow());
+    ImageDisplay cpu;
+    cpu.configure(kWidth, kHeight, 0.8f, 32, false);
+    Composer onGl(gl), onCpu(cpu);
+    ASSERT_TRUE(onGl.prepare());
+    ASSERT_TRUE(onCpu.prepare()) << cpu.error();
+
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+    // The group name with "presents" being revealed, both fading out, the title and its
+    // fade-out, a title card, the two-line title fading in, the credits at three moments.
+    for (int32_t t : {2600, 6000, 10000, 13000, 16000, 162700, 240000, 250000, 262345}) {
+        onGl.frame(t);
+        onCpu.frame(t);
+        ASSERT_TRUE(gl.readPixels(pixels.data()));
+        int differing = 0, lit = 0, worst = 0;
+        for (int32_t py = 0; py < kHeight; ++py)
+            for (int32_t px = 0; px < kWidth; ++px) {
+                const Vector3 c = cpu.pixel(px, py);
+                const float expected[3] = {c.x, c.y, c.z};
+                for (int k = 0; k < 3; ++k) {
+                    const int g = pixels[(static_cast<size_t>(py) * kWidth + px) * 3 + k];
+                    const int e = static_cast<int>(std::lround(expected[k] * 255.0f));
+                    const int d = std::abs(g - e);
+                    worst = std::max(worst, d);
+                    differing += d > 2 ? 1 : 0;
+                    lit += g > 0 ? 1 : 0;
+                }
+            }
+        EXPECT_GT(lit, 100) << "t = " << t << ": something must be drawn";
+        EXPECT_EQ(differing, 0) << "t = " << t << " (largest difference " << worst << ")";
+    }
+    gl.shutdown();
+}
+
+} // namespace
