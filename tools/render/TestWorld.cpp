@@ -73,7 +73,7 @@ void TestWorld::init()
     pillar->setRadius(0.45f);
     pillar->m_zMin = -0.9f;
     pillar->m_zMax = 0.9f;
-    pillar->setMaterial(makeMaterial(Vector3(0.2f, 0.8f, 0.3f), 0.15f, 1.0f, 20.0f, 0.0f));
+    pillar->setMaterial(makeMaterial(Vector3(0.12f, 0.5f, 0.18f), 0.15f, 1.0f, 20.0f, 0.0f));
     pillar->m_position = Vector3(1.3f, 0.1f, 2.6f);
     pillar->rotateAboutX(1.5707964f);
     pillar->commitTransform();
