@@ -1,0 +1,150 @@
+// quorvinal-musicrender: plays the soundtrack embedded in the program, read through the same
+// file callbacks the demo uses, into a 44100 Hz 16-bit stereo WAV file, and prints the length,
+// the peak and the RMS level of every section of the demo's timeline.
+//
+// Usage: quorvinal-musicrender [--demo-fade] [output.wav]
+//   --demo-fade  also apply the demo's final volume fade (127 to 0 from 307 s to 311 s).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/MusicCallbacks.h"
+#include "shell/OpenMptSoundLibrary.h"
+#include "tools/xmcompose/SongComposer.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        return false;
+    }
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
+    auto u32 = [&](uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto u16 = [&](uint16_t v) {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(kRate);
+    u32(kRate * 4);
+    u16(4);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(dataBytes);
+    std::vector<uint8_t> bytes(dataBytes);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        bytes[2 * i] = static_cast<uint8_t>(samples[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<uint8_t>((samples[i] >> 8) & 0xFF);
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+double toDb(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
+
+// Peak and RMS (both in dBFS, full scale = 32768) of the frames [from, to).
+void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peakDb, double& rmsDb) {
+    to = std::min(to, s.size() / 2);
+    double peak = 0.0;
+    double sum = 0.0;
+    for (size_t i = 2 * from; i < 2 * to; ++i) {
+        const double v = s[i] / 32768.0;
+        peak = std::max(peak, std::fabs(v));
+        sum += v * v;
+    }
+    const size_t n = to > from ? 2 * (to - from) : 1;
+    peakDb = toDb(peak);
+    rmsDb = sum > 0.0 ? 10.0 * std::log10(sum / n) : -999.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool demoFade = false;
+    std::string path = std::string(QUORVINAL_BINARY_DIR) + "/dezazerudiv.wav";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--demo-fade") == 0) {
+            demoFade = true;
+        } else {
+            path = argv[i];
+        }
+    }
+
+    OpenMptSoundLibrary sound;
+    sound.setOutput(SoundLibrary::kOutputNone);
+    sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    if (!sound.init(kRate, 32, 1)) {
+        std::fprintf(stderr, "musicrender: %s\n", SoundLibrary::errorText(sound.getError()));
+        return 1;
+    }
+    MusicModule* song = sound.loadSong("dezazerudiv.xm");
+    if (!song) {
+        std::fprintf(stderr, "musicrender: %s\n", SoundLibrary::errorText(sound.getError()));
+        return 1;
+    }
+    const double duration = sound.songDuration(song);
+    sound.setMasterVolume(song, 128);
+    sound.playSong(song);
+
+    // Render in steps of one 60 Hz video frame, as the demo would change the volume.
+    std::vector<int16_t> samples;
+    samples.reserve(static_cast<size_t>((duration + 1.0) * kRate * 2));
+    std::vector<int16_t> block;
+    long long framesDone = 0;
+    int step = 0;
+    while (sound.isPlaying(song)) {
+        const long long nextFrame = static_cast<long long>(step + 1) * kRate / 60;
+        const int frames = static_cast<int>(nextFrame - framesDone);
+        if (demoFade) {
+            const int t = static_cast<int>(framesDone * 1000 / kRate);
+            const int e = t - 307000;
+            if (e > 0) {
+                int v = ((4000 - e) * 128) / 4000;
+                sound.setMasterVolume(song, v < 0 ? 0 : v);
+            }
+        }
+        block.resize(static_cast<size_t>(frames) * 2);
+        sound.mix(block.data(), frames);
+        samples.insert(samples.end(), block.begin(), block.end());
+        framesDone = nextFrame;
+        ++step;
+    }
+    sound.freeSong(song);
+    sound.close();
+
+    if (!writeWav(path, samples)) {
+        std::fprintf(stderr, "musicrender: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    std::printf("module length %.3f s, rendered %.3f s%s\n", duration, samples.size() / 2.0 / kRate,
+                demoFade ? " (with the demo's final fade)" : "");
+    std::printf("%-18s %9s %9s %10s %10s\n", "section", "from s", "to s", "peak dBFS", "RMS dBFS");
+    for (const SongComposer::Section& s : SongComposer::timeline()) {
+        double peak = 0.0;
+        double rms = 0.0;
+        measure(samples, static_cast<size_t>(s.startMs) * kRate / 1000, static_cast<size_t>(s.endMs) * kRate / 1000,
+                peak, rms);
+        std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", s.name, s.startMs / 1000.0, s.endMs / 1000.0, peak, rms);
+    }
+    double peak = 0.0;
+    double rms = 0.0;
+    measure(samples, 14 * kRate, 307 * kRate, peak, rms);
+    std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", "body (14-307 s)", 14.0, 307.0, peak, rms);
+    measure(samples, 0, samples.size() / 2, peak, rms);
+    std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", "whole", 0.0, samples.size() / 2.0 / kRate, peak, rms);
+    return 0;
+}
