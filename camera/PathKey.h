@@ -18,5 +18,5 @@ public:
     Quaternion m_orientationTangentOut;
     int32_t m_time = 0;  // ms: when the segment that starts at this key ends
 
-    PathKey() = default;
+    PathKey();
 };

@@ -1,0 +1,3 @@
+#include "camera/PathKey.h"
+
+PathKey::PathKey() = default;
