@@ -51,7 +51,7 @@ int SetupDialog::start() {
     if (!m_sound.init(mixRate, kChannels, kInitFlags)) {
         char text[512];
         std::snprintf(text, sizeof text, "%s", SoundLibrary::errorText(m_sound.getError()));
-        showMessage(text, "Sound init error");
+        MessageBox::show("Sound init error", text);
         m_sound.close();
         m_sound.setOutput(SoundLibrary::kOutputNone);
         m_sound.setDriver(0);
