@@ -1,0 +1,193 @@
+// The scenes' camera paths: the assets' keys, and the flights they give when played back by
+// the scenes: outside every primitive, above every floor, the subject in view, upright, smooth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "assets/ResourceStream.h"
+#include "camera/CameraPath.h"
+#include "tests/scenes/SceneProbe.h"
+
+namespace {
+
+struct Flight {
+    const char* scene;
+    const char* asset;
+    int keys;
+    Vector3 first;
+    Vector3 last;
+    int windowEnd;                 // ms: the scene is drawn from 0 to here
+    std::vector<Vector3> subject;  // points that must stay in the picture
+};
+
+std::vector<Flight> flights()
+{
+    return {
+        {"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,
+         {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}},                     // globe, sheep, crown
+        {"candy", "candy1.pth", 21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f}, 31000,
+         {{0, -1, 0}, {0, 0, 0}}},                                     // ball, stick
+        {"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
+         {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}},         // note heads, disc
+        {"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
+         {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}},
+        {"pills", "pills.pth", 23, {-1.499f, -4.712f, -9.738f}, {2.173f, -1.171f, -0.137f}, 31000,
+         {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}},  // the pills' centres
+        {"balance", "ballsfalls.pth", 26, {-2.475f, -1.25f, -4.06f}, {-5.003f, -2.07f, -4.244f}, 106000,
+         {{0, -1.67f, 0}, {0, -1.5f, 0}, {0.15f, -0.75f, -0.95f}}},    // ball, axle, wheel
+    };
+}
+
+float dot4(const Quaternion& a, const Quaternion& b)
+{
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The camera's local-to-world matrix, from a normalised copy of its orientation.
+Matrix3 cameraMatrix(const Scene& scene)
+{
+    Quaternion q = scene.m_camera.getOrientation();
+    Matrix3 m;
+    q.toMatrix(m);
+    return m;
+}
+
+// Camera-space coordinates of a world point: the transposed rotation of the offset.
+Vector3 toCamera(const Matrix3& m, const Vector3& eye, const Vector3& p)
+{
+    const Vector3 d = p.minus(eye);
+    return Vector3(probe::column(m, 0).dot(d), probe::column(m, 1).dot(d), probe::column(m, 2).dot(d));
+}
+
+class CameraFlight : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
+{
+    const Flight& f = GetParam();
+    ResourceStream stream;
+    ASSERT_TRUE(stream.open(f.asset, "rb"));
+    stream.seek(0, 2);
+    EXPECT_EQ(stream.tell(), 5 + 32 * f.keys);
+
+    CameraPath path;
+    ASSERT_TRUE(path.load("", f.asset));
+    ASSERT_EQ(path.keyCount(), f.keys);
+    EXPECT_TRUE(path.isLooping());
+    for (int i = 0; i < f.keys; ++i) {
+        SCOPED_TRACE("key " + std::to_string(i));
+        const PathKey& k = path.key(i);
+        EXPECT_EQ(k.m_time, 2000 * (i + 1));
+        EXPECT_NEAR(dot4(k.m_orientation, k.m_orientation), 1.0f, 1e-5f);
+        // Each key in the hemisphere of the one before it (and the last next to the first, as
+        // the looping path joins them): the tangents are then blends of nearby orientations.
+        const PathKey& next = path.key((i + 1) % f.keys);
+        EXPECT_GT(dot4(k.m_orientation, next.m_orientation), 0.0f);
+    }
+    EXPECT_VEC_NEAR(path.key(0).m_position, f.first.x, f.first.y, f.first.z, 1e-5f);
+    const Vector3 last = path.key(f.keys - 1).m_position;
+    EXPECT_VEC_NEAR(last, f.last.x, f.last.y, f.last.z, 0.01f);
+}
+
+TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
+{
+    const Flight& f = GetParam();
+    auto scene = probe::makeScene(f.scene);
+    const float margin = 0.05f;
+    for (int t = 0; t <= f.windowEnd; t += 100) {
+        scene->update(t);
+        const Vector3 eye = scene->m_camera.getPosition();
+        for (int i = 0; i < scene->m_sphereCount; ++i) {
+            const Sphere* s = static_cast<const Sphere*>(scene->m_spheres[i]);
+            ASSERT_GT(probe::distance(eye, probe::sphereCentre(s)), s->m_radius + margin)
+                << f.scene << ": inside sphere " << i << " at t = " << t;
+        }
+        for (int i = 0; i < scene->m_cylinderCount; ++i) {
+            const Cylinder* c = static_cast<const Cylinder*>(scene->m_cylinders[i]);
+            Vector3 local;
+            c->toLocalPoint(eye, local);
+            const float reach = c->m_radius + margin;
+            const bool inside = local.x * local.x + local.y * local.y < reach * reach
+                && local.z > c->m_zMin - margin && local.z < c->m_zMax + margin;
+            ASSERT_FALSE(inside) << f.scene << ": inside cylinder " << i << " at t = " << t;
+        }
+        for (int i = 0; i < scene->m_planeCount; ++i) {
+            Vector3 local;
+            scene->m_planes[i]->toLocalPoint(eye, local);
+            // Up is local -y: the camera must be on the side the floor's normal faces.
+            ASSERT_LT(local.y, -0.2f) << f.scene << ": at or below floor " << i << " at t = " << t;
+        }
+    }
+}
+
+TEST_P(CameraFlight, SubjectStaysInViewAndThePictureUpright)
+{
+    const Flight& f = GetParam();
+    auto scene = probe::makeScene(f.scene);
+    for (int t = 0; t <= f.windowEnd; t += 100) {
+        scene->update(t);
+        const Matrix3 m = cameraMatrix(*scene);
+        const Vector3 eye = scene->m_camera.getPosition();
+        // The view: half-extents 0.5 across and 0.4 down at distance 1.
+        for (const Vector3& p : f.subject) {
+            const Vector3 c = toCamera(m, eye, p);
+            ASSERT_GT(c.z, 0.0f) << f.scene << " t = " << t;
+            ASSERT_LT(std::fabs(c.x / c.z), 0.5f) << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
+            ASSERT_LT(std::fabs(c.y / c.z), 0.4f) << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
+        }
+        // Down the picture is down the world, with no roll: the right axis stays level.
+        ASSERT_GT(probe::column(m, 1).y, 0.6f) << f.scene << " t = " << t;
+        ASSERT_LT(std::fabs(probe::column(m, 0).y), 0.05f) << f.scene << " t = " << t;
+    }
+}
+
+TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
+{
+    const Flight& f = GetParam();
+    auto scene = probe::makeScene(f.scene);
+    const int step = 50;
+    const float perSecond = 1000.0f / step;
+    std::vector<Vector3> eyes;
+    std::vector<Vector3> views;
+    for (int t = 0; t <= f.windowEnd; t += step) {
+        scene->update(t);
+        eyes.push_back(scene->m_camera.getPosition());
+        views.push_back(probe::column(cameraMatrix(*scene), 2));
+    }
+    // Worst values in the first segment (0 to 2000 ms) and after it. The first segment leaves
+    // the prescribed first key with the tangent the looping path gives it, half the way from
+    // the last key to the second: where the last key is far away (the flight is not seen
+    // looping) the camera eases out of a swing, under the scene's fade-in.
+    float speed[2] = {0, 0}, acceleration[2] = {0, 0}, turn[2] = {0, 0}, turnChange[2] = {0, 0};
+    for (size_t i = 2; i < eyes.size(); ++i) {
+        const int part = i * step <= 2000 ? 0 : 1;
+        const Vector3 v0 = eyes[i - 1].minus(eyes[i - 2]);
+        const Vector3 v1 = eyes[i].minus(eyes[i - 1]);
+        const Vector3 dv = v1.minus(v0);
+        const float turn0 = std::acos(std::min(1.0f, views[i - 1].dot(views[i - 2])));
+        const float turn1 = std::acos(std::min(1.0f, views[i].dot(views[i - 1])));
+        speed[part] = std::max(speed[part], std::sqrt(v1.dot(v1)) * perSecond);
+        acceleration[part] = std::max(acceleration[part], std::sqrt(dv.dot(dv)) * perSecond * perSecond);
+        turn[part] = std::max(turn[part], turn1 * perSecond);
+        turnChange[part] = std::max(turnChange[part], std::fabs(turn1 - turn0) * perSecond * perSecond);
+    }
+    // A flight, not a jump: bounded speed (units/s), acceleration (units/s^2), rate of turn of
+    // the view (rad/s) and its change (rad/s^2) everywhere, the looping joint included.
+    for (int part = 0; part < 2; ++part) {
+        EXPECT_LT(speed[part], 4.0f) << f.scene;
+        EXPECT_LT(turn[part], 0.6f) << f.scene;
+    }
+    EXPECT_LT(acceleration[0], 12.0f) << f.scene;
+    EXPECT_LT(turnChange[0], 1.2f) << f.scene;
+    EXPECT_LT(acceleration[1], 4.0f) << f.scene;
+    EXPECT_LT(turnChange[1], 0.6f) << f.scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, CameraFlight, ::testing::ValuesIn(flights()),
+                         [](const ::testing::TestParamInfo<Flight>& info) {
+                             return std::string(info.param.scene);
+                         });
+
+} // namespace
