@@ -18,15 +18,18 @@ struct TextureAsset {
     int width;
     int height;
     bool topDown;  // descriptor 0x20
-    bool tiles;    // repeats across its surface
 };
 
 const TextureAsset kTextures[] = {
-    {"marb009.tga", 128, 128, false, true},   {"wood057.tga", 96, 96, false, true},
-    {"multi001.tga", 144, 144, false, true},  {"music023.tga", 309, 73, false, true},
-    {"comp013.tga", 200, 200, false, false},  {"red011.tga", 96, 96, false, true},
-    {"lightflare.tga", 64, 64, false, false}, {"flare3.tga", 128, 128, true, false},
+    {"marb009.tga", 128, 128, false},  {"wood057.tga", 96, 96, false},
+    {"multi001.tga", 144, 144, false}, {"music023.tga", 309, 73, false},
+    {"comp013.tga", 200, 200, false},  {"red011.tga", 96, 96, false},
+    {"lightflare.tga", 64, 64, false}, {"flare3.tga", 128, 128, true},
 };
+
+// The textures that repeat across their surfaces: floors, stick, ball and wheel.
+const char* const kTilingTextures[] = {"marb009.tga", "wood057.tga", "multi001.tga",
+                                       "music023.tga", "red011.tga"};
 
 class TextureFile : public ::testing::TestWithParam<TextureAsset> {};
 
@@ -65,13 +68,19 @@ double lineDifference(const ImageTexture& t, int a, int b, bool columns)
     return sum / (3.0 * n);
 }
 
-TEST_P(TextureFile, OppositeEdgesJoinLikeNeighbouringTexels)
+INSTANTIATE_TEST_SUITE_P(Assets, TextureFile, ::testing::ValuesIn(kTextures),
+                         [](const ::testing::TestParamInfo<TextureAsset>& info) {
+                             std::string n = info.param.name;
+                             return n.substr(0, n.find('.'));
+                         });
+
+class TilingTexture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TilingTexture, OppositeEdgesJoinLikeNeighbouringTexels)
 {
-    const TextureAsset& a = GetParam();
-    if (!a.tiles)
-        GTEST_SKIP() << a.name << " is not repeated across a surface";
+    const char* name = GetParam();
     ImageTexture t;
-    ASSERT_EQ(t.loadTGA(a.name), 1);
+    ASSERT_EQ(t.loadTGA(name), 1);
     for (bool columns : {true, false}) {
         SCOPED_TRACE(columns ? "last column to first" : "last row to first");
         const int n = static_cast<int>(columns ? t.m_width : t.m_height);
@@ -84,16 +93,16 @@ TEST_P(TextureFile, OppositeEdgesJoinLikeNeighbouringTexels)
         const double median = sorted[sorted.size() / 2];
         // The join is no harsher than the harshest step inside the image, and no more than
         // a few times a typical step unless the image has hard edges of its own.
-        EXPECT_LE(wrap, 1.05 * sorted.back()) << a.name;
+        EXPECT_LE(wrap, 1.05 * sorted.back()) << name;
         if (sorted.back() < 6.0 * median + 4.0) {
-            EXPECT_LE(wrap, 3.0 * median + 2.0) << a.name;
+            EXPECT_LE(wrap, 3.0 * median + 2.0) << name;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, TextureFile, ::testing::ValuesIn(kTextures),
-                         [](const ::testing::TestParamInfo<TextureAsset>& info) {
-                             std::string n = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Assets, TilingTexture, ::testing::ValuesIn(kTilingTextures),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
                              return n.substr(0, n.find('.'));
                          });
 
