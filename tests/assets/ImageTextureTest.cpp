@@ -6,7 +6,37 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+
+// The loader allocates its buffers with new (std::nothrow) []; this test program records the
+// largest such request so a test can see what a hostile header made it ask for.
+namespace {
+size_t largestNothrowArray = 0;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    if (size > largestNothrowArray)
+        largestNothrowArray = size;
+    return ::operator new(size, tag);
+}
+
+// Every array form goes through the single-object forms, so allocations and releases pair up.
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void operator delete[](void* block) noexcept
+{
+    ::operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    ::operator delete(block);
+}
 
 namespace {
 
@@ -135,12 +165,14 @@ TEST(ImageTextureLoad, ShortFilesAreRejectedWithoutPixels)
     EXPECT_EQ(texture.loadTGA(testName), 1);
 }
 
-TEST(ImageTextureLoad, AHeaderPromisingGigabytesIsRefused)
+TEST(ImageTextureLoad, AHeaderPromisingGigabytesIsRefusedBeforeAllocating)
 {
     TgaBuilder tga = TgaBuilder(65535, 65535, 32).withPattern(64, 32);
     const AssetOverride asset(testAsset, tga.bytes());
     ImageTexture texture;
+    largestNothrowArray = 0;
     EXPECT_EQ(texture.loadTGA(testName), 0);
+    EXPECT_LE(largestNothrowArray, 64u * 4u) << "allocated for pixels the asset does not hold";
     EXPECT_EQ(texture.m_pixels, nullptr);
     EXPECT_EQ(texture.m_width, 65535);
 }
