@@ -1,0 +1,222 @@
+// quorvinal-assetgen: the committed assets are exactly what the generator writes, and the
+// pieces it designs them with (quaternions from camera axes, repeating noise, TGA bytes) hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/Matrix3.h"
+#include "geometry/Quaternion.h"
+#include "tools/assetgen/AssetGenerator.h"
+#include "tools/assetgen/CameraFlights.h"
+#include "tools/assetgen/FlightPlan.h"
+#include "tools/assetgen/Image.h"
+#include "tools/assetgen/TileNoise.h"
+
+namespace {
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(AssetGenerator, RegeneratesTheCommittedAssetsByteForByte)
+{
+    const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
+    ASSERT_EQ(assets.size(), 14u);
+    for (const AssetGenerator::Asset& asset : assets) {
+        SCOPED_TRACE(asset.name);
+        const std::vector<uint8_t> committed =
+            readFile(std::string(QUORVINAL_SOURCE_DIR) + "/resources/" + asset.name);
+        ASSERT_EQ(committed.size(), asset.bytes.size());
+        size_t firstDifference = committed.size();
+        for (size_t i = 0; i < committed.size(); ++i) {
+            if (committed[i] != asset.bytes[i]) {
+                firstDifference = i;
+                break;
+            }
+        }
+        EXPECT_EQ(firstDifference, committed.size())
+            << "resources/" << asset.name << " differs from the generator's output; "
+            << "run quorvinal-assetgen resources";
+    }
+}
+
+TEST(AssetGenerator, WritesEveryAssetOfTheTableWithItsSize)
+{
+    struct Expected {
+        const char* name;
+        size_t bytes;
+    };
+    const Expected expected[] = {
+        {"marb009.tga", 18 + 128 * 128 * 3}, {"wood057.tga", 18 + 96 * 96 * 3},
+        {"multi001.tga", 18 + 144 * 144 * 3}, {"music023.tga", 18 + 309 * 73 * 3},
+        {"comp013.tga", 18 + 200 * 200 * 3}, {"red011.tga", 18 + 96 * 96 * 3},
+        {"lightflare.tga", 18 + 64 * 64 * 3}, {"flare3.tga", 18 + 128 * 128 * 3},
+        {"sheep.pth", 613}, {"candy1.pth", 677}, {"music.pth", 549},
+        {"tictac.pth", 581}, {"pills.pth", 741}, {"ballsfalls.pth", 837}};
+    const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
+    ASSERT_EQ(assets.size(), std::size(expected));
+    for (size_t i = 0; i < assets.size(); ++i) {
+        EXPECT_EQ(assets[i].name, expected[i].name);
+        EXPECT_EQ(assets[i].bytes.size(), expected[i].bytes) << expected[i].name;
+    }
+}
+
+TEST(AssetGenerator, WriteAllFillsAFolderAndNamesAFolderItCannotWrite)
+{
+    const std::string folder = std::string(QUORVINAL_BINARY_DIR) + "/assetgen-test-output";
+    std::remove((folder + "/sheep.pth").c_str());
+    std::string mkdir = "mkdir -p '" + folder + "'";
+    ASSERT_EQ(std::system(mkdir.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(AssetGenerator::writeAll(folder, error)) << error;
+    for (const AssetGenerator::Asset& asset : AssetGenerator::generate())
+        EXPECT_EQ(readFile(folder + "/" + asset.name), asset.bytes) << asset.name;
+
+    error.clear();
+    EXPECT_FALSE(AssetGenerator::writeAll(folder + "/no/such/folder", error));
+    EXPECT_NE(error.find("no/such/folder/marb009.tga"), std::string::npos) << error;
+}
+
+TEST(Image, EncodesAnUncompressedTgaWithBgrTexelsInRowOrder)
+{
+    Image image(3, 2);
+    image.at(0, 0) = Vec3d(1.0, 0.5, 0.0);
+    image.at(2, 1) = Vec3d(-0.2, 2.0, 0.25);
+    const std::vector<uint8_t> bytes = image.encodeTGA(true);
+    ASSERT_EQ(bytes.size(), 18u + 3 * 2 * 3);
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(bytes[i], header[i]) << "header byte " << i;
+    // First texel: B, G, R = 0, 128, 255; the last is clamped and rounded.
+    EXPECT_EQ(bytes[18], 0);
+    EXPECT_EQ(bytes[19], 128);
+    EXPECT_EQ(bytes[20], 255);
+    EXPECT_EQ(bytes[18 + 15], 64);
+    EXPECT_EQ(bytes[18 + 16], 255);
+    EXPECT_EQ(bytes[18 + 17], 0);
+    EXPECT_EQ(image.encodeTGA(false)[17], 0);
+}
+
+TEST(TileNoise, RepeatsOverItsPeriods)
+{
+    const TileNoise noise(7);
+    for (double x : {0.0, 0.37, 2.5, 3.99}) {
+        for (double y : {0.0, 1.25, 2.71}) {
+            const double v = noise.fractal(x, y, 4, 3, 4);
+            EXPECT_NEAR(noise.fractal(x + 4.0, y, 4, 3, 4), v, 1e-12);
+            EXPECT_NEAR(noise.fractal(x, y + 3.0, 4, 3, 4), v, 1e-12);
+            EXPECT_LE(std::fabs(v), 1.5);
+        }
+    }
+    // Not a constant: neighbouring cells differ.
+    EXPECT_NE(noise.gradient(0.5, 0.5, 4, 4), noise.gradient(1.5, 0.5, 4, 4));
+}
+
+// The axes a camera key is built from must come back from the demo's quaternion-to-matrix.
+TEST(FlightPlan, OrientationReproducesTheCameraAxesInEveryBranch)
+{
+    struct Case {
+        double yaw;    // about the vertical
+        double pitch;  // looking down
+    };
+    // Yaws near 0 and near 180 degrees and pitches up to 80 degrees reach all four branches
+    // of the conversion (trace positive, and each diagonal element the largest).
+    const Case cases[] = {{0.0, 0.0}, {0.3, 0.2}, {3.1, 0.1}, {-3.0, 1.2}, {1.6, 0.7}, {-1.5, 1.4}, {2.4, -0.3}};
+    for (const Case& c : cases) {
+        const Vec3d forward(std::cos(c.pitch) * std::sin(c.yaw), std::sin(c.pitch),
+                            std::cos(c.pitch) * std::cos(c.yaw));
+        const Vec3d down = (Vec3d(0, 1, 0) - forward * forward.y).normalised();
+        const Vec3d right = down.cross(forward);
+        const FlightPlan::Orientation o = FlightPlan::orientationFromAxes(right, down, forward);
+        EXPECT_NEAR(o.w * o.w + o.x * o.x + o.y * o.y + o.z * o.z, 1.0, 1e-12);
+        Quaternion q(static_cast<float>(o.w), static_cast<float>(o.x), static_cast<float>(o.y),
+                     static_cast<float>(o.z));
+        Matrix3 m;
+        q.toMatrix(m);
+        const Vec3d axes[3] = {right, down, forward};
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_NEAR(m.m[col], axes[col].x, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
+            EXPECT_NEAR(m.m[3 + col], axes[col].y, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
+            EXPECT_NEAR(m.m[6 + col], axes[col].z, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
+        }
+    }
+}
+
+TEST(FlightPlan, KeysLookAtTheirTargetUprightAndInOneHemisphere)
+{
+    FlightPlan plan;
+    const Vec3d target(0.5, -1.0, 2.0);
+    // Half a turn and more around the target: the quaternions must not flip sign on the way.
+    for (int i = 0; i < 12; ++i) {
+        const double a = 0.4 * i;
+        plan.addLookAt(target + Vec3d(5.0 * std::sin(a), -2.0, -5.0 * std::cos(a)), target);
+    }
+    const auto& keys = plan.keys();
+    ASSERT_EQ(keys.size(), 12u);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const FlightPlan::Key& k = keys[i];
+        EXPECT_EQ(k.time, static_cast<int32_t>(2000 * (i + 1)));
+        Quaternion q(static_cast<float>(k.orientation.w), static_cast<float>(k.orientation.x),
+                     static_cast<float>(k.orientation.y), static_cast<float>(k.orientation.z));
+        Matrix3 m;
+        q.toMatrix(m);
+        const Vec3d toTarget = (target - k.position).normalised();
+        EXPECT_NEAR(m.m[2] * toTarget.x + m.m[5] * toTarget.y + m.m[8] * toTarget.z, 1.0, 1e-5);
+        EXPECT_GT(m.m[4], 0.0f);                 // picture down is world down
+        EXPECT_NEAR(m.m[3], 0.0f, 1e-6);         // the right axis is level
+        if (i > 0) {
+            const FlightPlan::Orientation& p = keys[i - 1].orientation;
+            const FlightPlan::Orientation& o = k.orientation;
+            EXPECT_GT(p.w * o.w + p.x * o.x + p.y * o.y + p.z * o.z, 0.0);
+        }
+    }
+}
+
+TEST(FlightPlan, EncodesTheLoopingPathFormat)
+{
+    FlightPlan plan;
+    plan.addLookAt(Vec3d(1.0, -2.0, 3.0), Vec3d(0.0, 0.0, 0.0));
+    plan.addLookAt(Vec3d(-1.0, -2.0, 3.0), Vec3d(0.0, 0.0, 0.0));
+    const std::vector<uint8_t> bytes = plan.encodePath();
+    ASSERT_EQ(bytes.size(), 5u + 2 * 32);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1] | bytes[2] << 8 | bytes[3] << 16 | bytes[4] << 24, 2);
+    float x;
+    std::memcpy(&x, &bytes[5 + 32], 4);
+    EXPECT_EQ(x, -1.0f);
+    const int32_t time = bytes[5 + 32 + 28] | bytes[5 + 32 + 29] << 8;
+    EXPECT_EQ(time, 4000);
+}
+
+TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
+{
+    struct Start {
+        FlightPlan plan;
+        Vec3d first;
+    };
+    const Start starts[] = {
+        {CameraFlights::sheep(), {0, -2.5, -12}},
+        {CameraFlights::candy(), {0, 0, -10.5}},
+        {CameraFlights::music(), {-4.716, -2.266, -6.376}},
+        {CameraFlights::tictac(), {-6.246, -0.663, 3.712}},
+        {CameraFlights::pills(), {-1.499, -4.712, -9.738}},
+        {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}}};
+    for (const Start& s : starts) {
+        const Vec3d p = s.plan.keys().front().position;
+        EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(s.first.x));
+        EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(s.first.y));
+        EXPECT_EQ(static_cast<float>(p.z), static_cast<float>(s.first.z));
+    }
+}
+
+} // namespace
