@@ -377,6 +377,16 @@ bool OpenMptSoundLibrary::freeSong(MusicModule* song) {
     return succeed();
 }
 
+bool OpenMptSoundLibrary::setSongPosition(MusicModule* song, int positionMs) {
+    if (slotOf(song) < 0 || positionMs < 0) {
+        return fail(kErrorInvalidParam);
+    }
+    lockDevice();
+    openmpt_module_set_position_seconds(song->module, positionMs / 1000.0);
+    unlockDevice();
+    return succeed();
+}
+
 bool OpenMptSoundLibrary::isPlaying(MusicModule* song) {
     if (slotOf(song) < 0) {
         return false;

@@ -61,6 +61,9 @@ public:
     bool playSong(MusicModule* song) override;
     bool stopSong(MusicModule* song) override;
     bool freeSong(MusicModule* song) override;
+    // Moves the song to a playing position in milliseconds (false for a bad handle or a
+    // negative position).
+    bool setSongPosition(MusicModule* song, int positionMs);
 
     // Mixes the next `frames` stereo frames of every playing song into `out` (interleaved
     // 16-bit). This is what the audio device plays; with output type 0 nothing plays by itself

@@ -91,6 +91,12 @@ TEST_F(SilentSoundTest, PlaybackAdvancesAndEndsWhenStopped) {
     // Playing again starts from the beginning.
     ASSERT_TRUE(m_sound.playSong(song));
     EXPECT_LT(m_sound.songPosition(song), 0.01);
+
+    // Starting part-way: the Music block begins at 88 s.
+    ASSERT_TRUE(m_sound.setSongPosition(song, 88000));
+    EXPECT_NEAR(m_sound.songPosition(song), 88.0, 0.125) << "within one row";
+    EXPECT_FALSE(m_sound.setSongPosition(song, -1));
+    EXPECT_FALSE(m_sound.setSongPosition(nullptr, 0));
 }
 
 TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel) {
