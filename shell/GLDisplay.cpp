@@ -186,13 +186,15 @@ void GLDisplay::shutdown()
     }
 }
 
-void GLDisplay::handleEvent(const SDL_Event& event)
+bool GLDisplay::handleEvent(const SDL_Event& event)
 {
-    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+    const bool close = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE;
+    const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
+    if (close || escape) {
         postQuit();
-    } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        postQuit();
+        return true;
     }
+    return false;
 }
 
 void GLDisplay::clear(const Vector3& colour)

@@ -51,8 +51,10 @@ public:
     // Leaves blending off with the factors zero and one, as measuring by drawing does.
     int32_t textWidth(int32_t font, const char* text) override;
 
-    // The window's event handling: Escape and the window's close button post the quit event.
-    void handleEvent(const SDL_Event& event);
+    // The window's event handling: Escape and the window's close button post the quit event
+    // and return true. (SDL hands out an event posted while a poll loop runs only after that
+    // loop has seen the queue empty once, so the caller may act on the result at once.)
+    bool handleEvent(const SDL_Event& event);
 
     // Draws any collected quads now.
     void flush();

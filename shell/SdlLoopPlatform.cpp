@@ -13,7 +13,9 @@ bool SdlLoopPlatform::pollEvent(bool& quit)
     if (event.type == SDL_QUIT) {
         quit = true;
     } else {
-        m_display.handleEvent(event);
+        // Escape or the close button: the quit event is posted, and the loop ends now rather
+        // than one frame later when SDL would hand that event out.
+        quit = m_display.handleEvent(event);
     }
     return true;
 }

@@ -402,19 +402,26 @@ TEST_F(GLDisplayFixture, EscapeAndTheCloseButtonPostTheQuitEvent)
     SDL_zero(key);
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_a;
-    display.handleEvent(key);
+    EXPECT_FALSE(display.handleEvent(key));
     EXPECT_FALSE(quitWaiting()) << "other keys do not end the demo";
 
     key.key.keysym.sym = SDLK_ESCAPE;
-    display.handleEvent(key);
+    EXPECT_TRUE(display.handleEvent(key));
     EXPECT_TRUE(quitWaiting());
 
     SDL_Event close;
     SDL_zero(close);
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
-    display.handleEvent(close);
+    EXPECT_TRUE(display.handleEvent(close));
     EXPECT_TRUE(quitWaiting());
+
+    SDL_Event other;
+    SDL_zero(other);
+    other.type = SDL_WINDOWEVENT;
+    other.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    EXPECT_FALSE(display.handleEvent(other));
+    EXPECT_FALSE(quitWaiting());
 }
 
 TEST(GLDisplayFullscreen, ARefusedModeAsksAndYesOpensAWindow)

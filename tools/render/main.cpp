@@ -4,10 +4,13 @@
 
 #include "tools/render/RenderOptions.h"
 #include "tools/render/TestWorldRender.h"
+#include "tools/render/TimelineRender.h"
 
 int main(int argc, char** argv)
 {
     const char* program = "quorvinal-render";
+    if (isTimelineRequest(argc - 1, argv + 1))
+        return renderTimeline(argc - 1, argv + 1);
     RenderOptions options;
     std::string error;
     if (!parseRenderOptions(argc - 1, argv + 1, options, error)) {
