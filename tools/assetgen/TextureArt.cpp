@@ -72,10 +72,11 @@ Image TextureArt::marble()
     const TileNoise clouds(11);
     const TileNoise veins(12);
     const TileNoise fine(13);
-    const Vec3d light(0.93, 0.90, 0.88);
-    const Vec3d shade(0.74, 0.73, 0.76);
-    const Vec3d vein(0.30, 0.30, 0.40);
-    const Vec3d blush(0.86, 0.74, 0.74);
+    // Kept below white: two lights and the mirrored lollipop are added on top of it.
+    const Vec3d light(0.80, 0.78, 0.77);
+    const Vec3d shade(0.62, 0.61, 0.65);
+    const Vec3d vein(0.26, 0.26, 0.36);
+    const Vec3d blush(0.76, 0.64, 0.65);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double nx = x / 32.0;
@@ -165,12 +166,14 @@ Image TextureArt::musicStaff()
         }
     }
 
-    // Five staff lines, two texels thick, eight apart; the bottom line is line 0.
+    // Five staff lines, three texels thick (the floor is seen at grazing angles without
+    // filtering, so thinner lines break up), eight apart; the bottom line is line 0.
     const int bottomLine = 50;
     const int spacing = 8;
     for (int line = 0; line < 5; ++line) {
         const int y = bottomLine - line * spacing;
         for (int x = 0; x < width; ++x) {
+            image.blend(x, y - 1, ink, 1.0);
             image.blend(x, y, ink, 1.0);
             image.blend(x, y + 1, ink, 1.0);
         }
