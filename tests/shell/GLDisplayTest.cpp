@@ -111,6 +111,7 @@ TEST_F(GLDisplayFixture, WindowAndInitialOpenGLState)
     EXPECT_STREQ(SDL_GetWindowTitle(display.m_window), "Quorvinal");
     EXPECT_EQ(display.getWidth(), kWidth);
     EXPECT_EQ(display.getHeight(), kHeight);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the screen saver stays off while the demo runs";
 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -463,6 +464,27 @@ TEST(GLDisplayFullscreen, ARefusedModeAndNoEndsTheProgram)
     EXPECT_EQ(messages.entries[1].text, "Program Will Now Close.");
     EXPECT_EQ(display.m_window, nullptr);
     EXPECT_EQ(display.m_context, nullptr);
+}
+
+TEST(GLDisplayFullscreen, AnOfferedModeIsUsedWithTheCursorHidden)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    // The screen's own mode is always offered.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_DisplayMode desktop;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    MessageLog messages(false);
+    GLDisplay display;
+    display.configure(desktop.w, desktop.h, 0.8f, 32, true);
+    ASSERT_TRUE(display.createWindow());
+    EXPECT_TRUE(messages.entries.empty());
+    EXPECT_TRUE(display.m_fullscreen);
+    EXPECT_TRUE(SDL_GetWindowFlags(display.m_window) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    display.shutdown();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 } // namespace
