@@ -1,6 +1,6 @@
 // OpenGL display drawing speed: one 640 x 480 frame of ray-traced blocks, 4 x 4 pixels each
 // (19,200 smooth-shaded quads), drawn one begin/end pair per quad or batched into vertex
-// arrays; and the text of a credits frame. Needs an X display: run under xvfb-run.
+// arrays, with or without the buffer swap; and the text of a credits frame. Needs an X display: run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -53,14 +53,24 @@ void BM_GLDisplayBlockFrame(benchmark::State& state)
             for (int32_t i = 0; i + 1 < columns; ++i)
                 display.drawGradientQuad(i * kBlock, j * kBlock, kBlock + 1, kBlock + 1, at(i, j), at(i + 1, j),
                                          at(i + 1, j + 1), at(i, j + 1));
-        display.flush();
+        if (state.range(1) != 0) {
+            display.swapBuffers();  // as the main loop ends a frame: the picture goes to the X server
+        } else {
+            display.flush();
+        }
         glFinish();  // count the drawing, not just the queueing
     }
     state.counters["quads/frame"] = static_cast<double>((columns - 1) * (rows - 1));
     state.SetItemsProcessed(state.iterations() * (columns - 1) * (rows - 1));
     display.shutdown();
 }
-BENCHMARK(BM_GLDisplayBlockFrame)->ArgName("batched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GLDisplayBlockFrame)
+    ->ArgNames({"batched", "swap"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GLDisplayCreditsFrame(benchmark::State& state)
 {
