@@ -243,6 +243,21 @@ TEST_F(CreditsFixture, CentringTruncatesTowardZero)
     EXPECT_FLOAT_EQ(lines[0].x, static_cast<float>(-((w - 640) / 2)));
 }
 
+TEST_F(CreditsFixture, ANegativeTimeStaysInsideTheList)
+{
+    // 1.5 lines before the start, x = -1.5 truncates to -1: the top line is the list's last
+    // one (79), 14 pixels lower than a whole line's place; then 0, 1, ... so "THE END" is the
+    // 18th line drawn.
+    credits.m_speed = 1.0f;
+    RecordingDisplay tall(640, 1000);
+    credits.draw(tall, -1500);
+    const auto lines = tall.only(Op::Text);
+    ASSERT_GT(lines.size(), 18u);
+    EXPECT_FLOAT_EQ(lines[0].y, 42.0f);
+    EXPECT_EQ(lines[17].text, "THE END");
+    EXPECT_FLOAT_EQ(lines[17].y, 42.0f + 17 * 28.0f);
+}
+
 TEST_F(CreditsFixture, ASpacingOfZeroDrawsNothingInsteadOfLoopingForever)
 {
     credits.m_lineSpacing = 0;

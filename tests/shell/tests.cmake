@@ -1,0 +1,20 @@
+# The timeline mode of quorvinal-render: composed frames of the demo written as PNG, and its
+# rejection of bad options with exit code 2.
+if(TARGET quorvinal-render)
+  set(timeline_out ${CMAKE_CURRENT_BINARY_DIR}/timeline-frames)
+  add_test(NAME TimelineRender.WritesComposedFrames
+    COMMAND sh -c "mkdir -p '${timeline_out}' && rm -f '${timeline_out}'/t*.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline 3000,30000,262000 --width 160 --height 120 --detail 8 --output '${timeline_out}/t%t.png' && test -s '${timeline_out}/t3000.png' && test -s '${timeline_out}/t30000.png' && test -s '${timeline_out}/t262000.png'")
+  foreach(args IN ITEMS
+      "--timeline"
+      "--timeline abc"
+      "--timeline 500000"
+      "--timeline 1000,,2000"
+      "--timeline 1000,2000"
+      "--timeline 1000 --detail 3"
+      "--timeline 1000 --width 5"
+      "--timeline 1000 --bogus")
+    string(MAKE_C_IDENTIFIER "${args}" name)
+    add_test(NAME TimelineRender.Rejects${name}
+      COMMAND sh -c "\"$<TARGET_FILE:quorvinal-render>\" --output /tmp/never-written.png ${args}; test $? -eq 2")
+  endforeach()
+endif()
