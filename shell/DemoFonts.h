@@ -21,9 +21,10 @@ struct DemoFonts {
     // (createFont returned 0); the display has then reported why.
     bool create(Display& display);
 
-    int32_t group() const { return handle[Group]; }
-    int32_t presents() const { return handle[Presents]; }
-    int32_t title() const { return handle[Title]; }
-    int32_t sceneTitle() const { return handle[SceneTitle]; }
-    int32_t credits() const { return handle[Credits]; }
+    int32_t groupFont() const { return handle[Group]; }
+    int32_t presentsFont() const { return handle[Presents]; }
+    int32_t titleFont() const { return handle[Title]; }
+    int32_t sceneTitleFont() const { return handle[SceneTitle]; }
+    int32_t creditsFont() const { return handle[Credits]; }
+    int32_t credits() const { return creditsFont(); }  // older name, kept for existing callers
 };

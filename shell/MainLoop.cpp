@@ -44,3 +44,11 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         }
     }
 }
+
+MainLoop::Result runMainLoop(Display& display, const DemoFonts& fonts, Scene* const scenes[Timeline::kSceneCount],
+                             CreditsScroller& credits, SoundLibrary* soundOrNull, MusicModule* song,
+                             LoopPlatform& platform, int32_t startMs)
+{
+    MainLoop loop(display, fonts, scenes, credits, soundOrNull, song, platform);
+    return loop.run(startMs);
+}

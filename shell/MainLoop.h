@@ -38,3 +38,9 @@ private:
     LoopPlatform& m_platform;
     int32_t m_framesDrawn = 0;
 };
+
+// The demo's main loop as the start-up enters it: runs the timeline from startMs until the
+// quit event or the end of the demo.
+MainLoop::Result runMainLoop(Display& display, const DemoFonts& fonts, Scene* const scenes[Timeline::kSceneCount],
+                             CreditsScroller& credits, SoundLibrary* soundOrNull, MusicModule* song,
+                             LoopPlatform& platform, int32_t startMs = 0);

@@ -75,7 +75,7 @@ void Timeline::drawItems(int32_t t)
     }
     if (inside(t, 2000, 7500)) {
         const double baseline = halfHeight + 1.5 * m_fonts.size[DemoFonts::Presents];
-        m_display.drawCentredText(static_cast<float>(baseline), m_fonts.presents(), kPresents, kWhite);
+        m_display.drawCentredText(static_cast<float>(baseline), m_fonts.presentsFont(), kPresents, kWhite);
     }
     if (inside(t, 2000, 3500)) {
         const double opacity = 1.0 - (t - 2000) * kRevealRate;
@@ -85,7 +85,7 @@ void Timeline::drawItems(int32_t t)
         fade((t - 5500) * kFadeRate);
     }
     if (inside(t, 7500, 14000)) {
-        m_display.drawCentredText(static_cast<float>(halfHeight), m_fonts.title(), kDemoTitle, kWhite);
+        m_display.drawCentredText(static_cast<float>(halfHeight), m_fonts.titleFont(), kDemoTitle, kWhite);
     }
     if (inside(t, 7500, 9500)) {
         fade(1.0 - (t - 7500) * kFadeRate);
@@ -120,7 +120,7 @@ void Timeline::drawGroupName()
     third[1] = '\0';
     const char* rest = kGroupName + 3;
 
-    const int32_t font = m_fonts.group();
+    const int32_t font = m_fonts.groupFont();
     const float baseline = static_cast<float>(m_display.getHeight() / 2);
     const int32_t fullWidth = m_display.textWidth(font, kGroupName);
     const int32_t firstWidth = m_display.textWidth(font, firstTwo);
@@ -136,7 +136,7 @@ void Timeline::drawBlock(int32_t k, int32_t s)
     const bool last = k == kSceneCount - 1;
     if (inside(s, 0, kTitleLength)) {
         const char* lines[2];
-        const int32_t font = m_fonts.sceneTitle();
+        const int32_t font = m_fonts.sceneTitleFont();
         const int32_t halfHeight = m_display.getHeight() / 2;
         if (blockTitle(k, lines) == 2) {
             const int32_t half = m_fonts.size[DemoFonts::SceneTitle] / 2;

@@ -45,8 +45,8 @@ TEST(DemoFonts, CreatesFiveBoldArialFontsInOrder)
         EXPECT_EQ(fonts.size[i], expected[i]);
         EXPECT_EQ(fonts.handle[i], 101 + i);
     }
-    EXPECT_EQ(fonts.group(), 101);
-    EXPECT_EQ(fonts.credits(), 105);
+    EXPECT_EQ(fonts.groupFont(), 101);
+    EXPECT_EQ(fonts.creditsFont(), 105);
 }
 
 TEST(DemoFonts, StopsAtTheFirstFontThatCannotBeMade)
@@ -56,7 +56,7 @@ TEST(DemoFonts, StopsAtTheFirstFontThatCannotBeMade)
     DemoFonts fonts;
     EXPECT_FALSE(fonts.create(display));
     EXPECT_EQ(display.only(RecordingDisplay::Op::CreateFont).size(), 3u);
-    EXPECT_EQ(fonts.title(), 0);
+    EXPECT_EQ(fonts.titleFont(), 0);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct Composer {
         if (!fonts.create(display))
             return false;
         credits.buildLines();
-        credits.m_font = fonts.credits();
+        credits.m_font = fonts.creditsFont();
         credits.m_lineSpacing = fonts.size[DemoFonts::Credits];
         credits.m_speed = 0.7f;
         return true;

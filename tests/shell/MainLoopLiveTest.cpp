@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(display.createWindow());
         ASSERT_TRUE(fonts.create(display));
         credits.buildLines();
-        credits.m_font = fonts.credits();
+        credits.m_font = fonts.creditsFont();
         credits.m_lineSpacing = fonts.size[DemoFonts::Credits];
         credits.m_speed = 0.7f;
         SDL_PumpEvents();

@@ -174,9 +174,9 @@ TEST_F(MainLoopFixture, LateStartPlaysToTheEndWithTheMusicFollowingTheFade)
 TEST_F(MainLoopFixture, SilentRunMakesNoMusicCall)
 {
     ScriptedPlatform platform(0, 1000);
-    MainLoop loop(display, someFonts(), scenes.list, credits, nullptr, nullptr, platform);
-    EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
-    EXPECT_EQ(loop.framesDrawn(), 7);  // 306000 .. 312000
+    EXPECT_EQ(runMainLoop(display, someFonts(), scenes.list, credits, nullptr, nullptr, platform, 305000),
+              MainLoop::Result::TimelineOver);
+    EXPECT_EQ(frames().size(), 7u);  // 306000 .. 312000
     EXPECT_TRUE(sound.volumes.empty());
 }
 
