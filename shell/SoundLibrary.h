@@ -42,6 +42,13 @@ public:
     virtual bool playSong(MusicModule* song) = 0;
     virtual bool stopSong(MusicModule* song) = 0;
     virtual bool freeSong(MusicModule* song) = 0;
+    // Moves a song to a playing position in milliseconds, for starting the demo part-way
+    // through. A system that cannot seek returns false and plays from the start.
+    virtual bool setSongPosition(MusicModule* song, int positionMs) {
+        (void)song;
+        (void)positionMs;
+        return false;
+    }
 
     // The fixed user-facing text for an error code; "Unknown error" for codes outside the table.
     static const char* errorText(int code);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "shell/DemoSettings.h"
+#include "shell/SetupDialog.h"
+
+class Display;
+class LoopPlatform;
+class SoundLibrary;
+
+// The program's entry procedure: checks the sound system, asks the setup questions, loads the
+// music, opens the window, builds the fonts, the six scenes and the credits, starts the music,
+// plays the timeline and shuts everything down in the reverse order. It owns every long-lived
+// object of a run.
+class DemoApplication {
+public:
+    static constexpr int kExitDemoRan = 0;      // the demo ran (to its end, or stopped by the user)
+    static constexpr int kExitNotStarted = 1;   // stopped before the demo started
+    static constexpr const char* kMusicName = "dezazerudiv.xm";
+
+    // Runs the setup dialog; returns SetupDialog::kStart, SetupDialog::kCancel, or -1 when no
+    // dialog can be shown at all (the reason has been reported).
+    using DialogRunner = std::function<int(SetupDialog&)>;
+
+    struct Options {
+        SetupChoices presets;      // the dialog's selections when it opens
+        bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
+        bool skipDialog = false;   // act as if Start was pressed on the presets
+        int32_t startMs = 0;       // where the timeline starts (0: the beginning)
+    };
+
+    // minimumSoundVersion and soundLibraryName describe the sound system the program was built for.
+    DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName,
+                    Display& display, LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings);
+
+    // The whole run; returns the process exit code.
+    int run(const Options& options);
+
+private:
+    void applyPresets(SetupDialog& dialog, const Options& options) const;
+
+    SoundLibrary& m_sound;
+    float m_minimumSoundVersion;
+    const char* m_soundLibraryName;
+    Display& m_display;
+    LoopPlatform& m_platform;
+    DialogRunner m_dialog;
+    DemoSettings& m_settings;
+};
