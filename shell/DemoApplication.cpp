@@ -107,7 +107,7 @@ int DemoApplication::run(const Options& options) {
 
     auto credits = std::make_unique<CreditsScroller>();
     credits->buildLines();
-    credits->m_font = fonts.credits();
+    credits->m_font = fonts.creditsFont();
     credits->m_lineSpacing = fonts.size[DemoFonts::Credits];
     credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);
     credits->m_speed = 0.7f;

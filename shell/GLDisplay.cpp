@@ -1,6 +1,10 @@
 #include "shell/GLDisplay.h"
 
+#include "shell/SdlVideo.h"
+
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include <SDL.h>
 #include <GL/gl.h>
@@ -58,7 +62,9 @@ GLDisplay::~GLDisplay()
 
 bool GLDisplay::createWindow()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string videoError;
+    if (!SdlVideo::start(videoError)) {
+        std::fprintf(stderr, "quorvinal: cannot open the demo window: %s\n", videoError.c_str());
         MessageBox::show(kErrorCaption, "Window Creation Error.");
         return false;
     }
@@ -181,7 +187,7 @@ void GLDisplay::shutdown()
     m_batchCount = 0;
     if (m_videoStarted) {
         SDL_EnableScreenSaver();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlVideo::stop();
         m_videoStarted = false;
     }
 }

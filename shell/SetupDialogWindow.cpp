@@ -10,6 +10,7 @@
 #include "backends/imgui_impl_opengl2.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "shell/SdlVideo.h"
 #include "shell/SetupDialog.h"
 
 namespace {
@@ -57,8 +58,9 @@ void comboBox(const char* id, float x, float y, int* selection, const char* cons
 }  // namespace
 
 int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "quorvinal: cannot open the setup dialog: %s\n", SDL_GetError());
+    std::string videoError;
+    if (!SdlVideo::start(videoError)) {
+        std::fprintf(stderr, "quorvinal: cannot open the setup dialog: %s\n", videoError.c_str());
         return -1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -66,14 +68,14 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window) {
         std::fprintf(stderr, "quorvinal: cannot open the setup dialog window: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlVideo::stop();
         return -1;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         std::fprintf(stderr, "quorvinal: cannot create an OpenGL context for the setup dialog: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlVideo::stop();
         return -1;
     }
     SDL_GL_MakeCurrent(window, context);
@@ -95,7 +97,6 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     SetupChoices& choices = dialog.choices();
     int result = 0;
     for (int frame = 0; result == 0; ++frame) {
-        if (hook) hook(frame);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
@@ -151,7 +152,9 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
         glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+        if (hook) hook(frame);
         SDL_GL_SwapWindow(window);
+        SDL_Delay(10);  // a dialog needs no more than this; leave the processor alone
     }
 
     // Start acts while the dialog is still on screen: a sound failure is reported over it.
@@ -162,7 +165,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     ImGui::DestroyContext();
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SdlVideo::stop();
 
     return result == SetupDialog::kStart ? result : dialog.cancel();
 }

@@ -12,7 +12,8 @@ public:
     static constexpr int kWidth = 446;
     static constexpr int kHeight = 296;
 
-    // Called once per drawn frame with the frame number; tests use it to inject input events.
+    // Called for every drawn frame (numbered from 0) before it is shown, with the dialog's GL
+    // context current; tests use it to read the picture and to inject input events.
     using FrameHook = std::function<void(int frame)>;
 
     // Returns SetupDialog::kStart or SetupDialog::kCancel; -1 when no window can be opened

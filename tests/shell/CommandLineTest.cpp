@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/CommandLine.h"
+
+namespace {
+
+// Parses a command line with its output and error texts captured.
+struct Parsed {
+    CommandLine::Action action;
+    DemoApplication::Options options;
+    std::string out, err;
+};
+
+std::string readAll(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    return text;
+}
+
+Parsed parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "quorvinal");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    CommandLine line;
+    Parsed p{line.parse(static_cast<int>(args.size()), args.data(), out, err), line.options(), "", ""};
+    p.out = readAll(out);
+    p.err = readAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return p;
+}
+
+TEST(CommandLine, NoOptionsAsksEverythingInTheDialog) {
+    const Parsed p = parse({});
+    ASSERT_EQ(p.action, CommandLine::Action::Run);
+    EXPECT_FALSE(p.options.skipDialog);
+    EXPECT_FALSE(p.options.presetDevice);
+    EXPECT_EQ(p.options.startMs, 0);
+    EXPECT_EQ(p.options.presets.resolution, 0);
+    EXPECT_TRUE(p.options.presets.lensFlares);
+    EXPECT_FALSE(p.options.presets.windowed);
+    EXPECT_TRUE(p.out.empty() && p.err.empty());
+}
+
+TEST(CommandLine, OptionsPresetEveryChoice) {
+    const Parsed p = parse({"--resolution", "800x600", "--bpp=16", "--windowed", "--mixing-rate", "44100",
+                            "--audio-device", "2", "--detail=8", "--no-lens-flares", "--no-dialog", "--start",
+                            "305.5"});
+    ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
+    EXPECT_EQ(p.options.presets.resolution, 3);
+    EXPECT_EQ(p.options.presets.bitDepth, 1);
+    EXPECT_TRUE(p.options.presets.windowed);
+    EXPECT_EQ(p.options.presets.mixingRate, 1);
+    EXPECT_EQ(p.options.presets.audioDevice, 2);
+    EXPECT_TRUE(p.options.presetDevice);
+    EXPECT_EQ(p.options.presets.detail, 3);
+    EXPECT_FALSE(p.options.presets.lensFlares);
+    EXPECT_TRUE(p.options.skipDialog);
+    EXPECT_EQ(p.options.startMs, 305500);
+}
+
+TEST(CommandLine, LaterOptionsWin) {
+    const Parsed p = parse({"--windowed", "--fullscreen", "--no-lens-flares", "--lens-flares", "--detail", "2",
+                            "--detail", "4"});
+    ASSERT_EQ(p.action, CommandLine::Action::Run);
+    EXPECT_FALSE(p.options.presets.windowed);
+    EXPECT_TRUE(p.options.presets.lensFlares);
+    EXPECT_EQ(p.options.presets.detail, 2);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAndExit) {
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(help.action, CommandLine::Action::Exit);
+    EXPECT_NE(help.out.find("Usage: quorvinal"), std::string::npos);
+    EXPECT_NE(help.out.find("--no-dialog"), std::string::npos);
+    const Parsed version = parse({"-V"});
+    EXPECT_EQ(version.action, CommandLine::Action::Exit);
+    EXPECT_EQ(version.out.rfind("quorvinal ", 0), 0u);
+}
+
+TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--resolution", "640x481"}, "invalid resolution '640x481'"},
+        {{"--resolution"}, "option '--resolution' needs a value"},
+        {{"--bpp", "24"}, "invalid colour depth '24'"},
+        {{"--bpp", "32bits"}, "invalid colour depth '32bits'"},
+        {{"--mixing-rate", "48000"}, "invalid mixing rate '48000'"},
+        {{"--audio-device", "-1"}, "invalid audio device '-1'"},
+        {{"--audio-device", "first"}, "invalid audio device 'first'"},
+        {{"--detail", "3"}, "invalid detail '3'"},
+        {{"--detail", ""}, "invalid detail ''"},
+        {{"--start", "312"}, "invalid start time '312'"},
+        {{"--start", "-1"}, "invalid start time '-1'"},
+        {{"--start", "nan"}, "invalid start time 'nan'"},
+        {{"--start", "1e999"}, "invalid start time '1e999'"},
+        {{"--windowed=yes"}, "option '--windowed' takes no value"},
+        {{"--help=1"}, "option '--help' takes no value"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
+        EXPECT_TRUE(p.out.empty());
+    }
+}
+
+TEST(CommandLine, StartTimeCoversTheWholeTimeline) {
+    EXPECT_EQ(parse({"--start", "0"}).options.startMs, 0);
+    EXPECT_EQ(parse({"--start", "311"}).options.startMs, 311000);
+    EXPECT_EQ(parse({"--start=236.25"}).options.startMs, 236250);
+}
+
+}  // namespace
