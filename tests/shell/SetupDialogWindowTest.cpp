@@ -131,23 +131,24 @@ TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox) {
     const int windowedX = static_cast<int>(236 * 1.5), windowedY = static_cast<int>(23 * 1.625);
     const int startX = static_cast<int>(265 * 1.5), startY = static_cast<int>(168 * 1.625);
     // The pointer is moved for real (ImGui reads SDL's mouse state); the clicks are injected.
+    // Other tests' windows may share the virtual screen, so each click is tried again (raise,
+    // point, press, release) until it has taken effect: the box checked, then the dialog ended.
     const int result = window.run(dialog, [&](int frame) {
         SDL_Window* w = SDL_GL_GetCurrentWindow();
-        switch (frame) {
-            case 1: SDL_RaiseWindow(w); SDL_SetWindowInputFocus(w); break;
-            case 3: SDL_WarpMouseInWindow(w, windowedX, windowedY); break;
-            case 6: pushMouse(SDL_MOUSEBUTTONDOWN, windowedX, windowedY); break;
-            case 8: pushMouse(SDL_MOUSEBUTTONUP, windowedX, windowedY); break;
-            case 10: SDL_WarpMouseInWindow(w, startX, startY); break;
-            case 13: pushMouse(SDL_MOUSEBUTTONDOWN, startX, startY); break;
-            case 15: pushMouse(SDL_MOUSEBUTTONUP, startX, startY); break;
-            case 300: {  // the clicks did not end the dialog: close it so the test can fail
-                SDL_Event e{};
-                e.type = SDL_QUIT;
-                SDL_PushEvent(&e);
-                break;
-            }
+        const bool boxDone = dialog.choices().windowed;
+        const int x = boxDone ? startX : windowedX;
+        const int y = boxDone ? startY : windowedY;
+        switch (frame % 8) {
+            case 0: SDL_RaiseWindow(w); SDL_SetWindowInputFocus(w); break;
+            case 2: SDL_WarpMouseInWindow(w, x, y); break;
+            case 4: pushMouse(SDL_MOUSEBUTTONDOWN, x, y); break;
+            case 6: pushMouse(SDL_MOUSEBUTTONUP, x, y); break;
             default: break;
+        }
+        if (frame == 400) {  // the clicks never took: close the dialog so the test fails
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
         }
     });
     EXPECT_EQ(result, SetupDialog::kStart);
