@@ -63,7 +63,7 @@ public:
     bool freeSong(MusicModule* song) override;
     // Moves the song to a playing position in milliseconds (false for a bad handle or a
     // negative position).
-    bool setSongPosition(MusicModule* song, int positionMs);
+    bool setSongPosition(MusicModule* song, int positionMs) override;
 
     // Mixes the next `frames` stereo frames of every playing song into `out` (interleaved
     // 16-bit). This is what the audio device plays; with output type 0 nothing plays by itself

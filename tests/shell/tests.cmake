@@ -18,3 +18,19 @@ if(TARGET quorvinal-render)
       COMMAND sh -c "\"$<TARGET_FILE:quorvinal-render>\" --output /tmp/never-written.png ${args}; test $? -eq 2")
   endforeach()
 endif()
+
+# The demo program itself: the end of the timeline on the test machine's display with SDL's
+# dummy audio output, its command-line errors, and a clear refusal without a display.
+if(TARGET quorvinal)
+  add_test(NAME Quorvinal.PlaysTheLastSecondsAndExitsWithZero
+    COMMAND quorvinal --no-dialog --windowed --detail 8 --start 309.5)
+  set_tests_properties(Quorvinal.PlaysTheLastSecondsAndExitsWithZero PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy" TIMEOUT 120)
+  add_test(NAME Quorvinal.BadOptionExitsWithTwo
+    COMMAND sh -c "\"$<TARGET_FILE:quorvinal>\" --detail 3 2>&1; test $? -eq 2")
+  set_tests_properties(Quorvinal.BadOptionExitsWithTwo PROPERTIES PASS_REGULAR_EXPRESSION "invalid detail '3'")
+  add_test(NAME Quorvinal.WithoutADisplayExitsWithOne
+    COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \"$<TARGET_FILE:quorvinal>\" 2>&1; test $? -eq 1")
+  set_tests_properties(Quorvinal.WithoutADisplayExitsWithOne PROPERTIES
+    PASS_REGULAR_EXPRESSION "cannot open the setup dialog: no display available" TIMEOUT 60)
+endif()
