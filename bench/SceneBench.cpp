@@ -1,0 +1,75 @@
+// Frame cost of each demo scene: tracing alone (a display that draws nothing) and tracing with
+// drawing into the CPU display, at the dialog's 320 x 240 and 640 x 480 with the finest detail.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "raytracer/Scene.h"
+#include "scenes/BallsFallsScene.h"
+#include "scenes/CandyScene.h"
+#include "scenes/MusicScene.h"
+#include "scenes/PillsScene.h"
+#include "scenes/SheepScene.h"
+#include "scenes/TicTacScene.h"
+#include "shell/ImageDisplay.h"
+
+namespace {
+
+// Keeps the sample grid and counts quads, but draws nothing: what is left is the tracing.
+class CountingDisplay : public ImageDisplay {
+public:
+    void drawGradientQuad(int32_t, int32_t, int32_t, int32_t, const Vector3*, const Vector3*, const Vector3*,
+                          const Vector3*) override {
+        ++quads;
+    }
+    void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
+    int64_t quads = 0;
+};
+
+std::unique_ptr<Scene> makeScene(int index) {
+    switch (index) {
+        case 0: return std::make_unique<SheepScene>();
+        case 1: return std::make_unique<CandyScene>();
+        case 2: return std::make_unique<MusicScene>();
+        case 3: return std::make_unique<TicTacScene>();
+        case 4: return std::make_unique<PillsScene>();
+        default: return std::make_unique<BallsFallsScene>();
+    }
+}
+
+const char* const kNames[] = {"Sheep", "Candy", "Music", "TicTac", "Pills", "BallsFalls"};
+
+// Arguments: scene index, width, draw (0: tracing only, 1: into the CPU image).
+void BM_SceneFrame(benchmark::State& state) {
+    const int index = static_cast<int>(state.range(0));
+    const int32_t width = static_cast<int32_t>(state.range(1));
+    const int32_t height = width * 3 / 4;
+    const bool draw = state.range(2) != 0;
+    state.SetLabel(std::string(kNames[index]) + (draw ? " traced+drawn" : " traced"));
+
+    std::unique_ptr<ImageDisplay> display = draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
+    display->configure(width, height, 0.8f, 32, false);
+    std::unique_ptr<Scene> scene = makeScene(index);
+    scene->m_finestBlockPoints = 2;  // "1 x 1 (Best quality)"
+    scene->m_initialBlockSize = 4;
+    scene->m_lensFlares = true;
+    scene->init();
+
+    // Walk through the scene's 31 seconds so every part of the flight is measured.
+    int32_t t = 0;
+    for (auto _ : state) {
+        scene->render(*display, t);
+        t = (t + 997) % 31000;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void sceneArguments(benchmark::internal::Benchmark* b) {
+    for (int scene = 0; scene < 6; ++scene)
+        for (int width : {320, 640})
+            for (int draw : {0, 1}) b->Args({scene, width, draw});
+}
+
+BENCHMARK(BM_SceneFrame)->Apply(sceneArguments)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
