@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "geometry/Vector3.h"
 
 // Row-major 3x3 matrix: element (row r, column c) is m[3r + c]. As an orientation it maps
@@ -13,6 +15,40 @@ struct Matrix3 {
         m[0] = 1.0f; m[1] = 0.0f; m[2] = 0.0f;
         m[3] = 0.0f; m[4] = 1.0f; m[5] = 0.0f;
         m[6] = 0.0f; m[7] = 0.0f; m[8] = 1.0f;
+    }
+
+    // The elementary rotations by angle (radians) about the X, Y and Z axes.
+    static Matrix3 rotationAboutX(float angle)
+    {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        Matrix3 r;
+        r.m[0] = 1.0f; r.m[1] = 0.0f; r.m[2] = 0.0f;
+        r.m[3] = 0.0f; r.m[4] = c;    r.m[5] = s;
+        r.m[6] = 0.0f; r.m[7] = -s;   r.m[8] = c;
+        return r;
+    }
+
+    static Matrix3 rotationAboutY(float angle)
+    {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        Matrix3 r;
+        r.m[0] = c;    r.m[1] = 0.0f; r.m[2] = -s;
+        r.m[3] = 0.0f; r.m[4] = 1.0f; r.m[5] = 0.0f;
+        r.m[6] = s;    r.m[7] = 0.0f; r.m[8] = c;
+        return r;
+    }
+
+    static Matrix3 rotationAboutZ(float angle)
+    {
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        Matrix3 r;
+        r.m[0] = c;    r.m[1] = s;    r.m[2] = 0.0f;
+        r.m[3] = -s;   r.m[4] = c;    r.m[5] = 0.0f;
+        r.m[6] = 0.0f; r.m[7] = 0.0f; r.m[8] = 1.0f;
+        return r;
     }
 
     // this = this * b (this on the left).

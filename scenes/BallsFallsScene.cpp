@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/Matrix3.h"
 #include "scenes/SceneKit.h"
 
 void BallsFallsScene::init()
@@ -88,7 +89,7 @@ void BallsFallsScene::update(int32_t t)
     // The ball rides 0.17 above the rails' axis, rho along it from the centre.
     Matrix3 r;
     r.setIdentity();
-    r.multiply(SceneKit::rotationX(tilt));
+    r.multiply(Matrix3::rotationAboutX(tilt));
     p = m_spheres[0];
     SceneKit::place(p, {static_cast<float>(rho * r.m[2]), static_cast<float>(rho * r.m[5] - 1.67),
                         static_cast<float>(rho * r.m[8])});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/Matrix3.h"
 #include "scenes/SceneKit.h"
 
 void PillsScene::init()
@@ -34,8 +35,8 @@ void PillsScene::placePill(int body, int firstCap, const Vector3& centre, double
     const float angleB = static_cast<float>(b);
     Matrix3 r;
     r.setIdentity();
-    r.multiply(SceneKit::rotationY(angleA));
-    r.multiply(SceneKit::rotationX(angleB));
+    r.multiply(Matrix3::rotationAboutY(angleA));
+    r.multiply(Matrix3::rotationAboutX(angleB));
     const Vector3 axis(r.m[2], r.m[5], r.m[8]);
 
     Primitive* cylinder = m_cylinders[body];

@@ -1,7 +1,5 @@
 #include "scenes/SceneKit.h"
 
-#include <cmath>
-
 Material SceneKit::material(const Vector3& colour, float ambient, float specular, float shininess,
                             float reflectivity, Texture* texture, float scaleU, float scaleV)
 {
@@ -62,28 +60,6 @@ void SceneKit::place(Primitive* primitive, const Vector3& position)
 {
     primitive->m_rotation.setIdentity();
     primitive->m_position = position;
-}
-
-Matrix3 SceneKit::rotationY(float angle)
-{
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    Matrix3 r;
-    r.m[0] = c;    r.m[1] = 0.0f; r.m[2] = -s;
-    r.m[3] = 0.0f; r.m[4] = 1.0f; r.m[5] = 0.0f;
-    r.m[6] = s;    r.m[7] = 0.0f; r.m[8] = c;
-    return r;
-}
-
-Matrix3 SceneKit::rotationX(float angle)
-{
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    Matrix3 r;
-    r.m[0] = 1.0f; r.m[1] = 0.0f; r.m[2] = 0.0f;
-    r.m[3] = 0.0f; r.m[4] = c;    r.m[5] = s;
-    r.m[6] = 0.0f; r.m[7] = -s;   r.m[8] = c;
-    return r;
 }
 
 void SceneKit::placeCamera(Transform& camera, const CameraPath& path, int t)

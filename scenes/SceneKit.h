@@ -4,7 +4,6 @@
 #include "geometry/Cylinder.h"
 #include "geometry/Light.h"
 #include "geometry/Material.h"
-#include "geometry/Matrix3.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 #include "geometry/Texture.h"
@@ -35,10 +34,6 @@ public:
     // Start of a primitive's per-frame placement: identity rotation and the given position.
     // The caller applies its rotations and then commitTransform.
     static void place(Primitive* primitive, const Vector3& position);
-
-    // The elementary rotations by which Primitive's rotateAboutY and rotateAboutX multiply.
-    static Matrix3 rotationY(float angle);
-    static Matrix3 rotationX(float angle);
 
     // The camera pose of the path at time t (ms), into the camera: orientation, then position.
     static void placeCamera(Transform& camera, const CameraPath& path, int t);
