@@ -249,18 +249,29 @@ bool ImageDisplay::writePng(const char* path)
     for (size_t i = 0; i < m_pixels.size(); ++i)
         bytes[i] = static_cast<uint8_t>(std::lround(clamp01(m_pixels[i]) * 255.0f));
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(m_width);
-    image.height = static_cast<png_uint_32>(m_height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path, 0, bytes.data(), 0, nullptr)) {
-        std::snprintf(m_error, sizeof m_error, "cannot write %s: %s", path, image.message);
-        png_image_free(&image);
+    std::string error;
+    if (!writeRgbPng(path, m_width, m_height, bytes.data(), error)) {
+        std::snprintf(m_error, sizeof m_error, "%s", error.c_str());
         return false;
     }
     m_error[0] = '\0';
+    return true;
+}
+
+bool ImageDisplay::writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
+                               std::string& error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path, 0, rgb, 0, nullptr)) {
+        error = std::string("cannot write ") + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "shell/Display.h"
@@ -42,6 +43,10 @@ public:
     Vector3 pixel(int32_t x, int32_t y) const;
     // Writes the image as an 8-bit RGB PNG; false (and a message in error()) on failure.
     bool writePng(const char* path);
+    // Writes width x height 8-bit RGB pixels (rows top first, no padding) as a PNG file;
+    // false (and a message in error) on failure.
+    static bool writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
+                            std::string& error);
     const char* error() const { return m_error; }
 
     // Quads drawn since configure or the last resetCounters (every kind of quad operation).

@@ -30,6 +30,21 @@ protected:
 
 const Vector3 kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1), kWhite(1, 1, 1), kBlack(0, 0, 0);
 
+// Reads a PNG file as 8-bit RGB; false when libpng cannot read it.
+bool readRgbPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    width = image.width;
+    height = image.height;
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
 } // namespace
 
 TEST_F(ImageDisplayTest, StartsBlackAndClearFillsEveryPixel)
@@ -183,15 +198,11 @@ TEST_F(ImageDisplayTest, WritesAnRgbPngThatReadsBack)
     const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_test.png";
     ASSERT_TRUE(d.writePng(path.c_str())) << d.error();
 
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-    EXPECT_EQ(image.width, 8u);
-    EXPECT_EQ(image.height, 6u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readRgbPng(path, width, height, pixels));
+    EXPECT_EQ(width, 8u);
+    EXPECT_EQ(height, 6u);
     EXPECT_EQ(pixels[0], 255);
     EXPECT_EQ(pixels[1], 0);
     EXPECT_EQ(pixels[2], 0);
@@ -208,4 +219,28 @@ TEST_F(ImageDisplayTest, UnwritablePathFailsWithAMessage)
     EXPECT_NE(std::string(d.error()).find("/nonexistent-directory/out.png"), std::string::npos);
     ImageDisplay unconfigured;
     EXPECT_FALSE(unconfigured.writePng("/tmp/never.png"));
+}
+
+TEST(ImageDisplayPng, RgbBytesOfAnOddWidthReadBackUnchanged)
+{
+    // Three pixels a row: 9 bytes, so rows are packed without any alignment padding.
+    const int32_t width = 3;
+    const int32_t height = 2;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(17 + 13 * i);
+    const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_rgb_test.png";
+    std::string error;
+    ASSERT_TRUE(ImageDisplay::writeRgbPng(path.c_str(), width, height, rgb.data(), error)) << error;
+
+    uint32_t readWidth = 0, readHeight = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readRgbPng(path, readWidth, readHeight, pixels));
+    EXPECT_EQ(readWidth, 3u);
+    EXPECT_EQ(readHeight, 2u);
+    EXPECT_EQ(pixels, rgb);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(ImageDisplay::writeRgbPng("/nonexistent-directory/rgb.png", width, height, rgb.data(), error));
+    EXPECT_EQ(error.rfind("cannot write /nonexistent-directory/rgb.png: ", 0), 0u) << error;
 }

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int32_t kMaxSide = 16384;
 
-bool parseInt(const char* text, long lo, long hi, int32_t& out)
+} // namespace
+
+bool parseIntInRange(const char* text, long lo, long hi, int32_t& out)
 {
     if (!text || !*text)
         return false;
@@ -20,8 +22,6 @@ bool parseInt(const char* text, long lo, long hi, int32_t& out)
     out = static_cast<int32_t>(v);
     return true;
 }
-
-} // namespace
 
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error)
 {
@@ -61,7 +61,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (!takeValue(arg.c_str()))
                 return false;
             int32_t& target = arg == "--width" ? options.width : options.height;
-            if (!parseInt(value.c_str(), 1, kMaxSide, target)) {
+            if (!parseIntInRange(value.c_str(), 1, kMaxSide, target)) {
                 error = "invalid value '" + value + "' for " + arg + ": expected a whole number from 1 to "
                     + std::to_string(kMaxSide);
                 return false;
@@ -70,7 +70,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (!takeValue("--detail"))
                 return false;
             int32_t d = 0;
-            if (!parseInt(value.c_str(), 1, 8, d) || (d != 1 && d != 2 && d != 4 && d != 8)) {
+            if (!parseIntInRange(value.c_str(), 1, 8, d) || (d != 1 && d != 2 && d != 4 && d != 8)) {
                 error = "invalid value '" + value + "' for --detail: expected 1, 2, 4 or 8";
                 return false;
             }
@@ -78,7 +78,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
         } else if (arg == "--time") {
             if (!takeValue("--time"))
                 return false;
-            if (!parseInt(value.c_str(), 0, 2147483647L, options.timeMs)) {
+            if (!parseIntInRange(value.c_str(), 0, 2147483647L, options.timeMs)) {
                 error = "invalid value '" + value + "' for --time: expected milliseconds from 0 to 2147483647";
                 return false;
             }

@@ -14,6 +14,10 @@ struct RenderOptions {
     std::string output;          // PNG file to write
 };
 
+// A decimal integer from lo to hi and nothing else (leading spaces allowed); false for
+// anything else, an empty text or null, and out is then left alone.
+bool parseIntInRange(const char* text, long lo, long hi, int32_t& out);
+
 // Parses the arguments after the program name. False with a one-line reason in error when
 // an option is unknown, lacks its value or has a wrong value.
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);

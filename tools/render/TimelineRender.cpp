@@ -1,10 +1,6 @@
 #include "tools/render/TimelineRender.h"
 
-#include <png.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +17,7 @@
 #include "shell/GLDisplay.h"
 #include "shell/ImageDisplay.h"
 #include "shell/Timeline.h"
+#include "tools/render/RenderOptions.h"
 
 namespace {
 
@@ -36,17 +33,6 @@ struct TimelineOptions {
     std::string output;
 };
 
-bool parseInt(const char* text, long low, long high, int32_t& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
-        return false;
-    out = static_cast<int32_t>(value);
-    return true;
-}
-
 bool parseTimes(const char* text, std::vector<int32_t>& times)
 {
     std::string list = text;
@@ -55,7 +41,7 @@ bool parseTimes(const char* text, std::vector<int32_t>& times)
         const size_t comma = list.find(',', start);
         const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int32_t t = 0;
-        if (!parseInt(item.c_str(), 0, 400000, t))
+        if (!parseIntInRange(item.c_str(), 0, 400000, t))
             return false;
         times.push_back(t);
         if (comma == std::string::npos)
@@ -89,14 +75,14 @@ bool parse(int argc, const char* const* argv, TimelineOptions& o, std::string& e
             if (!value(v))
                 return false;
             int32_t& target = arg == "--width" ? o.width : o.height;
-            if (!parseInt(v, 16, 4096, target)) {
+            if (!parseIntInRange(v, 16, 4096, target)) {
                 error = arg + " must be a number of pixels from 16 to 4096, not '" + v + "'";
                 return false;
             }
         } else if (arg == "--detail") {
             if (!value(v))
                 return false;
-            if (!parseInt(v, 1, 8, o.detail) || (o.detail & (o.detail - 1)) != 0) {
+            if (!parseIntInRange(v, 1, 8, o.detail) || (o.detail & (o.detail - 1)) != 0) {
                 error = "--detail must be 1, 2, 4 or 8, not '" + std::string(v) + "'";
                 return false;
             }
@@ -135,22 +121,6 @@ std::string outputName(const std::string& pattern, int32_t t)
     if (at != std::string::npos)
         name.replace(at, 2, std::to_string(t));
     return name;
-}
-
-bool writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb, std::string& error)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path, 0, rgb, 0, nullptr)) {
-        error = std::string("cannot write ") + path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -223,7 +193,8 @@ int renderTimeline(int argc, const char* const* argv)
         bool written = false;
         if (o.openGl) {
             rgb.resize(static_cast<size_t>(o.width) * o.height * 3);
-            written = gl.readPixels(rgb.data()) && writeRgbPng(name.c_str(), o.width, o.height, rgb.data(), error);
+            written = gl.readPixels(rgb.data())
+                && ImageDisplay::writeRgbPng(name.c_str(), o.width, o.height, rgb.data(), error);
         } else {
             written = cpu.writePng(name.c_str());
             if (!written)

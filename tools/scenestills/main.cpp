@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <png.h>
 #include <string>
 #include <vector>
 
@@ -64,29 +63,6 @@ int usage(const char* problem)
                  "       [--detail 1|2|4|8] [--flares]\n",
                  problem);
     return 2;
-}
-
-bool writeSheet(const char* path, int width, int height, const std::vector<uint8_t>& rgb)
-{
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgb.data() + static_cast<size_t>(y) * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 } // namespace
@@ -183,8 +159,9 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!writeSheet(output, sheetW, sheetH, sheet)) {
-        std::fprintf(stderr, "quorvinal-scenestills: cannot write %s\n", output);
+    std::string error;
+    if (!ImageDisplay::writeRgbPng(output, sheetW, sheetH, sheet.data(), error)) {
+        std::fprintf(stderr, "quorvinal-scenestills: %s\n", error.c_str());
         return 1;
     }
     std::printf("wrote %s: %d frames of %dx%d\n", output, count, width, height);
