@@ -10,12 +10,19 @@ while read -r pkg; do
     missing+=("$pkg")
   fi
 done < "$here/dependencies.txt"
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The setup dialog compiles Dear ImGui's SDL2 and OpenGL2 backends from the sources Debian ships
+# under /usr/share/doc; minimal images leave that folder out, so ask dpkg to keep those files.
+backends=/usr/share/doc/libimgui-dev/examples/backends
+if [ ! -e "$backends/imgui_impl_sdl.cpp" ] || [ ! -e "$backends/imgui_impl_opengl2.cpp" ]; then
+  echo "Restoring Dear ImGui's backend sources in $backends"
+  $SUDO apt-get install -y -qq --reinstall -o Dpkg::Options::="--path-include=/usr/share/doc/libimgui-dev/*" libimgui-dev
+fi
