@@ -10,14 +10,17 @@
 #include "backends/imgui_impl_opengl2.h"
 #include "backends/imgui_impl_sdl.h"
 #include "imgui.h"
+#include "shell/GlyphFont.h"
 #include "shell/SdlVideo.h"
 #include "shell/SetupDialog.h"
 
 namespace {
 
 // Dialog units to pixels for the dialog's 8-point system font.
-constexpr float kUnitX = 1.5f;
-constexpr float kUnitY = 1.625f;
+constexpr float kUnitX = static_cast<float>(SetupDialogWindow::kWidth) / 297.0f;
+constexpr float kUnitY = static_cast<float>(SetupDialogWindow::kHeight) / 182.0f;
+// The dialog's text: a proportional sans-serif like the system's dialog font.
+constexpr int kFontPixels = 13;
 
 ImVec2 at(float x, float y) { return ImVec2(x * kUnitX, y * kUnitY); }
 
@@ -87,6 +90,9 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     io.IniFilename = nullptr;  // the demo keeps no settings between runs
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsClassic();
+    // "Arial" resolves to its metric twin (Liberation Sans); without it ImGui's own font is used.
+    if (const GlyphFont* font = GlyphFont::byId(GlyphFont::acquire("Arial", kFontPixels, false, false)))
+        io.Fonts->AddFontFromFileTTF(font->path(), static_cast<float>(kFontPixels) + 1.0f);
     ImGui::GetStyle().WindowRounding = 0.0f;
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL2_Init();

@@ -9,8 +9,8 @@ class SetupDialog;
 class SetupDialogWindow {
 public:
     // Width and height of the dialog window in pixels (its 297 x 182 dialog units).
-    static constexpr int kWidth = 446;
-    static constexpr int kHeight = 296;
+    static constexpr int kWidth = 490;
+    static constexpr int kHeight = 318;
 
     // Called for every drawn frame (numbered from 0) before it is shown, with the dialog's GL
     // context current; tests use it to read the picture and to inject input events.

@@ -127,9 +127,10 @@ TEST_F(DialogWindowTest, EscapeAndClosingCancel) {
 
 TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox) {
     dialog.initialise();
-    // Dialog units to pixels as the window lays them out: x 1.5, y 1.625.
-    const int windowedX = static_cast<int>(236 * 1.5), windowedY = static_cast<int>(23 * 1.625);
-    const int startX = static_cast<int>(265 * 1.5), startY = static_cast<int>(168 * 1.625);
+    // Dialog units (297 x 182 for the whole dialog) to the window's pixels.
+    const double unitX = SetupDialogWindow::kWidth / 297.0, unitY = SetupDialogWindow::kHeight / 182.0;
+    const int windowedX = static_cast<int>(236 * unitX), windowedY = static_cast<int>(23 * unitY);
+    const int startX = static_cast<int>(265 * unitX), startY = static_cast<int>(168 * unitY);
     // The pointer is moved for real (ImGui reads SDL's mouse state); the clicks are injected.
     // Other tests' windows may share the virtual screen, so each click is tried again (raise,
     // point, press, release) until it has taken effect: the box checked, then the dialog ended.
