@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,43 @@ struct Flight {
     Vector3 last;
     int windowEnd;                 // ms: the scene is drawn from 0 to here
     std::vector<Vector3> subject;  // points that must stay in the picture
+    // Limits for the first segment (0 to 2000 ms): acceleration (units/s^2) and change of
+    // the rate of turn (rad/s^2). Elsewhere every flight keeps to 4 and 0.6.
+    float startAcceleration = 4.0f;
+    float startTurnChange = 0.6f;
 };
 
+// Failure messages name the flight rather than dumping its bytes.
+void PrintTo(const Flight& f, std::ostream* os)
+{
+    *os << f.scene;
+}
+
+// Playback leaves key 0 with the tangent the looping path gives it, (key 1 - last key) / 2 per
+// 2000 ms, and the prescribed last keys of candy, music and tictac lie 10 to 19 units from their
+// first: the camera starts fast, away from the last key. Candy's is 18.6 units away: leaving
+// it at no more than 4 units/s, the camera has to turn back within the first segment, at
+// 8 units/s^2 at the very least. Tictac's sends the camera off at more than 3 units/s round
+// the toy, down to the orbit's pace as it turns. Music's last key is on screen at the end, so
+// it looks at the disc, from the far side: key 0's quaternion tangent, half the way from it
+// to key 1, turns the view ahead of the camera for a moment.
 std::vector<Flight> flights()
 {
+    Flight candy{"candy", "candy1.pth", 21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f}, 31000,
+                 {{0, -1, 0}, {0, 0, 0}}};                              // ball, stick
+    candy.startAcceleration = 10.0f;
+    Flight music{"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
+                 {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}};  // note heads, disc
+    music.startTurnChange = 1.0f;
+    Flight tictac{"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
+                  {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}};
+    tictac.startAcceleration = 5.2f;
     return {
         {"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,
          {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}},                     // globe, sheep, crown
-        {"candy", "candy1.pth", 21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f}, 31000,
-         {{0, -1, 0}, {0, 0, 0}}},                                     // ball, stick
-        {"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
-         {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}},         // note heads, disc
-        {"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
-         {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}},
+        candy,
+        music,
+        tictac,
         {"pills", "pills.pth", 23, {-1.499f, -4.712f, -9.738f}, {2.173f, -1.171f, -0.137f}, 31000,
          {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}},  // the pills' centres
         {"balance", "ballsfalls.pth", 26, {-2.475f, -1.25f, -4.06f}, {-5.003f, -2.07f, -4.244f}, 106000,
@@ -156,10 +181,7 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
         eyes.push_back(scene->m_camera.getPosition());
         views.push_back(probe::column(cameraMatrix(*scene), 2));
     }
-    // Worst values in the first segment (0 to 2000 ms) and after it. The first segment leaves
-    // the prescribed first key with the tangent the looping path gives it, half the way from
-    // the last key to the second: where the last key is far away (the flight is not seen
-    // looping) the camera eases out of a swing, under the scene's fade-in.
+    // Worst values in the first segment (0 to 2000 ms) and after it.
     float speed[2] = {0, 0}, acceleration[2] = {0, 0}, turn[2] = {0, 0}, turnChange[2] = {0, 0};
     for (size_t i = 2; i < eyes.size(); ++i) {
         const int part = i * step <= 2000 ? 0 : 1;
@@ -179,8 +201,8 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
         EXPECT_LT(speed[part], 4.0f) << f.scene;
         EXPECT_LT(turn[part], 0.6f) << f.scene;
     }
-    EXPECT_LT(acceleration[0], 12.0f) << f.scene;
-    EXPECT_LT(turnChange[0], 1.2f) << f.scene;
+    EXPECT_LT(acceleration[0], f.startAcceleration) << f.scene;
+    EXPECT_LT(turnChange[0], f.startTurnChange) << f.scene;
     EXPECT_LT(acceleration[1], 4.0f) << f.scene;
     EXPECT_LT(turnChange[1], 0.6f) << f.scene;
 }

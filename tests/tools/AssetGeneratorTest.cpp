@@ -2,6 +2,7 @@
 // pieces it designs them with (quaternions from camera axes, repeating noise, TGA bytes) hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,56 @@ TEST(FlightPlan, KeysLookAtTheirTargetUprightAndInOneHemisphere)
             const FlightPlan::Orientation& o = k.orientation;
             EXPECT_GT(p.w * o.w + p.x * o.x + p.y * o.y + p.z * o.z, 0.0);
         }
+    }
+}
+
+// Played back, the looping path leaves key 0 with the quaternion tangent (key 1 - last key)/2
+// and the position tangent (key 1 - last key)/2. After leadLastKeyIntoFirst the view a moment
+// later must be the one looking at the target from where the camera has got to.
+TEST(FlightPlan, LastKeyLeadsTheLoopIntoTheFirstKeyLookingAtTheTarget)
+{
+    const Vec3d target(0.5, -1.0, 2.0);
+    FlightPlan plan;
+    plan.addLookAt(Vec3d(1.0, -2.0, -8.0), target);
+    plan.addLookAt(Vec3d(-1.5, -2.5, -6.0), target);
+    plan.addLookAt(Vec3d(-3.0, -2.0, -3.0), target);
+    plan.addLookAt(Vec3d(-4.0, -6.0, 9.0), target);  // far away, on the other side
+    const FlightPlan::Orientation lookingBack = plan.keys().back().orientation;
+    plan.leadLastKeyIntoFirst(target);
+    const auto& keys = plan.keys();
+    ASSERT_EQ(keys.size(), 4u);
+    const FlightPlan::Orientation& q0 = keys[0].orientation;
+    const FlightPlan::Orientation& q1 = keys[1].orientation;
+    const FlightPlan::Orientation& last = keys[3].orientation;
+    EXPECT_NEAR(last.w * last.w + last.x * last.x + last.y * last.y + last.z * last.z, 1.0, 1e-12);
+    EXPECT_GT(last.w * q0.w + last.x * q0.x + last.y * q0.y + last.z * q0.z, 0.0);
+    // Positions and the other keys stay; the last key's orientation is a different one.
+    EXPECT_EQ(keys[3].position.z, 9.0);
+    EXPECT_GT(std::fabs(last.w - lookingBack.w) + std::fabs(last.y - lookingBack.y), 0.1);
+
+    const Vec3d tangent = (keys[1].position - keys[3].position) * 0.5;
+    for (double u : {1e-3, 2e-3}) {
+        // The start of the Hermite blends: h00 ~ 1, h10 ~ u.
+        const double h10 = u * u * u - 2.0 * u * u + u;
+        const double h00 = 2.0 * u * u * u - 3.0 * u * u + 1.0;
+        const double h01 = 1.0 - h00;
+        const Vec3d eye = keys[0].position * h00 + tangent * h10 + keys[1].position * h01;
+        Quaternion q(static_cast<float>(h00 * q0.w + h10 * (q1.w - last.w) * 0.5 + h01 * q1.w),
+                     static_cast<float>(h00 * q0.x + h10 * (q1.x - last.x) * 0.5 + h01 * q1.x),
+                     static_cast<float>(h00 * q0.y + h10 * (q1.y - last.y) * 0.5 + h01 * q1.y),
+                     static_cast<float>(h00 * q0.z + h10 * (q1.z - last.z) * 0.5 + h01 * q1.z));
+        Matrix3 m;
+        q.toMatrix(m);
+        const Vec3d toTarget = (target - eye).normalised();
+        const double across = std::hypot(m.m[0] * toTarget.x + m.m[3] * toTarget.y + m.m[6] * toTarget.z,
+                                         m.m[1] * toTarget.x + m.m[4] * toTarget.y + m.m[7] * toTarget.z);
+        // The direction to the target has turned; the view has followed it to within a
+        // small fraction of that (the last key looking at the target leaves it three times
+        // the turn behind).
+        const Vec3d atFirst = (target - keys[0].position).normalised();
+        const double turned = std::acos(std::min(1.0, toTarget.dot(atFirst)));
+        ASSERT_GT(turned, 1e-4);
+        EXPECT_LT(across, 0.02 * turned) << "u = " << u;
     }
 }
 

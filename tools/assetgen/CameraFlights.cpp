@@ -23,13 +23,15 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
 }
 
 FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
-                                int middleCount, const Vec3d& last)
+                                int middleCount, const Vec3d& last, LastKey lastKey)
 {
     FlightPlan plan;
     plan.addLookAt(first, centre);
     for (int i = 0; i < middleCount; ++i)
         plan.addLookAt(orbitPosition(centre, middle[i]), centre);
     plan.addLookAt(last, centre);
+    if (lastKey == LastKey::LeadsIntoFirst)
+        plan.leadLastKeyIntoFirst(centre);
     return plan;
 }
 
@@ -43,59 +45,70 @@ FlightPlan CameraFlights::sheep()
         {-60, 26, 3.6}, {-100, 34, 3.4}, {-125, 38, 3.8}, {-130, 30, 4.8}, {-110, 22, 6.5},
         {-75, 15, 8.4}, {-35, 10, 10.4}};
     return build({0.3, -0.6, 0.0}, {0.0, -2.5, -12.0}, kMiddle, countOf(kMiddle),
-                 {-1.617, -2.021, -11.465});
+                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre);
 }
 
 // The lollipop: down low over the marble to see its reflection, round the left side,
 // then up to look down on the candy ball.
+//
+// The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
+// (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
+// the camera leaves key 0 fast and away from the last key. Keys 1 and 2 take
+// that start up and bring the camera round into the orbit at its own pace, with the least
+// acceleration the speed allows. Candy's last key is so far that the camera has to turn back
+// within the first 2000 ms: it does so mostly along its line of sight, the lollipop held in
+// the middle of the picture by the last key's orientation.
 FlightPlan CameraFlights::candy()
 {
     static const Orbit kMiddle[] = {
-        {-10, 2, 8.0}, {-25, 8, 6.0}, {-45, 14, 4.6}, {-70, 18, 4.0}, {-95, 20, 3.8},
+        {-3, -3, 9.1}, {-18, 6, 6.3}, {-45, 14, 4.6}, {-70, 18, 4.0}, {-95, 20, 3.8},
         {-120, 16, 3.9}, {-145, 10, 4.2}, {-165, 6, 4.6}, {-180, 8, 5.0}, {-190, 14, 5.2},
         {-195, 22, 5.0}, {-185, 30, 4.6}, {-170, 38, 4.4}, {-155, 42, 4.8}, {-140, 40, 5.6},
         {-130, 36, 6.6}, {-128, 34, 7.6}, {-132, 33, 8.4}, {-138, 32, 9.0}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, kMiddle, countOf(kMiddle),
-                 {-4.824, -5.738, 6.539});
+                 {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
 }
 
 // The notes over the disc: a slow descending circle, then up to look down on the disc.
+// Drawn back from the start, then in. The last key is on screen at the end and looks at the
+// disc, so the view turns a little ahead of the camera at the start.
 FlightPlan CameraFlights::music()
 {
     static const Orbit kMiddle[] = {
-        {-45, 22, 6.5}, {-55, 26, 5.0}, {-68, 30, 3.8}, {-82, 28, 3.0}, {-96, 22, 2.6},
+        {-34, 20, 9.9}, {-46, 26, 6.0}, {-68, 30, 3.8}, {-82, 28, 3.0}, {-96, 22, 2.6},
         {-110, 16, 2.5}, {-122, 14, 2.6}, {-134, 20, 2.8}, {-146, 30, 3.0}, {-156, 40, 3.2},
         {-166, 48, 3.4}, {-176, 50, 3.6}, {-186, 44, 3.6}, {-195, 38, 3.4}, {-201, 36, 3.2}};
     return build({0.05, 0.4, 0.0}, {-4.716, -2.266, -6.376}, kMiddle, countOf(kMiddle),
-                 {1.105, -1.319, 2.233});
+                 {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
 }
 
 // The pendulum toy: from its left end round to the front, where the balls swing across
 // the picture, a little to the right, back across the front and round to the back, and away
-// high behind the left.
+// high behind the left. Swept round fast from the start and slowing into the orbit; the
+// last key, just off screen at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
     static const Orbit kMiddle[] = {
-        {-60, 6, 5.8}, {-40, 10, 5.4}, {-18, 12, 5.2}, {5, 12, 5.1}, {28, 10, 5.1},
+        {-45, 2, 4.9}, {-31, 16, 4.6}, {-18, 12, 5.2}, {5, 12, 5.1}, {28, 10, 5.1},
         {45, 11, 5.2}, {48, 16, 5.4}, {30, 21, 5.5}, {5, 25, 5.3}, {-20, 24, 5.2},
         {-42, 18, 5.2}, {-68, 15, 5.3}, {-100, 17, 5.5}, {-135, 19, 6.0}, {-162, 20, 7.4},
         {-158, 21, 10.5}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, kMiddle, countOf(kMiddle),
-                 {-10.337, -6.608, 14.878});
+                 {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
 }
 
 // The pills: a long descent from high in front, half round them, back, and close over
-// the black mirror.
+// the black mirror. Drawn back from the start, then in.
 FlightPlan CameraFlights::pills()
 {
     static const Orbit kMiddle[] = {
-        {0, 28, 8.5}, {10, 28, 6.6}, {22, 26, 5.3}, {36, 23, 4.4}, {52, 20, 3.8},
+        {-5.5, 21, 12.6}, {6, 23, 8.4}, {22, 26, 5.3}, {36, 23, 4.4}, {52, 20, 3.8},
         {70, 18, 3.4}, {90, 18, 3.2}, {110, 20, 3.1}, {128, 23, 3.1}, {140, 28, 3.2},
         {146, 33, 3.3}, {140, 38, 3.4}, {125, 42, 3.3}, {108, 44, 3.1}, {92, 42, 2.9},
         {78, 38, 2.8}, {68, 34, 2.8}, {64, 31, 2.8}, {68, 29, 2.8}, {75, 30, 2.8},
         {82, 31, 2.7}};
     return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, kMiddle, countOf(kMiddle),
-                 {2.173, -1.171, -0.137});
+                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst);
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
@@ -109,5 +122,5 @@ FlightPlan CameraFlights::ballsfalls()
         {72, 23, 4.1}, {50, 24, 4.3}, {28, 27, 4.5}, {6, 28, 4.7}, {-16, 26, 5.0},
         {-38, 22, 5.4}, {-58, 17, 5.8}, {-72, 13, 6.2}, {-70, 10, 6.5}};
     return build({0.05, -1.25, -0.3}, {-2.475, -1.25, -4.06}, kMiddle, countOf(kMiddle),
-                 {-5.003, -2.07, -4.244});
+                 {-5.003, -2.07, -4.244}, LastKey::LooksAtCentre);
 }

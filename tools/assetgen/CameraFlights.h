@@ -4,7 +4,9 @@
 
 // The six scenes' camera flights. Each starts exactly at the position its scene prescribes,
 // ends at the prescribed last position, and in between orbits the scene's subject on keys
-// given as azimuth, elevation and distance around the subject's centre, always looking at it.
+// given as azimuth, elevation and distance around the subject's centre, always looking at it
+// (but for the last keys of candy and pills, never reached on screen, which lead the looping
+// path into the first).
 class CameraFlights {
 public:
     // A key around a centre: azimuth in degrees about the vertical (0 looks along +z from the
@@ -27,6 +29,11 @@ public:
     static Vec3d orbitPosition(const Vec3d& centre, const Orbit& orbit);
 
 private:
+    // How the last key is turned: looking at the centre like every other key, or, where the
+    // scene ends before the camera gets there, leading the looping path into key 0
+    // (FlightPlan::leadLastKeyIntoFirst).
+    enum class LastKey { LooksAtCentre, LeadsIntoFirst };
+
     static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
-                            int middleCount, const Vec3d& last);
+                            int middleCount, const Vec3d& last, LastKey lastKey);
 };

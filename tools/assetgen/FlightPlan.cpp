@@ -14,6 +14,23 @@ void appendFloat(std::vector<uint8_t>& out, double value)
         out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
 }
 
+double dot(const FlightPlan::Orientation& a, const FlightPlan::Orientation& b)
+{
+    return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The orientation of addLookAt, with the sign that puts it in reference's hemisphere.
+FlightPlan::Orientation lookAtNear(const Vec3d& position, const Vec3d& target,
+                                   const FlightPlan::Orientation& reference)
+{
+    FlightPlan one;
+    one.addLookAt(position, target);
+    FlightPlan::Orientation q = one.keys().front().orientation;
+    if (dot(q, reference) < 0.0)
+        q = {-q.w, -q.x, -q.y, -q.z};
+    return q;
+}
+
 void appendInt(std::vector<uint8_t>& out, int32_t value)
 {
     const uint32_t bits = static_cast<uint32_t>(value);
@@ -81,6 +98,38 @@ void FlightPlan::addLookAt(const Vec3d& position, const Vec3d& target)
     }
     const int32_t time = kKeySpacing * static_cast<int32_t>(m_keys.size() + 1);
     m_keys.push_back({position, q, time});
+}
+
+void FlightPlan::leadLastKeyIntoFirst(const Vec3d& target)
+{
+    const size_t n = m_keys.size();
+    if (n < 3)
+        return;
+    const Key& first = m_keys[0];
+    const Orientation& second = m_keys[1].orientation;
+    // The position tangent playback gives key 0, and the rate at which the look-at orientation
+    // changes along it (a central difference, per segment).
+    const Vec3d tangent = (m_keys[1].position - m_keys[n - 1].position) * 0.5;
+    const double h = 1e-4;
+    const Orientation ahead = lookAtNear(first.position + tangent * h, target, first.orientation);
+    const Orientation behind = lookAtNear(first.position - tangent * h, target, first.orientation);
+    const Orientation rate = {(ahead.w - behind.w) / (2.0 * h), (ahead.x - behind.x) / (2.0 * h),
+                              (ahead.y - behind.y) / (2.0 * h), (ahead.z - behind.z) / (2.0 * h)};
+    // Key 0's quaternion tangent is (key 1 - last) / 2, so the last key is key 1 less twice
+    // the rate, plus whatever multiple a of key 0's own quaternion makes it unit: that part of
+    // the tangent only changes the blend's length, which playback's quaternion-to-matrix
+    // divides out, not the rotation. |v + a q0| = 1 with v = key 1 - 2 rate; the small root.
+    const Orientation v = {second.w - 2.0 * rate.w, second.x - 2.0 * rate.x,
+                           second.y - 2.0 * rate.y, second.z - 2.0 * rate.z};
+    const double b = dot(v, first.orientation);
+    const double a = -b + std::sqrt(b * b - dot(v, v) + 1.0);
+    Orientation q = {v.w + a * first.orientation.w, v.x + a * first.orientation.x,
+                     v.y + a * first.orientation.y, v.z + a * first.orientation.z};
+    const double length = std::sqrt(dot(q, q));
+    q = {q.w / length, q.x / length, q.y / length, q.z / length};
+    if (dot(q, first.orientation) < 0.0)
+        q = {-q.w, -q.x, -q.y, -q.z};
+    m_keys[n - 1].orientation = q;
 }
 
 std::vector<uint8_t> FlightPlan::encodePath() const

@@ -28,6 +28,14 @@ public:
     // same hemisphere as the previous key's, so that playback blends them the short way.
     void addLookAt(const Vec3d& position, const Vec3d& target);
 
+    // Gives the last key the orientation that makes the looping path leave key 0 turning as a
+    // camera that keeps looking at target would: playback's tangent at key 0 is half the
+    // difference from the last key to key 1, in positions and in quaternion components alike,
+    // so a last key far from key 0 would otherwise swing the view during the first segment.
+    // Only for flights whose last key is never seen: it no longer looks at target itself.
+    // Needs three keys or more.
+    void leadLastKeyIntoFirst(const Vec3d& target);
+
     const std::vector<Key>& keys() const { return m_keys; }
 
     // Unit quaternion (w, x, y, z) whose matrix has the columns right, down and forward,
