@@ -11,7 +11,7 @@
 namespace {
 
 // The only header start accepted: no image ID, no colour map, uncompressed true colour,
-// colour-map specification zero, origin (0, 0).
+// colour-map fields zero, origin (0, 0).
 constexpr unsigned char acceptedHeaderStart[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Rounded coordinate as the message shows it, saturated into an int.

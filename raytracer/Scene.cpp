@@ -194,9 +194,9 @@ void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& norm
             // (the normalisation would divide by zero and spread NaN through the frame).
             if (halfSq > 0.0f) {
                 const float nh = normal.dot(half.scaled(1.0f / std::sqrt(halfSq)));
-                const float spec =
+                const float highlight =
                     std::pow(nh > 0.0f ? nh : 0.0f, material.m_shininess) * light->m_intensity;
-                lit = lit.plus(material.m_specularColour.scaled(spec));
+                lit = lit.plus(material.m_specularColour.scaled(highlight));
             }
         }
         out = lit.times(light->m_colour);

@@ -122,7 +122,7 @@ const RejectedHeader rejectedHeaders[] = {
     {"colour map", 1, 1, 0, 0},
     {"run-length encoded", 2, 10, 0, 0},
     {"colour-mapped", 2, 1, 0, 0},
-    {"colour-map specification", 5, 1, 0, 0},
+    {"colour-map length", 5, 1, 0, 0},
     {"x origin", 8, 1, 0, 0},
     {"y origin", 11, 1, 0, 0},
     {"zero width", 12, 0, 0, 2},

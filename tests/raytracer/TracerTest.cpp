@@ -180,13 +180,13 @@ TEST(TracerTest, ShadeLightSpecularIsASwitchAndUsesTheHalfVector)
     // H is at 30 degrees, N.H = cos 30.
     const Vector3 toLight = n;
     const Vector3 toEye(std::sin(1.0471976f), 0.0f, -std::cos(1.0471976f));
-    const float spec = std::pow(std::cos(0.5235988f), 8.0f) * 0.5f;
+    const float highlight = std::pow(std::cos(0.5235988f), 8.0f) * 0.5f;
     for (float switchValue : {0.001f, 50.0f}) {
         m.m_specular = switchValue;
         Vector3 out;
         scene.shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
-        EXPECT_NEAR(out.x, (spec * 1.0f + 0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
-        EXPECT_NEAR(out.y, (spec * 1.0f + 0.5f * 0.2f + 0.02f) * 0.5f, 1e-5f);
+        EXPECT_NEAR(out.x, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
+        EXPECT_NEAR(out.y, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 0.5f, 1e-5f);
         EXPECT_NEAR(out.z, (0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
     }
     m.m_specular = 0.0f;

@@ -52,13 +52,13 @@ struct World {
 Shape sphere(float r, Vector3 c) { return {'S', r, c, 0, 0}; }
 Shape cylinder(float r, float z0, float z1) { return {'C', r, {0, 0, 0}, z0, z1}; }
 Shape plane() { return {'P', 0, {0, 0, 0}, 0, 0}; }
-Look plain(Vector3 c, float amb, float spec, float shin, float refl, float su = 1, float sv = 1)
+Look plain(Vector3 c, float amb, float specular, float shin, float refl, float su = 1, float sv = 1)
 {
-    return {c, amb, spec, shin, refl, 0, 0, su, sv};
+    return {c, amb, specular, shin, refl, 0, 0, su, sv};
 }
-Look textured(Vector3 c, float amb, float spec, float shin, float refl, int w, int h, float s)
+Look textured(Vector3 c, float amb, float specular, float shin, float refl, int w, int h, float s)
 {
-    return {c, amb, spec, shin, refl, w, h, s, s};
+    return {c, amb, specular, shin, refl, w, h, s, s};
 }
 
 std::vector<World> worlds()
