@@ -6,8 +6,7 @@
 #include <cstring>
 
 bool SdlVideo::isInvisibleDriver(const char* name) {
-    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
-                               std::strcmp(name, "evdev") == 0);
+    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
 bool SdlVideo::start(std::string& error) {
