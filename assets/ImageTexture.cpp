@@ -1,7 +1,7 @@
 #include "assets/ImageTexture.h"
 
 #include "assets/ResourceStream.h"
-#include "shell/MessageBox.h"
+#include "display/MessageBox.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/CreditsScroller.h"
-#include "shell/GLDisplay.h"
+#include "demo/CreditsScroller.h"
+#include "platform/GLDisplay.h"
+#include "platform/SdlWindow.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool openWindow(GLDisplay& display, benchmark::State& state)
 
 void BM_GLDisplayBlockFrame(benchmark::State& state)
 {
-    GLDisplay display;
+    SdlWindow displayWindow;
+    GLDisplay display{displayWindow};
     if (!openWindow(display, state))
         return;
     display.setBatching(state.range(0) != 0);
@@ -74,7 +76,8 @@ BENCHMARK(BM_GLDisplayBlockFrame)
 
 void BM_GLDisplayCreditsFrame(benchmark::State& state)
 {
-    GLDisplay display;
+    SdlWindow displayWindow;
+    GLDisplay display{displayWindow};
     if (!openWindow(display, state))
         return;
     CreditsScroller credits;

@@ -11,7 +11,7 @@
 #include "scenes/PillsScene.h"
 #include "scenes/SheepScene.h"
 #include "scenes/TicTacScene.h"
-#include "shell/ImageDisplay.h"
+#include "display/ImageDisplay.h"
 
 namespace {
 

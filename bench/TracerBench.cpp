@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shell/ImageDisplay.h"
+#include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
-#include "shell/Display.h"
+#include "display/Display.h"
 
 int32_t traceDepth = 0;
 

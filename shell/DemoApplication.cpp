@@ -3,33 +3,25 @@
 #include <cstdio>
 #include <memory>
 
+#include "demo/DemoAssembly.h"
+#include "demo/MainLoop.h"
+#include "display/Display.h"
+#include "display/MessageBox.h"
 #include "geometry/Vector3.h"
-#include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
-#include "shell/CreditsScroller.h"
-#include "shell/DemoFonts.h"
-#include "shell/Display.h"
-#include "shell/MainLoop.h"
-#include "shell/MessageBox.h"
-#include "shell/MusicCallbacks.h"
-#include "shell/SoundLibrary.h"
-#include "shell/Timeline.h"
+#include "music/MusicCallbacks.h"
+#include "music/SoundLibrary.h"
 
 DemoApplication::DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName,
                                  Display& display, LoopPlatform& platform, DialogRunner dialog,
-                                 DemoSettings& settings)
+                                 DemoSettings& settings, DemoAssembly::SceneFactory sceneFactory)
     : m_sound(sound),
       m_minimumSoundVersion(minimumSoundVersion),
       m_soundLibraryName(soundLibraryName),
       m_display(display),
       m_platform(platform),
       m_dialog(std::move(dialog)),
-      m_settings(settings) {}
+      m_settings(settings),
+      m_sceneFactory(std::move(sceneFactory)) {}
 
 void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) const {
     SetupChoices& choices = dialog.choices();
@@ -42,7 +34,7 @@ int DemoApplication::run(const Options& options) {
     // The sound system must be recent enough for what the program asks of it.
     if (m_sound.getVersion() < m_minimumSoundVersion) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s Error : You are using the wrong %s version!  You should be using %s %.02f\n",
+        std::snprintf(text, sizeof text, "%s Error : You are using the wrong %s version!  You should be using %s %.1f\n",
                       m_soundLibraryName, m_soundLibraryName, m_soundLibraryName, m_minimumSoundVersion);
         MessageBox::show("Error", text);
         return kExitNotStarted;
@@ -84,33 +76,15 @@ int DemoApplication::run(const Options& options) {
     }
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
 
-    DemoFonts fonts;
-    if (!fonts.create(m_display)) {
+    DemoAssembly demo(m_display, m_settings, m_sceneFactory);
+    if (!demo.createFonts()) {
         // The display has said which font is missing; nothing could be read without it.
         m_display.shutdown();
         releaseMusic();
         return kExitNotStarted;
     }
     m_display.swapBuffers();  // a black window while the scenes load
-
-    std::unique_ptr<Scene> scenes[Timeline::kSceneCount] = {
-        std::make_unique<SheepScene>(), std::make_unique<CandyScene>(),  std::make_unique<MusicScene>(),
-        std::make_unique<TicTacScene>(), std::make_unique<PillsScene>(), std::make_unique<BallsFallsScene>()};
-    Scene* playOrder[Timeline::kSceneCount];
-    for (int i = 0; i < Timeline::kSceneCount; ++i) {
-        scenes[i]->m_finestBlockPoints = m_settings.finestBlockPoints;
-        scenes[i]->m_initialBlockSize = m_settings.initialBlockSize;
-        scenes[i]->m_lensFlares = m_settings.lensFlares;
-        playOrder[i] = scenes[i].get();
-    }
-    for (auto& scene : scenes) scene->init();
-
-    auto credits = std::make_unique<CreditsScroller>();
-    credits->buildLines();
-    credits->m_font = fonts.creditsFont();
-    credits->m_lineSpacing = fonts.size[DemoFonts::Credits];
-    credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);
-    credits->m_speed = 0.7f;
+    demo.createWorld();
 
     if (m_settings.soundEnabled) {
         m_sound.setMasterVolume(song, 128);
@@ -118,8 +92,7 @@ int DemoApplication::run(const Options& options) {
         m_sound.playSong(song);
     }
 
-    MainLoop loop(m_display, fonts, playOrder, *credits, m_settings.soundEnabled ? &m_sound : nullptr, song,
-                  m_platform);
+    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform);
     loop.run(options.startMs);
 
     if (m_settings.soundEnabled) {
@@ -128,7 +101,6 @@ int DemoApplication::run(const Options& options) {
         m_sound.close();
     }
     m_display.shutdown();
-    credits.reset();
-    for (int i = Timeline::kSceneCount - 1; i >= 0; --i) scenes[i].reset();
+    demo.release();
     return kExitDemoRan;
 }

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/DemoSettings.h"
-#include "shell/SetupDialog.h"
+#include "demo/DemoAssembly.h"
+#include "demo/DemoSettings.h"
+#include "demo/SetupDialog.h"
 
 class Display;
 class LoopPlatform;
@@ -31,9 +32,11 @@ public:
         int32_t startMs = 0;       // where the timeline starts (0: the beginning)
     };
 
-    // minimumSoundVersion and soundLibraryName describe the sound system the program was built for.
+    // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;
+    // sceneFactory makes the scenes (the demo's own by default).
     DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName,
-                    Display& display, LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings);
+                    Display& display, LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings,
+                    DemoAssembly::SceneFactory sceneFactory = DemoAssembly::SceneFactory());
 
     // The whole run; returns the process exit code.
     int run(const Options& options);
@@ -48,4 +51,5 @@ private:
     LoopPlatform& m_platform;
     DialogRunner m_dialog;
     DemoSettings& m_settings;
+    DemoAssembly::SceneFactory m_sceneFactory;
 };

@@ -1,34 +1,40 @@
 #include <SDL.h>
 
+#include "demo/DemoSettings.h"
+#include "music/OpenMptSoundLibrary.h"
+#include "platform/GLDisplay.h"
+#include "platform/SdlAudioOutput.h"
+#include "platform/SdlMessageBox.h"
+#include "platform/SdlWindow.h"
+#include "platform/SetupDialogWindow.h"
 #include "shell/CommandLine.h"
 #include "shell/DemoApplication.h"
-#include "shell/DemoSettings.h"
-#include "shell/GLDisplay.h"
-#include "shell/OpenMptSoundLibrary.h"
-#include "shell/SdlLoopPlatform.h"
-#include "shell/SetupDialogWindow.h"
 
-// The one display of the program; it outlives the entry procedure.
-GLDisplay demoDisplay;
+// The one window and display of the program; they outlive the entry procedure.
+SdlWindow demoWindow;
+GLDisplay demoDisplay(demoWindow);
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     CommandLine commandLine;
-    switch (commandLine.parse(argc, argv)) {
-        case CommandLine::Action::Exit:
-            return 0;
-        case CommandLine::Action::Error:
-            return CommandLine::kExitUsage;
-        case CommandLine::Action::Run:
-            break;
+    switch (commandLine.parse(argc, argv))
+    {
+    case CommandLine::Action::Exit:
+        return 0;
+    case CommandLine::Action::Error:
+        return CommandLine::kExitUsage;
+    case CommandLine::Action::Run:
+        break;
     }
 
+    SdlMessageBox::install();
     int code = 0;
     {
-        OpenMptSoundLibrary sound;
-        SdlLoopPlatform platform(demoDisplay);
+        SdlAudioOutput audio;
+        OpenMptSoundLibrary sound(&audio);
         SetupDialogWindow dialogWindow;
         DemoApplication application(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName,
-                                    demoDisplay, platform,
+                                    demoDisplay, demoWindow,
                                     [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); },
                                     demoSettings);
         code = application.run(commandLine.options());

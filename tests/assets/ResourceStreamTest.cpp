@@ -1,7 +1,7 @@
 #include "assets/AssetStore.h"
 #include "assets/ResourceStream.h"
-#include "tests/assets/AssetOverride.h"
-#include "tests/assets/MessageRecorder.h"
+#include "tests/support/AssetOverride.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

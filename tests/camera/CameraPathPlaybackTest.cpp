@@ -1,6 +1,6 @@
 #include "camera/CameraPath.h"
-#include "tests/assets/AssetOverride.h"
-#include "tests/assets/MessageRecorder.h"
+#include "tests/support/AssetOverride.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/camera/PathBuilder.h"
 
 #include <gtest/gtest.h>

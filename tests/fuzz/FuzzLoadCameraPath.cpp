@@ -1,8 +1,8 @@
 // Arbitrary bytes as the camera path "sheep.pth": loading, preparing and playing it back must
 // stay in bounds, and a refused file must leave the path empty.
 #include "camera/CameraPath.h"
-#include "shell/MessageBox.h"
-#include "tests/assets/AssetOverride.h"
+#include "display/MessageBox.h"
+#include "tests/support/AssetOverride.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
-        MessageBox::setHook([](const char*, const char*, bool) { return false; });
+        MessageBox::setHook([](const MessageBox::Message&) { return false; });
         return true;
     }();
     (void)quiet;

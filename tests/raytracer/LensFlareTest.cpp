@@ -21,7 +21,7 @@ protected:
     }
     void drawFlares() { scene.drawLensFlares(display, eye); }
 
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     OpenScene scene;
     Ray eye{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)};
 };
@@ -33,7 +33,7 @@ TEST_F(FlareTest, LightStraightAheadPutsGlowAndAllGhostsAtTheCentre)
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1.0f, 0.5f, 0.25f), 1.0f));
     drawFlares();
     ASSERT_EQ(display.textured.size(), 6u);
-    const RecordingDisplay::Quad& glow = display.textured[0];
+    const QuadRecordingDisplay::Quad& glow = display.textured[0];
     EXPECT_EQ(glow.texture, kGlow);
     EXPECT_EQ(glow.w, 240); // 1.5 x 480 x 1 / 3
     EXPECT_EQ(glow.h, 240);
@@ -42,7 +42,7 @@ TEST_F(FlareTest, LightStraightAheadPutsGlowAndAllGhostsAtTheCentre)
     EXPECT_TRUE(sameColour(glow.tint, Vector3(1.0f, 0.5f, 0.25f)));
     const int32_t sides[5] = {64, 32, 53, 32, 213}; // 640 / 10, / 20, / 12, / 20, / 3
     for (int i = 0; i < 5; ++i) {
-        const RecordingDisplay::Quad& g = display.textured[1 + i];
+        const QuadRecordingDisplay::Quad& g = display.textured[1 + i];
         EXPECT_EQ(g.texture, kGhost);
         EXPECT_EQ(g.w, sides[i]);
         EXPECT_EQ(g.h, sides[i]);
@@ -64,7 +64,7 @@ TEST_F(FlareTest, GhostsRunFromTheLightThroughTheCentreToItsMirrorPoint)
     const int32_t vx = 640 - 2 * px, vy = 480 - 2 * py; // to the mirror point (160, 360)
     const int32_t sides[5] = {64, 32, 53, 32, 213};
     for (int i = 1; i <= 5; ++i) {
-        const RecordingDisplay::Quad& g = display.textured[i];
+        const QuadRecordingDisplay::Quad& g = display.textured[i];
         const float f = 0.2f * i;
         const int32_t gx = static_cast<int32_t>(f * vx + px);
         const int32_t gy = static_cast<int32_t>(f * vy + py);
@@ -82,7 +82,7 @@ TEST_F(FlareTest, LightOnTheLeftEdgeIsDrawnAndOneBeyondIsNot)
     scene.addLight(newLight(Vector3(-4.0f, 1.0f, 8.0f), Vector3(1, 1, 1), 1.0f));
     drawFlares();
     ASSERT_EQ(display.textured.size(), 6u);
-    const RecordingDisplay::Quad& glow = display.textured[0];
+    const QuadRecordingDisplay::Quad& glow = display.textured[0];
     EXPECT_EQ(glow.w, 80); // 1.5 x 480 / 9
     EXPECT_EQ(glow.x, -40); // centred on column 0
 

@@ -36,7 +36,7 @@ constexpr float kEdgeAt6and7 = 6.5f / 16.0f - 0.5f;
 
 TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(640, 480, 0.8f, 32, false);
     for (int32_t finest : {2, 3, 5, 9}) {
         ScreenScene scene(finest);
@@ -67,7 +67,7 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
         {2, 26, 41},  // "1 x 1": the halves on the edge split again into one-pixel blocks
     };
     for (const Case& c : cases) {
-        RecordingDisplay display;
+        QuadRecordingDisplay display;
         display.configure(16, 8, 0.8f, 32, false);
         ScreenScene scene(c.finest);
         scene.screen->m_edge = kEdgeAt6and7;
@@ -81,13 +81,13 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
 
 TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightColour)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(2);
     scene.screen->m_edge = kEdgeAt6and7;
     scene.render(display, 0);
     int onePixel = 0;
-    for (const RecordingDisplay::Quad& q : display.gradients) {
+    for (const QuadRecordingDisplay::Quad& q : display.gradients) {
         if (q.w > 2 && q.h > 2)
             continue;
         ++onePixel;
@@ -132,7 +132,7 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
             }
             const Vector3 c[4] = {Vector3(values[0], 0, 0), Vector3(values[1], 0, 0),
                                   Vector3(values[2], 0, 0), Vector3(values[3], 0, 0)};
-            RecordingDisplay display;
+            QuadRecordingDisplay display;
             display.configure(4, 4, 0.8f, 32, false);
             ScreenScene scene(3);
             scene.m_frameNumber = 1;
@@ -147,7 +147,7 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
 
 TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene white(2);
     white.screen->m_left = Vector3(1, 1, 1);
@@ -175,7 +175,7 @@ TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
 
 TEST(RendererTest, ConsecutiveFramesOfOneSceneTraceAgain)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(2);
     scene.render(display, 0);
@@ -186,7 +186,7 @@ TEST(RendererTest, ConsecutiveFramesOfOneSceneTraceAgain)
 
 TEST(RendererTest, WindowNotAMultipleOfTheBlockSizeIsCoveredWithinTheGrid)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(10, 6, 0.8f, 32, false);
     ScreenScene scene(2);
     scene.screen->m_left = Vector3(1, 0, 0);
@@ -202,7 +202,7 @@ TEST(RendererTest, WindowNotAMultipleOfTheBlockSizeIsCoveredWithinTheGrid)
 TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
 {
     // A camera turned a quarter about Y looks along world -x. Its quaternion has length 2.
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(2);
     const float h = 0.70710678f;
@@ -219,7 +219,7 @@ TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
 
 TEST(RendererTest, FirstRenderCreatesTheFlareTexturesEvenWithFlaresOff)
 {
-    RecordingDisplay display;
+    QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(2);
     scene.m_lensFlares = false;

@@ -6,7 +6,7 @@
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 #include "raytracer/Scene.h"
-#include "shell/ImageDisplay.h"
+#include "display/ImageDisplay.h"
 
 // A scene whose world the tests build directly.
 class OpenScene : public Scene {
@@ -99,7 +99,7 @@ public:
 };
 
 // An ImageDisplay that also records the quads and blend changes asked of it.
-class RecordingDisplay : public ImageDisplay {
+class QuadRecordingDisplay : public ImageDisplay {
 public:
     struct Quad {
         int32_t x, y, w, h;

@@ -6,9 +6,9 @@ if(TARGET quorvinal-render)
             --output ${CMAKE_CURRENT_BINARY_DIR}/render_tool_test.png)
   set_tests_properties(quorvinal_render.writes_png PROPERTIES PASS_REGULAR_EXPRESSION "Wrote .*64x48")
   foreach(case IN ITEMS "detail;--detail=3;invalid value '3' for --detail"
-                        "width;--width=0;invalid value '0' for --width"
-                        "unknown;--fast;unknown option '--fast'"
-                        "missing_value;--time;option --time needs a value")
+                        "width;--width=0;invalid value for --width '0'"
+                        "unknown;--fast;not expected: --fast"
+                        "missing_value;--time;--time: 1 required N missing")
     list(GET case 0 name)
     list(GET case 1 args)
     list(GET case 2 message)

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "shell/DemoApplication.h"
-#include "shell/DemoSettings.h"
-#include "shell/SetupDialog.h"
-#include "shell/SoundLibrary.h"
-#include "tests/assets/MessageRecorder.h"
-#include "tests/shell/StartupDoubles.h"
+#include "demo/DemoSettings.h"
+#include "demo/SetupDialog.h"
+#include "music/SoundLibrary.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/StartupDoubles.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ TEST(DemoApplication, AnOldSoundSystemEndsBeforeAnythingElse) {
     ASSERT_EQ(run.messages.messages().size(), 1u);
     EXPECT_EQ(run.messages.messages()[0].caption, "Error");
     EXPECT_EQ(run.messages.messages()[0].text,
-              "testsound Error : You are using the wrong testsound version!  You should be using testsound 0.50\n");
+              "testsound Error : You are using the wrong testsound version!  You should be using testsound 0.5\n");
 }
 
 TEST(DemoApplication, QuittingMidDemoShutsDownNormally) {

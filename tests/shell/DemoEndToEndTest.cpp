@@ -5,20 +5,22 @@
 #include <vector>
 
 #include "shell/DemoApplication.h"
-#include "shell/DemoSettings.h"
-#include "shell/GLDisplay.h"
-#include "shell/OpenMptSoundLibrary.h"
-#include "shell/SdlLoopPlatform.h"
-#include "shell/SdlVideo.h"
-#include "tests/assets/MessageRecorder.h"
+#include "demo/DemoSettings.h"
+#include "platform/GLDisplay.h"
+#include "platform/SdlWindow.h"
+#include "music/OpenMptSoundLibrary.h"
+#include "platform/SdlAudioOutput.h"
+#include "platform/SdlVideo.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 
 // The real sound system with every call the demo makes written down on the way through.
 class TracedSoundLibrary : public SoundLibrary {
 public:
-    explicit TracedSoundLibrary(SoundLibrary& real) : m_real(real) {}
+    explicit TracedSoundLibrary(OpenMptSoundLibrary& real) : m_real(real) {}
     std::vector<std::string> calls;
+    double positionAtPlay = -1.0;  // where the song stood right after playSong, in seconds
 
     float getVersion() override { return note("getVersion"), m_real.getVersion(); }
     bool setOutput(int type) override { return note("setOutput " + std::to_string(type)), m_real.setOutput(type); }
@@ -45,7 +47,12 @@ public:
         if (v == 128 || v == 0) note("setMasterVolume " + std::to_string(v));
         return m_real.setMasterVolume(s, v);
     }
-    bool playSong(MusicModule* s) override { return note("playSong"), m_real.playSong(s); }
+    bool playSong(MusicModule* s) override {
+        note("playSong");
+        const bool ok = m_real.playSong(s);
+        positionAtPlay = m_real.songPosition(s);
+        return ok;
+    }
     bool stopSong(MusicModule* s) override { return note("stopSong"), m_real.stopSong(s); }
     bool freeSong(MusicModule* s) override { return note("freeSong"), m_real.freeSong(s); }
     bool setSongPosition(MusicModule* s, int ms) override {
@@ -56,7 +63,7 @@ private:
     void note(const std::string& call) {
         if (calls.empty() || calls.back() != call) calls.push_back(call);
     }
-    SoundLibrary& m_real;
+    OpenMptSoundLibrary& m_real;
 };
 
 // The whole program on the test machine's display with SDL's dummy audio output: no dialog,
@@ -69,10 +76,12 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero) {
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-    OpenMptSoundLibrary real;
+    SdlAudioOutput audio;
+    OpenMptSoundLibrary real(&audio);
     TracedSoundLibrary sound(real);
-    GLDisplay display;
-    SdlLoopPlatform platform(display);
+    SdlWindow displayWindow;
+    GLDisplay display{displayWindow};
+    SdlWindow& platform = displayWindow;
     DemoSettings settings;
     MessageRecorder messages;
     DemoApplication app(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display,
@@ -93,6 +102,54 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero) {
         "setMasterVolume 0", "stopSong", "freeSong", "close",
     };
     EXPECT_EQ(sound.calls, expected);
+}
+
+// The frames of a real window, ended by the quit event after a few polls.
+class QuitSoon : public LoopPlatform {
+public:
+    explicit QuitSoon(SdlWindow& window) : m_window(window) {}
+    bool pollEvent(bool& quit) override {
+        if (++m_polls > 3) {
+            quit = true;
+            return true;
+        }
+        return m_window.pollEvent(quit);
+    }
+    uint32_t ticks() override { return m_window.ticks(); }
+
+private:
+    SdlWindow& m_window;
+    int m_polls = 0;
+};
+
+// A late start plays the music from the same time as the picture, not from its beginning.
+TEST(DemoEndToEnd, ALateStartPlaysTheMusicFromTheStartTime) {
+    {
+        std::string error;
+        if (!SdlVideo::start(error)) GTEST_SKIP() << "needs a display: " << error;
+        SdlVideo::stop();
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    SdlAudioOutput audio;
+    OpenMptSoundLibrary real(&audio);
+    TracedSoundLibrary sound(real);
+    SdlWindow window;
+    GLDisplay display{window};
+    QuitSoon platform(window);
+    DemoSettings settings;
+    MessageRecorder messages;
+    DemoApplication app(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display,
+                        platform, [](SetupDialog&) { return SetupDialog::kCancel; }, settings);
+    DemoApplication::Options options;
+    options.skipDialog = true;
+    options.presets.windowed = true;
+    options.presets.detail = 3;
+    options.startMs = 199000;
+    EXPECT_EQ(app.run(options), DemoApplication::kExitDemoRan);
+    ASSERT_TRUE(settings.soundEnabled);
+    // Within one audio block (1024 frames at 22050 Hz, 46 ms) of the start time.
+    EXPECT_NEAR(sound.positionAtPlay, 199.0, 0.05);
 }
 
 }  // namespace

@@ -34,3 +34,18 @@ if(TARGET quorvinal)
   set_tests_properties(Quorvinal.WithoutADisplayExitsWithOne PROPERTIES
     PASS_REGULAR_EXPRESSION "cannot open the setup dialog: no display available" TIMEOUT 60)
 endif()
+
+# Every program answers --help and --version with exit code 0, ends a bad option with exit code
+# 2, and writes no file for an option it does not know.
+foreach(program IN ITEMS quorvinal quorvinal-render quorvinal-scenestills quorvinal-musicrender
+                         quorvinal-compose quorvinal-assetgen)
+  if(TARGET ${program})
+    add_test(NAME Options.${program}.Help COMMAND ${program} --help)
+    set_tests_properties(Options.${program}.Help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: ${program}.*--version")
+    add_test(NAME Options.${program}.Version COMMAND ${program} --version)
+    set_tests_properties(Options.${program}.Version PROPERTIES PASS_REGULAR_EXPRESSION "^${program} [0-9]+\\.[0-9]+")
+    set(scratch ${CMAKE_CURRENT_BINARY_DIR}/options-${program})
+    add_test(NAME Options.${program}.BadOptionExitsWithTwoAndWritesNothing
+      COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && cd '${scratch}' && \"$<TARGET_FILE:${program}>\" --no-such-option out.file; test $? -eq 2 && test -z \"$(ls -A)\"")
+  endif()
+endforeach()

@@ -4,16 +4,24 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "options/OptionParser.h"
 #include "tools/assetgen/AssetGenerator.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: quorvinal-assetgen <output folder>\n"
-                             "writes the 8 TGA textures and 6 .pth camera paths into the folder\n");
-        return 2;
+    std::string folder;
+    OptionParser parser("quorvinal-assetgen",
+                        "Writes the demo's generated TGA textures and .pth camera paths into a folder\n"
+                        "(normally resources/). Every run writes the same bytes.");
+    parser.app().add_option("folder", folder, "output folder")->required();
+    switch (parser.parse(argc, argv)) {
+    case OptionParser::Action::Exit:
+        return 0;
+    case OptionParser::Action::Error:
+        return OptionParser::kExitUsage;
+    case OptionParser::Action::Run:
+        break;
     }
-    const std::string folder = argv[1];
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         std::fprintf(stderr, "quorvinal-assetgen: '%s' is not a folder\n", folder.c_str());

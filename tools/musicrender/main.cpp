@@ -2,16 +2,16 @@
 // file callbacks the demo uses, into a 44100 Hz 16-bit stereo WAV file, and prints the length,
 // the peak and the RMS level of every section of the demo's timeline.
 //
-// Usage: quorvinal-musicrender [--demo-fade] [output.wav]
-//   --demo-fade  also apply the demo's final volume fade (127 to 0 from 307 s to 311 s).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "shell/MusicCallbacks.h"
-#include "shell/OpenMptSoundLibrary.h"
+#include "demo/TimelineSchedule.h"
+#include "music/MusicCallbacks.h"
+#include "music/OpenMptSoundLibrary.h"
+#include "options/OptionParser.h"
 #include "tools/xmcompose/SongComposer.h"
 
 namespace {
@@ -75,12 +75,18 @@ void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peak
 int main(int argc, char** argv) {
     bool demoFade = false;
     std::string path = std::string(QUORVINAL_BINARY_DIR) + "/dezazerudiv.wav";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--demo-fade") == 0) {
-            demoFade = true;
-        } else {
-            path = argv[i];
-        }
+    OptionParser parser("quorvinal-musicrender",
+                        "Plays the soundtrack embedded in the program through the demo's file callbacks into a\n"
+                        "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.");
+    parser.app().add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)");
+    parser.addFlag("--demo-fade", demoFade, "apply the demo's music volume over the timeline (its final fade)");
+    switch (parser.parse(argc, argv)) {
+        case OptionParser::Action::Exit:
+            return 0;
+        case OptionParser::Action::Error:
+            return OptionParser::kExitUsage;
+        case OptionParser::Action::Run:
+            break;
     }
 
     OpenMptSoundLibrary sound;
@@ -109,11 +115,9 @@ int main(int argc, char** argv) {
         const long long nextFrame = static_cast<long long>(step + 1) * kRate / 60;
         const int frames = static_cast<int>(nextFrame - framesDone);
         if (demoFade) {
-            const int t = static_cast<int>(framesDone * 1000 / kRate);
-            const int e = t - 307000;
-            if (e > 0) {
-                int v = ((4000 - e) * 128) / 4000;
-                sound.setMasterVolume(song, v < 0 ? 0 : v);
+            const int32_t volume = TimelineSchedule::musicVolume(static_cast<int32_t>(framesDone * 1000 / kRate));
+            if (volume >= 0) {
+                sound.setMasterVolume(song, volume);
             }
         }
         block.resize(static_cast<size_t>(frames) * 2);

@@ -2,25 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// Command line of quorvinal-render.
+// What quorvinal-render is asked to draw: one frame of the test world, or frames of the demo's
+// timeline (when `timeline` holds times).
 struct RenderOptions {
     int32_t width = 640;
     int32_t height = 480;
     int32_t detail = 1;          // finest block side in pixels: 1, 2, 4 or 8
-    int32_t timeMs = 0;          // scene time of the frame
+    int32_t timeMs = 0;          // scene time of the test world's frame
     bool lensFlares = true;
-    bool help = false;
-    std::string output;          // PNG file to write
+    bool openGl = false;         // timeline frames through the OpenGL display
+    std::vector<int32_t> timeline;  // timeline times in ms
+    std::string output;          // PNG file to write; "%t" is replaced by the time
 };
-
-// A decimal integer from lo to hi and nothing else (leading spaces allowed); false for
-// anything else, an empty text or null, and out is then left alone.
-bool parseIntInRange(const char* text, long lo, long hi, int32_t& out);
-
-// Parses the arguments after the program name. False with a one-line reason in error when
-// an option is unknown, lacks its value or has a wrong value.
-bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
-
-// The text printed by --help.
-std::string renderUsage(const char* program);

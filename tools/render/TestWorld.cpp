@@ -1,5 +1,7 @@
 #include "tools/render/TestWorld.h"
 
+#include "demo/DemoAssembly.h"
+
 #include <cmath>
 
 #include "scenes/SceneKit.h"
@@ -65,11 +67,9 @@ void TestWorld::update(int32_t timeMs)
 
 bool TestWorld::setDetail(int32_t pixels)
 {
-    switch (pixels) {
-    case 1: m_finestBlockPoints = 2; return true;
-    case 2: m_finestBlockPoints = 3; return true;
-    case 4: m_finestBlockPoints = 5; return true;
-    case 8: m_finestBlockPoints = 9; return true;
-    default: return false;
-    }
+    const int32_t points = DemoAssembly::finestBlockPointsFor(pixels);
+    if (points == 0)
+        return false;
+    m_finestBlockPoints = points;
+    return true;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/ImageDisplay.h"
+#include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 
 int renderTestWorld(const RenderOptions& options)

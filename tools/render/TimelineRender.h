@@ -1,10 +1,16 @@
 #pragma once
 
+#include <string>
+
+#include "tools/render/RenderOptions.h"
+
 // The timeline mode of quorvinal-render: the whole composed frame of the demo at timeline
 // time t (intro texts, title cards, fades, the six scenes, credits, flares), as the main loop
-// would draw it, written as PNG. Selected by --timeline anywhere on the command line.
-bool isTimelineRequest(int argc, const char* const* argv);
+// draws it, written as PNG.
+//
+// Renders and writes the frames of options.timeline. Returns the exit code: 0, 1 when
+// rendering or writing fails, 2 when several times would share one file name.
+int renderTimeline(const RenderOptions& options);
 
-// Parses the timeline command line (the arguments after the program name), renders and writes
-// the frames. Returns the exit code: 0, 1 when rendering or writing fails, 2 for a bad option.
-int renderTimeline(int argc, const char* const* argv);
+// The output name for time t: every "%t" of the pattern replaced by t.
+std::string timelineFrameName(const std::string& pattern, int32_t t);

@@ -1,26 +1,66 @@
-// quorvinal-render: headless frames of the ray tracer, written as PNG.
-#include <cstdio>
+// quorvinal-render: headless frames of the ray tracer, written as PNG: one frame of the test
+// world, or frames of the demo's timeline.
 #include <string>
 
+#include "demo/DemoAssembly.h"
+#include "options/OptionParser.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/TestWorldRender.h"
 #include "tools/render/TimelineRender.h"
 
 int main(int argc, char** argv)
 {
-    const char* program = "quorvinal-render";
-    if (isTimelineRequest(argc - 1, argv + 1))
-        return renderTimeline(argc - 1, argv + 1);
-    RenderOptions options;
-    std::string error;
-    if (!parseRenderOptions(argc - 1, argv + 1, options, error)) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, error.c_str(),
-                     program);
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(renderUsage(program).c_str(), stdout);
+    RenderOptions o;
+    OptionParser parser("quorvinal-render",
+                        "Ray traces frames headlessly and writes them as PNG: one frame of the test world, or\n"
+                        "with --timeline frames of the demo's timeline.\n"
+                        "Exit status: 0 on success, 1 when an image cannot be made or written, 2 on a bad option.");
+    parser.addValue(
+        "-o,--output", "FILE",
+        [&o](const std::string& v) -> std::string {
+            if (v.empty())
+                return "--output needs a file name";
+            o.output = v;
+            return "";
+        },
+        "PNG file to write (required); with several timeline times it must contain %t")
+        ->required();
+    parser.addInteger("--width", o.width, 16, 4096, "value for --width", "frame width in pixels (default 640)");
+    parser.addInteger("--height", o.height, 16, 4096, "value for --height", "frame height in pixels (default 480)");
+    parser.addValue(
+        "--detail", "N",
+        [&o](const std::string& v) -> std::string {
+            int64_t n = 0;
+            if (!OptionParser::parseInteger(v, 1, 8, n) || DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+                return "invalid value '" + v + "' for --detail (choose 1, 2, 4 or 8)";
+            o.detail = static_cast<int32_t>(n);
+            return "";
+        },
+        "finest block size in pixels: 1, 2, 4 or 8 (default 1, best quality)");
+    parser.addInteger("--time", o.timeMs, 0, 100000000, "value for --time",
+                      "scene time of the test world's frame in milliseconds (default 0)");
+    parser.addFlag("--flares,!--no-flares", o.lensFlares, "draw lens flares (default) or leave them out");
+    parser.addValue(
+        "--timeline", "T[,T...]",
+        [&o](const std::string& v) -> std::string {
+            std::vector<int64_t> times;
+            if (!OptionParser::parseIntegerList(v, 0, 400000, times))
+                return "--timeline takes times in ms from 0 to 400000, separated by commas, not '" + v + "'";
+            o.timeline.assign(times.begin(), times.end());
+            return "";
+        },
+        "render these timeline times (ms) of the demo instead of the test world");
+    parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
+    switch (parser.parse(argc, argv))
+    {
+    case OptionParser::Action::Exit:
         return 0;
+    case OptionParser::Action::Error:
+        return OptionParser::kExitUsage;
+    case OptionParser::Action::Run:
+        break;
     }
-    return renderTestWorld(options);
+    if (o.timeline.empty())
+        return renderTestWorld(o);
+    return renderTimeline(o);
 }

@@ -1,169 +1,154 @@
-// quorvinal-scenestills: renders one demo scene at several scene times through the real
-// renderer and the embedded assets, and tiles the frames into one PNG contact sheet.
-//
-//   quorvinal-scenestills <scene> <output.png> [--size WxH] [--times T1,T2,...] [--every MS]
-//                         [--until MS] [--columns N] [--detail 1|2|4|8] [--flares]
-//
-// Scenes: sheep, candy, music, tictac, pills, balance. Times in ms; by default every 2000 ms
-// over the scene's window.
+// quorvinal-scenestills: renders one demo scene at several scene times through the demo's own
+// assembly (the renderer settings of the demo at the chosen detail) and the embedded assets,
+// and tiles the frames into one PNG contact sheet.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "demo/DemoAssembly.h"
+#include "demo/TimelineSchedule.h"
+#include "display/ImageDisplay.h"
+#include "options/OptionParser.h"
 #include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
-#include "shell/ImageDisplay.h"
 
 namespace {
 
-std::unique_ptr<Scene> makeScene(const std::string& name, int& windowEnd)
-{
-    windowEnd = 31000;
-    if (name == "sheep")
-        return std::make_unique<SheepScene>();
-    if (name == "candy")
-        return std::make_unique<CandyScene>();
-    if (name == "music")
-        return std::make_unique<MusicScene>();
-    if (name == "tictac")
-        return std::make_unique<TicTacScene>();
-    if (name == "pills")
-        return std::make_unique<PillsScene>();
-    if (name == "balance") {
-        windowEnd = 106000;
-        return std::make_unique<BallsFallsScene>();
-    }
-    return nullptr;
-}
+const char* const kProgram = "quorvinal-scenestills";
+constexpr int64_t kMaxFrames = 10000;
+constexpr int64_t kMaxSheetBytes = int64_t(1) << 30;  // 1 GiB of RGB
+constexpr int32_t kGap = 2;
 
-bool parseInt(const char* text, int& out)
+// How long scene k lasts in scene time: to the next title card, or to the end of the demo.
+int32_t sceneLength(int32_t k)
 {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < 0 || v > 100000000)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-int usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "quorvinal-scenestills: %s\n"
-                 "usage: quorvinal-scenestills <sheep|candy|music|tictac|pills|balance> <out.png>\n"
-                 "       [--size WxH] [--times T1,T2,...] [--every MS] [--until MS] [--columns N]\n"
-                 "       [--detail 1|2|4|8] [--flares]\n",
-                 problem);
-    return 2;
+    using S = TimelineSchedule;
+    return k == S::kSceneCount - 1 ? S::kEnd - S::sceneStart(k) : S::kBlockLength - S::kTitleLength;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-        return usage("a scene and an output file are needed");
-    int windowEnd = 0;
-    std::unique_ptr<Scene> scene = makeScene(argv[1], windowEnd);
-    if (!scene)
-        return usage("unknown scene");
-    const char* output = argv[2];
-    int width = 320;
-    int height = 240;
-    int every = 2000;
-    int until = -1;
-    int columns = 4;
-    int detail = 1;
+    std::string sceneName;
+    std::string output;
+    int32_t width = 320;
+    int32_t height = 240;
+    int32_t every = 2000;
+    int32_t until = -1;
+    int32_t columns = 4;
+    int32_t detail = 1;
     bool flares = false;
-    std::vector<int> times;
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--flares") {
-            flares = true;
-        } else if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 8 || height < 8
-                || width > 4096 || height > 4096)
-                return usage("bad --size");
-        } else if (arg == "--times" && hasValue) {
-            std::string list = argv[++i];
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = list.find(',', start);
-                const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                int t = 0;
-                if (!parseInt(item.c_str(), t))
-                    return usage("bad --times");
-                times.push_back(t);
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
-        } else if (arg == "--every" && hasValue) {
-            if (!parseInt(argv[++i], every) || every == 0)
-                return usage("bad --every");
-        } else if (arg == "--until" && hasValue) {
-            if (!parseInt(argv[++i], until))
-                return usage("bad --until");
-        } else if (arg == "--columns" && hasValue) {
-            if (!parseInt(argv[++i], columns) || columns == 0)
-                return usage("bad --columns");
-        } else if (arg == "--detail" && hasValue) {
-            if (!parseInt(argv[++i], detail) || (detail != 1 && detail != 2 && detail != 4 && detail != 8))
-                return usage("bad --detail");
-        } else {
-            return usage("unknown option");
-        }
+    std::vector<int64_t> times;
+
+    OptionParser parser(kProgram,
+                        "Renders one demo scene at several scene times through the demo's renderer and tiles the\n"
+                        "frames into one PNG contact sheet. Times are in ms of scene time; by default one frame\n"
+                        "every 2000 ms over the scene's whole window.");
+    parser.app()
+        .add_option("scene", sceneName, "sheep, candy, music, tictac, pills or balance")
+        ->required()
+        ->check(CLI::IsMember(std::vector<std::string>(DemoAssembly::kSceneNames,
+                                                       DemoAssembly::kSceneNames + DemoAssembly::kSceneCount)));
+    parser.app().add_option("output", output, "PNG file to write")->required();
+    parser.addValue(
+        "--size", "WxH",
+        [&](const std::string& v) -> std::string {
+            if (!OptionParser::parseSize(v, 8, 4096, width, height))
+                return "invalid size '" + v + "' (WxH, each from 8 to 4096)";
+            return "";
+        },
+        "frame size (default 320x240)");
+    parser.addValue(
+        "--times", "T[,T...]",
+        [&](const std::string& v) -> std::string {
+            times.clear();
+            if (!OptionParser::parseIntegerList(v, 0, 100000000, times))
+                return "invalid times '" + v + "' (ms from 0, separated by commas)";
+            return "";
+        },
+        "render these scene times");
+    parser.addInteger("--every", every, 1, 100000000, "interval for --every", "ms between frames (default 2000)");
+    parser.addInteger("--until", until, 0, 100000000, "end for --until", "last scene time (default: the scene's end)");
+    parser.addInteger("--columns", columns, 1, 1000, "column count for --columns", "frames per row (default 4)");
+    parser.addValue(
+        "--detail", "N",
+        [&](const std::string& v) -> std::string {
+            int64_t n = 0;
+            if (!OptionParser::parseInteger(v, 1, 8, n) || DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+                return "invalid detail '" + v + "' (choose 1, 2, 4 or 8)";
+            detail = static_cast<int32_t>(n);
+            return "";
+        },
+        "finest block in pixels: 1 (default), 2, 4 or 8");
+    parser.addFlag("--flares", flares, "draw the lens flares");
+    switch (parser.parse(argc, argv)) {
+    case OptionParser::Action::Exit:
+        return 0;
+    case OptionParser::Action::Error:
+        return OptionParser::kExitUsage;
+    case OptionParser::Action::Run:
+        break;
     }
+
+    const int32_t k = DemoAssembly::sceneIndex(sceneName);
     if (times.empty()) {
-        const int end = until >= 0 ? until : windowEnd;
-        for (int t = 0; t <= end; t += every)
+        const int64_t end = until >= 0 ? until : sceneLength(k);
+        if (end / every + 1 > kMaxFrames) {
+            std::fprintf(stderr, "%s: %lld frames asked for; at most %lld fit on one sheet\n", kProgram,
+                         static_cast<long long>(end / every + 1), static_cast<long long>(kMaxFrames));
+            return OptionParser::kExitUsage;
+        }
+        for (int64_t t = 0; t <= end; t += every)
             times.push_back(t);
+    }
+    const int64_t count = static_cast<int64_t>(times.size());
+    if (count > kMaxFrames) {
+        std::fprintf(stderr, "%s: %lld frames asked for; at most %lld fit on one sheet\n", kProgram,
+                     static_cast<long long>(count), static_cast<long long>(kMaxFrames));
+        return OptionParser::kExitUsage;
+    }
+    const int64_t cols = count < columns ? count : columns;
+    const int64_t rows = (count + cols - 1) / cols;
+    const int64_t sheetW = cols * width + (cols - 1) * kGap;
+    const int64_t sheetH = rows * height + (rows - 1) * kGap;
+    if (sheetW * sheetH * 3 > kMaxSheetBytes || sheetW > INT32_MAX || sheetH > INT32_MAX) {
+        std::fprintf(stderr, "%s: a sheet of %lldx%lld pixels is too large (at most %lld MiB)\n", kProgram,
+                     static_cast<long long>(sheetW), static_cast<long long>(sheetH),
+                     static_cast<long long>(kMaxSheetBytes >> 20));
+        return OptionParser::kExitUsage;
     }
 
     ImageDisplay display;
     display.configure(width, height, 0.8f, 32, false);
+    if (display.m_sampleStamps == nullptr) {
+        std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
+        return 1;
+    }
     display.createWindow();
-    scene->m_finestBlockPoints = detail + 1;
-    scene->m_initialBlockSize = 8;
-    scene->m_lensFlares = flares;
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
+    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(detail, flares));
     scene->init();
 
-    const int count = static_cast<int>(times.size());
-    const int cols = count < columns ? count : columns;
-    const int rows = (count + cols - 1) / cols;
-    const int gap = 2;
-    const int sheetW = cols * width + (cols - 1) * gap;
-    const int sheetH = rows * height + (rows - 1) * gap;
-    std::vector<uint8_t> sheet(static_cast<size_t>(sheetW) * sheetH * 3, 40);
-    for (int f = 0; f < count; ++f) {
+    std::vector<uint8_t> sheet(static_cast<size_t>(sheetW * sheetH * 3), 40);
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
+    for (int64_t f = 0; f < count; ++f) {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, times[f]);
-        const int ox = (f % cols) * (width + gap);
-        const int oy = (f / cols) * (height + gap);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Vector3 c = display.pixel(x, y);
-                uint8_t* p = &sheet[(static_cast<size_t>(oy + y) * sheetW + ox + x) * 3];
-                p[0] = static_cast<uint8_t>(c.x * 255.0f + 0.5f);
-                p[1] = static_cast<uint8_t>(c.y * 255.0f + 0.5f);
-                p[2] = static_cast<uint8_t>(c.z * 255.0f + 0.5f);
-            }
+        scene->render(display, static_cast<int32_t>(times[f]));
+        display.readRgb(frame.data());
+        const int64_t ox = (f % cols) * (width + kGap);
+        const int64_t oy = (f / cols) * (height + kGap);
+        for (int32_t y = 0; y < height; ++y) {
+            std::copy(frame.begin() + static_cast<size_t>(y) * width * 3, frame.begin() + static_cast<size_t>(y + 1) * width * 3,
+                      sheet.begin() + static_cast<size_t>(((oy + y) * sheetW + ox) * 3));
         }
     }
     std::string error;
-    if (!ImageDisplay::writeRgbPng(output, sheetW, sheetH, sheet.data(), error)) {
-        std::fprintf(stderr, "quorvinal-scenestills: %s\n", error.c_str());
+    if (!ImageDisplay::writeRgbPng(output.c_str(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
+                                   sheet.data(), error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
     }
-    std::printf("wrote %s: %d frames of %dx%d\n", output, count, width, height);
+    std::printf("wrote %s: %lld frames of %dx%d\n", output.c_str(), static_cast<long long>(count), width, height);
     return 0;
 }

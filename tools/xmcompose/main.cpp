@@ -1,13 +1,23 @@
 // quorvinal-compose: writes the demo's soundtrack module.
-// Usage: quorvinal-compose [output.xm]   (default: resources/dezazerudiv.xm in the source tree)
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "options/OptionParser.h"
 #include "tools/xmcompose/SongComposer.h"
 
 int main(int argc, char** argv) {
-    const std::string path = argc > 1 ? argv[1] : std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
+    std::string path = std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
+    OptionParser parser("quorvinal-compose", "Composes the demo's soundtrack and writes it as an XM module.");
+    parser.app().add_option("output", path, "XM file to write (default: resources/dezazerudiv.xm in the source tree)");
+    switch (parser.parse(argc, argv)) {
+        case OptionParser::Action::Exit:
+            return 0;
+        case OptionParser::Action::Error:
+            return OptionParser::kExitUsage;
+        case OptionParser::Action::Run:
+            break;
+    }
     SongComposer composer;
     const XmModule module = composer.compose();
     std::string error;

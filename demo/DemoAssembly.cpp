@@ -1,0 +1,145 @@
+#include "demo/DemoAssembly.h"
+
+#include "display/Display.h"
+#include "raytracer/Scene.h"
+#include "scenes/BallsFallsScene.h"
+#include "scenes/CandyScene.h"
+#include "scenes/MusicScene.h"
+#include "scenes/PillsScene.h"
+#include "scenes/SheepScene.h"
+#include "scenes/TicTacScene.h"
+
+const char* const DemoAssembly::kSceneNames[kSceneCount] = {"sheep", "candy", "music", "tictac", "pills", "balance"};
+
+std::unique_ptr<Scene> DemoAssembly::makeScene(int32_t index)
+{
+    switch (index)
+    {
+    case 0:
+        return std::make_unique<SheepScene>();
+    case 1:
+        return std::make_unique<CandyScene>();
+    case 2:
+        return std::make_unique<MusicScene>();
+    case 3:
+        return std::make_unique<TicTacScene>();
+    case 4:
+        return std::make_unique<PillsScene>();
+    case 5:
+        return std::make_unique<BallsFallsScene>();
+    default:
+        return nullptr;
+    }
+}
+
+int32_t DemoAssembly::sceneIndex(const std::string& name)
+{
+    for (int32_t k = 0; k < kSceneCount; ++k)
+    {
+        if (name == kSceneNames[k])
+        {
+            return k;
+        }
+    }
+    return -1;
+}
+
+int32_t DemoAssembly::finestBlockPointsFor(int32_t detailPixels)
+{
+    switch (detailPixels)
+    {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+        return detailPixels + 1;
+    default:
+        return 0;
+    }
+}
+
+DemoSettings DemoAssembly::settingsFor(int32_t detailPixels, bool lensFlares)
+{
+    DemoSettings settings;
+    settings.soundEnabled = false;
+    settings.finestBlockPoints = finestBlockPointsFor(detailPixels);
+    settings.initialBlockSize = kInitialBlockSize;
+    settings.lensFlares = lensFlares;
+    return settings;
+}
+
+void DemoAssembly::applySettings(Scene& scene, const DemoSettings& settings)
+{
+    scene.m_finestBlockPoints = settings.finestBlockPoints;
+    scene.m_initialBlockSize = settings.initialBlockSize;
+    scene.m_lensFlares = settings.lensFlares;
+}
+
+DemoAssembly::DemoAssembly(Display& display, const DemoSettings& settings, SceneFactory factory)
+    : m_display(display), m_settings(settings), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene))
+{
+}
+
+DemoAssembly::~DemoAssembly()
+{
+    release();
+}
+
+bool DemoAssembly::createFonts()
+{
+    return m_fonts.create(m_display);
+}
+
+void DemoAssembly::createWorld()
+{
+    Scene* playOrder[kSceneCount];
+    for (int32_t k = 0; k < kSceneCount; ++k)
+    {
+        m_scenes[k] = m_factory(k);
+        if (m_scenes[k])
+        {
+            applySettings(*m_scenes[k], m_settings);
+        }
+        playOrder[k] = m_scenes[k].get();
+    }
+    for (auto& scene : m_scenes)
+    {
+        if (scene)
+        {
+            scene->init();
+        }
+    }
+
+    m_credits = std::make_unique<CreditsScroller>();
+    m_credits->buildLines();
+    m_credits->m_font = m_fonts.creditsFont();
+    m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
+    m_credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);
+    m_credits->m_speed = kCreditsSpeed;
+
+    m_timeline = std::make_unique<Timeline>(m_display, m_fonts, playOrder, *m_credits);
+}
+
+void DemoAssembly::drawFrame(int32_t t)
+{
+    m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    if (m_timeline)
+    {
+        m_timeline->drawItems(t);
+    }
+}
+
+void DemoAssembly::release()
+{
+    m_timeline.reset();
+    m_credits.reset();
+    for (int32_t k = kSceneCount - 1; k >= 0; --k)
+    {
+        m_scenes[k].reset();
+    }
+}
+
+Scene* DemoAssembly::scene(int32_t index) const
+{
+    return index >= 0 && index < kSceneCount ? m_scenes[index].get() : nullptr;
+}

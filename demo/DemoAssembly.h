@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "demo/CreditsScroller.h"
+#include "demo/DemoFonts.h"
+#include "demo/DemoSettings.h"
+#include "demo/Timeline.h"
+#include "demo/TimelineSchedule.h"
+
+class Display;
+class Scene;
+
+// The demo put together once, for every program that shows it (the live demo, the frame and
+// contact-sheet renderers, the tests and benchmarks): the six scenes in play order with the
+// renderer settings, the fonts, the credits and the timeline, on one display.
+//
+// Start-up order: createFonts (needs the display's window), then createWorld (builds the
+// scenes in play order, gives each the settings, initialises them, builds the credits). After
+// that drawFrame(t) draws the frame of timeline time t. release (or the destructor) destroys
+// the credits, then the scenes in reverse order.
+class DemoAssembly
+{
+public:
+    static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
+    // First-level block side used by the demo (the dialog's hidden list stays on "4 x 4").
+    static constexpr int32_t kInitialBlockSize = 4;
+    // Credits roll at 0.7 lines per second.
+    static constexpr float kCreditsSpeed = 0.7f;
+    // The scenes' short names in play order: sheep, candy, music, tictac, pills, balance.
+    static const char* const kSceneNames[kSceneCount];
+
+    // Makes scene `index` (0 .. 5, play order); null for any other index. A factory may leave a
+    // place empty (null): nothing is drawn there.
+    using SceneFactory = std::function<std::unique_ptr<Scene>(int32_t index)>;
+    static std::unique_ptr<Scene> makeScene(int32_t index);
+    // Index of a scene by its short name; -1 when there is none.
+    static int32_t sceneIndex(const std::string& name);
+    // The finest block in sample points for the finest block in pixels (1, 2, 4 or 8 give
+    // 2, 3, 5 or 9); 0 for any other size.
+    static int32_t finestBlockPointsFor(int32_t detailPixels);
+    // The renderer settings of the demo at a detail (1, 2, 4 or 8 pixels), with or without
+    // lens flares (sound is left off).
+    static DemoSettings settingsFor(int32_t detailPixels, bool lensFlares);
+    // Copies the renderer settings into a scene.
+    static void applySettings(Scene& scene, const DemoSettings& settings);
+
+    DemoAssembly(Display& display, const DemoSettings& settings, SceneFactory factory = SceneFactory());
+    ~DemoAssembly();
+    DemoAssembly(const DemoAssembly&) = delete;
+    DemoAssembly& operator=(const DemoAssembly&) = delete;
+
+    // Creates the five fonts on the display; false when one cannot be made (the display has
+    // said why).
+    bool createFonts();
+    // Builds, configures and initialises the scenes, then the credits and the timeline.
+    void createWorld();
+    // Clears the display and draws the timeline's frame at t.
+    void drawFrame(int32_t t);
+    // Destroys the credits, then the scenes from the last to the first.
+    void release();
+
+    Display& display() { return m_display; }
+    const DemoFonts& fonts() const { return m_fonts; }
+    Scene* scene(int32_t index) const;
+    const CreditsScroller* credits() const { return m_credits.get(); }
+
+private:
+    Display& m_display;
+    DemoSettings m_settings;
+    SceneFactory m_factory;
+    DemoFonts m_fonts;
+    std::unique_ptr<Scene> m_scenes[kSceneCount];
+    std::unique_ptr<CreditsScroller> m_credits;
+    std::unique_ptr<Timeline> m_timeline;
+};

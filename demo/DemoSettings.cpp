@@ -1,0 +1,3 @@
+#include "demo/DemoSettings.h"
+
+DemoSettings demoSettings;

@@ -1,0 +1,41 @@
+#include "demo/MainLoop.h"
+
+#include "demo/DemoAssembly.h"
+#include "demo/LoopPlatform.h"
+#include "demo/TimelineSchedule.h"
+#include "display/Display.h"
+#include "music/SoundLibrary.h"
+
+MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform)
+    : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform)
+{
+}
+
+MainLoop::Result MainLoop::run(int32_t startMs)
+{
+    m_framesDrawn = 0;
+    const uint32_t startTicks = m_platform.ticks();
+    for (;;) {
+        bool quit = false;
+        if (m_platform.pollEvent(quit)) {
+            if (quit) {
+                return Result::Quit;
+            }
+            continue;  // no frame while events are waiting
+        }
+
+        // Elapsed ticks as a signed 32-bit number, so the wrap of the tick counter is harmless.
+        const int32_t t = static_cast<int32_t>(m_platform.ticks() - startTicks) + startMs;
+        m_demo.drawFrame(t);
+        const int32_t volume = TimelineSchedule::musicVolume(t);
+        if (volume >= 0 && m_sound != nullptr) {
+            m_sound->setMasterVolume(m_song, volume);
+        }
+        const bool done = TimelineSchedule::isOver(t);
+        m_demo.display().swapBuffers();
+        ++m_framesDrawn;
+        if (done) {
+            return Result::TimelineOver;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+class DemoAssembly;
+class LoopPlatform;
+class SoundLibrary;
+struct MusicModule;
+
+// The demo's one loop: handles events and, whenever none is waiting, draws the frame of the
+// timeline at the time elapsed since the loop was entered (the music starts just before).
+class MainLoop {
+public:
+    enum class Result { TimelineOver, Quit };
+
+    // soundOrNull is null when the demo runs silently; then no music call is made.
+    MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform);
+
+    // Runs until the quit event or the end of the timeline. The timeline starts at startMs
+    // (0 for the whole demo; later to skip ahead).
+    Result run(int32_t startMs = 0);
+
+    // Frames drawn by the last run.
+    int32_t framesDrawn() const { return m_framesDrawn; }
+
+private:
+    DemoAssembly& m_demo;
+    SoundLibrary* m_sound;
+    MusicModule* m_song;
+    LoopPlatform& m_platform;
+    int32_t m_framesDrawn = 0;
+};

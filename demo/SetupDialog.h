@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "demo/DemoSettings.h"
+
+class Display;
+class SoundLibrary;
+
+// What the user has selected in the setup dialog: one index per list, -1 for no selection.
+struct SetupChoices {
+    int resolution = 0;
+    int bitDepth = 0;
+    int mixingRate = 0;
+    int audioDevice = 0;
+    int detail = 0;
+    int initialBlockSize = 0;  // hidden list; stays on its first entry
+    bool windowed = false;
+    bool lensFlares = true;
+};
+
+// The setup dialog's behaviour, apart from how it is drawn: the lists and their first
+// selections, and what Start does (configure the display, initialise the sound system,
+// fill the settings). SetupDialogWindow draws it and feeds it the user's input.
+class SetupDialog {
+public:
+    static constexpr int kStart = 1;   // the dialog ended with Start
+    static constexpr int kCancel = 2;  // the dialog ended with Cancel, Escape or closing it
+
+    static constexpr int kResolutionCount = 5;
+    static constexpr int kBitDepthCount = 2;
+    static constexpr int kMixingRateCount = 2;
+    static constexpr int kDetailCount = 4;
+    static constexpr int kInitialBlockSizeCount = 4;
+    static const char* const kResolutionEntries[kResolutionCount];
+    static const char* const kBitDepthEntries[kBitDepthCount];
+    static const char* const kMixingRateEntries[kMixingRateCount];
+    static const char* const kDetailEntries[kDetailCount];
+    static const char* const kInitialBlockSizeEntries[kInitialBlockSizeCount];
+
+    static constexpr float kViewScale = 0.8f;
+    static constexpr int kChannels = 32;
+    static constexpr unsigned int kInitFlags = 1;
+    static constexpr size_t kDeviceNameBufferSize = 512;
+
+    SetupDialog(SoundLibrary& sound, Display& display, DemoSettings& settings);
+
+    // Fills the lists (the audio devices from the sound system) and selects the first entry of
+    // each; the lens-flare box is checked, the "Windowed" box is not.
+    void initialise();
+
+    const std::vector<std::string>& deviceNames() const { return m_deviceNames; }
+    SetupChoices& choices() { return m_choices; }
+    const SetupChoices& choices() const { return m_choices; }
+
+    // Start: configures the display, initialises the sound system (on failure shows
+    // "Sound init error" and goes on silently) and fills the settings. Returns kStart.
+    int start();
+    // Cancel (also Escape and closing the dialog). Returns kCancel.
+    int cancel() const { return kCancel; }
+
+    // The resolution of a list index; any index outside the list gives 320 x 240.
+    static void resolutionFor(int index, int32_t& width, int32_t& height);
+
+private:
+    SoundLibrary& m_sound;
+    Display& m_display;
+    DemoSettings& m_settings;
+    SetupChoices m_choices;
+    std::vector<std::string> m_deviceNames;
+};

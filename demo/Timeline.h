@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "demo/DemoFonts.h"
+#include "demo/TimelineSchedule.h"
+
+class CreditsScroller;
+class Display;
+class Scene;
+
+// The demo's timeline as a picture: what is drawn over a cleared window at time t (ms since
+// the music started), at the times TimelineSchedule gives.
+class Timeline {
+public:
+    static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
+
+    static constexpr const char* kGroupName = "Kavendor Zoriravorud";
+    static constexpr const char* kPresents = "presents";
+    static constexpr const char* kDemoTitle = "Quorvinal";
+
+    // The scenes in play order; the timeline draws through them and never owns them.
+    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount],
+             CreditsScroller& credits);
+
+    // Draws every item whose window contains t, in timeline order: intro, the scene blocks in
+    // play order, the credits, the final fade. The caller clears before and swaps after.
+    void drawItems(int32_t t);
+
+    // The title lines of block k (one, or two for the fifth block); returns the line count.
+    static int32_t blockTitle(int32_t k, const char* lines[2]);
+
+private:
+    void drawGroupName();
+    void drawBlock(int32_t k, int32_t s);
+    void fade(double opacity);
+
+    Display& m_display;
+    DemoFonts m_fonts;
+    Scene* m_scenes[kSceneCount];
+    CreditsScroller& m_credits;
+};

@@ -1,0 +1,246 @@
+#include "display/GlyphFont.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+struct FontCache {
+    GlyphFont* fonts[GlyphFont::kMaxCached] = {};
+    int32_t count = 0;
+    char lastError[1200] = "";
+
+    ~FontCache()
+    {
+        for (int32_t i = 0; i < count; ++i) {
+            delete fonts[i];
+        }
+    }
+};
+
+FontCache& cache()
+{
+    static FontCache instance;
+    return instance;
+}
+
+} // namespace
+
+int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold, bool italic)
+{
+    FontCache& c = cache();
+    const char* name = typeface != nullptr ? typeface : "";
+    for (int32_t i = 0; i < c.count; ++i) {
+        const GlyphFont* f = c.fonts[i];
+        if (f->m_pixelHeight == pixelHeight && f->m_bold == bold && f->m_italic == italic
+            && std::strcmp(f->m_typeface, name) == 0) {
+            return i + 1;
+        }
+    }
+    if (c.count == kMaxCached) {
+        std::snprintf(c.lastError, sizeof c.lastError, "Too many fonts (at most %d)", static_cast<int>(kMaxCached));
+        return 0;
+    }
+    GlyphFont* font = new (std::nothrow) GlyphFont;
+    if (font == nullptr) {
+        std::snprintf(c.lastError, sizeof c.lastError, "Out of memory for a font");
+        return 0;
+    }
+    if (!font->load(name, pixelHeight, bold, italic)) {
+        std::snprintf(c.lastError, sizeof c.lastError, "Cannot load the font \"%s\" (%d pixels): %s", name,
+                      static_cast<int>(pixelHeight), font->error());
+        delete font;
+        return 0;
+    }
+    std::snprintf(font->m_typeface, sizeof font->m_typeface, "%s", name);
+    font->m_bold = bold;
+    font->m_italic = italic;
+    c.fonts[c.count] = font;
+    c.lastError[0] = '\0';
+    return ++c.count;
+}
+
+const GlyphFont* GlyphFont::byId(int32_t id)
+{
+    FontCache& c = cache();
+    return id >= 1 && id <= c.count ? c.fonts[id - 1] : nullptr;
+}
+
+const char* GlyphFont::lastError()
+{
+    return cache().lastError;
+}
+
+GlyphFont::~GlyphFont()
+{
+    release();
+}
+
+void GlyphFont::release()
+{
+    delete[] m_bits;
+    m_bits = nullptr;
+    m_pixelHeight = 0;
+    for (Glyph& g : m_glyphs) {
+        g = Glyph();
+    }
+}
+
+void GlyphFont::setError(const char* what, const char* detail)
+{
+    std::snprintf(m_error, sizeof m_error, "%s%s%s", what, detail[0] ? ": " : "", detail);
+}
+
+bool GlyphFont::load(const char* typeface, int32_t pixelHeight, bool bold, bool italic)
+{
+    release();
+    m_path[0] = '\0';
+    if (typeface == nullptr || typeface[0] == '\0') {
+        setError("No typeface name given", "");
+        return false;
+    }
+    if (!FcInit()) {
+        setError("Fontconfig could not be initialised", "");
+        return false;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+        setError("Out of memory while looking up the typeface", typeface);
+        return false;
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (match == nullptr || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
+        if (match != nullptr) {
+            FcPatternDestroy(match);
+        }
+        setError("No installed font matches the typeface", typeface);
+        return false;
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    char path[sizeof m_path];
+    std::snprintf(path, sizeof path, "%s", reinterpret_cast<const char*>(file));
+    FcPatternDestroy(match);
+    return loadFile(path, index, pixelHeight);
+}
+
+bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeight)
+{
+    release();
+    std::snprintf(m_path, sizeof m_path, "%s", path != nullptr ? path : "");
+    if (pixelHeight <= 0) {
+        char height[32];
+        std::snprintf(height, sizeof height, "%d", static_cast<int>(pixelHeight));
+        setError("Font pixel height must be positive, not", height);
+        return false;
+    }
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        setError("FreeType could not be initialised", "");
+        return false;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, m_path, faceIndex, &face) != 0) {
+        FT_Done_FreeType(library);
+        setError("Cannot open the font file", m_path);
+        return false;
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        setError("The font cannot be rendered at this size", m_path);
+        return false;
+    }
+
+    // Two passes: measure every bitmap, then allocate the store once and copy the rows in.
+    int32_t total = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        int32_t offset = 0;
+        for (int i = 0; i < kGlyphCount; ++i) {
+            const FT_ULong code = static_cast<FT_ULong>(kFirstChar + i);
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+                FT_Done_Face(face);
+                FT_Done_FreeType(library);
+                delete[] m_bits;
+                m_bits = nullptr;
+                char which[32];
+                std::snprintf(which, sizeof which, "character %d", kFirstChar + i);
+                setError("Cannot render a glyph of the font", which);
+                return false;
+            }
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            Glyph& g = m_glyphs[i];
+            g.width = static_cast<int32_t>(bm.width);
+            g.rows = static_cast<int32_t>(bm.rows);
+            g.originX = -slot->bitmap_left;
+            g.originY = g.rows - slot->bitmap_top;
+            g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+            g.offset = offset;
+            const int32_t bytes = rowBytes(g);
+            if (pass == 1) {
+                for (int32_t r = 0; r < g.rows; ++r) {
+                    // FreeType's rows run top down; ours bottom up.
+                    const unsigned char* src = bm.buffer + (bm.pitch >= 0 ? r * bm.pitch
+                                                                        : (bm.rows - 1 - r) * -bm.pitch);
+                    unsigned char* dst = m_bits + offset + (g.rows - 1 - r) * bytes;
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                        std::memcpy(dst, src, static_cast<size_t>(bytes));
+                    } else {
+                        // A face with embedded grey bitmaps: threshold them at half coverage.
+                        std::memset(dst, 0, static_cast<size_t>(bytes));
+                        for (int32_t c = 0; c < g.width; ++c) {
+                            if (src[c] >= 128) {
+                                dst[c / 8] |= static_cast<unsigned char>(0x80 >> (c % 8));
+                            }
+                        }
+                    }
+                }
+            }
+            offset += bytes * g.rows;
+        }
+        if (pass == 0) {
+            total = offset;
+            m_bits = new (std::nothrow) unsigned char[total > 0 ? total : 1];
+            if (m_bits == nullptr) {
+                FT_Done_Face(face);
+                FT_Done_FreeType(library);
+                setError("Out of memory for the glyph bitmaps", m_path);
+                return false;
+            }
+        }
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    m_pixelHeight = pixelHeight;
+    m_error[0] = '\0';
+    return true;
+}
+
+int32_t GlyphFont::textWidth(const char* text) const
+{
+    if (!isLoaded() || text == nullptr) {
+        return 0;
+    }
+    int32_t width = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (hasGlyph(*p)) {
+            width += glyph(*p).advance;
+        }
+    }
+    return width;
+}

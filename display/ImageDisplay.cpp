@@ -1,0 +1,354 @@
+#include "display/ImageDisplay.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+float clamp01(float v)
+{
+    // NaN compares false both ways and ends as 0, as a fixed-point framebuffer would not
+    // guarantee anything better.
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+int32_t wrap(int32_t i, int32_t n)
+{
+    const int32_t r = i % n;
+    return r < 0 ? r + n : r;
+}
+
+} // namespace
+
+ImageDisplay::~ImageDisplay() = default;
+
+void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
+                             bool fullscreen)
+{
+    Display::configure(width, height, viewScale, bitsPerPixel, fullscreen);
+    const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 3 : 0;
+    m_pixels.assign(count, 0.0f);
+    resetCounters();
+}
+
+bool ImageDisplay::createWindow() { return true; }
+
+void ImageDisplay::clear(const Vector3& colour)
+{
+    const float r = clamp01(colour.x), g = clamp01(colour.y), b = clamp01(colour.z);
+    for (size_t i = 0; i + 2 < m_pixels.size(); i += 3) {
+        m_pixels[i] = r;
+        m_pixels[i + 1] = g;
+        m_pixels[i + 2] = b;
+    }
+}
+
+void ImageDisplay::swapBuffers() {}
+
+void ImageDisplay::shutdown() {}
+
+int32_t ImageDisplay::uploadTexture(int32_t width, int32_t height, const void* texels)
+{
+    // Like a new texture name: every call gets the next id, from 1. Without usable texels the
+    // texture stays incomplete, and quads drawn with it show the plain tint, as in OpenGL.
+    Image image;
+    if (width > 0 && height > 0 && texels) {
+        image.width = width;
+        image.height = height;
+        const uint8_t* bytes = static_cast<const uint8_t*>(texels);
+        image.texels.assign(bytes, bytes + static_cast<size_t>(width) * height * 4);
+    }
+    m_textures.push_back(std::move(image));
+    return static_cast<int32_t>(m_textures.size());
+}
+
+void ImageDisplay::putFragment(int32_t x, int32_t y, float r, float g, float b, float a)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+        return;
+    float* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+    r = clamp01(r);
+    g = clamp01(g);
+    b = clamp01(b);
+    a = clamp01(a);
+    if (!m_blendEnabled) {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        return;
+    }
+    switch (m_blendFactors) {
+    case BlendFactors::OneZero:
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        break;
+    case BlendFactors::Additive:
+        p[0] = clamp01(p[0] + r);
+        p[1] = clamp01(p[1] + g);
+        p[2] = clamp01(p[2] + b);
+        break;
+    case BlendFactors::SourceAlpha:
+        p[0] = clamp01(r * a + p[0] * (1.0f - a));
+        p[1] = clamp01(g * a + p[1] * (1.0f - a));
+        p[2] = clamp01(b * a + p[2] * (1.0f - a));
+        break;
+    case BlendFactors::ZeroOne:
+        break;
+    }
+}
+
+void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h,
+                                    const Vector3* topLeft, const Vector3* topRight,
+                                    const Vector3* bottomRight, const Vector3* bottomLeft)
+{
+    ++m_quadCount;
+    ++m_gradientQuadCount;
+    if (w <= 0 || h <= 0)
+        return;
+    // Corners are inclusive pixels: the quad covers x .. x + w - 1 and y .. y + h - 1, each
+    // corner pixel carries its own colour and the colours blend smoothly in between.
+    const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
+    const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
+    const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
+    const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
+    for (int32_t j = j0; j <= j1; ++j) {
+        const float t = static_cast<float>(j) * sy;
+        const Vector3 left = topLeft->scaled(1.0f - t).plus(bottomLeft->scaled(t));
+        const Vector3 right = topRight->scaled(1.0f - t).plus(bottomRight->scaled(t));
+        for (int32_t i = i0; i <= i1; ++i) {
+            const float s = static_cast<float>(i) * sx;
+            const Vector3 c = left.scaled(1.0f - s).plus(right.scaled(s));
+            putFragment(x + i, y + j, c.x, c.y, c.z, 1.0f);
+        }
+    }
+}
+
+void ImageDisplay::sampleLinear(const Image& image, float s, float t, float rgba[4])
+{
+    // GL_LINEAR with the default GL_REPEAT wrap: texel centres at (i + 0.5) / size.
+    const float u = s * static_cast<float>(image.width) - 0.5f;
+    const float v = t * static_cast<float>(image.height) - 0.5f;
+    const float fu = std::floor(u), fv = std::floor(v);
+    const float a = u - fu, b = v - fv;
+    const int32_t u0 = wrap(static_cast<int32_t>(fu), image.width);
+    const int32_t u1 = wrap(static_cast<int32_t>(fu) + 1, image.width);
+    const int32_t v0 = wrap(static_cast<int32_t>(fv), image.height);
+    const int32_t v1 = wrap(static_cast<int32_t>(fv) + 1, image.height);
+    const uint8_t* t00 = &image.texels[(static_cast<size_t>(v0) * image.width + u0) * 4];
+    const uint8_t* t10 = &image.texels[(static_cast<size_t>(v0) * image.width + u1) * 4];
+    const uint8_t* t01 = &image.texels[(static_cast<size_t>(v1) * image.width + u0) * 4];
+    const uint8_t* t11 = &image.texels[(static_cast<size_t>(v1) * image.width + u1) * 4];
+    for (int k = 0; k < 4; ++k) {
+        const float top = t00[k] * (1.0f - a) + t10[k] * a;
+        const float bottom = t01[k] * (1.0f - a) + t11[k] * a;
+        rgba[k] = (top * (1.0f - b) + bottom * b) * (1.0f / 255.0f);
+    }
+}
+
+void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
+                                    const Vector3* tint)
+{
+    ++m_quadCount;
+    ++m_texturedQuadCount;
+    if (w <= 0 || h <= 0)
+        return;
+    const Image* image = nullptr;
+    if (texture >= 1 && texture <= static_cast<int32_t>(m_textures.size())
+        && !m_textures[texture - 1].texels.empty())
+        image = &m_textures[texture - 1];
+    // Texture coordinates run from (0, 0) at the top-left corner pixel to (1, 1) at the
+    // bottom-right one, over the same inclusive pixels as a gradient quad.
+    const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
+    const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
+    const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
+    const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
+    for (int32_t j = j0; j <= j1; ++j) {
+        for (int32_t i = i0; i <= i1; ++i) {
+            float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            if (image)
+                sampleLinear(*image, static_cast<float>(i) * sx, static_cast<float>(j) * sy, rgba);
+            putFragment(x + i, y + j, rgba[0] * tint->x, rgba[1] * tint->y, rgba[2] * tint->z,
+                        rgba[3]);
+        }
+    }
+}
+
+void ImageDisplay::setBlendMode(int32_t mode)
+{
+    if (mode == 0) {
+        m_blendEnabled = false;
+    } else if (mode == 1) {
+        m_blendFactors = BlendFactors::Additive;
+        m_blendEnabled = true;
+    }
+}
+
+void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity)
+{
+    // A quad with vertices on pixel edges covers the pixels whose centres lie inside it:
+    // columns x0 .. x1 - 1 and rows y0 .. y1 - 1.
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    m_blendFactors = BlendFactors::SourceAlpha;
+    m_blendEnabled = true;
+    ++m_quadCount;
+    for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
+        for (int32_t x = std::max(0, x0); x < std::min(m_width, x1); ++x)
+            putFragment(x, y, 0.0f, 0.0f, 0.0f, opacity);
+    m_blendEnabled = false;
+}
+
+void ImageDisplay::fadeScreen(float opacity) { fillBlack(0, 0, m_width, m_height, opacity); }
+
+void ImageDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity)
+{
+    fillBlack(x, y, x + w, y + h, opacity);
+}
+
+Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+        return Vector3(0.0f, 0.0f, 0.0f);
+    const float* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+    return Vector3(p[0], p[1], p[2]);
+}
+
+int32_t ImageDisplay::textureWidth(int32_t id) const
+{
+    return id >= 1 && id <= textureCount() ? m_textures[id - 1].width : 0;
+}
+
+int32_t ImageDisplay::textureHeight(int32_t id) const
+{
+    return id >= 1 && id <= textureCount() ? m_textures[id - 1].height : 0;
+}
+
+void ImageDisplay::resetCounters()
+{
+    m_quadCount = 0;
+    m_gradientQuadCount = 0;
+    m_texturedQuadCount = 0;
+}
+
+void ImageDisplay::readRgb(uint8_t* rgb) const
+{
+    for (size_t i = 0; i < m_pixels.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(std::lround(clamp01(m_pixels[i]) * 255.0f));
+}
+
+bool ImageDisplay::writePng(const char* path)
+{
+    if (m_width <= 0 || m_height <= 0 || m_pixels.empty()) {
+        std::snprintf(m_error, sizeof m_error, "no image to write (the display is not configured)");
+        return false;
+    }
+    std::vector<uint8_t> bytes(m_pixels.size());
+    readRgb(bytes.data());
+
+    std::string error;
+    if (!writeRgbPng(path, m_width, m_height, bytes.data(), error)) {
+        std::snprintf(m_error, sizeof m_error, "%s", error.c_str());
+        return false;
+    }
+    m_error[0] = '\0';
+    return true;
+}
+
+bool ImageDisplay::writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
+                               std::string& error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path, 0, rgb, 0, nullptr)) {
+        error = std::string("cannot write ") + path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Text, from the same glyph bitmaps as the OpenGL display, placed the way glBitmap places
+// them: the pen (the raster position) starts on the baseline at (x, y), each glyph's bitmap
+// goes at the pen minus its origin, and the pen moves right by the glyph's advance. A start
+// outside the window is an invalid raster position: nothing of the text is drawn. Fonts are
+// the ids of the shared glyph font cache. The blend state is left as the OpenGL display
+// leaves it.
+// ---------------------------------------------------------------------------------------
+
+#include "display/GlyphFont.h"
+
+int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
+                                 bool /*underline: the glyph bitmaps carry none*/)
+{
+    const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
+    if (id == 0) {
+        std::snprintf(m_error, sizeof m_error, "%s", GlyphFont::lastError());
+        return 0;
+    }
+    ++m_fontCount;
+    return id;
+}
+
+void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
+{
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    if (glyphs == nullptr || text == nullptr || m_width <= 0 || m_height <= 0)
+        return;
+    // The raster position through the pixel projection and the viewport, in single precision
+    // as OpenGL computes it; window y runs up from the bottom edge.
+    const float halfW = static_cast<float>(m_width) * 0.5f;
+    const float halfH = static_cast<float>(m_height) * 0.5f;
+    const float clipX = static_cast<float>(2.0 / m_width) * x - 1.0f;
+    const float clipY = static_cast<float>(-2.0 / m_height) * y + 1.0f;
+    if (!(clipX >= -1.0f && clipX <= 1.0f && clipY >= -1.0f && clipY <= 1.0f))
+        return;
+    float penX = clipX * halfW + halfW;
+    const float penY = clipY * halfH + halfH;
+    const float epsilon = 0.0001f;  // OpenGL implementations nudge the pen before flooring
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (!GlyphFont::hasGlyph(*p))
+            continue;
+        const GlyphFont::Glyph& g = glyphs->glyph(*p);
+        const int32_t left = static_cast<int32_t>(std::floor(penX + epsilon - static_cast<float>(g.originX)));
+        const int32_t bottom = static_cast<int32_t>(std::floor(penY + epsilon - static_cast<float>(g.originY)));
+        for (int32_t row = 0; row < g.rows; ++row) {
+            const int32_t screenY = m_height - 1 - (bottom + row);
+            if (screenY < 0 || screenY >= m_height)
+                continue;
+            for (int32_t column = 0; column < g.width; ++column) {
+                if (glyphs->pixel(g, column, row))
+                    putFragment(left + column, screenY, colour.x, colour.y, colour.z, 1.0f);
+            }
+        }
+        penX += static_cast<float>(g.advance);
+    }
+}
+
+void ImageDisplay::drawCentredText(float y, int32_t font, const char* text, Vector3 colour)
+{
+    const int32_t w = textWidth(font, text);
+    drawText(static_cast<float>((m_width - w) / 2), y, font, text, colour);
+}
+
+int32_t ImageDisplay::textWidth(int32_t font, const char* text)
+{
+    // Measuring by drawing leaves blending off with the factors zero and one.
+    m_blendFactors = BlendFactors::ZeroOne;
+    m_blendEnabled = false;
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    return glyphs != nullptr ? glyphs->textWidth(text) : 0;
+}

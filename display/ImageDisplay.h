@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/Display.h"
+
+// A display without a window: every drawing operation renders on the processor into an
+// in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
+// written as PNG. Used by the headless tools, the tests and the benchmarks.
+//
+// Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
+// clamps each fragment; colours handed to the operations are never clamped before that.
+class ImageDisplay : public Display {
+public:
+    ImageDisplay() = default;
+    ~ImageDisplay() override;
+
+    // Also allocates the image (black) for the configured size.
+    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
+                   bool fullscreen) override;
+    bool createWindow() override;
+    void clear(const Vector3& colour) override;
+    void swapBuffers() override;
+    void shutdown() override;
+    int32_t uploadTexture(int32_t width, int32_t height, const void* texels) override;
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
+                          const Vector3* topRight, const Vector3* bottomRight,
+                          const Vector3* bottomLeft) override;
+    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
+                          const Vector3* tint) override;
+    void setBlendMode(int32_t mode) override;
+    void fadeScreen(float opacity) override;
+    void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
+    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
+                       bool underline) override;
+    void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
+    void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
+    int32_t textWidth(int32_t font, const char* text) override;
+
+    // The colour stored at a pixel (black outside the image).
+    Vector3 pixel(int32_t x, int32_t y) const;
+    // The image as 8-bit RGB (width x height x 3 bytes, top row first), each channel rounded.
+    void readRgb(uint8_t* rgb) const;
+    // Writes the image as an 8-bit RGB PNG; false (and a message in error()) on failure.
+    bool writePng(const char* path);
+    // Writes width x height 8-bit RGB pixels (rows top first, no padding) as a PNG file;
+    // false (and a message in error) on failure.
+    static bool writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
+                            std::string& error);
+    const char* error() const { return m_error; }
+
+    // Quads drawn since configure or the last resetCounters (every kind of quad operation).
+    int64_t quadCount() const { return m_quadCount; }
+    // Gradient quads only (the ray-traced blocks).
+    int64_t gradientQuadCount() const { return m_gradientQuadCount; }
+    int64_t texturedQuadCount() const { return m_texturedQuadCount; }
+    void resetCounters();
+
+    // Blend state as the OpenGL display would hold it.
+    enum class BlendFactors { OneZero, Additive, SourceAlpha, ZeroOne };
+    bool blendEnabled() const { return m_blendEnabled; }
+    BlendFactors blendFactors() const { return m_blendFactors; }
+
+    int32_t textureCount() const { return static_cast<int32_t>(m_textures.size()); }
+    // Size of an uploaded texture (0 for an unknown id or an incomplete texture).
+    int32_t textureWidth(int32_t id) const;
+    int32_t textureHeight(int32_t id) const;
+
+private:
+    struct Image {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint8_t> texels; // RGBA; empty for an incomplete texture
+    };
+
+    // Writes one fragment through the current blend state.
+    void putFragment(int32_t x, int32_t y, float r, float g, float b, float a);
+    void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
+    static void sampleLinear(const Image& image, float s, float t, float rgba[4]);
+
+    std::vector<float> m_pixels; // RGB, row by row, top row first
+    std::vector<Image> m_textures;
+    bool m_blendEnabled = false;
+    BlendFactors m_blendFactors = BlendFactors::OneZero; // OpenGL's initial factors
+    int64_t m_quadCount = 0;
+    int64_t m_gradientQuadCount = 0;
+    int64_t m_texturedQuadCount = 0;
+    int32_t m_fontCount = 0;
+    char m_error[512] = "";
+};

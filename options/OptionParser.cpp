@@ -1,0 +1,187 @@
+#include "options/OptionParser.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+OptionParser::OptionParser(std::string program, std::string description)
+    : m_program(std::move(program)), m_app(std::move(description), m_program)
+{
+    m_app.set_version_flag("-V,--version", m_program + " " + kVersion, "show the version and exit");
+    m_app.set_help_flag("-h,--help", "show this help and exit");
+    m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    m_app.get_formatter()->column_width(30);
+}
+
+CLI::Option* OptionParser::addValue(const std::string& names, const std::string& valueName,
+                                    std::function<std::string(const std::string& value)> take,
+                                    const std::string& help)
+{
+    CLI::Option* option = m_app.add_option_function<std::string>(
+        names,
+        [take, names](const std::string& value) {
+            const std::string complaint = take(value);
+            if (!complaint.empty())
+            {
+                throw CLI::ValidationError(complaint);
+            }
+        },
+        help);
+    option->type_name(valueName);
+    return option;
+}
+
+CLI::Option* OptionParser::addInteger(const std::string& names, int32_t& target, int32_t low, int32_t high,
+                                      const std::string& what, const std::string& help)
+{
+    return addValue(
+        names, "N",
+        [&target, low, high, what](const std::string& value) -> std::string {
+            int64_t n = 0;
+            if (!parseInteger(value, low, high, n))
+            {
+                return "invalid " + what + " '" + value + "' (a whole number from " + std::to_string(low) + " to "
+                       + std::to_string(high) + ")";
+            }
+            target = static_cast<int32_t>(n);
+            return "";
+        },
+        help);
+}
+
+CLI::Option* OptionParser::addFlag(const std::string& names, bool& target, const std::string& help)
+{
+    return m_app.add_flag(names, target, help);
+}
+
+OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
+{
+    try
+    {
+        m_app.parse(argc, argv);
+    }
+    catch (const CLI::CallForHelp&)
+    {
+        std::fputs(m_app.help().c_str(), out);
+        return Action::Exit;
+    }
+    catch (const CLI::CallForVersion&)
+    {
+        std::fprintf(out, "%s %s\n", m_program.c_str(), kVersion);
+        return Action::Exit;
+    }
+    catch (const CLI::ParseError& e)
+    {
+        std::fprintf(err, "%s: %s\nTry '%s --help' for more information.\n", m_program.c_str(), e.what(),
+                     m_program.c_str());
+        return Action::Error;
+    }
+    return Action::Run;
+}
+
+bool OptionParser::parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+    {
+        ++i;
+    }
+    if (i == text.size() || text.size() - i > 18)
+    {
+        return false;
+    }
+    for (size_t k = i; k < text.size(); ++k)
+    {
+        if (text[k] < '0' || text[k] > '9')
+        {
+            return false;
+        }
+    }
+    const int64_t parsed = std::strtoll(text.c_str(), nullptr, 10);
+    if (parsed < low || parsed > high)
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool OptionParser::parseSize(const std::string& text, int32_t low, int32_t high, int32_t& width, int32_t& height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+    {
+        return false;
+    }
+    int64_t w = 0;
+    int64_t h = 0;
+    if (!parseInteger(text.substr(0, x), low, high, w) || !parseInteger(text.substr(x + 1), low, high, h))
+    {
+        return false;
+    }
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+bool OptionParser::parseDecimal(const std::string& text, double& value)
+{
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+    {
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (size_t k = i; k < text.size(); ++k)
+    {
+        if (text[k] >= '0' && text[k] <= '9')
+        {
+            digits = true;
+        }
+        else if (text[k] == '.' && !point)
+        {
+            point = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    if (!digits || text.size() - i > 30)
+    {
+        return false;
+    }
+    const double parsed = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(parsed))
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool OptionParser::parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values)
+{
+    std::vector<int64_t> parsed;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        int64_t n = 0;
+        if (!parseInteger(item, low, high, n))
+        {
+            return false;
+        }
+        parsed.push_back(n);
+        if (comma == std::string::npos)
+        {
+            break;
+        }
+        start = comma + 1;
+    }
+    values.insert(values.end(), parsed.begin(), parsed.end());
+    return true;
+}

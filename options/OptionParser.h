@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+// Command-line options for every program of the project, on CLI11: --help lists every option,
+// --version prints the version, and a bad option or value is reported with its name and ends
+// the program with exit code 2. Numbers are strict: decimal, the whole text, within range.
+class OptionParser
+{
+public:
+    enum class Action
+    {
+        Run,   // the options were read
+        Exit,  // --help or --version was answered; exit with code 0
+        Error, // a bad option or value was reported; exit with kExitUsage
+    };
+
+    static constexpr int kExitUsage = 2;
+    static constexpr const char* kVersion = "1.0.0";
+
+    OptionParser(std::string program, std::string description);
+
+    CLI::App& app() { return m_app; }
+
+    // An option whose value is checked (and stored) by `take`, which returns an empty string
+    // for a good value or the complaint, e.g. "invalid detail '3' (choose 1, 2, 4 or 8)".
+    CLI::Option* addValue(const std::string& names, const std::string& valueName,
+                          std::function<std::string(const std::string& value)> take, const std::string& help);
+    // A whole decimal number from low to high.
+    CLI::Option* addInteger(const std::string& names, int32_t& target, int32_t low, int32_t high,
+                            const std::string& what, const std::string& help);
+    // A flag: names such as "--windowed,!--fullscreen" set target true for the plain names and
+    // false for those after '!'; the last one given wins.
+    CLI::Option* addFlag(const std::string& names, bool& target, const std::string& help);
+
+    // Parses the arguments; help, version and error texts go to out and err.
+    Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
+
+    // Strict decimal integer: optional '-', digits only, the whole text, within [low, high].
+    static bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value);
+    // "WxH" with both sides strict integers within [low, high].
+    static bool parseSize(const std::string& text, int32_t low, int32_t high, int32_t& width, int32_t& height);
+    // A plain decimal number (digits with at most one point, optional leading '-'), finite.
+    static bool parseDecimal(const std::string& text, double& value);
+    // Comma-separated strict integers within [low, high]; at least one, none empty.
+    static bool parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values);
+
+private:
+    std::string m_program;
+    CLI::App m_app;
+};

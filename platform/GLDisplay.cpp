@@ -1,0 +1,310 @@
+#include "platform/GLDisplay.h"
+
+#include <cstdio>
+#include <new>
+
+#include <GL/gl.h>
+
+#include "display/GlyphFont.h"
+#include "display/MessageBox.h"
+#include "platform/GLWindow.h"
+
+GLDisplay::GLDisplay(GLWindow& window) : m_window(window) {}
+
+GLDisplay::~GLDisplay()
+{
+    delete[] m_batchVertices;
+    delete[] m_batchColours;
+}
+
+bool GLDisplay::createWindow()
+{
+    if (m_batchVertices == nullptr) {
+        m_batchVertices = new (std::nothrow) float[kBatchQuads * 4 * 2];
+        m_batchColours = new (std::nothrow) float[kBatchQuads * 4 * 3];
+        if (m_batchVertices == nullptr || m_batchColours == nullptr) {
+            // Without the arrays every quad is drawn on its own.
+            delete[] m_batchVertices;
+            delete[] m_batchColours;
+            m_batchVertices = nullptr;
+            m_batchColours = nullptr;
+        }
+    }
+    m_batchCount = 0;
+    if (!m_window.open(m_width, m_height, m_bitsPerPixel, m_fullscreen)) {
+        m_fullscreen = false;
+        return false;
+    }
+    applyInitialState();
+    return true;
+}
+
+void GLDisplay::applyInitialState()
+{
+    glViewport(0, 0, m_width, m_height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, m_width, m_height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glShadeModel(GL_SMOOTH);
+}
+
+void GLDisplay::shutdown()
+{
+    if (m_window.isOpen()) {
+        flush();
+    }
+    m_window.close();
+    m_fontCount = 0;  // the lists ended with the context
+    m_batchCount = 0;
+}
+
+void GLDisplay::clear(const Vector3& colour)
+{
+    flush();
+    glClearColor(colour.x, colour.y, colour.z, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GLDisplay::swapBuffers()
+{
+    flush();
+    m_window.swap();
+}
+
+void GLDisplay::setBatching(bool on)
+{
+    flush();
+    m_batching = on;
+}
+
+void GLDisplay::flush()
+{
+    if (m_batchCount == 0) {
+        return;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, m_batchVertices);
+    glColorPointer(3, GL_FLOAT, 0, m_batchColours);
+    glDrawArrays(GL_QUADS, 0, m_batchCount * 4);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    m_batchCount = 0;
+}
+
+void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
+                                 const Vector3* topRight, const Vector3* bottomRight,
+                                 const Vector3* bottomLeft)
+{
+    const float x0 = static_cast<float>(x);
+    const float y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w - 1);
+    const float y1 = static_cast<float>(y + h - 1);
+    if (!m_batching || m_batchVertices == nullptr) {
+        glBegin(GL_QUADS);
+        glColor3f(topLeft->x, topLeft->y, topLeft->z);
+        glVertex2f(x0, y0);
+        glColor3f(topRight->x, topRight->y, topRight->z);
+        glVertex2f(x1, y0);
+        glColor3f(bottomRight->x, bottomRight->y, bottomRight->z);
+        glVertex2f(x1, y1);
+        glColor3f(bottomLeft->x, bottomLeft->y, bottomLeft->z);
+        glVertex2f(x0, y1);
+        glEnd();
+        return;
+    }
+    if (m_batchCount == kBatchQuads) {
+        flush();
+    }
+    float* v = m_batchVertices + m_batchCount * 8;
+    float* c = m_batchColours + m_batchCount * 12;
+    const Vector3* corners[4] = {topLeft, topRight, bottomRight, bottomLeft};
+    const float xs[4] = {x0, x1, x1, x0};
+    const float ys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        v[i * 2] = xs[i];
+        v[i * 2 + 1] = ys[i];
+        c[i * 3] = corners[i]->x;
+        c[i * 3 + 1] = corners[i]->y;
+        c[i * 3 + 2] = corners[i]->z;
+    }
+    ++m_batchCount;
+}
+
+int32_t GLDisplay::uploadTexture(int32_t width, int32_t height, const void* texels)
+{
+    flush();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return static_cast<int32_t>(name);
+}
+
+void GLDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
+                                 const Vector3* tint)
+{
+    flush();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(tint->x, tint->y, tint->z);
+    const float x0 = static_cast<float>(x);
+    const float y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w - 1);
+    const float y1 = static_cast<float>(y + h - 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x0, y0);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x1, y0);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x0, y1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void GLDisplay::setBlendMode(int32_t mode)
+{
+    if (mode == 0) {
+        flush();
+        glDisable(GL_BLEND);
+    } else if (mode == 1) {
+        flush();
+        glBlendFunc(GL_ONE, GL_ONE);
+        glEnable(GL_BLEND);
+    }
+}
+
+void GLDisplay::blackQuad(float x0, float y0, float x1, float y1, float opacity)
+{
+    flush();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(0.0f, 0.0f, 0.0f, opacity);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void GLDisplay::fadeScreen(float opacity)
+{
+    blackQuad(0.0f, 0.0f, static_cast<float>(m_width), static_cast<float>(m_height), opacity);
+}
+
+void GLDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity)
+{
+    blackQuad(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w), static_cast<float>(y + h),
+              opacity);
+}
+
+int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline)
+{
+    (void)underline;
+    flush();
+    if (!m_window.isOpen()) {
+        return 0;
+    }
+    if (m_fontCount == kMaxFonts) {
+        MessageBox::show("Error", "Too many fonts.");
+        return 0;
+    }
+    const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
+    const GlyphFont* glyphs = GlyphFont::byId(id);
+    if (glyphs == nullptr) {
+        MessageBox::show("Error", GlyphFont::lastError());
+        return 0;
+    }
+    const GLuint base = glGenLists(GlyphFont::kGlyphCount);
+    if (base == 0) {
+        MessageBox::show("Error", "Cannot reserve the display lists of a font.");
+        return 0;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int32_t i = 0; i < GlyphFont::kGlyphCount; ++i) {
+        const GlyphFont::Glyph& g = glyphs->glyph(static_cast<unsigned char>(GlyphFont::kFirstChar + i));
+        glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
+        glBitmap(g.width, g.rows, static_cast<GLfloat>(g.originX), static_cast<GLfloat>(g.originY),
+                 static_cast<GLfloat>(g.advance), 0.0f, glyphs->bitmap(g));
+        glEndList();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_fonts[m_fontCount].listBase = base;
+    m_fonts[m_fontCount].glyphFont = id;
+    ++m_fontCount;
+    return static_cast<int32_t>(base);
+}
+
+const GLDisplay::FontEntry* GLDisplay::findFont(int32_t font) const
+{
+    for (int32_t i = 0; i < m_fontCount; ++i) {
+        if (static_cast<int32_t>(m_fonts[i].listBase) == font) {
+            return &m_fonts[i];
+        }
+    }
+    return nullptr;
+}
+
+void GLDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
+{
+    flush();
+    glColor3f(colour.x, colour.y, colour.z);
+    glRasterPos2f(x, y);
+    if (text == nullptr || findFont(font) == nullptr) {
+        return;
+    }
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (GlyphFont::hasGlyph(*p)) {
+            glCallList(static_cast<GLuint>(font) + (*p - GlyphFont::kFirstChar));
+        }
+    }
+}
+
+void GLDisplay::drawCentredText(float y, int32_t font, const char* text, Vector3 colour)
+{
+    const int32_t w = textWidth(font, text);
+    drawText(static_cast<float>((m_width - w) / 2), y, font, text, colour);
+}
+
+int32_t GLDisplay::textWidth(int32_t font, const char* text)
+{
+    flush();
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glDisable(GL_BLEND);
+    const FontEntry* entry = findFont(font);
+    const GlyphFont* glyphs = entry != nullptr ? GlyphFont::byId(entry->glyphFont) : nullptr;
+    return glyphs != nullptr ? glyphs->textWidth(text) : 0;
+}
+
+bool GLDisplay::readPixels(uint8_t* rgb)
+{
+    if (!m_window.isOpen()) {
+        return false;
+    }
+    flush();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    // OpenGL's rows run bottom up; turn them top down.
+    const int32_t stride = m_width * 3;
+    for (int32_t top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = rgb + top * stride;
+        uint8_t* b = rgb + bottom * stride;
+        for (int32_t i = 0; i < stride; ++i) {
+            const uint8_t t = a[i];
+            a[i] = b[i];
+            b[i] = t;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+
+#include "display/Display.h"
+
+class GLWindow;
+
+// Every drawing operation in OpenGL 1.1, on a window it is given (createWindow opens it with the
+// configured size, depth and full-screen choice). After createWindow the projection maps pixels
+// from the top-left corner of the client area, y down.
+//
+// Gradient quads (the ray-traced blocks, tens of thousands a frame) are collected into vertex
+// arrays and drawn together before any other drawing, state change, read-back or swap, so the
+// same quads reach the screen in the same order as one begin/end pair each would.
+class GLDisplay : public Display {
+public:
+    static constexpr int32_t kBatchQuads = 4096;
+    static constexpr int32_t kMaxFonts = 64;
+
+    explicit GLDisplay(GLWindow& window);
+    ~GLDisplay() override;
+
+    bool createWindow() override;
+    void clear(const Vector3& colour) override;
+    void swapBuffers() override;
+    void shutdown() override;
+    int32_t uploadTexture(int32_t width, int32_t height, const void* texels) override;
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
+                          const Vector3* topRight, const Vector3* bottomRight,
+                          const Vector3* bottomLeft) override;
+    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
+                          const Vector3* tint) override;
+    void setBlendMode(int32_t mode) override;
+    void fadeScreen(float opacity) override;
+    void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
+    // Bitmap font of the characters 32 to 127 in 96 display lists; returns the first list, or 0
+    // (after telling the user why) when the typeface cannot be found or rendered. The glyphs
+    // carry no underline, so that flag has no effect.
+    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
+                       bool underline) override;
+    // Characters outside 32 .. 127 are skipped.
+    void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
+    void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
+    // Sum of the glyph advances (where the raster position would end after drawing the text).
+    // Leaves blending off with the factors zero and one, as measuring by drawing does.
+    int32_t textWidth(int32_t font, const char* text) override;
+
+    // Draws any collected quads now.
+    void flush();
+    // Gradient quads through vertex arrays (true, the default) or one begin/end pair each.
+    void setBatching(bool on);
+    // Copies the back buffer into rgb (width x height x 3 bytes, top row first); false without
+    // a window.
+    bool readPixels(uint8_t* rgb);
+
+private:
+    struct FontEntry {
+        uint32_t listBase;
+        int32_t glyphFont;  // id in the shared glyph font cache
+    };
+
+    void applyInitialState();
+    void blackQuad(float x0, float y0, float x1, float y1, float opacity);
+    const FontEntry* findFont(int32_t font) const;
+
+    GLWindow& m_window;
+    float* m_batchVertices = nullptr;  // 4 corners x (x, y) per quad
+    float* m_batchColours = nullptr;   // 4 corners x (r, g, b) per quad
+    int32_t m_batchCount = 0;
+    bool m_batching = true;
+    FontEntry m_fonts[kMaxFonts];
+    int32_t m_fontCount = 0;
+};

@@ -1,0 +1,215 @@
+#include "platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "display/MessageBox.h"
+#include "platform/SdlVideo.h"
+
+namespace
+{
+
+const char* const kErrorCaption = "ERROR";
+const char* const kShutdownCaption = "SHUTDOWN ERROR";
+const char* const kFullscreenQuestion = "The Requested Fullscreen Mode Is Not Supported By\n"
+                                        "Your Video Card. Use Windowed Mode Instead?";
+
+// Whether an SDL display mode has the colour depth asked for (a 32-bit request is met by the
+// 24-bit colour formats stored in 4 bytes).
+bool depthMatches(const SDL_DisplayMode& mode, int32_t bitsPerPixel)
+{
+    const int bits = SDL_BITSPERPIXEL(mode.format);
+    if (bitsPerPixel == 32)
+    {
+        return bits == 32 || (bits == 24 && SDL_BYTESPERPIXEL(mode.format) == 4);
+    }
+    return bits == bitsPerPixel;
+}
+
+bool findDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, SDL_DisplayMode& found)
+{
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height
+            && depthMatches(mode, bitsPerPixel))
+        {
+            found = mode;
+            return true;
+        }
+    }
+    return false;
+}
+
+void postQuit()
+{
+    SDL_Event quit;
+    SDL_zero(quit);
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+} // namespace
+
+SdlWindow::~SdlWindow()
+{
+    close();
+}
+
+bool SdlWindow::fail(const char* caption, const char* text, MessageBox::Icon icon)
+{
+    close();
+    MessageBox::show(caption, text, icon);
+    return false;
+}
+
+bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& fullscreen)
+{
+    std::string videoError;
+    if (!SdlVideo::start(videoError))
+    {
+        std::fprintf(stderr, "quorvinal: cannot open the demo window: %s\n", videoError.c_str());
+        MessageBox::show(kErrorCaption, "Window Creation Error.", MessageBox::Icon::Warning);
+        return false;
+    }
+    m_videoStarted = true;
+    m_fullscreen = false;
+
+    SDL_DisplayMode mode;
+    SDL_zero(mode);
+    if (fullscreen && !findDisplayMode(width, height, bitsPerPixel, mode))
+    {
+        if (!MessageBox::ask("Error", kFullscreenQuestion))
+        {
+            return fail(kErrorCaption, "Program Will Now Close.", MessageBox::Icon::Stop);
+        }
+        fullscreen = false;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, bitsPerPixel == 16 ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bitsPerPixel == 16 ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bitsPerPixel == 16 ? 5 : 8);
+
+    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (m_window == nullptr)
+    {
+        return fail(kErrorCaption, "Window Creation Error.", MessageBox::Icon::Warning);
+    }
+    if (fullscreen)
+    {
+        if (SDL_SetWindowDisplayMode(m_window, &mode) != 0
+            || SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0)
+        {
+            if (!MessageBox::ask("Error", kFullscreenQuestion))
+            {
+                return fail(kErrorCaption, "Program Will Now Close.", MessageBox::Icon::Stop);
+            }
+            SDL_SetWindowFullscreen(m_window, 0);
+            SDL_SetWindowSize(m_window, width, height);
+            fullscreen = false;
+        }
+    }
+    m_fullscreen = fullscreen;
+    if (m_fullscreen)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+
+    SDL_GLContext context = SDL_GL_CreateContext(m_window);
+    if (context == nullptr)
+    {
+        return fail(kErrorCaption, "Can't Create A GL Rendering Context.", MessageBox::Icon::Warning);
+    }
+    m_context = context;
+    if (SDL_GL_MakeCurrent(m_window, context) != 0)
+    {
+        return fail(kErrorCaption, "Can't Activate The GL Rendering Context.", MessageBox::Icon::Warning);
+    }
+    SDL_GL_SetSwapInterval(0); // the frame rate is not limited
+
+    SDL_ShowWindow(m_window);
+    SDL_RaiseWindow(m_window);
+    SDL_DisableScreenSaver();
+    return true;
+}
+
+void SdlWindow::swap()
+{
+    if (m_window != nullptr)
+    {
+        SDL_GL_SwapWindow(m_window);
+    }
+}
+
+void SdlWindow::close()
+{
+    if (m_fullscreen && m_window != nullptr)
+    {
+        SDL_SetWindowFullscreen(m_window, 0); // restores the desktop mode
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    m_fullscreen = false;
+    if (m_context != nullptr)
+    {
+        if (SDL_GL_MakeCurrent(m_window, nullptr) != 0)
+        {
+            MessageBox::show(kShutdownCaption, "Release Of DC And RC Failed.", MessageBox::Icon::Information);
+        }
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        m_context = nullptr;
+    }
+    if (m_window != nullptr)
+    {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (m_videoStarted)
+    {
+        SDL_EnableScreenSaver();
+        SdlVideo::stop();
+        m_videoStarted = false;
+    }
+}
+
+bool SdlWindow::handleEvent(const SDL_Event& event)
+{
+    const bool close = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE;
+    const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
+    if (close || escape)
+    {
+        postQuit();
+        return true;
+    }
+    return false;
+}
+
+bool SdlWindow::pollEvent(bool& quit)
+{
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0)
+    {
+        return false;
+    }
+    if (event.type == SDL_QUIT)
+    {
+        quit = true;
+    }
+    else
+    {
+        // Escape or the close button: the quit event is posted, and the loop ends now rather
+        // than one frame later when SDL would hand that event out.
+        quit = handleEvent(event);
+    }
+    return true;
+}
+
+uint32_t SdlWindow::ticks()
+{
+    return SDL_GetTicks();
+}

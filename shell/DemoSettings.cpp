@@ -1,3 +1,0 @@
-#include "shell/DemoSettings.h"
-
-DemoSettings demoSettings;

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "demo/SetupDialog.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/StartupDoubles.h"
+
+namespace {
+
+struct DialogFixture : ::testing::Test {
+    EventLog log;
+    LoggingSoundLibrary sound{log};
+    CallRecordingDisplay display{1, 1};
+    DemoSettings settings;
+    SetupDialog dialog{sound, display, settings};
+};
+
+TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder) {
+    const std::vector<std::string> resolutions(SetupDialog::kResolutionEntries,
+                                               SetupDialog::kResolutionEntries + SetupDialog::kResolutionCount);
+    EXPECT_EQ(resolutions,
+              (std::vector<std::string>{"320 x 240", "512 x 384", "640 x 480", "800 x 600", "1024 x 768"}));
+    EXPECT_STREQ(SetupDialog::kBitDepthEntries[0], "32 BPP (Best quality)");
+    EXPECT_STREQ(SetupDialog::kBitDepthEntries[1], "16 BPP");
+    EXPECT_STREQ(SetupDialog::kMixingRateEntries[0], "22 Khz");
+    EXPECT_STREQ(SetupDialog::kMixingRateEntries[1], "44 Khz (Best quality)");
+    const std::vector<std::string> details(SetupDialog::kDetailEntries,
+                                           SetupDialog::kDetailEntries + SetupDialog::kDetailCount);
+    EXPECT_EQ(details, (std::vector<std::string>{"1 x 1 (Best quality)", "2 x 2", "4 x 4", "8 x 8"}));
+    EXPECT_STREQ(SetupDialog::kInitialBlockSizeEntries[3], "32 x 32");
+}
+
+TEST_F(DialogFixture, OpensOnTheFirstEntriesWithFlaresCheckedAndFullScreen) {
+    dialog.initialise();
+    const SetupChoices& c = dialog.choices();
+    EXPECT_EQ(c.resolution, 0);
+    EXPECT_EQ(c.bitDepth, 0);
+    EXPECT_EQ(c.mixingRate, 0);
+    EXPECT_EQ(c.audioDevice, 0);
+    EXPECT_EQ(c.detail, 0);
+    EXPECT_EQ(c.initialBlockSize, 0);
+    EXPECT_FALSE(c.windowed);
+    EXPECT_TRUE(c.lensFlares);
+    EXPECT_EQ(dialog.deviceNames(), sound.devices);
+}
+
+TEST_F(DialogFixture, DeviceCountIsAskedAgainAtEveryStepAndLongNamesAreCut) {
+    sound.devices = {std::string(600, 'x'), "second"};
+    dialog.initialise();
+    EXPECT_EQ(log.startingWith("sound.getNumDrivers").size(), 3u);
+    ASSERT_EQ(dialog.deviceNames().size(), 2u);
+    EXPECT_EQ(dialog.deviceNames()[0], std::string(511, 'x'));
+    EXPECT_EQ(dialog.deviceNames()[1], "second");
+}
+
+TEST_F(DialogFixture, WithoutDevicesTheNoSelectionIndexGoesToTheSoundSystem) {
+    sound.devices.clear();
+    dialog.initialise();
+    EXPECT_TRUE(dialog.deviceNames().empty());
+    EXPECT_EQ(dialog.choices().audioDevice, -1);
+    MessageRecorder messages;
+    sound.initSucceeds = false;
+    EXPECT_EQ(dialog.start(), SetupDialog::kStart);
+    EXPECT_TRUE(log.has("sound.setDriver -1"));
+    EXPECT_FALSE(settings.soundEnabled);
+    EXPECT_EQ(messages.messages().size(), 1u);
+}
+
+TEST_F(DialogFixture, StartMapsEveryDetailAndHiddenBlockSize) {
+    dialog.initialise();
+    const int32_t finest[] = {2, 3, 5, 9};
+    for (int i = 0; i < SetupDialog::kDetailCount; ++i) {
+        dialog.choices().detail = i;
+        dialog.start();
+        EXPECT_EQ(settings.finestBlockPoints, finest[i]) << SetupDialog::kDetailEntries[i];
+    }
+    const int32_t sizes[] = {4, 8, 16, 32};
+    for (int i = 0; i < SetupDialog::kInitialBlockSizeCount; ++i) {
+        dialog.choices().initialBlockSize = i;
+        dialog.start();
+        EXPECT_EQ(settings.initialBlockSize, sizes[i]);
+    }
+}
+
+TEST(SetupDialogResolution, OutOfRangeSelectionsGiveTheSmallest) {
+    const int indices[] = {-1, 0, 1, 2, 3, 4, 5};
+    const int32_t widths[] = {320, 320, 512, 640, 800, 1024, 320};
+    const int32_t heights[] = {240, 240, 384, 480, 600, 768, 240};
+    for (int i = 0; i < 7; ++i) {
+        int32_t w = 0, h = 0;
+        SetupDialog::resolutionFor(indices[i], w, h);
+        EXPECT_EQ(w, widths[i]) << indices[i];
+        EXPECT_EQ(h, heights[i]) << indices[i];
+    }
+}
+
+}  // namespace

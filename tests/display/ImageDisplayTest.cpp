@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/ImageDisplay.h"
+
+namespace {
+
+class ImageDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        d.configure(8, 6, 0.8f, 32, false);
+        d.createWindow();
+    }
+    void expectPixel(int32_t x, int32_t y, float r, float g, float b, float tol = 1e-6f)
+    {
+        const Vector3 p = d.pixel(x, y);
+        EXPECT_NEAR(p.x, r, tol) << x << "," << y;
+        EXPECT_NEAR(p.y, g, tol) << x << "," << y;
+        EXPECT_NEAR(p.z, b, tol) << x << "," << y;
+    }
+    ImageDisplay d;
+};
+
+const Vector3 kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1), kWhite(1, 1, 1), kBlack(0, 0, 0);
+
+// Reads a PNG file as 8-bit RGB; false when libpng cannot read it.
+bool readRgbPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    width = image.width;
+    height = image.height;
+    image.format = PNG_FORMAT_RGB;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+} // namespace
+
+TEST_F(ImageDisplayTest, StartsBlackAndClearFillsEveryPixel)
+{
+    expectPixel(0, 0, 0, 0, 0);
+    d.clear(Vector3(0.25f, 0.5f, 2.0f));
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            expectPixel(x, y, 0.25f, 0.5f, 1.0f);
+}
+
+TEST_F(ImageDisplayTest, TwoByTwoGradientQuadCoversExactlyItsFourCornerPixels)
+{
+    d.drawGradientQuad(3, 2, 2, 2, &kRed, &kGreen, &kBlue, &kWhite);
+    expectPixel(3, 2, 1, 0, 0);
+    expectPixel(4, 2, 0, 1, 0);
+    expectPixel(4, 3, 0, 0, 1);
+    expectPixel(3, 3, 1, 1, 1);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            if (x < 3 || x > 4 || y < 2 || y > 3)
+                expectPixel(x, y, 0, 0, 0);
+    EXPECT_EQ(d.quadCount(), 1);
+    EXPECT_EQ(d.gradientQuadCount(), 1);
+}
+
+TEST_F(ImageDisplayTest, GradientInterpolatesBeforeClampingAndLaterQuadsCoverEarlierOnes)
+{
+    // Corners far above 1 still blend: the middle of a 3-wide quad from 2 to 0 is 1.
+    const Vector3 bright(2.0f, 0.0f, 0.5f);
+    d.drawGradientQuad(0, 0, 3, 1, &bright, &kBlack, &kBlack, &bright);
+    expectPixel(0, 0, 1.0f, 0, 0.5f);
+    expectPixel(1, 0, 1.0f, 0, 0.25f);
+    expectPixel(2, 0, 0, 0, 0);
+    // Across and down: bilinear in the four corners.
+    d.drawGradientQuad(0, 1, 3, 3, &kRed, &kGreen, &kBlue, &kBlack);
+    expectPixel(1, 2, 0.25f, 0.25f, 0.25f);
+    expectPixel(2, 2, 0.0f, 0.5f, 0.5f);
+    // Drawn over.
+    d.drawGradientQuad(1, 1, 2, 2, &kWhite, &kWhite, &kWhite, &kWhite);
+    expectPixel(1, 2, 1, 1, 1);
+    expectPixel(0, 2, 0.5f, 0.0f, 0.0f);
+    EXPECT_EQ(d.quadCount(), 3);
+}
+
+TEST_F(ImageDisplayTest, QuadsPartlyOutsideAreClipped)
+{
+    d.drawGradientQuad(-2, -2, 4, 4, &kGreen, &kGreen, &kGreen, &kGreen);
+    d.drawGradientQuad(6, 4, 10, 10, &kBlue, &kBlue, &kBlue, &kBlue);
+    d.drawGradientQuad(3, 3, 0, 5, &kRed, &kRed, &kRed, &kRed); // empty
+    expectPixel(0, 0, 0, 1, 0);
+    expectPixel(1, 1, 0, 1, 0);
+    expectPixel(2, 2, 0, 0, 0);
+    expectPixel(7, 5, 0, 0, 1);
+    expectPixel(3, 3, 0, 0, 0);
+}
+
+TEST_F(ImageDisplayTest, TexturesGetIdsFromOneAndSampleLinearlyWithWrap)
+{
+    // One row of four texels with red 0, 85, 170, 255.
+    const uint8_t texels[16] = {0, 0, 0, 255, 85, 0, 0, 255, 170, 0, 0, 255, 255, 0, 0, 255};
+    EXPECT_EQ(d.uploadTexture(4, 1, texels), 1);
+    EXPECT_EQ(d.uploadTexture(4, 1, texels), 2);
+    EXPECT_EQ(d.textureWidth(2), 4);
+    // Nine pixels from s = 0 to 1: texel coordinate s x 4 - 0.5 = i / 2 - 0.5.
+    d.drawTexturedQuad(0, 0, 9, 1, 2, &kWhite);
+    const float expected[8] = {127.5f, 0.0f, 42.5f, 85.0f, 127.5f, 170.0f, 212.5f, 255.0f};
+    for (int i = 0; i < 8; ++i)
+        expectPixel(i, 0, expected[i] / 255.0f, 0, 0, 1e-5f);
+    EXPECT_EQ(d.texturedQuadCount(), 1);
+}
+
+TEST_F(ImageDisplayTest, TintMultipliesTheTexels)
+{
+    const uint8_t grey[4] = {200, 100, 50, 0};
+    const int32_t id = d.uploadTexture(1, 1, grey);
+    const Vector3 tint(0.5f, 2.0f, 0.0f);
+    d.drawTexturedQuad(1, 1, 2, 2, id, &tint);
+    expectPixel(1, 1, 100.0f / 255.0f, 200.0f / 255.0f, 0.0f, 1e-5f);
+    expectPixel(2, 2, 100.0f / 255.0f, 200.0f / 255.0f, 0.0f, 1e-5f);
+    expectPixel(3, 3, 0, 0, 0);
+}
+
+TEST_F(ImageDisplayTest, IncompleteOrUnknownTextureDrawsThePlainTint)
+{
+    const int32_t empty = d.uploadTexture(0, 0, nullptr);
+    EXPECT_EQ(empty, 1);
+    const Vector3 tint(0.2f, 0.4f, 0.6f);
+    d.drawTexturedQuad(0, 0, 2, 1, empty, &tint);
+    d.drawTexturedQuad(0, 1, 2, 1, 42, &tint);
+    expectPixel(1, 0, 0.2f, 0.4f, 0.6f);
+    expectPixel(1, 1, 0.2f, 0.4f, 0.6f);
+}
+
+TEST_F(ImageDisplayTest, AdditiveBlendingAddsAndClamps)
+{
+    const uint8_t white[4] = {255, 255, 255, 0};
+    const int32_t id = d.uploadTexture(1, 1, white);
+    const Vector3 a(0.5f, 0.25f, 0.0f), b(0.75f, 0.25f, 0.1f);
+    d.setBlendMode(1);
+    EXPECT_TRUE(d.blendEnabled());
+    d.drawTexturedQuad(0, 0, 2, 2, id, &a);
+    d.drawTexturedQuad(1, 1, 2, 2, id, &b);
+    expectPixel(0, 0, 0.5f, 0.25f, 0.0f);
+    expectPixel(1, 1, 1.0f, 0.5f, 0.1f);
+    expectPixel(2, 2, 0.75f, 0.25f, 0.1f);
+    d.setBlendMode(2); // no change
+    EXPECT_TRUE(d.blendEnabled());
+    d.setBlendMode(0);
+    EXPECT_FALSE(d.blendEnabled());
+    d.drawTexturedQuad(0, 0, 1, 1, id, &b);
+    expectPixel(0, 0, 0.75f, 0.25f, 0.1f);
+}
+
+TEST_F(ImageDisplayTest, FadeScreenScalesEveryPixelTowardsBlack)
+{
+    struct Case {
+        float opacity;
+        float remaining;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {1.0f, 0.0f}, {3.0f, 0.0f}, {-1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        d.clear(Vector3(0.8f, 0.4f, 1.0f));
+        d.setBlendMode(1);
+        d.fadeScreen(c.opacity);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                expectPixel(x, y, 0.8f * c.remaining, 0.4f * c.remaining, c.remaining, 1e-6f);
+        EXPECT_FALSE(d.blendEnabled()) << c.opacity; // blending is off afterwards
+        EXPECT_EQ(d.blendFactors(), ImageDisplay::BlendFactors::SourceAlpha);
+    }
+}
+
+TEST_F(ImageDisplayTest, DarkenRectCoversWidthByHeightPixels)
+{
+    d.clear(kWhite);
+    d.darkenRect(2, 1, 3, 2, 0.5f);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+            const float v = inside ? 0.5f : 1.0f;
+            expectPixel(x, y, v, v, v);
+        }
+}
+
+TEST_F(ImageDisplayTest, WritesAnRgbPngThatReadsBack)
+{
+    d.drawGradientQuad(0, 0, 8, 6, &kRed, &kRed, &kRed, &kRed);
+    const Vector3 mid(0.5f, 0.2f, 1.5f);
+    d.drawGradientQuad(7, 5, 1, 1, &mid, &mid, &mid, &mid);
+    const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_test.png";
+    ASSERT_TRUE(d.writePng(path.c_str())) << d.error();
+
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readRgbPng(path, width, height, pixels));
+    EXPECT_EQ(width, 8u);
+    EXPECT_EQ(height, 6u);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 0);
+    EXPECT_EQ(pixels[2], 0);
+    const size_t last = (5 * 8 + 7) * 3;
+    EXPECT_EQ(pixels[last], 128);     // 0.5 x 255 rounded
+    EXPECT_EQ(pixels[last + 1], 51);  // 0.2 x 255
+    EXPECT_EQ(pixels[last + 2], 255); // clamped
+    std::remove(path.c_str());
+}
+
+TEST_F(ImageDisplayTest, UnwritablePathFailsWithAMessage)
+{
+    EXPECT_FALSE(d.writePng("/nonexistent-directory/out.png"));
+    EXPECT_NE(std::string(d.error()).find("/nonexistent-directory/out.png"), std::string::npos);
+    ImageDisplay unconfigured;
+    EXPECT_FALSE(unconfigured.writePng("/tmp/never.png"));
+}
+
+TEST(ImageDisplayPng, RgbBytesOfAnOddWidthReadBackUnchanged)
+{
+    // Three pixels a row: 9 bytes, so rows are packed without any alignment padding.
+    const int32_t width = 3;
+    const int32_t height = 2;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(17 + 13 * i);
+    const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_rgb_test.png";
+    std::string error;
+    ASSERT_TRUE(ImageDisplay::writeRgbPng(path.c_str(), width, height, rgb.data(), error)) << error;
+
+    uint32_t readWidth = 0, readHeight = 0;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readRgbPng(path, readWidth, readHeight, pixels));
+    EXPECT_EQ(readWidth, 3u);
+    EXPECT_EQ(readHeight, 2u);
+    EXPECT_EQ(pixels, rgb);
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(ImageDisplay::writeRgbPng("/nonexistent-directory/rgb.png", width, height, rgb.data(), error));
+    EXPECT_EQ(error.rfind("cannot write /nonexistent-directory/rgb.png: ", 0), 0u) << error;
+}

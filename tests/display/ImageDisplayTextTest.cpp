@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/GlyphFont.h"
+#include "display/ImageDisplay.h"
+
+// Text on the CPU display: the same glyphs, placed as a raster-position renderer places them.
+
+namespace {
+
+struct ImageText : ::testing::Test {
+    ImageDisplay display;
+    int32_t font = 0;
+
+    void SetUp() override
+    {
+        display.configure(160, 120, 0.8f, 32, false);
+        font = display.createFont("Arial", 20, true, false, false);
+        ASSERT_NE(font, 0) << display.error();
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    }
+
+    struct Box {
+        int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    };
+    Box ink() const
+    {
+        Box b;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const Vector3 c = display.pixel(x, y);
+                if (c.x + c.y + c.z > 0.0f) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+            }
+        return b;
+    }
+};
+
+TEST_F(ImageText, CapitalsStandOnTheBaselineInTheirColour)
+{
+    display.drawText(10.0f, 30.0f, font, "HE", Vector3(0.0f, 1.0f, 0.0f));
+    const Box b = ink();
+    ASSERT_GE(b.right, 0);
+    EXPECT_EQ(b.bottom, 29);
+    EXPECT_GE(b.top, 14);
+    EXPECT_LE(b.top, 17);
+    EXPECT_GE(b.left, 10);
+    EXPECT_LE(b.left, 12);
+    EXPECT_LT(b.right, 10 + display.textWidth(font, "HE"));
+    EXPECT_FLOAT_EQ(display.pixel(b.left, b.bottom).x, 0.0f);
+    EXPECT_FLOAT_EQ(display.pixel(b.left, b.bottom).y, 1.0f);
+}
+
+TEST_F(ImageText, WidthsAreTheGlyphAdvancesAndMeasuringLeavesBlendingOff)
+{
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    ASSERT_NE(glyphs, nullptr);
+    EXPECT_EQ(display.textWidth(font, ""), 0);
+    int32_t sum = 0;
+    for (char c : std::string("presents"))
+        sum += glyphs->glyph(static_cast<unsigned char>(c)).advance;
+    EXPECT_EQ(display.textWidth(font, "presents"), sum);
+    display.setBlendMode(1);
+    display.textWidth(font, "x");
+    EXPECT_FALSE(display.blendEnabled());
+    EXPECT_EQ(display.blendFactors(), ImageDisplay::BlendFactors::ZeroOne);
+    EXPECT_EQ(display.textWidth(9999, "presents"), 0) << "an unknown font measures nothing";
+}
+
+TEST_F(ImageText, TextStartingOutsideTheWindowIsNotDrawn)
+{
+    const char* wide = "presents presents presents";
+    ASSERT_GT(display.textWidth(font, wide), 160);
+    display.drawCentredText(60.0f, font, wide, Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_LT(ink().right, 0) << "a start left of the window is an invalid raster position";
+    display.drawText(10.0f, 121.0f, font, "HE", Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_LT(ink().right, 0) << "a baseline below the window";
+    // A start inside the window draws even where the text runs off its right edge.
+    display.drawText(150.0f, 60.0f, font, "HE", Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_GE(ink().right, 150);
+    EXPECT_EQ(ink().right, 159);
+}
+
+TEST_F(ImageText, AFontThatCannotBeMadeIsAnErrorNotInvisibleText)
+{
+    EXPECT_EQ(display.createFont("Arial", 0, true, false, false), 0);
+    EXPECT_NE(std::string(display.error()).find("Arial"), std::string::npos) << display.error();
+}
+
+} // namespace
