@@ -31,6 +31,7 @@ ImageTexture::~ImageTexture()
 
 int ImageTexture::loadTGA(const char* name)
 {
+    m_reported = false;
     delete[] m_pixels;
     m_pixels = nullptr;
 
@@ -115,7 +116,10 @@ void ImageTexture::sample(float u, float v, Vector3& out) const
     const uint32_t width = static_cast<uint32_t>(m_width);
     const uint32_t height = static_cast<uint32_t>(m_height);
     if (m_pixels == nullptr || width == 0 || height == 0) {
-        reportEmptySample(u, v);
+        // Reported once per texture; a frame samples thousands of times.
+        if (!m_reported.exchange(true))
+            reportEmptySample(u, v);
+        out.setFromPacked(0u);
         return;
     }
     const uint32_t ui = wrapTexel(u, width);

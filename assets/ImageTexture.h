@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "geometry/Texture.h"
@@ -24,7 +25,8 @@ public:
     int loadTGA(const char* name);
 
     // The texel nearest to (|u|, |v|), rounding halves to even, wrapped into the image. Without
-    // an image it shows an "EXCEPTION" message and leaves out unchanged.
+    // an image every sample gives texel value 0 (black); the first one shows an "EXCEPTION"
+    // message, so a texture that failed to load is reported once, not for every sample.
     void sample(float u, float v, Vector3& out) const override;
 
     // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
@@ -32,4 +34,6 @@ public:
 
 private:
     void reportEmptySample(float u, float v) const;
+
+    mutable std::atomic<bool> m_reported{false};
 };

@@ -26,5 +26,4 @@ struct DemoFonts {
     int32_t titleFont() const { return handle[Title]; }
     int32_t sceneTitleFont() const { return handle[SceneTitle]; }
     int32_t creditsFont() const { return handle[Credits]; }
-    int32_t credits() const { return creditsFont(); }  // older name, kept for existing callers
 };

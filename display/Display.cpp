@@ -1,6 +1,8 @@
 #include "display/Display.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 Display::~Display() { releaseSampleGrid(); }
@@ -46,7 +48,8 @@ int32_t Display::sampleCount() const
 {
     if (m_width < 0 || m_height < 0)
         return 0;
-    return (m_width + 1) * (m_height + 1);
+    const int64_t n = (static_cast<int64_t>(m_width) + 1) * (static_cast<int64_t>(m_height) + 1);
+    return n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
 void Display::computeRayDirections()

@@ -74,8 +74,11 @@ public:
     // renderer, or the caller restarts its frame numbering, every stamp is reset to 0 so
     // that no colour of an earlier frame can pass for current.
     void claimSampleGrid(const void* owner, bool restarting);
-    // Number of sample points, (width + 1) x (height + 1); 0 before configure.
+    // Number of sample points, (width + 1) x (height + 1); 0 before configure and for a size
+    // whose grid could not be counted in 32 bits.
     int32_t sampleCount() const;
+    // Whether configure could allocate the sample grid; without it nothing can be rendered.
+    bool hasSampleGrid() const { return m_sampleStamps != nullptr; }
 
 protected:
     void computeRayDirections();

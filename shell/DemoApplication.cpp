@@ -50,6 +50,14 @@ int DemoApplication::run(const Options& options) {
         m_sound.close();
         return kExitNotStarted;
     }
+    if (!m_display.hasSampleGrid()) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.getWidth(),
+                      m_display.getHeight());
+        MessageBox::show("Error", text);
+        m_sound.close();
+        return kExitNotStarted;
+    }
 
     MusicModule* song = nullptr;
     if (m_settings.soundEnabled) {

@@ -288,20 +288,27 @@ TEST_F(SampledImage, CoordinatesBeyondThirtyTwoBitsStillWrapExactly)
     expectTexel(texture, -1e10f, 0.0f, 1, 0);
 }
 
-TEST(ImageTextureSample, AnEmptyTextureReportsEverySampleAndLeavesTheColour)
+TEST(ImageTextureSample, AnEmptyTextureIsReportedOnceAndSamplesBlack)
 {
     MessageRecorder recorder;
     ImageTexture texture;
-    Vector3 colour(0.25f, 0.5f, 0.75f);
-    texture.sample(-1.5f, 2.25f, colour);
-    texture.sample(3.0f, 0.0f, colour);
-    EXPECT_EQ(colour.x, 0.25f);
-    EXPECT_EQ(colour.y, 0.5f);
-    EXPECT_EQ(colour.z, 0.75f);
-    ASSERT_EQ(recorder.messages().size(), 2u);
+    // A frame samples a texture thousands of times; one message must not become thousands.
+    for (int i = 0; i < 5000; ++i) {
+        Vector3 colour(0.25f, 0.5f, 0.75f);
+        texture.sample(i == 0 ? -1.5f : 3.0f, i == 0 ? 2.25f : 0.0f, colour);
+        EXPECT_EQ(colour.x, 0.0f);
+        EXPECT_EQ(colour.y, 0.0f);
+        EXPECT_EQ(colour.z, 0.0f);
+    }
+    ASSERT_EQ(recorder.messages().size(), 1u);
     EXPECT_EQ(recorder.messages()[0].caption, "EXCEPTION");
     EXPECT_EQ(recorder.messages()[0].text,
               "u = 1.500000, v = 2.250000, ui = 2, vi = 2, m_width = 0, m_height = 0");
+    // Another texture that failed is reported on its own.
+    ImageTexture other;
+    Vector3 colour;
+    other.sample(3.0f, 0.0f, colour);
+    ASSERT_EQ(recorder.messages().size(), 2u);
     EXPECT_EQ(recorder.messages()[1].text,
               "u = 3.000000, v = 0.000000, ui = 3, vi = 0, m_width = 0, m_height = 0");
 }
@@ -318,7 +325,7 @@ TEST(ImageTextureSample, AFailedLoadWithSizesReportsWrappedTexelCoordinates)
     ASSERT_EQ(recorder.messages().size(), 1u);
     EXPECT_EQ(recorder.messages()[0].text,
               "u = 5.400000, v = 6.600000, ui = 1, vi = 3, m_width = 4, m_height = 4");
-    EXPECT_EQ(colour.y, 2.0f);
+    EXPECT_EQ(colour.y, 0.0f);
 }
 
 } // namespace

@@ -202,6 +202,17 @@ TEST(DemoApplication, AWindowThatCannotBeOpenedReleasesTheMusic) {
               (std::vector<std::string>{"display.createWindow", "sound.freeSong song", "sound.close"}));
 }
 
+TEST(DemoApplication, ASampleGridThatCannotBeAllocatedEndsBeforeTheWindowOpens) {
+    DemoRun run;
+    run.display.gridFails = true;
+    EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
+    ASSERT_EQ(run.messages.messages().size(), 1u);
+    EXPECT_EQ(run.messages.messages()[0].caption, "Error");
+    EXPECT_EQ(run.messages.messages()[0].text, "Not enough memory for a 320x240 frame.");
+    EXPECT_EQ(run.log.indexOf("display.createWindow"), -1);
+    EXPECT_EQ(run.log.events.back(), "sound.close");
+}
+
 TEST(DemoApplication, AMissingFontEndsBeforeTheDemoStarts) {
     DemoRun run;
     run.display.m_failFontAt = 3;

@@ -49,3 +49,11 @@ foreach(program IN ITEMS quorvinal quorvinal-render quorvinal-scenestills quorvi
       COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && cd '${scratch}' && \"$<TARGET_FILE:${program}>\" --no-such-option out.file; test $? -eq 2 && test -z \"$(ls -A)\"")
   endif()
 endforeach()
+
+# A contact-sheet frame is the demo's frame at the same scene time: Candy at 2 s of scene time.
+if(TARGET quorvinal-scenestills AND TARGET quorvinal-render)
+  set(sheet_out ${CMAKE_CURRENT_BINARY_DIR}/sheet-vs-timeline)
+  math(EXPR candy_at_2s "14000 + 37000 + 6000 + 2000")
+  add_test(NAME ContactSheet.FrameEqualsTheTimelineFrame
+    COMMAND sh -c "rm -rf '${sheet_out}' && mkdir -p '${sheet_out}' && \"$<TARGET_FILE:quorvinal-scenestills>\" candy '${sheet_out}/sheet.png' --times 2000 --size 320x240 --flares && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --width 320 --height 240 --output '${sheet_out}/timeline.png' && cmp '${sheet_out}/sheet.png' '${sheet_out}/timeline.png'")
+endif()

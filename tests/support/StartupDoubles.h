@@ -91,6 +91,12 @@ public:
     explicit LoggingDisplay(EventLog& log) : CallRecordingDisplay(1, 1), m_log(log) {}
 
     bool windowSucceeds = true;
+    bool gridFails = false;  // configure cannot allocate the sample grid
+
+    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override {
+        CallRecordingDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
+        if (gridFails) releaseSampleGrid();
+    }
 
     bool createWindow() override { return m_log.add("display.createWindow"), windowSucceeds; }
     void clear(const Vector3& colour) override {

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/DemoAssembly.h"
+#include "demo/TimelineSchedule.h"
+#include "display/ImageDisplay.h"
+#include "raytracer/Scene.h"
+#include "tests/support/CallRecordingDisplay.h"
+#include "tests/support/MessageRecorder.h"
+
+namespace {
+
+// A scene that notes its construction, initialisation and destruction, and whether the credits
+// were already gone when it was destroyed.
+class NotingScene : public Scene {
+public:
+    NotingScene(int32_t k, std::vector<std::string>& log, const DemoAssembly*& assembly)
+        : m_k(k), m_log(log), m_assembly(assembly)
+    {
+        m_log.push_back("make " + std::to_string(k));
+    }
+    ~NotingScene() override
+    {
+        const bool creditsGone = m_assembly != nullptr && m_assembly->credits() == nullptr;
+        m_log.push_back("destroy " + std::to_string(m_k) + (creditsGone ? " after credits" : " before credits"));
+    }
+    void init() override { m_log.push_back("init " + std::to_string(m_k)); }
+    void render(Display&, int32_t) override {}
+
+private:
+    int32_t m_k;
+    std::vector<std::string>& m_log;
+    const DemoAssembly*& m_assembly;
+};
+
+TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseAfterTheCredits)
+{
+    std::vector<std::string> log;
+    const DemoAssembly* watched = nullptr;
+    CallRecordingDisplay display(640, 480);
+    DemoSettings settings;
+    settings.finestBlockPoints = 3;
+    settings.initialBlockSize = 16;
+    settings.lensFlares = false;
+    {
+        DemoAssembly demo(display, settings,
+                          [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
+        watched = &demo;
+        ASSERT_TRUE(demo.createFonts());
+        demo.createWorld();
+        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+            const Scene* scene = demo.scene(k);
+            ASSERT_NE(scene, nullptr);
+            EXPECT_EQ(scene->m_finestBlockPoints, 3) << k;
+            EXPECT_EQ(scene->m_initialBlockSize, 16) << k;
+            EXPECT_FALSE(scene->m_lensFlares) << k;
+        }
+        ASSERT_NE(demo.credits(), nullptr);
+        EXPECT_EQ(demo.credits()->m_speed, 0.7f);
+        EXPECT_EQ(demo.credits()->m_font, demo.fonts().creditsFont());
+        EXPECT_EQ(demo.credits()->m_lineSpacing, demo.fonts().size[DemoFonts::Credits]);
+        demo.release();
+        watched = nullptr;
+    }
+    const std::vector<std::string> expected = {
+        "make 0", "make 1", "make 2", "make 3", "make 4", "make 5",
+        "init 0", "init 1", "init 2", "init 3", "init 4", "init 5",
+        "destroy 5 after credits", "destroy 4 after credits", "destroy 3 after credits",
+        "destroy 2 after credits", "destroy 1 after credits", "destroy 0 after credits",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST(DemoAssembly, ScenesByNameAndDetailSettings)
+{
+    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+        EXPECT_EQ(DemoAssembly::sceneIndex(DemoAssembly::kSceneNames[k]), k);
+        EXPECT_NE(DemoAssembly::makeScene(k), nullptr);
+    }
+    EXPECT_EQ(DemoAssembly::sceneIndex("Candy"), -1);
+    EXPECT_EQ(DemoAssembly::sceneIndex(""), -1);
+    EXPECT_EQ(DemoAssembly::makeScene(6), nullptr);
+    EXPECT_EQ(DemoAssembly::makeScene(-1), nullptr);
+
+    const int32_t points[][2] = {{1, 2}, {2, 3}, {4, 5}, {8, 9}, {0, 0}, {3, 0}, {16, 0}, {-1, 0}};
+    for (const auto& p : points)
+        EXPECT_EQ(DemoAssembly::finestBlockPointsFor(p[0]), p[1]) << p[0];
+    const DemoSettings s = DemoAssembly::settingsFor(2, true);
+    EXPECT_EQ(s.finestBlockPoints, 3);
+    EXPECT_EQ(s.initialBlockSize, 4);
+    EXPECT_TRUE(s.lensFlares);
+    EXPECT_FALSE(s.soundEnabled);
+}
+
+// A scene drawn on its own (as the contact sheets draw it) is the demo's frame at the same scene
+// time, byte for byte, away from fades and overlays: both come from the one assembly.
+TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
+{
+    constexpr int32_t kWidth = 160;
+    constexpr int32_t kHeight = 120;
+    const DemoSettings settings = DemoAssembly::settingsFor(1, true);
+
+    ImageDisplay timelineDisplay;
+    timelineDisplay.configure(kWidth, kHeight, 0.8f, 32, false);
+    ASSERT_TRUE(timelineDisplay.createWindow());
+    DemoAssembly demo(timelineDisplay, settings);
+    ASSERT_TRUE(demo.createFonts());
+    demo.createWorld();
+
+    ImageDisplay sceneDisplay;
+    sceneDisplay.configure(kWidth, kHeight, 0.8f, 32, false);
+    ASSERT_TRUE(sceneDisplay.createWindow());
+
+    std::vector<uint8_t> a(kWidth * kHeight * 3);
+    std::vector<uint8_t> b(kWidth * kHeight * 3);
+    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+        std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
+        DemoAssembly::applySettings(*scene, settings);
+        scene->init();
+        for (int32_t s : {2000, 17500}) {
+            demo.drawFrame(TimelineSchedule::sceneStart(k) + s);
+            timelineDisplay.readRgb(a.data());
+            sceneDisplay.clear(Vector3(0.0f, 0.0f, 0.0f));
+            scene->render(sceneDisplay, s);
+            sceneDisplay.readRgb(b.data());
+            EXPECT_TRUE(a == b) << DemoAssembly::kSceneNames[k] << " at " << s << " ms";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "options/OptionParser.h"
+
+namespace {
+
+TEST(OptionParser, IntegersAreDecimalWholeAndInRange)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},     {"32", true, 32},  {"-5", true, -5},   {"100", true, 100}, {"101", false, 0},
+        {"-6", false, 0},   {"", false, 0},    {"-", false, 0},    {"+32", false, 0},  {"0x10", false, 0},
+        {" 7", false, 0},   {"7 ", false, 0},  {"16junk", false, 0}, {"1e2", false, 0}, {"3.0", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t value = 12345;
+        EXPECT_EQ(OptionParser::parseInteger(c.text, -5, 100, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.ok ? c.value : 12345) << '"' << c.text << '"';
+    }
+}
+
+TEST(OptionParser, SizesListsAndDecimals)
+{
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(OptionParser::parseSize("640x480", 8, 4096, w, h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    for (const char* bad : {"16x16junk", "640X480", "640x", "x480", "640x480x2", "4x4", "5000x10", "0x10x10"})
+        EXPECT_FALSE(OptionParser::parseSize(bad, 8, 4096, w, h)) << bad;
+
+    std::vector<int64_t> list;
+    EXPECT_TRUE(OptionParser::parseIntegerList("3000,30000,0", 0, 400000, list));
+    EXPECT_EQ(list, (std::vector<int64_t>{3000, 30000, 0}));
+    for (const char* bad : {"", "1,,2", "1,", ",1", "1;2", "500000", "abc"}) {
+        std::vector<int64_t> untouched{7};
+        EXPECT_FALSE(OptionParser::parseIntegerList(bad, 0, 400000, untouched)) << bad;
+        EXPECT_EQ(untouched, std::vector<int64_t>{7}) << bad;
+    }
+
+    double d = 0.0;
+    EXPECT_TRUE(OptionParser::parseDecimal("236.25", d));
+    EXPECT_DOUBLE_EQ(d, 236.25);
+    EXPECT_TRUE(OptionParser::parseDecimal("12", d));
+    for (const char* bad : {"", ".", "nan", "inf", "1e3", "0x10", "+1", "1.2.3", " 1"})
+        EXPECT_FALSE(OptionParser::parseDecimal(bad, d)) << bad;
+}
+
+struct Parsed {
+    OptionParser::Action action;
+    std::string out, err;
+    int32_t count = 1;
+    bool flag = false;
+};
+
+std::string readAll(std::FILE* f)
+{
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+Parsed run(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "tool");
+    Parsed p{};
+    p.count = 1;
+    OptionParser parser("tool", "A tool.");
+    parser.addInteger("--count", p.count, 1, 10, "count", "how many");
+    parser.addFlag("--on,!--off", p.flag, "switch");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    p.action = parser.parse(static_cast<int>(args.size()), args.data(), out, err);
+    p.out = readAll(out);
+    p.err = readAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return p;
+}
+
+TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
+{
+    const Parsed help = run({"--help"});
+    EXPECT_EQ(help.action, OptionParser::Action::Exit);
+    EXPECT_NE(help.out.find("--count"), std::string::npos);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+
+    const Parsed version = run({"--version"});
+    EXPECT_EQ(version.action, OptionParser::Action::Exit);
+    EXPECT_EQ(version.out, std::string("tool ") + OptionParser::kVersion + "\n");
+
+    const Parsed good = run({"--count", "7", "--on", "--off", "--on"});
+    EXPECT_EQ(good.action, OptionParser::Action::Run);
+    EXPECT_EQ(good.count, 7);
+    EXPECT_TRUE(good.flag);  // the last one given wins
+    EXPECT_TRUE(good.err.empty());
+
+    for (std::vector<const char*> args : {std::vector<const char*>{"--count", "0x7"}, {"--count", "11"}, {"--bogus"},
+                                          {"--count"}, {"stray"}}) {
+        const Parsed bad = run(args);
+        EXPECT_EQ(bad.action, OptionParser::Action::Error) << args[0];
+        EXPECT_NE(bad.err.find("Try 'tool --help'"), std::string::npos) << bad.err;
+        EXPECT_TRUE(bad.out.empty());
+    }
+    EXPECT_NE(run({"--count", "0x7"}).err.find("invalid count '0x7'"), std::string::npos);
+}
+
+} // namespace
