@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/CreditsScroller.h"
+#include "demo/DemoAssembly.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
 
@@ -84,7 +85,7 @@ void BM_GLDisplayCreditsFrame(benchmark::State& state)
     credits.buildLines();
     credits.m_font = display.createFont("Arial", 28, true, false, false);
     credits.m_lineSpacing = 28;
-    credits.m_speed = 0.7f;
+    credits.m_speed = DemoAssembly::kCreditsSpeed;
     if (credits.m_font == 0) {
         state.SkipWithError("no font");
         return;

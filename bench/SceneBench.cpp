@@ -4,14 +4,11 @@
 
 #include <memory>
 
-#include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
+#include <string>
+
+#include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
+#include "raytracer/Scene.h"
 
 namespace {
 
@@ -26,33 +23,18 @@ public:
     int64_t quads = 0;
 };
 
-std::unique_ptr<Scene> makeScene(int index) {
-    switch (index) {
-        case 0: return std::make_unique<SheepScene>();
-        case 1: return std::make_unique<CandyScene>();
-        case 2: return std::make_unique<MusicScene>();
-        case 3: return std::make_unique<TicTacScene>();
-        case 4: return std::make_unique<PillsScene>();
-        default: return std::make_unique<BallsFallsScene>();
-    }
-}
-
-const char* const kNames[] = {"Sheep", "Candy", "Music", "TicTac", "Pills", "BallsFalls"};
-
 // Arguments: scene index, width, draw (0: tracing only, 1: into the CPU image).
 void BM_SceneFrame(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 3 / 4;
     const bool draw = state.range(2) != 0;
-    state.SetLabel(std::string(kNames[index]) + (draw ? " traced+drawn" : " traced"));
+    state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + (draw ? " traced+drawn" : " traced"));
 
     std::unique_ptr<ImageDisplay> display = draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
     display->configure(width, height, 0.8f, 32, false);
-    std::unique_ptr<Scene> scene = makeScene(index);
-    scene->m_finestBlockPoints = 2;  // "1 x 1 (Best quality)"
-    scene->m_initialBlockSize = 4;
-    scene->m_lensFlares = true;
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));  // "1 x 1 (Best quality)"
     scene->init();
 
     // Walk through the scene's 31 seconds so every part of the flight is measured.

@@ -80,6 +80,22 @@ OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std:
     return Action::Run;
 }
 
+bool OptionParser::proceed(int argc, const char* const* argv, int& exitCode)
+{
+    switch (parse(argc, argv))
+    {
+    case Action::Run:
+        return true;
+    case Action::Exit:
+        exitCode = 0;
+        return false;
+    case Action::Error:
+        break;
+    }
+    exitCode = kExitUsage;
+    return false;
+}
+
 bool OptionParser::parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value)
 {
     size_t i = 0;

@@ -42,6 +42,10 @@ public:
     // Parses the arguments; help, version and error texts go to out and err.
     Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
 
+    // Parses as parse does; true when the program should go on, otherwise false with the exit
+    // code to end with (0 after --help or --version, kExitUsage after an error).
+    bool proceed(int argc, const char* const* argv, int& exitCode);
+
     // Strict decimal integer: optional '-', digits only, the whole text, within [low, high].
     static bool parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value);
     // "WxH" with both sides strict integers within [low, high].

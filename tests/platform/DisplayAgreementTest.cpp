@@ -4,13 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "demo/CreditsScroller.h"
-#include "demo/DemoFonts.h"
+#include "demo/DemoAssembly.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
 #include "display/ImageDisplay.h"
-#include "demo/Timeline.h"
-#include "scenes/BallsFallsScene.h"
+#include "raytracer/Scene.h"
 
 // The CPU display and the OpenGL display draw the same composed timeline frames: text from the
 // same glyphs at the same places, the same fades. Needs a virtual X server (xvfb-run).
@@ -20,29 +18,26 @@ namespace {
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
 
+// The demo on one display: only the last scene (Balance, at "2 x 2") when asked for, so the text
+// frames need no tracing.
 struct Composer {
-    Display& display;
-    DemoFonts fonts;
-    CreditsScroller credits;
-    Scene* scenes[6] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    DemoAssembly demo;
 
-    explicit Composer(Display& d) : display(d) {}
+    Composer(Display& d, bool withLastScene)
+        : demo(d, DemoAssembly::settingsFor(2, true), [withLastScene](int32_t k) {
+              return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoAssembly::makeScene(k)
+                                                                          : std::unique_ptr<Scene>();
+          })
+    {
+    }
     bool prepare()
     {
-        if (!fonts.create(display))
+        if (!demo.createFonts())
             return false;
-        credits.buildLines();
-        credits.m_font = fonts.creditsFont();
-        credits.m_lineSpacing = fonts.size[DemoFonts::Credits];
-        credits.m_speed = 0.7f;
+        demo.createWorld();
         return true;
     }
-    void frame(int32_t t)
-    {
-        Timeline timeline(display, fonts, scenes, credits);
-        display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        timeline.drawItems(t);
-    }
+    void frame(int32_t t) { demo.drawFrame(t); }
 };
 
 TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
@@ -56,7 +51,7 @@ TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
     ASSERT_TRUE(gl.createWindow());
     ImageDisplay cpu;
     cpu.configure(kWidth, kHeight, 0.8f, 32, false);
-    Composer onGl(gl), onCpu(cpu);
+    Composer onGl(gl, false), onCpu(cpu, false);
     ASSERT_TRUE(onGl.prepare());
     ASSERT_TRUE(onCpu.prepare()) << cpu.error();
 
@@ -98,18 +93,10 @@ TEST(DisplayAgreement, SceneFramesUnderCreditsAgreeClosely)
     ASSERT_TRUE(gl.createWindow());
     ImageDisplay cpu;
     cpu.configure(kWidth, kHeight, 0.8f, 32, false);
-    Composer onGl(gl), onCpu(cpu);
+    // One assembly per display: a scene keeps the flare textures of the display it drew on.
+    Composer onGl(gl, true), onCpu(cpu, true);
     ASSERT_TRUE(onGl.prepare());
     ASSERT_TRUE(onCpu.prepare());
-    // One scene object per display: a scene keeps the flare textures of the display it drew on.
-    BallsFallsScene forGl, forCpu;
-    for (Scene* scene : {static_cast<Scene*>(&forGl), static_cast<Scene*>(&forCpu)}) {
-        scene->m_finestBlockPoints = 3;
-        scene->m_initialBlockSize = 4;
-        scene->init();
-    }
-    onGl.scenes[5] = &forGl;
-    onCpu.scenes[5] = &forCpu;
 
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     // The last scene with the credits over it, and under the final fade.

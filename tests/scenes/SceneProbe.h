@@ -12,31 +12,14 @@
 #include "geometry/Cylinder.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "demo/DemoAssembly.h"
 #include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
 
 namespace probe {
 
 inline std::unique_ptr<Scene> makeScene(const std::string& name)
 {
-    std::unique_ptr<Scene> scene;
-    if (name == "sheep")
-        scene = std::make_unique<SheepScene>();
-    else if (name == "candy")
-        scene = std::make_unique<CandyScene>();
-    else if (name == "music")
-        scene = std::make_unique<MusicScene>();
-    else if (name == "tictac")
-        scene = std::make_unique<TicTacScene>();
-    else if (name == "pills")
-        scene = std::make_unique<PillsScene>();
-    else if (name == "balance")
-        scene = std::make_unique<BallsFallsScene>();
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
     if (scene)
         scene->init();
     return scene;

@@ -14,14 +14,9 @@ int main(int argc, char** argv)
                         "Writes the demo's generated TGA textures and .pth camera paths into a folder\n"
                         "(normally resources/). Every run writes the same bytes.");
     parser.app().add_option("folder", folder, "output folder")->required();
-    switch (parser.parse(argc, argv)) {
-    case OptionParser::Action::Exit:
-        return 0;
-    case OptionParser::Action::Error:
-        return OptionParser::kExitUsage;
-    case OptionParser::Action::Run:
-        break;
-    }
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         std::fprintf(stderr, "quorvinal-assetgen: '%s' is not a folder\n", folder.c_str());

@@ -80,14 +80,9 @@ int main(int argc, char** argv) {
                         "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.");
     parser.app().add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)");
     parser.addFlag("--demo-fade", demoFade, "apply the demo's music volume over the timeline (its final fade)");
-    switch (parser.parse(argc, argv)) {
-        case OptionParser::Action::Exit:
-            return 0;
-        case OptionParser::Action::Error:
-            return OptionParser::kExitUsage;
-        case OptionParser::Action::Run:
-            break;
-    }
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
 
     OpenMptSoundLibrary sound;
     sound.setOutput(SoundLibrary::kOutputNone);

@@ -51,15 +51,9 @@ int main(int argc, char** argv)
         },
         "render these timeline times (ms) of the demo instead of the test world");
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
-    switch (parser.parse(argc, argv))
-    {
-    case OptionParser::Action::Exit:
-        return 0;
-    case OptionParser::Action::Error:
-        return OptionParser::kExitUsage;
-    case OptionParser::Action::Run:
-        break;
-    }
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
     if (o.timeline.empty())
         return renderTestWorld(o);
     return renderTimeline(o);

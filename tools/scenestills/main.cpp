@@ -82,14 +82,9 @@ int main(int argc, char** argv)
         },
         "finest block in pixels: 1 (default), 2, 4 or 8");
     parser.addFlag("--flares", flares, "draw the lens flares");
-    switch (parser.parse(argc, argv)) {
-    case OptionParser::Action::Exit:
-        return 0;
-    case OptionParser::Action::Error:
-        return OptionParser::kExitUsage;
-    case OptionParser::Action::Run:
-        break;
-    }
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
 
     const int32_t k = DemoAssembly::sceneIndex(sceneName);
     if (times.empty()) {

@@ -10,14 +10,9 @@ int main(int argc, char** argv) {
     std::string path = std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
     OptionParser parser("quorvinal-compose", "Composes the demo's soundtrack and writes it as an XM module.");
     parser.app().add_option("output", path, "XM file to write (default: resources/dezazerudiv.xm in the source tree)");
-    switch (parser.parse(argc, argv)) {
-        case OptionParser::Action::Exit:
-            return 0;
-        case OptionParser::Action::Error:
-            return OptionParser::kExitUsage;
-        case OptionParser::Action::Run:
-            break;
-    }
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
     SongComposer composer;
     const XmModule module = composer.compose();
     std::string error;
