@@ -149,6 +149,16 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
 
     const int32_t last = m_keyCount - 1;
     const int32_t end = m_keys[last]->m_time;
+    if (t < 0) {
+        // Before the path starts: a looping path wraps back from its end, an open one holds key 0.
+        if (!m_loop || end <= 0) {
+            setPose(out, *m_keys[0]);
+            return;
+        }
+        t %= end;
+        if (t < 0)
+            t += end;
+    }
     if (t > end) {
         if (!m_loop || end <= 0) {
             setPose(out, *m_keys[last]);

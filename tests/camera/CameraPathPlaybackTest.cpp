@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
 #include <cmath>
 
 namespace {
@@ -165,6 +170,19 @@ TEST_F(SquareLoop, PlaybackStartsOverAfterTheLastKeysTime)
     }
 }
 
+TEST_F(SquareLoop, NegativeTimesWrapBackFromTheEnd)
+{
+    for (int32_t t : {-1, -500, -1000, -7999, -8000, -8001, -123456, INT32_MIN}) {
+        const PathKey pose = at(t);
+        for (float v : {pose.m_position.x, pose.m_position.y, pose.m_position.z, pose.m_orientation.w,
+                        pose.m_orientation.x, pose.m_orientation.y, pose.m_orientation.z})
+            EXPECT_TRUE(std::isfinite(v)) << "t = " << t;
+        // One loop earlier is the same place on the path.
+        const int64_t wrapped = ((static_cast<int64_t>(t) % 8000) + 8000) % 8000;
+        expectPose(pose, at(static_cast<int32_t>(wrapped)), std::to_string(t).c_str());
+    }
+}
+
 TEST_F(SquareLoop, TheLastKeysTimeEndsTheClosingSegmentAtKeyZero)
 {
     expectPose(at(8000), m_path.key(0), "t = 8000");
@@ -181,7 +199,7 @@ TEST(CameraPathEvaluate, AnOpenPathHoldsItsFirstKeyBeforeAndItsLastKeyAfter)
     {
         int32_t t;
         int32_t key;
-    } cases[] = {{0, 0}, {500, 0}, {999, 0}, {1000, 1}, {3000, 2}, {3001, 2}, {1000000, 2}};
+    } cases[] = {{-5000, 0}, {-1, 0}, {0, 0}, {500, 0}, {999, 0}, {1000, 1}, {3000, 2}, {3001, 2}, {1000000, 2}};
     for (const auto& c : cases) {
         PathKey pose;
         path.evaluate(c.t, pose);
