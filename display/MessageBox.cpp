@@ -21,12 +21,12 @@ const char* orEmpty(const char* text)
 
 void MessageBox::show(const char* caption, const char* text, Icon icon)
 {
-    present({orEmpty(caption), orEmpty(text), false, icon});
+    present({orEmpty(caption), orEmpty(text), false, icon, false});
 }
 
-bool MessageBox::ask(const char* caption, const char* text)
+bool MessageBox::ask(const char* caption, const char* text, bool unattendedAnswer)
 {
-    return present({orEmpty(caption), orEmpty(text), true, Icon::Warning});
+    return present({orEmpty(caption), orEmpty(text), true, Icon::Warning, unattendedAnswer});
 }
 
 MessageBox::Hook MessageBox::setHook(Hook hook)
@@ -40,8 +40,9 @@ bool MessageBox::writeToStandardError(const Message& message)
 {
     if (message.question)
     {
-        std::fprintf(stderr, "%s: %s [answered No]\n", message.caption, message.text);
-        return false;
+        std::fprintf(stderr, "%s: %s [answered %s]\n", message.caption, message.text,
+                     message.unattendedAnswer ? "Yes" : "No");
+        return message.unattendedAnswer;
     }
     std::fprintf(stderr, "%s: %s\n", message.caption, message.text);
     return false;

@@ -66,12 +66,19 @@ bool SdlWindow::fail(const char* caption, const char* text, MessageBox::Icon ico
     return false;
 }
 
+bool SdlWindow::failWithReason(const char* text)
+{
+    // The box's text is fixed; what SDL says went wrong goes to standard error with it.
+    std::fprintf(stderr, "quorvinal: %s (%s)\n", text, SDL_GetError());
+    return fail(kErrorCaption, text, MessageBox::Icon::Warning);
+}
+
 bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& fullscreen)
 {
     std::string videoError;
     if (!SdlVideo::start(videoError))
     {
-        std::fprintf(stderr, "quorvinal: cannot open the demo window: %s\n", videoError.c_str());
+        std::fprintf(stderr, "quorvinal: cannot open a window: %s\n", videoError.c_str());
         MessageBox::show(kErrorCaption, "Window Creation Error.", MessageBox::Icon::Warning);
         return false;
     }
@@ -82,7 +89,7 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     SDL_zero(mode);
     if (fullscreen && !findDisplayMode(width, height, bitsPerPixel, mode))
     {
-        if (!MessageBox::ask("Error", kFullscreenQuestion))
+        if (!MessageBox::ask("Error", kFullscreenQuestion, true))
         {
             return fail(kErrorCaption, "Program Will Now Close.", MessageBox::Icon::Stop);
         }
@@ -99,14 +106,14 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (m_window == nullptr)
     {
-        return fail(kErrorCaption, "Window Creation Error.", MessageBox::Icon::Warning);
+        return failWithReason("Window Creation Error.");
     }
     if (fullscreen)
     {
         if (SDL_SetWindowDisplayMode(m_window, &mode) != 0
             || SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0)
         {
-            if (!MessageBox::ask("Error", kFullscreenQuestion))
+            if (!MessageBox::ask("Error", kFullscreenQuestion, true))
             {
                 return fail(kErrorCaption, "Program Will Now Close.", MessageBox::Icon::Stop);
             }
@@ -124,12 +131,12 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     SDL_GLContext context = SDL_GL_CreateContext(m_window);
     if (context == nullptr)
     {
-        return fail(kErrorCaption, "Can't Create A GL Rendering Context.", MessageBox::Icon::Warning);
+        return failWithReason("Can't Create A GL Rendering Context.");
     }
     m_context = context;
     if (SDL_GL_MakeCurrent(m_window, context) != 0)
     {
-        return fail(kErrorCaption, "Can't Activate The GL Rendering Context.", MessageBox::Icon::Warning);
+        return failWithReason("Can't Activate The GL Rendering Context.");
     }
     SDL_GL_SetSwapInterval(0); // the frame rate is not limited
 

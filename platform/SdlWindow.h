@@ -39,6 +39,7 @@ public:
 
 private:
     bool fail(const char* caption, const char* text, MessageBox::Icon icon);
+    bool failWithReason(const char* text);
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;  // the SDL OpenGL context

@@ -73,6 +73,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio device by its number in the dialog's list, from 0");
+    parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
+                   "print the numbered audio devices that --audio-device takes, and exit");
     parser.addValue(
         "--detail", "N",
         [&presets](const std::string& v) -> std::string {

@@ -1,6 +1,8 @@
 #include "shell/DemoApplication.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "demo/DemoAssembly.h"
@@ -44,6 +46,19 @@ int DemoApplication::run(const Options& options) {
 
     SetupDialog dialog(m_sound, m_display, m_settings);
     dialog.initialise();
+    const std::vector<std::string>& devices = dialog.deviceNames();
+    if (options.listAudioDevices) {
+        for (size_t i = 0; i < devices.size(); ++i) std::printf("%zu: %s\n", i, devices[i].c_str());
+        m_sound.close();
+        return kExitDemoRan;
+    }
+    if (options.presetDevice && (options.presets.audioDevice < 0 ||
+                                 static_cast<size_t>(options.presets.audioDevice) >= devices.size())) {
+        std::fprintf(stderr, "quorvinal: there is no audio device %d; the devices are:\n", options.presets.audioDevice);
+        for (size_t i = 0; i < devices.size(); ++i) std::fprintf(stderr, "  %zu: %s\n", i, devices[i].c_str());
+        m_sound.close();
+        return kExitUsage;
+    }
     applyPresets(dialog, options);
     const int answer = options.skipDialog ? dialog.start() : m_dialog(dialog);
     if (answer != SetupDialog::kStart) {

@@ -19,6 +19,7 @@ class DemoApplication {
 public:
     static constexpr int kExitDemoRan = 0;      // the demo ran (to its end, or stopped by the user)
     static constexpr int kExitNotStarted = 1;   // stopped before the demo started
+    static constexpr int kExitUsage = 2;        // an option named something that does not exist
     static constexpr const char* kMusicName = "dezazerudiv.xm";
 
     // Runs the setup dialog; returns SetupDialog::kStart, SetupDialog::kCancel, or -1 when no
@@ -30,6 +31,7 @@ public:
         bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
         bool skipDialog = false;   // act as if Start was pressed on the presets
         int32_t startMs = 0;       // where the timeline starts (0: the beginning)
+        bool listAudioDevices = false;  // print the numbered audio devices and stop
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

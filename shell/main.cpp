@@ -27,7 +27,12 @@ int main(int argc, char** argv)
         break;
     }
 
-    SdlMessageBox::install();
+    // Messages are boxes on screen when someone is there to answer the dialog; an unattended
+    // run (--no-dialog) writes them to standard error and never waits.
+    if (!commandLine.options().skipDialog)
+    {
+        SdlMessageBox::install();
+    }
     int code = 0;
     {
         SdlAudioOutput audio;

@@ -262,4 +262,34 @@ TEST(DemoApplication, SkippingTheDialogStartsWithThePresets) {
     EXPECT_EQ(run.settings.finestBlockPoints, 5);
 }
 
+TEST(DemoApplication, AnAudioDeviceThatDoesNotExistIsRefusedByName) {
+    for (int device : {2, 99}) {
+        DemoRun run;
+        DemoApplication::Options options;
+        options.skipDialog = true;
+        options.presets.audioDevice = device;
+        options.presetDevice = true;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run.go(options), DemoApplication::kExitUsage);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("no audio device " + std::to_string(device)), std::string::npos) << err;
+        EXPECT_NE(err.find("0: Default device"), std::string::npos) << err;
+        EXPECT_NE(err.find("1: USB headset"), std::string::npos) << err;
+        EXPECT_FALSE(run.log.has("sound.init 22050 32 1"));
+        EXPECT_FALSE(run.log.has("display.createWindow"));
+        EXPECT_EQ(run.log.events.back(), "sound.close");
+    }
+}
+
+TEST(DemoApplication, ListingTheAudioDevicesPrintsThemAndStops) {
+    DemoRun run;
+    DemoApplication::Options options;
+    options.listAudioDevices = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run.go(options), DemoApplication::kExitDemoRan);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: Default device\n1: USB headset\n");
+    EXPECT_FALSE(run.log.has("dialog.shown"));
+    EXPECT_FALSE(run.log.has("display.createWindow"));
+}
+
 }  // namespace

@@ -57,3 +57,18 @@ if(TARGET quorvinal-scenestills AND TARGET quorvinal-render)
   add_test(NAME ContactSheet.FrameEqualsTheTimelineFrame
     COMMAND sh -c "rm -rf '${sheet_out}' && mkdir -p '${sheet_out}' && \"$<TARGET_FILE:quorvinal-scenestills>\" candy '${sheet_out}/sheet.png' --times 2000 --size 320x240 --flares && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --width 320 --height 240 --output '${sheet_out}/timeline.png' && cmp '${sheet_out}/sheet.png' '${sheet_out}/timeline.png'")
 endif()
+
+# Unattended runs never wait for an answer: with --no-dialog, a sound system that cannot start
+# and a full-screen size the screen does not offer (the virtual screen offers only its own)
+# are reported on standard error, the demo falls back to silence and a window, and ends with 0.
+if(TARGET quorvinal)
+  add_test(NAME Quorvinal.UnattendedRunReportsOnStandardErrorAndReachesTheEnd
+    COMMAND sh -c "SDL_AUDIODRIVER=no-such-driver \"$<TARGET_FILE:quorvinal>\" --no-dialog --fullscreen --resolution 512x384 --detail 8 --start 310.5 2>&1; test $? -eq 0 && echo exited-with-zero")
+  set_tests_properties(Quorvinal.UnattendedRunReportsOnStandardErrorAndReachesTheEnd PROPERTIES
+    PASS_REGULAR_EXPRESSION "Sound init error: Error initializing output device.*Use Windowed Mode Instead\\? \\[answered Yes\\].*exited-with-zero"
+    TIMEOUT 120)
+  add_test(NAME Quorvinal.ADummyVideoDriverSaysWhy
+    COMMAND sh -c "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \"$<TARGET_FILE:quorvinal>\" --no-dialog --windowed --detail 8 2>&1; test $? -eq 1 && echo exited-with-one")
+  set_tests_properties(Quorvinal.ADummyVideoDriverSaysWhy PROPERTIES
+    PASS_REGULAR_EXPRESSION "Window Creation Error\\. \\([^)]+\\).*exited-with-one" TIMEOUT 60)
+endif()
