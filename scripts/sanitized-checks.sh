@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The checks CI runs after the test suite: the whole suite under AddressSanitizer and UBSan,
+# a bounded libFuzzer run of each asset loader (30 s each), and a sanitized render of the whole
+# timeline at 320x240, one frame a second. Any sanitizer report fails the run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+started=$SECONDS
+stage() { echo "== $1 (at $((SECONDS - started)) s)"; }
+
+stage "test suite under AddressSanitizer and UBSan"
+QUORVINAL_SANITIZE=1 bash "$root/scripts/test.sh"
+
+stage "sanitized render of the whole timeline at 320x240, every 1000 ms"
+frames="$(mktemp -d)"
+trap 'rm -rf "$frames"' EXIT
+times="$(seq -s, 0 1000 311000)"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
+"$root/build-sanitize/tools/render/quorvinal-render" --timeline "$times" --width 320 --height 240 \
+  --output "$frames/t%t.png" > "$frames/log.txt"
+written=$(ls "$frames"/t*.png | wc -l)
+echo "rendered $written timeline frames with no sanitizer report"
+test "$written" -eq 312
+
+stage "bounded fuzz run of each asset loader"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVINAL_FUZZ=ON -DQUORVINAL_BENCH=OFF -DQUORVINAL_TESTS=ON > "$root/build-fuzz.configure.log" 2>&1 \
+  || { cat "$root/build-fuzz.configure.log"; exit 1; }
+cmake --build "$root/build-fuzz" --target fuzz_tga fuzz_path -j"$(nproc)"
+ctest --test-dir "$root/build-fuzz" -L fuzz --output-on-failure
+
+stage "done"
