@@ -64,6 +64,8 @@ public:
     void release();
 
     Display& display() { return m_display; }
+    // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8).
+    int32_t detail() const { return m_settings.finestBlockPoints - 1; }
     const DemoFonts& fonts() const { return m_fonts; }
     Scene* scene(int32_t index) const;
     const CreditsScroller* credits() const { return m_credits.get(); }

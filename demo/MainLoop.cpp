@@ -1,20 +1,26 @@
 #include "demo/MainLoop.h"
 
+#include <chrono>
+
 #include "demo/DemoAssembly.h"
+#include "demo/FrameStatistics.h"
 #include "demo/LoopPlatform.h"
 #include "demo/TimelineSchedule.h"
 #include "display/Display.h"
 #include "music/SoundLibrary.h"
 
-MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform)
-    : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform)
+MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
+                   FrameStatistics* statistics)
+    : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform), m_statistics(statistics)
 {
 }
 
 MainLoop::Result MainLoop::run(int32_t startMs)
 {
+    using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
     const uint32_t startTicks = m_platform.ticks();
+    Clock::time_point lastSwap = Clock::now();
     for (;;) {
         bool quit = false;
         if (m_platform.pollEvent(quit)) {
@@ -34,6 +40,12 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         const bool done = TimelineSchedule::isOver(t);
         m_demo.display().swapBuffers();
         ++m_framesDrawn;
+        if (m_statistics != nullptr) {
+            const Clock::time_point now = Clock::now();
+            m_statistics->record(t, std::chrono::duration<double, std::milli>(now - lastSwap).count(),
+                                 m_demo.detail());
+            lastSwap = now;
+        }
         if (done) {
             return Result::TimelineOver;
         }

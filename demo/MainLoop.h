@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class DemoAssembly;
+class FrameStatistics;
 class LoopPlatform;
 class SoundLibrary;
 struct MusicModule;
@@ -13,8 +14,10 @@ class MainLoop {
 public:
     enum class Result { TimelineOver, Quit };
 
-    // soundOrNull is null when the demo runs silently; then no music call is made.
-    MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform);
+    // soundOrNull is null when the demo runs silently; then no music call is made. With
+    // statistics, the time of every frame (from one buffer swap to the next) is recorded there.
+    MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
+             FrameStatistics* statistics = nullptr);
 
     // Runs until the quit event or the end of the timeline. The timeline starts at startMs
     // (0 for the whole demo; later to skip ahead).
@@ -28,5 +31,6 @@ private:
     SoundLibrary* m_sound;
     MusicModule* m_song;
     LoopPlatform& m_platform;
+    FrameStatistics* m_statistics;
     int32_t m_framesDrawn = 0;
 };

@@ -36,7 +36,65 @@ bool GLDisplay::createWindow()
         return false;
     }
     applyInitialState();
+    if (m_presenter == Presenter::Composed && !createFrameTexture()) {
+        // Without the image or its texture every quad goes to OpenGL on its own.
+        m_presenter = Presenter::Quads;
+    }
     return true;
+}
+
+bool GLDisplay::createFrameTexture()
+{
+    if (!m_compositor.resize(m_width, m_height)) {
+        return false;
+    }
+    // OpenGL 1.1 takes power-of-two textures; the frame fills the top-left part of one.
+    m_frameTextureWidth = 1;
+    while (m_frameTextureWidth < m_width) m_frameTextureWidth *= 2;
+    m_frameTextureHeight = 1;
+    while (m_frameTextureHeight < m_height) m_frameTextureHeight *= 2;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_frameTextureWidth, m_frameTextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    m_frameTexture = name;
+    return true;
+}
+
+void GLDisplay::presentComposedFrame()
+{
+    if (m_presenter != Presenter::Composed || !m_compositor.hasQuads()) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, m_frameTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_compositor.pixels());
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    const float s = static_cast<float>(m_width) / static_cast<float>(m_frameTextureWidth);
+    const float t = static_cast<float>(m_height) / static_cast<float>(m_frameTextureHeight);
+    const float w = static_cast<float>(m_width);
+    const float h = static_cast<float>(m_height);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(w, 0.0f);
+    glTexCoord2f(s, t);
+    glVertex2f(w, h);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(0.0f, h);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    // The image is on screen; what comes next in the frame is drawn over it.
+    m_compositor.markPresented();
 }
 
 void GLDisplay::applyInitialState()
@@ -55,7 +113,12 @@ void GLDisplay::shutdown()
 {
     if (m_window.isOpen()) {
         flush();
+        if (m_frameTexture != 0) {
+            GLuint name = m_frameTexture;
+            glDeleteTextures(1, &name);
+        }
     }
+    m_frameTexture = 0;
     m_window.close();
     m_fontCount = 0;  // the lists ended with the context
     m_batchCount = 0;
@@ -64,6 +127,9 @@ void GLDisplay::shutdown()
 void GLDisplay::clear(const Vector3& colour)
 {
     flush();
+    if (m_presenter == Presenter::Composed) {
+        m_compositor.clear(colour);
+    }
     glClearColor(colour.x, colour.y, colour.z, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -82,6 +148,7 @@ void GLDisplay::setBatching(bool on)
 
 void GLDisplay::flush()
 {
+    presentComposedFrame();
     if (m_batchCount == 0) {
         return;
     }
@@ -99,6 +166,10 @@ void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, con
                                  const Vector3* topRight, const Vector3* bottomRight,
                                  const Vector3* bottomLeft)
 {
+    if (m_presenter == Presenter::Composed) {
+        m_compositor.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
+        return;
+    }
     const float x0 = static_cast<float>(x);
     const float y0 = static_cast<float>(y);
     const float x1 = static_cast<float>(x + w - 1);

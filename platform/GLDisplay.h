@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/Display.h"
+#include "display/FrameCompositor.h"
 
 class GLWindow;
 
@@ -13,12 +14,22 @@ class GLWindow;
 // Gradient quads (the ray-traced blocks, tens of thousands a frame) are collected into vertex
 // arrays and drawn together before any other drawing, state change, read-back or swap, so the
 // same quads reach the screen in the same order as one begin/end pair each would.
+//
+// Two presenters for the ray-traced blocks: Quads sends every gradient quad to OpenGL; Composed
+// fills them on the processor into one image (FrameCompositor) that is uploaded as a texture and
+// drawn as a single quad before the first other drawing of the frame (flares, text, fades).
 class GLDisplay : public Display {
 public:
+    enum class Presenter { Quads, Composed };
+
     static constexpr int32_t kBatchQuads = 4096;
     static constexpr int32_t kMaxFonts = 64;
 
     explicit GLDisplay(GLWindow& window);
+
+    // How gradient quads reach the screen; set before createWindow.
+    void setPresenter(Presenter presenter) { m_presenter = presenter; }
+    Presenter presenter() const { return m_presenter; }
     ~GLDisplay() override;
 
     bool createWindow() override;
@@ -61,10 +72,17 @@ private:
     };
 
     void applyInitialState();
+    bool createFrameTexture();
+    void presentComposedFrame();
     void blackQuad(float x0, float y0, float x1, float y1, float opacity);
     const FontEntry* findFont(int32_t font) const;
 
     GLWindow& m_window;
+    Presenter m_presenter = Presenter::Quads;
+    FrameCompositor m_compositor;
+    uint32_t m_frameTexture = 0;  // power-of-two texture holding the composed frame
+    int32_t m_frameTextureWidth = 0;
+    int32_t m_frameTextureHeight = 0;
     float* m_batchVertices = nullptr;  // 4 corners x (x, y) per quad
     float* m_batchColours = nullptr;   // 4 corners x (r, g, b) per quad
     int32_t m_batchCount = 0;

@@ -73,6 +73,16 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio device by its number in the dialog's list, from 0");
+    parser.addValue(
+        "--present", "composed|quads",
+        [this](const std::string& v) -> std::string {
+            if (v != "composed" && v != "quads") return "invalid presenter '" + v + "' (choose composed or quads)";
+            m_options.composedFrames = v == "composed";
+            return "";
+        },
+        "how the traced blocks reach the screen: composed into one image (default) or one OpenGL quad each");
+    parser.addFlag("--stats", m_options.statistics,
+                   "print frame times per timeline section (median, 95th percentile, worst, fps) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
     parser.addValue(

@@ -1,11 +1,13 @@
 #include "shell/DemoApplication.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 #include <memory>
 
 #include "demo/DemoAssembly.h"
+#include "demo/FrameStatistics.h"
 #include "demo/MainLoop.h"
 #include "display/Display.h"
 #include "display/MessageBox.h"
@@ -115,7 +117,9 @@ int DemoApplication::run(const Options& options) {
         m_sound.playSong(song);
     }
 
-    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform);
+    std::unique_ptr<FrameStatistics> statistics;
+    if (options.statistics) statistics = std::make_unique<FrameStatistics>();
+    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform, statistics.get());
     loop.run(options.startMs);
 
     if (m_settings.soundEnabled) {
@@ -125,5 +129,6 @@ int DemoApplication::run(const Options& options) {
     }
     m_display.shutdown();
     demo.release();
+    if (statistics) statistics->print(stdout);
     return kExitDemoRan;
 }

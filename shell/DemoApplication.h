@@ -32,6 +32,8 @@ public:
         bool skipDialog = false;   // act as if Start was pressed on the presets
         int32_t startMs = 0;       // where the timeline starts (0: the beginning)
         bool listAudioDevices = false;  // print the numbered audio devices and stop
+        bool statistics = false;        // print frame-time statistics per timeline section at the end
+        bool composedFrames = true;     // traced blocks composed on the processor, shown as one texture
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

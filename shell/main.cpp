@@ -33,6 +33,8 @@ int main(int argc, char** argv)
     {
         SdlMessageBox::install();
     }
+    demoDisplay.setPresenter(commandLine.options().composedFrames ? GLDisplay::Presenter::Composed
+                                                                  : GLDisplay::Presenter::Quads);
     int code = 0;
     {
         SdlAudioOutput audio;

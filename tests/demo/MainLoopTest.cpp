@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "demo/DemoAssembly.h"
+#include "demo/FrameStatistics.h"
 #include "demo/LoopPlatform.h"
 #include "demo/MainLoop.h"
 #include "music/SoundLibrary.h"
@@ -182,6 +185,25 @@ TEST_F(MainLoopFixture, SilentRunMakesNoMusicCall)
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
     EXPECT_EQ(frames().size(), 7u);  // 306000 .. 312000
     EXPECT_TRUE(sound.volumes.empty());
+}
+
+TEST_F(MainLoopFixture, StatisticsCountEveryFrameInItsSection)
+{
+    ScriptedPlatform platform(0, 1000);
+    FrameStatistics statistics(100);
+    MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
+    EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
+    EXPECT_EQ(statistics.frameCount(), 7);  // 306000 .. 312000
+    std::FILE* f = std::tmpfile();
+    statistics.print(f);
+    std::rewind(f);
+    char buffer[4096] = {};
+    std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const std::string text = buffer;
+    EXPECT_NE(text.find("credits                  1"), std::string::npos) << text;
+    EXPECT_NE(text.find("final fade               6"), std::string::npos) << text;
+    EXPECT_NE(text.find("whole run                7"), std::string::npos) << text;
 }
 
 TEST_F(MainLoopFixture, NoFrameIsDrawnWhileEventsWait)

@@ -82,13 +82,17 @@ TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
     gl.shutdown();
 }
 
-TEST(DisplayAgreement, SceneFramesUnderCreditsAgreeClosely)
+// Both presenters: the traced blocks as OpenGL quads, and composed into one image.
+class PresenterAgreement : public ::testing::TestWithParam<GLDisplay::Presenter> {};
+
+TEST_P(PresenterAgreement, SceneFramesUnderCreditsAgreeClosely)
 {
     const char* x = std::getenv("DISPLAY");
     if (x == nullptr || x[0] == '\0')
         GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
     SdlWindow glWindow;
     GLDisplay gl{glWindow};
+    gl.setPresenter(GetParam());
     gl.configure(kWidth, kHeight, 0.8f, 32, false);
     ASSERT_TRUE(gl.createWindow());
     ImageDisplay cpu;
@@ -124,5 +128,8 @@ TEST(DisplayAgreement, SceneFramesUnderCreditsAgreeClosely)
     }
     gl.shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayAgreement, PresenterAgreement,
+                         ::testing::Values(GLDisplay::Presenter::Quads, GLDisplay::Presenter::Composed));
 
 } // namespace

@@ -13,6 +13,7 @@ struct RenderOptions {
     int32_t timeMs = 0;          // scene time of the test world's frame
     bool lensFlares = true;
     bool openGl = false;         // timeline frames through the OpenGL display
+    bool composed = true;        // ... with the ray-traced blocks composed on the processor
     std::vector<int32_t> timeline;  // timeline times in ms
     std::string output;          // PNG file to write; "%t" is replaced by the time
 };

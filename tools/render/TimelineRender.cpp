@@ -40,6 +40,7 @@ int renderTimeline(const RenderOptions& o)
     ImageDisplay cpu;
     SdlWindow window;
     GLDisplay gl(window);
+    gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
     display.configure(o.width, o.height, 0.8f, 32, false);
     if (display.m_sampleStamps == nullptr) {

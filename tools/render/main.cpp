@@ -51,6 +51,15 @@ int main(int argc, char** argv)
         },
         "render these timeline times (ms) of the demo instead of the test world");
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
+    parser.addValue(
+        "--present", "quads|composed",
+        [&o](const std::string& v) -> std::string {
+            if (v != "quads" && v != "composed")
+                return "invalid presenter '" + v + "' (choose quads or composed)";
+            o.composed = v == "composed";
+            return "";
+        },
+        "with --gl: how the traced blocks reach OpenGL (default composed)");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;

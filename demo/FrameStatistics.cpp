@@ -1,0 +1,137 @@
+#include "demo/FrameStatistics.h"
+
+#include <algorithm>
+
+#include "demo/TimelineSchedule.h"
+
+namespace
+{
+
+using S = TimelineSchedule;
+
+const char* const kSectionNames[FrameStatistics::kSectionCount] = {
+    "intro",
+    "title SheepWorld", "SheepWorld",
+    "title Candy", "Candy",
+    "title Music", "Music",
+    "title Tick-tock", "Tick-tock",
+    "title Pills", "Pills",
+    "title Balance", "Balance",
+    "credits",
+    "final fade",
+};
+
+// Value at fraction q (0..1) of sorted times, nearest rank.
+float percentile(const std::vector<float>& sorted, double q)
+{
+    if (sorted.empty())
+        return 0.0f;
+    size_t rank = static_cast<size_t>(q * static_cast<double>(sorted.size()) + 0.999999);
+    rank = std::clamp<size_t>(rank, 1, sorted.size());
+    return sorted[rank - 1];
+}
+
+int32_t detailIndex(int32_t detail)
+{
+    switch (detail)
+    {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+FrameStatistics::FrameStatistics(size_t frames)
+{
+    m_frames.reserve(frames);
+}
+
+int32_t FrameStatistics::sectionOf(int32_t t)
+{
+    if (t < S::kFirstBlockStart)
+        return 0;
+    if (t >= S::kFinalFadeStart)
+        return kSectionCount - 1;
+    if (t >= S::kCreditsStart)
+        return kSectionCount - 2;
+    const int32_t k = std::min((t - S::kFirstBlockStart) / S::kBlockLength, S::kSceneCount - 1);
+    return 1 + 2 * k + (t - S::blockStart(k) >= S::kTitleLength ? 1 : 0);
+}
+
+const char* FrameStatistics::sectionName(int32_t section)
+{
+    return section >= 0 && section < kSectionCount ? kSectionNames[section] : "";
+}
+
+void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail)
+{
+    ++m_count;
+    if (m_frames.size() < m_frames.capacity())
+        m_frames.push_back({sectionOf(t), detail, static_cast<float>(milliseconds)});
+}
+
+void FrameStatistics::printLine(std::FILE* out, const char* name, std::vector<float>& times,
+                                const int32_t detailFrames[4]) const
+{
+    std::sort(times.begin(), times.end());
+    double total = 0.0;
+    for (float ms : times)
+        total += ms;
+    const double fps = total > 0.0 ? 1000.0 * static_cast<double>(times.size()) / total : 0.0;
+    std::fprintf(out, "%-18s %7zu %9.2f %9.2f %9.2f %8.1f", name, times.size(),
+                 static_cast<double>(percentile(times, 0.5)), static_cast<double>(percentile(times, 0.95)),
+                 static_cast<double>(times.empty() ? 0.0f : times.back()), fps);
+    static const char* const kDetails[4] = {"1x1", "2x2", "4x4", "8x8"};
+    bool first = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (detailFrames[i] > 0)
+        {
+            std::fprintf(out, "%s%s %.0f%%", first ? "   " : ", ", kDetails[i],
+                         100.0 * detailFrames[i] / static_cast<double>(times.size()));
+            first = false;
+        }
+    }
+    std::fprintf(out, "\n");
+}
+
+void FrameStatistics::print(std::FILE* out) const
+{
+    std::fprintf(out, "%-18s %7s %9s %9s %9s %8s   %s\n", "section", "frames", "median ms", "p95 ms", "worst ms",
+                 "fps", "detail");
+    std::vector<float> times;
+    times.reserve(m_frames.size());
+    int32_t allDetails[4] = {0, 0, 0, 0};
+    for (int32_t section = 0; section < kSectionCount; ++section)
+    {
+        times.clear();
+        int32_t details[4] = {0, 0, 0, 0};
+        for (const Frame& f : m_frames)
+        {
+            if (f.section != section)
+                continue;
+            times.push_back(f.milliseconds);
+            const int32_t d = detailIndex(f.detail);
+            if (d >= 0)
+            {
+                ++details[d];
+                ++allDetails[d];
+            }
+        }
+        if (!times.empty())
+            printLine(out, kSectionNames[section], times, details);
+    }
+    times.clear();
+    for (const Frame& f : m_frames)
+        times.push_back(f.milliseconds);
+    printLine(out, "whole run", times, allDetails);
+}

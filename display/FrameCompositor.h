@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/Vector3.h"
+
+// The ray-traced part of a frame composed on the processor: gradient quads filled span by span
+// into an 8-bit RGBA image (rows top first), with the same inclusive corners and colour blend
+// as the CPU display, so that a presenter can show tens of thousands of quads as one texture.
+// Quads are filled as they arrive, in the order they are drawn, so overlapping edges end as they
+// would on screen. The image is allocated by resize and never during a frame.
+class FrameCompositor
+{
+public:
+    // Allocates the image for a width x height frame (nothing for an empty size); false when
+    // the memory cannot be had.
+    bool resize(int32_t width, int32_t height);
+
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    const uint8_t* pixels() const { return m_pixels.data(); }
+
+    // Fills the whole image with a colour (clamped to 0..1) and forgets the quads.
+    void clear(const Vector3& colour);
+    // Smooth-shaded quad over the pixels x .. x + w - 1, y .. y + h - 1 (clipped to the image),
+    // corners in the order top-left, top-right, bottom-right, bottom-left.
+    void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
+                          const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft);
+
+    // Whether a quad was filled since the last clear or markPresented.
+    bool hasQuads() const { return m_hasQuads; }
+    // The image has been shown; until the next quad there is nothing new to show.
+    void markPresented() { m_hasQuads = false; }
+
+    // A colour channel as the 8-bit level it is stored as: clamped to 0..1 (NaN as 0), rounded.
+    static uint8_t toLevel(float v);
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    bool m_hasQuads = false;
+};

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "display/FrameCompositor.h"
+#include "display/ImageDisplay.h"
+
+namespace {
+
+// The same quads drawn by the CPU display and composed: every channel within one level.
+TEST(FrameCompositor, QuadsComposeWithinOneLevelOfTheCpuDisplay)
+{
+    constexpr int32_t kWidth = 97;  // not a multiple of any block size
+    constexpr int32_t kHeight = 61;
+    ImageDisplay cpu;
+    cpu.configure(kWidth, kHeight, 0.8f, 32, false);
+    FrameCompositor composed;
+    ASSERT_TRUE(composed.resize(kWidth, kHeight));
+    const Vector3 background(0.1f, 0.2f, 0.3f);
+    cpu.clear(background);
+    composed.clear(background);
+
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> position(-6, 100);
+    std::uniform_int_distribution<int> side(1, 9);
+    std::uniform_real_distribution<float> channel(-0.2f, 1.3f);  // colours are never clamped before drawing
+    auto colour = [&]() { return Vector3(channel(random), channel(random), channel(random)); };
+    for (int q = 0; q < 3000; ++q) {
+        const int32_t x = position(random), y = position(random), w = side(random), h = side(random);
+        const Vector3 c[4] = {colour(), colour(), colour(), colour()};
+        // Some blocks are flat, as most of a frame is.
+        const bool flat = q % 3 == 0;
+        cpu.drawGradientQuad(x, y, w, h, &c[0], flat ? &c[0] : &c[1], flat ? &c[0] : &c[2], flat ? &c[0] : &c[3]);
+        composed.fillGradientQuad(x, y, w, h, c[0], flat ? c[0] : c[1], flat ? c[0] : c[2], flat ? c[0] : c[3]);
+    }
+    EXPECT_TRUE(composed.hasQuads());
+
+    std::vector<uint8_t> rgb(kWidth * kHeight * 3);
+    cpu.readRgb(rgb.data());
+    int worst = 0;
+    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(int(rgb[i * 3 + k]) - int(composed.pixels()[i * 4 + k])));
+        EXPECT_EQ(composed.pixels()[i * 4 + 3], 255);
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST(FrameCompositor, ClearAndEdgeCases)
+{
+    FrameCompositor composed;
+    ASSERT_TRUE(composed.resize(4, 3));
+    composed.clear(Vector3(2.0f, -1.0f, NAN));
+    for (int32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(composed.pixels()[i * 4 + 0], 255);
+        EXPECT_EQ(composed.pixels()[i * 4 + 1], 0);
+        EXPECT_EQ(composed.pixels()[i * 4 + 2], 0);
+    }
+    EXPECT_FALSE(composed.hasQuads());
+    // Empty and wholly outside quads change nothing; a corner pixel quad sets one pixel.
+    const Vector3 white(1.0f, 1.0f, 1.0f);
+    composed.fillGradientQuad(1, 1, 0, 2, white, white, white, white);
+    composed.fillGradientQuad(10, 10, 3, 3, white, white, white, white);
+    composed.fillGradientQuad(-3, -3, 3, 3, white, white, white, white);
+    EXPECT_EQ(composed.pixels()[1], 0);
+    composed.fillGradientQuad(3, 2, 1, 1, white, white, white, white);
+    EXPECT_EQ(composed.pixels()[(2 * 4 + 3) * 4 + 1], 255);
+    EXPECT_EQ(composed.pixels()[(2 * 4 + 2) * 4 + 1], 0);
+    composed.markPresented();
+    EXPECT_FALSE(composed.hasQuads());
+    EXPECT_TRUE(composed.resize(0, 0));
+    EXPECT_EQ(composed.width(), 0);
+}
+
+} // namespace
