@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "display/View.h"
 #include "demo/CreditsScroller.h"
 #include "demo/DemoAssembly.h"
 #include "platform/GLDisplay.h"
@@ -26,7 +27,7 @@ bool openWindow(GLDisplay& display, benchmark::State& state)
         state.SkipWithError("no X display: run the benchmark under xvfb-run");
         return false;
     }
-    display.configure(kWidth, kHeight, 0.8f, 32, false);
+    display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     if (!display.createWindow()) {
         state.SkipWithError("cannot open an OpenGL window");
         return false;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display/View.h"
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
 #include "raytracer/Scene.h"
@@ -32,7 +33,7 @@ void BM_SceneFrame(benchmark::State& state) {
     state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + (draw ? " traced+drawn" : " traced"));
 
     std::unique_ptr<ImageDisplay> display = draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
-    display->configure(width, height, 0.8f, 32, false);
+    display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
     DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));  // "1 x 1 (Best quality)"
     scene->init();

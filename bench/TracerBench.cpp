@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "display/View.h"
 #include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 
@@ -41,7 +42,7 @@ int64_t raysOf(Scene& world, const Ray& primary)
 void BM_TraceTestWorld(benchmark::State& state)
 {
     ImageDisplay display;
-    display.configure(kWidth, kHeight, 0.8f, 32, false);
+    display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
     world.m_initialBlockSize = 4;
     world.m_lensFlares = false;
@@ -85,7 +86,7 @@ BENCHMARK(BM_TraceTestWorld)->Unit(benchmark::kMillisecond);
 void BM_RenderTestWorldFinest(benchmark::State& state)
 {
     ImageDisplay display;
-    display.configure(kWidth, kHeight, 0.8f, 32, false);
+    display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
     world.m_initialBlockSize = 4;
     world.setDetail(static_cast<int32_t>(state.range(0)));

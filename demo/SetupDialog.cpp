@@ -1,6 +1,7 @@
 #include "demo/SetupDialog.h"
 
 #include "demo/DemoAssembly.h"
+#include "display/View.h"
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ int SetupDialog::start() {
     resolutionFor(m_choices.resolution, width, height);
     const int32_t bitsPerPixel = m_choices.bitDepth == 0 ? 32 : 16;
     const bool fullscreen = !m_choices.windowed;
-    m_display.configure(width, height, kViewScale, bitsPerPixel, fullscreen);
+    m_display.configure(width, height, View::kClassicScale, bitsPerPixel, fullscreen);
 
     m_settings.soundEnabled = true;
     m_sound.setDriver(m_choices.audioDevice);

@@ -40,7 +40,6 @@ public:
     static const char* const kDetailEntries[kDetailCount];
     static const char* const kInitialBlockSizeEntries[kInitialBlockSizeCount];
 
-    static constexpr float kViewScale = 0.8f;
     static constexpr int kChannels = 32;
     static constexpr unsigned int kInitFlags = 1;
     static constexpr size_t kDeviceNameBufferSize = 512;

@@ -1,5 +1,7 @@
 #include "display/Display.h"
 
+#include "display/View.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -54,10 +56,11 @@ int32_t Display::sampleCount() const
 
 void Display::computeRayDirections()
 {
-    const double scale = getViewScale();
+    const View view = View::forSize(m_width, m_height);
+    const double scale = getViewScale() * view.vertical;
     for (int32_t y = 0; y <= m_height; ++y) {
         for (int32_t x = 0; x <= m_width; ++x) {
-            const double u = static_cast<double>(x) / m_width - 0.5;
+            const double u = view.horizontal * (static_cast<double>(x) / m_width - 0.5);
             const double v = scale * (static_cast<double>(y) / m_height - 0.5);
             const float d = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
             m_rayDirections[x + y * (m_width + 1)] = Vector3(

@@ -14,6 +14,7 @@ public:
     int32_t m_width = 0;
     int32_t m_height = 0;
     float m_viewScale = 0.0f;          // vertical extent of the view plane relative to the horizontal one
+                                       // in the classic 4:3 picture (View::kClassicScale); View widens it
     int32_t m_bitsPerPixel = 0;
     bool m_fullscreen = false;
     int32_t* m_sampleStamps = nullptr;  // frame number in which each point was last traced

@@ -5,6 +5,7 @@
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
 #include "display/Display.h"
+#include "display/View.h"
 
 int32_t traceDepth = 0;
 
@@ -321,7 +322,13 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
 {
     const int32_t w = display.getWidth();
     const int32_t h = display.getHeight();
-    const float viewScale = display.getViewScale();
+    // The view plane's extent (wider than 0.5 to each side on a wide picture), and the classic
+    // 4:3 width for the picture's height, which sizes the ghosts the same on any picture shape.
+    const View view = View::forSize(w, h);
+    const float halfWidth = static_cast<float>(view.halfWidth());
+    const float planeWidth = static_cast<float>(2.0 * view.halfWidth());
+    const float viewScale = static_cast<float>(display.getViewScale() * view.vertical);
+    const int32_t classicWidth = static_cast<int32_t>((static_cast<int64_t>(h) * 4) / 3);
     Matrix3 toCamera = m_cameraMatrix;
     toCamera.invert();
 
@@ -344,7 +351,7 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
             continue; // parallel to the view plane, or behind the eye
         const float sx = t * projection.direction.x;
         const float sy = t * projection.direction.y;
-        if (sx < -0.5f || sx > 0.5f || sy < -0.5f * viewScale || sy > 0.5f * viewScale)
+        if (sx < -halfWidth || sx > halfWidth || sy < -0.5f * viewScale || sy > 0.5f * viewScale)
             continue;
 
         Ray sight;
@@ -359,7 +366,7 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
         if (hidden)
             continue;
 
-        const int32_t px = static_cast<int32_t>(static_cast<float>(w) * (sx + 0.5f));
+        const int32_t px = static_cast<int32_t>(static_cast<float>(w) * (sx / planeWidth + 0.5f));
         const int32_t py = static_cast<int32_t>(static_cast<float>(h) * (sy / viewScale + 0.5f));
         const float glow = 1.5f * static_cast<float>(h) * light->m_intensity / r;
         display.drawTexturedQuad(static_cast<int32_t>(px - glow / 2.0f),
@@ -372,7 +379,7 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
             const float f = 0.2f * static_cast<float>(g);
             const int32_t gx = static_cast<int32_t>(f * static_cast<float>(vx) + static_cast<float>(px));
             const int32_t gy = static_cast<int32_t>(f * static_cast<float>(vy) + static_cast<float>(py));
-            const int32_t side = w / kGhostSideDivisors[g - 1];
+            const int32_t side = classicWidth / kGhostSideDivisors[g - 1];
             const float halfSide = static_cast<float>(side) / 2.0f;
             display.drawTexturedQuad(static_cast<int32_t>(static_cast<float>(gx) - halfSide),
                                      static_cast<int32_t>(static_cast<float>(gy) - halfSide), side,

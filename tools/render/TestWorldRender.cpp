@@ -4,11 +4,12 @@
 
 #include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
+#include "display/View.h"
 
 int renderTestWorld(const RenderOptions& options)
 {
     ImageDisplay display;
-    display.configure(options.width, options.height, 0.8f, 32, false);
+    display.configure(options.width, options.height, View::kClassicScale, 32, false);
     if (!display.m_sampleStamps) {
         std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width,
                      options.height);

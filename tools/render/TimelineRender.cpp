@@ -7,6 +7,7 @@
 #include "display/ImageDisplay.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
+#include "display/View.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int renderTimeline(const RenderOptions& o)
     GLDisplay gl(window);
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
-    display.configure(o.width, o.height, 0.8f, 32, false);
+    display.configure(o.width, o.height, View::kClassicScale, 32, false);
     if (display.m_sampleStamps == nullptr) {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, o.width, o.height);
         return 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/View.h"
 #include "demo/DemoAssembly.h"
 #include "demo/TimelineSchedule.h"
 #include "display/ImageDisplay.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     }
 
     ImageDisplay display;
-    display.configure(width, height, 0.8f, 32, false);
+    display.configure(width, height, View::kClassicScale, 32, false);
     if (display.m_sampleStamps == nullptr) {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
