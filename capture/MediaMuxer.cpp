@@ -205,8 +205,8 @@ bool MediaMuxer::openVideo(Container container)
     else
     {
         m_video->bit_rate = 0;  // constant quality
-        av_dict_set(&options, "deadline", "good", 0);
-        av_dict_set(&options, "cpu-used", "5", 0);
+        av_dict_set(&options, "deadline", "realtime", 0);
+        av_dict_set(&options, "cpu-used", "8", 0);
         av_dict_set(&options, "row-mt", "1", 0);
     }
     int result = avcodec_open2(m_video, codec, &options);
