@@ -1,6 +1,7 @@
 #include "capture/VideoEncoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "capture/MediaMuxer.h"
 #include "capture/PngSequenceWriter.h"
@@ -95,15 +96,61 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
     const size_t audioSamples = settings.m_sampleRate > 0 ? static_cast<size_t>(settings.m_sampleRate) * 2 * 2 : 1;
     m_queue.configure(frameBytes, slots, audioSamples);
     m_convert.assign(kConvertChunk * 2, 0.0f);
+    m_pending.assign(audioSamples, 0.0f);
+    m_pendingRead = 0;
+    m_pendingCount = 0;
+    m_audioWritten = 0;
     m_sink = std::move(sink);
     m_thread = std::thread(&VideoEncoder::run, this);
     return true;
 }
 
+bool VideoEncoder::releaseAudio(int64_t untilFrame)
+{
+    const size_t capacity = m_pending.size();
+    while (m_pendingCount > 0 && m_audioWritten < untilFrame)
+    {
+        const size_t wanted = static_cast<size_t>(untilFrame - m_audioWritten) * 2;
+        const size_t part = std::min({wanted, m_pendingCount, capacity - m_pendingRead});
+        if (!m_sink->writeAudio(&m_pending[m_pendingRead], part / 2))
+            return false;
+        m_pendingRead = (m_pendingRead + part) % capacity;
+        m_pendingCount -= part;
+        m_audioWritten += static_cast<int64_t>(part / 2);
+    }
+    return true;
+}
+
+bool VideoEncoder::holdAudio(const float* interleaved, size_t frames)
+{
+    const size_t capacity = m_pending.size();
+    size_t values = frames * 2;
+    while (values > 0)
+    {
+        if (m_pendingCount == capacity)
+        {
+            // Far ahead of the pictures: the oldest sound goes out now.
+            const int64_t oldest = m_audioWritten + static_cast<int64_t>(std::min<size_t>(values, capacity) / 2);
+            if (!releaseAudio(oldest))
+                return false;
+        }
+        const size_t write = (m_pendingRead + m_pendingCount) % capacity;
+        const size_t part = std::min({values, capacity - m_pendingCount, capacity - write});
+        std::copy(interleaved, interleaved + part, &m_pending[write]);
+        m_pendingCount += part;
+        interleaved += part;
+        values -= part;
+    }
+    return true;
+}
+
 void VideoEncoder::run()
 {
-    int64_t audioWritten = 0;
-    while (true)
+    const int64_t rate = m_settings.m_sampleRate;
+    const int64_t fps = m_settings.m_fps;
+    int64_t frames = 0;
+    bool ok = true;
+    while (ok)
     {
         const uint8_t* frame = nullptr;
         const float* audio = nullptr;
@@ -111,30 +158,32 @@ void VideoEncoder::run()
         const FrameQueue::Item item = m_queue.next(frame, audio, count);
         if (item == FrameQueue::Item::End)
             break;
-        bool ok = true;
         if (item == FrameQueue::Item::Video)
         {
             ok = m_sink->writeVideo(frame);
             if (ok)
+            {
                 m_framesEncoded.fetch_add(1);
+                ++frames;
+                // The sound of the pictures encoded so far (sample k belongs to time k / rate).
+                ok = releaseAudio(frames * rate / fps);
+            }
         }
         else
         {
-            int64_t frames = static_cast<int64_t>(count / 2);
-            const int64_t limit = m_audioLimit.load();
-            if (limit >= 0)
-                frames = std::clamp<int64_t>(limit - audioWritten, 0, frames);
-            if (frames > 0)
-                ok = m_sink->writeAudio(audio, static_cast<size_t>(frames));
-            audioWritten += frames;
+            ok = holdAudio(audio, count / 2);
         }
         m_queue.release();
-        if (!ok)
-        {
-            fail(m_sink->error());
-            m_queue.cancel();
-            break;
-        }
+    }
+    if (ok && !m_queue.isCancelled())
+    {
+        const int64_t limit = m_audioLimit.load();
+        ok = releaseAudio(limit >= 0 ? limit : INT64_MAX);
+    }
+    if (!ok)
+    {
+        fail(m_sink->error());
+        m_queue.cancel();
     }
 }
 

@@ -50,9 +50,10 @@ public:
     // Encodes everything queued, flushes the encoders, writes the trailer and puts the file in
     // place. True only when the whole file was written.
     bool finish();
-    // Stops early: what is queued is encoded, the sound is cut where the last picture ends,
-    // and the file is finished so that it plays up to the last whole frame. True when that
-    // file was written.
+    // Stops early: what is queued is encoded, the sound is cut where the last picture ends
+    // (sound pushed more than two seconds ahead of the pictures is already encoded and
+    // stays), and the file is finished so that it plays up to the last whole frame. True when
+    // that file was written.
     bool abort();
     // Safe from a signal handler: later pushes fail at once, so the caller's loop can end and
     // call abort().
@@ -82,6 +83,10 @@ private:
     bool fail(const std::string& message);
     bool end(bool early);
     void run();
+    // Encoder thread: sound waits in m_pending until the pictures it belongs with are
+    // encoded, so that a stop can still cut it where the last picture ends.
+    bool holdAudio(const float* interleaved, size_t frames);
+    bool releaseAudio(int64_t untilFrame);
 
     std::unique_ptr<MediaSink> m_sink;
     FrameQueue m_queue;
@@ -94,6 +99,10 @@ private:
     int64_t m_audioFramesPushed = 0;
     std::atomic<int64_t> m_framesEncoded{0};
     std::atomic<int64_t> m_audioLimit{-1};  // sample frames to encode at most; -1: all
+    std::vector<float> m_pending;           // a ring of sound not yet given to the sink
+    size_t m_pendingRead = 0;               // values
+    size_t m_pendingCount = 0;              // values
+    int64_t m_audioWritten = 0;             // sample frames given to the sink
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stopRequested{false};
     bool m_complete = false;
