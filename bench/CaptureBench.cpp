@@ -2,7 +2,9 @@
 // pictures (and its sound) per iteration including opening, flushing and the trailer.
 // "ms_per_frame" is the wall time per frame the caller sees; the encoder's thread works
 // while the caller would be tracing the next frame, so this is what capture adds per frame
-// when tracing is faster, and nothing when tracing is slower.
+// when tracing is faster, and nothing when tracing is slower. "cpu_ms_per_frame" is the
+// processor time of all the process's threads per frame: what encoding takes from tracing on
+// a machine whose cores are all busy.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "capture/VideoEncoder.h"
 
@@ -51,6 +55,14 @@ std::vector<std::vector<uint8_t>> makeFrames(int32_t count)
     return frames;
 }
 
+double processCpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 void encodeSecond(benchmark::State& state, const std::string& name, const std::string& preset)
 {
     static const std::vector<std::vector<uint8_t>> frames = makeFrames(16);
@@ -66,6 +78,7 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
     settings.m_fps = kFps;
     settings.m_sampleRate = kRate;
     settings.m_preset = preset;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state)
     {
         VideoEncoder encoder;
@@ -85,7 +98,9 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
             break;
         }
     }
+    const double cpuMs = processCpuMs() - cpuBefore;
     state.SetItemsProcessed(state.iterations() * kFrames);
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(state.iterations() * kFrames);
     state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(kFrames) / 1000.0,
                                                         benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);

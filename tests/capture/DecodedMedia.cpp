@@ -1,5 +1,7 @@
 #include "tests/capture/DecodedMedia.h"
 
+#include <algorithm>
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -106,6 +108,20 @@ bool DecodedMedia::load(const std::string& path, int32_t keepFrame)
                     const int strides[1] = {frame->width * 4};
                     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                     sws_freeContext(scaler);
+                    if (frame->format == AV_PIX_FMT_YUV420P)
+                    {
+                        for (int plane = 0; plane < 3; ++plane)
+                        {
+                            const int shift = plane == 0 ? 0 : 1;
+                            const int width = (frame->width + shift) >> shift;
+                            const int height = (frame->height + shift) >> shift;
+                            m_keptPlanes[plane].resize(static_cast<size_t>(width) * height);
+                            for (int y = 0; y < height; ++y)
+                                std::copy(frame->data[plane] + y * frame->linesize[plane],
+                                          frame->data[plane] + y * frame->linesize[plane] + width,
+                                          &m_keptPlanes[plane][static_cast<size_t>(y) * width]);
+                        }
+                    }
                 }
                 ++m_videoFrames;
             }

@@ -28,6 +28,15 @@ public:
     int64_t m_videoFrames = 0;  // decoded
     std::vector<double> m_frameTimes;  // presentation times of the decoded pictures, seconds
     std::vector<uint8_t> m_keptFrame;  // RGBA
+    // The kept picture's planes as decoded when it is yuv420p (Y full size, U and V halved).
+    std::vector<uint8_t> m_keptPlanes[3];
+    // The decoded Y, U and V values at pixel (x, y) of the kept picture.
+    int32_t planeValue(int32_t plane, int32_t x, int32_t y) const
+    {
+        const int32_t shift = plane == 0 ? 0 : 1;
+        const int32_t width = (m_width + shift) >> shift;
+        return m_keptPlanes[plane][static_cast<size_t>(y >> shift) * width + (x >> shift)];
+    }
 
     bool m_hasAudio = false;
     std::string m_audioCodec;

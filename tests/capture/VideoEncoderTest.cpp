@@ -186,6 +186,58 @@ TEST(VideoEncoder, ContainersDecodeToTheFramesRateSizeAndSoundGiven)
     }
 }
 
+TEST(VideoEncoder, PicturesAreCodedWithTheBt709MatrixInLimitedRangeAsTagged)
+{
+    // Quadrants of pure red, green, blue and white. Their BT.709 values in limited range
+    // (Y = 16 + 219 (0.2126 R + 0.7152 G + 0.0722 B), Cb = 128 + 224 (B - Y') / 1.8556,
+    // Cr = 128 + 224 (R - Y') / 1.5748): BT.601 would give red a Y of 81, full range a white of 255.
+    struct Quadrant
+    {
+        uint8_t r, g, b;
+        double y, cb, cr;
+    };
+    const Quadrant quadrants[4] = {
+        {255, 0, 0, 62.56, 102.33, 240.0},
+        {0, 255, 0, 172.63, 41.67, 26.27},
+        {0, 0, 255, 31.81, 240.0, 117.73},
+        {255, 255, 255, 235.0, 128.0, 128.0},
+    };
+    std::vector<uint8_t> picture(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            const Quadrant& q = quadrants[(y >= kHeight / 2 ? 2 : 0) + (x >= kWidth / 2 ? 1 : 0)];
+            uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
+            p[0] = q.r;
+            p[1] = q.g;
+            p[2] = q.b;
+            p[3] = 255;
+        }
+    for (const char* extension : {"mp4", "webm"})
+    {
+        SCOPED_TRACE(extension);
+        TempDir dir;
+        const std::string path = dir / (std::string("colours.") + extension);
+        VideoEncoder encoder;
+        ASSERT_TRUE(encoder.open(path, smallSettings(0))) << encoder.error();
+        for (int32_t n = 0; n < 3; ++n)
+            ASSERT_TRUE(encoder.pushFrame(picture.data()));
+        ASSERT_TRUE(encoder.finish()) << encoder.error();
+        DecodedMedia media;
+        ASSERT_TRUE(media.load(path, 1)) << media.m_error;
+        ASSERT_FALSE(media.m_keptPlanes[0].empty());
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const int32_t x = (i % 2) * kWidth / 2 + kWidth / 4;
+            const int32_t y = (i / 2) * kHeight / 2 + kHeight / 4;
+            EXPECT_NEAR(media.planeValue(0, x, y), quadrants[i].y, 2.0) << "quadrant " << i;
+            EXPECT_NEAR(media.planeValue(1, x, y), quadrants[i].cb, 2.0) << "quadrant " << i;
+            EXPECT_NEAR(media.planeValue(2, x, y), quadrants[i].cr, 2.0) << "quadrant " << i;
+        }
+        EXPECT_FALSE(media.m_hasAudio);
+    }
+}
+
 std::vector<uint8_t> rgbOf(const std::vector<uint8_t>& rgba)
 {
     std::vector<uint8_t> rgb;
