@@ -7,6 +7,7 @@
 // a machine whose cores are all busy.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,7 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
     settings.m_sampleRate = kRate;
     settings.m_preset = preset;
     const double cpuBefore = processCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         VideoEncoder encoder;
@@ -99,11 +101,10 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
         }
     }
     const double cpuMs = processCpuMs() - cpuBefore;
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
     state.SetItemsProcessed(state.iterations() * kFrames);
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(state.iterations() * kFrames);
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(kFrames) / 1000.0,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = wallMs / static_cast<double>(state.iterations() * kFrames);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }

@@ -256,6 +256,8 @@ bool VideoEncoder::end(bool early)
     if (m_thread.joinable())
         m_thread.join();
     bool ok = !m_failed.load();
+    if (ok && m_framesPushed == 0)
+        ok = fail("nothing written to " + m_path + ": no pictures were captured");
     if (ok && !m_sink->finish())
         ok = fail(m_sink->error());
     if (!ok)

@@ -48,7 +48,8 @@ public:
     bool pushAudio(const int16_t* interleaved, size_t frames);
 
     // Encodes everything queued, flushes the encoders, writes the trailer and puts the file in
-    // place. True only when the whole file was written.
+    // place. True only when the whole file was written; a capture without pictures writes
+    // nothing and is an error.
     bool finish();
     // Stops early: what is queued is encoded, the sound is cut where the last picture ends
     // (sound pushed more than two seconds ahead of the pictures is already encoded and

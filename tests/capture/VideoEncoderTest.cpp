@@ -395,6 +395,17 @@ TEST(VideoEncoder, BadRequestsAreRefusedWithAReasonAndNoFile)
         EXPECT_FALSE(encoder.finish());
         EXPECT_FALSE(encoder.isComplete());
     }
+    // Opened well but stopped before the first picture: no file, and an error that says so.
+    for (const char* name : {"empty.mp4", "empty.webm", "empty%d.png"})
+    {
+        VideoEncoder encoder;
+        ASSERT_TRUE(encoder.open(dir / name, smallSettings())) << name;
+        const std::vector<float> sound = testfiles::sine(48000, 440.0, 0, 1000);
+        ASSERT_TRUE(encoder.pushAudio(sound.data(), 1000));
+        EXPECT_FALSE(encoder.abort()) << name;
+        EXPECT_NE(encoder.error().find("no pictures"), std::string::npos) << name << ": " << encoder.error();
+        EXPECT_FALSE(encoder.isComplete());
+    }
     EXPECT_TRUE(dir.names().empty());
 }
 
