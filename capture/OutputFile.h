@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A file written safely. A regular target (or a missing one) is written to a temporary file
+// beside it, in the same directory under a unique name, and renamed into place only by a
+// successful commit(); a failed write, discard() or destruction without commit removes only
+// the temporary file, so the target is never deleted or truncated by a failed write. A
+// symbolic link is followed: the file it points to is replaced and the link stays. A target
+// that exists but is not a regular file (a device node such as /dev/null or /dev/full, a
+// pipe) is written straight into, never renamed over or removed. Every error carries the
+// system's reason.
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Starts writing `path`. False with error() set when the file cannot be created.
+    bool open(const std::string& path);
+
+    // Writes `size` bytes at the current position. False (and error() set) on the first
+    // failure; later writes and commit() then fail too.
+    bool write(const void* data, size_t size);
+
+    // Moves the write position (whence: SEEK_SET, SEEK_CUR or SEEK_END). False on failure,
+    // which is not sticky: a target that cannot seek (a pipe) just says so.
+    bool seek(int64_t offset, int whence);
+    // The write position, or -1 when unknown.
+    int64_t position() const;
+    // The size of what has been written so far, or -1 when unknown.
+    int64_t size() const;
+    // Whether seek() can work (a regular file or a seekable device).
+    bool isSeekable() const { return m_seekable; }
+
+    // Flushes, syncs and closes the data, then renames the temporary file into place. True
+    // only when every step succeeded; otherwise the temporary file is removed.
+    bool commit();
+    // Abandons the write: removes the temporary file, leaves the target as it was.
+    void discard();
+
+    bool isOpen() const { return m_file != nullptr; }
+    bool failed() const { return m_failed; }
+    // The target as given to open().
+    const std::string& path() const { return m_path; }
+    // Where the bytes go until commit() (equal to the target when written straight into).
+    const std::string& writePath() const { return m_writePath; }
+    // What went wrong, with the system's reason ("" when nothing did).
+    const std::string& error() const { return m_error; }
+
+private:
+    bool fail(const std::string& what, int error);
+    void closeAndRemove();
+
+    FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_finalPath;  // the file the rename replaces (the target, or what its link names)
+    std::string m_writePath;
+    std::string m_error;
+    int64_t m_position = 0;
+    int64_t m_size = 0;
+    bool m_direct = false;  // writing straight into a non-regular target
+    bool m_seekable = false;
+    bool m_failed = false;
+};

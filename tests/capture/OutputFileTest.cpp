@@ -1,0 +1,223 @@
+#include "capture/OutputFile.h"
+#include "tests/capture/TempDir.h"
+#include "tests/capture/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+using testfiles::readBytes;
+using testfiles::writeBytes;
+
+const std::vector<uint8_t> kOld = {'o', 'l', 'd', '\n'};
+
+std::vector<uint8_t> pattern(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+TEST(OutputFile, CommitPutsTheBytesInPlaceAndLeavesNothingElse)
+{
+    TempDir dir;
+    const std::string target = dir / "out.bin";
+    ASSERT_TRUE(writeBytes(target, kOld));
+    const std::vector<uint8_t> bytes = pattern(100000);
+    OutputFile file;
+    ASSERT_TRUE(file.open(target)) << file.error();
+    EXPECT_NE(file.writePath(), target);
+    EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir.path()));
+    ASSERT_TRUE(file.write(bytes.data(), bytes.size()));
+    // Until the commit the target keeps its old content.
+    EXPECT_EQ(readBytes(target), kOld);
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(readBytes(target), bytes);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.bin"});
+}
+
+TEST(OutputFile, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
+{
+    TempDir dir;
+    const std::string existing = dir / "existing.bin";
+    ASSERT_TRUE(writeBytes(existing, kOld));
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(existing));
+        ASSERT_TRUE(file.write("new", 3));
+    }  // destroyed
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(dir / "fresh.bin"));
+        ASSERT_TRUE(file.write("new", 3));
+        file.discard();
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_EQ(readBytes(existing), kOld);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"existing.bin"});
+}
+
+TEST(OutputFile, SeekingBackRewritesInsideTheFile)
+{
+    TempDir dir;
+    OutputFile file;
+    ASSERT_TRUE(file.open(dir / "seek.bin"));
+    EXPECT_TRUE(file.isSeekable());
+    ASSERT_TRUE(file.write("0123456789", 10));
+    ASSERT_TRUE(file.seek(2, SEEK_SET));
+    EXPECT_EQ(file.position(), 2);
+    ASSERT_TRUE(file.write("ab", 2));
+    EXPECT_EQ(file.position(), 4);
+    EXPECT_EQ(file.size(), 10);
+    ASSERT_TRUE(file.seek(0, SEEK_END));
+    ASSERT_TRUE(file.write("!", 1));
+    EXPECT_EQ(file.size(), 11);
+    ASSERT_TRUE(file.commit()) << file.error();
+    const std::vector<uint8_t> expected = {'0', '1', 'a', 'b', '4', '5', '6', '7', '8', '9', '!'};
+    EXPECT_EQ(readBytes(dir / "seek.bin"), expected);
+}
+
+TEST(OutputFile, ASymlinkStaysAndTheFileItNamesIsReplaced)
+{
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "real"));
+    const std::string real = dir / "real/image.bin";
+    ASSERT_TRUE(writeBytes(real, kOld));
+    ASSERT_EQ(symlink("real/image.bin", (dir / "link.bin").c_str()), 0);
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    OutputFile file;
+    ASSERT_TRUE(file.open(dir / "link.bin"));
+    EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir / "real"));
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "link.bin"), "real/image.bin");
+    EXPECT_EQ(readBytes(real), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    struct stat info;
+    ASSERT_EQ(stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replacement keeps the permissions";
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"link.bin", "real"}));
+}
+
+TEST(OutputFile, AFullDeviceThroughASymlinkIsAnErrorAndBothStay)
+{
+    struct stat device;
+    if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode))
+        GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    const std::string link = dir / "out.png";
+    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
+    const std::vector<uint8_t> bytes = pattern(10000);
+    OutputFile file;
+    ASSERT_TRUE(file.open(link)) << file.error();
+    EXPECT_EQ(file.writePath(), "/dev/full");
+    const bool written = file.write(bytes.data(), bytes.size());
+    const bool committed = written && file.commit();
+    EXPECT_FALSE(committed);
+    EXPECT_NE(file.error().find(std::strerror(ENOSPC)), std::string::npos) << file.error();
+    EXPECT_NE(file.error().find(link), std::string::npos) << file.error();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat after;
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, device.st_rdev);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"out.png"});
+}
+
+TEST(OutputFile, AReadOnlyDirectoryIsAnErrorWithTheReasonAndTheTargetStays)
+{
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string locked = dir / "locked";
+    ASSERT_TRUE(std::filesystem::create_directory(locked));
+    const std::string target = locked + "/out.bin";
+    ASSERT_TRUE(writeBytes(target, kOld));
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    const std::string error = testfiles::runInChild(
+        [&] {
+            OutputFile file;
+            if (file.open(target) && file.write("new", 3) && file.commit())
+                return std::string("written");
+            return file.error();
+        },
+        true);
+    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(TempDir::namesIn(locked), std::vector<std::string>{"out.bin"});
+}
+
+TEST(OutputFile, AFullDiskMidwayLeavesTheTargetAsItWas)
+{
+    TempDir dir;
+    const std::string target = dir / "big.bin";
+    ASSERT_TRUE(writeBytes(target, kOld));
+    const std::vector<uint8_t> bytes = pattern(200000);
+    // The file size limit makes the writes fail the way a full disk does, part way through.
+    const std::string error = testfiles::runInChild(
+        [&] {
+            OutputFile file;
+            if (!file.open(target))
+                return "open: " + file.error();
+            for (int i = 0; i < 4; ++i)
+                file.write(bytes.data(), bytes.size());
+            if (file.commit())
+                return std::string("written");
+            return file.error();
+        },
+        false, 100000);
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(readBytes(target), kOld);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"big.bin"});
+}
+
+TEST(OutputFile, RefusedTargetsSayWhy)
+{
+    TempDir dir;
+    struct Case
+    {
+        std::string path;
+        int reason;
+    };
+    const Case cases[] = {
+        {dir.path(), EISDIR},
+        {dir / "missing/out.bin", ENOENT},
+        {"", ENOENT},
+    };
+    for (const Case& c : cases)
+    {
+        OutputFile file;
+        EXPECT_FALSE(file.open(c.path)) << c.path;
+        EXPECT_NE(file.error().find(std::strerror(c.reason)), std::string::npos) << c.path << ": " << file.error();
+        EXPECT_FALSE(file.write("x", 1));
+        EXPECT_FALSE(file.commit());
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(OutputFile, DevNullTakesTheBytesAndStaysADevice)
+{
+    struct stat before;
+    if (stat("/dev/null", &before) != 0 || !S_ISCHR(before.st_mode))
+        GTEST_SKIP() << "no /dev/null here";
+    OutputFile file;
+    ASSERT_TRUE(file.open("/dev/null"));
+    ASSERT_TRUE(file.write("abc", 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    struct stat after;
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+}
+
+}  // namespace
