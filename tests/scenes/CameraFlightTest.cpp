@@ -22,8 +22,9 @@ struct Flight {
     Vector3 last;
     int windowEnd;                 // ms: the scene is drawn from 0 to here
     std::vector<Vector3> subject;  // points that must stay in the picture
-    // Limits for the first segment (0 to 2000 ms): acceleration (units/s^2) and change of
-    // the rate of turn (rad/s^2). Elsewhere every flight keeps to 4 and 0.6.
+    // Limits for the first segment (0 to 2000 ms): speed (units/s), acceleration (units/s^2)
+    // and change of the rate of turn (rad/s^2). Elsewhere every flight keeps to 4, 4 and 0.6.
+    float startSpeed = 4.0f;
     float startAcceleration = 4.0f;
     float startTurnChange = 0.6f;
 };
@@ -50,12 +51,17 @@ std::vector<Flight> flights()
     Flight music{"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
                  {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}};  // note heads, disc
     music.startTurnChange = 1.0f;
+    // Sheep's first key is 12 units out; the close pass needs the camera within 3 of the globe
+    // by the end of the first segment, under the fade-in: a swoop in at up to 5 units/s.
+    Flight sheep{"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,
+                 {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}};                // globe, sheep, crown
+    sheep.startSpeed = 5.0f;
+    sheep.startAcceleration = 6.0f;
     Flight tictac{"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
                   {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}};
     tictac.startAcceleration = 5.2f;
     return {
-        {"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,
-         {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}},                     // globe, sheep, crown
+        sheep,
         candy,
         music,
         tictac,
@@ -197,10 +203,10 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
     }
     // A flight, not a jump: bounded speed (units/s), acceleration (units/s^2), rate of turn of
     // the view (rad/s) and its change (rad/s^2) everywhere, the looping joint included.
-    for (int part = 0; part < 2; ++part) {
-        EXPECT_LT(speed[part], 4.0f) << f.scene;
+    EXPECT_LT(speed[0], f.startSpeed) << f.scene;
+    EXPECT_LT(speed[1], 4.0f) << f.scene;
+    for (int part = 0; part < 2; ++part)
         EXPECT_LT(turn[part], 0.6f) << f.scene;
-    }
     EXPECT_LT(acceleration[0], f.startAcceleration) << f.scene;
     EXPECT_LT(turnChange[0], f.startTurnChange) << f.scene;
     EXPECT_LT(acceleration[1], 4.0f) << f.scene;

@@ -22,29 +22,33 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
     return centre + offset * orbit.distance;
 }
 
-FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
-                                int middleCount, const Vec3d& last, LastKey lastKey)
+FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
+                                const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey)
 {
     FlightPlan plan;
-    plan.addLookAt(first, centre);
+    plan.addLookAt(first, firstTarget);
     for (int i = 0; i < middleCount; ++i)
         plan.addLookAt(orbitPosition(centre, middle[i]), centre);
     plan.addLookAt(last, centre);
     if (lastKey == LastKey::LeadsIntoFirst)
-        plan.leadLastKeyIntoFirst(centre);
+        plan.leadLastKeyIntoFirst(firstTarget);
     return plan;
 }
 
-// The globe with its tree and sheep: in close, round to the right and over the tree, back
-// across the front to the sheep's tail, and out again to where the flight began.
+// The globe with its tree and sheep: in from afar to a close pass over the sheep and round
+// the tree, the globe filling the lower picture, back across the sheep's front, and out again
+// to where the flight began once the scene is over. The lights circle in the plane x = z; the
+// orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where the
+// lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
     static const Orbit kMiddle[] = {
-        {20, 10, 8.5}, {45, 16, 6.0}, {70, 24, 4.5}, {95, 32, 3.6}, {115, 38, 3.3},
-        {125, 40, 3.5}, {110, 34, 4.2}, {75, 26, 4.6}, {30, 20, 4.4}, {-15, 20, 4.0},
-        {-60, 26, 3.6}, {-100, 34, 3.4}, {-125, 38, 3.8}, {-130, 30, 4.8}, {-110, 22, 6.5},
-        {-75, 15, 8.4}, {-35, 10, 10.4}};
-    return build({0.3, -0.6, 0.0}, {0.0, -2.5, -12.0}, kMiddle, countOf(kMiddle),
+        {20, 22, 5.2}, {34, 30, 3.7}, {48, 33, 2.8}, {60, 32, 2.2}, {68, 28, 1.9},
+        {72, 22, 1.8}, {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
+        {28, 24, 2.0}, {16, 22, 1.9}, {6, 20, 2.0}, {0, 18, 2.2}, {-6, 15, 2.4},
+        {-10, 12, 2.9}, {-14, 12, 4.6}};
+    const Vec3d centre(0.3, -0.9, 0.0);
+    return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle),
                  {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre);
 }
 
@@ -65,7 +69,7 @@ FlightPlan CameraFlights::candy()
         {-120, 16, 3.9}, {-145, 10, 4.2}, {-165, 6, 4.6}, {-180, 8, 5.0}, {-190, 14, 5.2},
         {-195, 22, 5.0}, {-185, 30, 4.6}, {-170, 38, 4.4}, {-155, 42, 4.8}, {-140, 40, 5.6},
         {-130, 36, 6.6}, {-128, 34, 7.6}, {-132, 33, 8.4}, {-138, 32, 9.0}};
-    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, kMiddle, countOf(kMiddle),
+    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, -0.75, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
 }
 
@@ -78,7 +82,7 @@ FlightPlan CameraFlights::music()
         {-34, 20, 9.9}, {-46, 26, 6.0}, {-68, 30, 3.8}, {-82, 28, 3.0}, {-96, 22, 2.6},
         {-110, 16, 2.5}, {-122, 14, 2.6}, {-134, 20, 2.8}, {-146, 30, 3.0}, {-156, 40, 3.2},
         {-166, 48, 3.4}, {-176, 50, 3.6}, {-186, 44, 3.6}, {-195, 38, 3.4}, {-201, 36, 3.2}};
-    return build({0.05, 0.4, 0.0}, {-4.716, -2.266, -6.376}, kMiddle, countOf(kMiddle),
+    return build({0.05, 0.4, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.4, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
 }
 
@@ -93,7 +97,7 @@ FlightPlan CameraFlights::tictac()
         {45, 11, 5.2}, {48, 16, 5.4}, {30, 21, 5.5}, {5, 25, 5.3}, {-20, 24, 5.2},
         {-42, 18, 5.2}, {-68, 15, 5.3}, {-100, 17, 5.5}, {-135, 19, 6.0}, {-162, 20, 7.4},
         {-158, 21, 10.5}};
-    return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, kMiddle, countOf(kMiddle),
+    return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
 }
 
@@ -107,7 +111,7 @@ FlightPlan CameraFlights::pills()
         {146, 33, 3.3}, {140, 38, 3.4}, {125, 42, 3.3}, {108, 44, 3.1}, {92, 42, 2.9},
         {78, 38, 2.8}, {68, 34, 2.8}, {64, 31, 2.8}, {68, 29, 2.8}, {75, 30, 2.8},
         {82, 31, 2.7}};
-    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, kMiddle, countOf(kMiddle),
+    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                  {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst);
 }
 
@@ -121,6 +125,6 @@ FlightPlan CameraFlights::ballsfalls()
         {150, 32, 4.6}, {146, 33, 4.5}, {134, 32, 4.3}, {116, 29, 4.2}, {95, 25, 4.1},
         {72, 23, 4.1}, {50, 24, 4.3}, {28, 27, 4.5}, {6, 28, 4.7}, {-16, 26, 5.0},
         {-38, 22, 5.4}, {-58, 17, 5.8}, {-72, 13, 6.2}, {-70, 10, 6.5}};
-    return build({0.05, -1.25, -0.3}, {-2.475, -1.25, -4.06}, kMiddle, countOf(kMiddle),
+    return build({0.05, -1.25, -0.3}, {-2.475, -1.25, -4.06}, {0.05, -1.25, -0.3}, kMiddle, countOf(kMiddle),
                  {-5.003, -2.07, -4.244}, LastKey::LooksAtCentre);
 }

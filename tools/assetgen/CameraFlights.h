@@ -34,6 +34,8 @@ private:
     // (FlightPlan::leadLastKeyIntoFirst).
     enum class LastKey { LooksAtCentre, LeadsIntoFirst };
 
-    static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
-                            int middleCount, const Vec3d& last, LastKey lastKey);
+    // Key 0 at first looking at firstTarget, the orbit keys round centre looking at it, then
+    // the last key.
+    static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
+                            const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey);
 };
