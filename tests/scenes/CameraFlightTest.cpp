@@ -37,9 +37,9 @@ void PrintTo(const Flight& f, std::ostream* os)
 
 // Playback leaves key 0 with the tangent the looping path gives it, (key 1 - last key) / 2 per
 // 2000 ms, and the prescribed last keys of candy, music and tictac lie 10 to 19 units from their
-// first: the camera starts fast, away from the last key. Candy's is 18.6 units away: leaving
-// it at no more than 4 units/s, the camera has to turn back within the first segment, at
-// 8 units/s^2 at the very least. Tictac's sends the camera off at more than 3 units/s round
+// first: the camera starts fast, away from the last key. Candy's is 18.6 units away: the camera
+// leaves backwards at over 4 units/s and sweeps out to the side, braking hard but never
+// stopping. Tictac's sends the camera off at more than 3 units/s round
 // the toy, down to the orbit's pace as it turns. Music's last key is on screen at the end, so
 // it looks at the disc, from the far side: key 0's quaternion tangent, half the way from it
 // to key 1, turns the view ahead of the camera for a moment.
@@ -48,6 +48,9 @@ std::vector<Flight> flights()
     Flight candy{"candy", "candy1.pth", 21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f}, 31000,
                  {{0, -1, 0}, {0, 0, 0}}};                              // ball, stick
     candy.startAcceleration = 10.0f;
+    // Candy leaves key 0 backwards at the speed its last key gives and sweeps round without
+    // stopping: a little over 4 units/s for the first tenths of a second.
+    candy.startSpeed = 4.8f;
     Flight music{"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
                  {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}};  // note heads, disc
     music.startTurnChange = 1.0f;

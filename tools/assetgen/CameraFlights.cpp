@@ -52,24 +52,24 @@ FlightPlan CameraFlights::sheep()
                  {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre);
 }
 
-// The lollipop: down low over the marble to see its reflection, round the left side,
-// then up to look down on the candy ball.
+// The lollipop: drawn back and round to the right, in to the lollipop low over the marble,
+// round its right side and up to look down on the candy ball.
 //
 // The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
 // (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
-// the camera leaves key 0 fast and away from the last key. Keys 1 and 2 take
-// that start up and bring the camera round into the orbit at its own pace, with the least
-// acceleration the speed allows. Candy's last key is so far that the camera has to turn back
-// within the first 2000 ms: it does so mostly along its line of sight, the lollipop held in
-// the middle of the picture by the last key's orientation.
+// the camera leaves key 0 fast and away from the last key. Candy's last key is 18.6 units
+// away, behind the lollipop and high: the camera cannot but leave backwards. Rather than turn
+// back within the first segment, it keeps going, sweeping out to the right and round, so that
+// it never stops. Key 0 looks down at the floor in front of the lollipop, which keeps both
+// lights, just above and behind the lollipop at that moment, out of the picture.
 FlightPlan CameraFlights::candy()
 {
     static const Orbit kMiddle[] = {
-        {-3, -3, 9.1}, {-18, 6, 6.3}, {-45, 14, 4.6}, {-70, 18, 4.0}, {-95, 20, 3.8},
-        {-120, 16, 3.9}, {-145, 10, 4.2}, {-165, 6, 4.6}, {-180, 8, 5.0}, {-190, 14, 5.2},
-        {-195, 22, 5.0}, {-185, 30, 4.6}, {-170, 38, 4.4}, {-155, 42, 4.8}, {-140, 40, 5.6},
-        {-130, 36, 6.6}, {-128, 34, 7.6}, {-132, 33, 8.4}, {-138, 32, 9.0}};
-    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, -0.75, 0.0}, kMiddle, countOf(kMiddle),
+        {22, 2.4, 10.8}, {34, 10, 8.0}, {44, 16, 6.0}, {52, 20, 4.8}, {58, 20, 4.2},
+        {64, 18, 4.0}, {72, 14, 3.9}, {82, 10, 4.1}, {94, 8, 4.5}, {106, 10, 4.9},
+        {116, 16, 5.1}, {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
+        {90, 38, 6.4}, {84, 35, 7.3}, {80, 33, 8.2}, {78, 32, 9.0}};
+    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
 }
 
