@@ -54,6 +54,9 @@ std::vector<Flight> flights()
     Flight music{"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
                  {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}};  // note heads, disc
     music.startTurnChange = 1.0f;
+    // The same tangent sends music's camera outwards at 2 units/s; it turns in towards the
+    // notes within the first half second.
+    music.startAcceleration = 5.0f;
     // Sheep's first key is 12 units out; the close pass needs the camera within 3 of the globe
     // by the end of the first segment, under the fade-in: a swoop in at up to 5 units/s.
     Flight sheep{"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,

@@ -102,6 +102,7 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     int glowOverCore = 0;
     int toggles = 0;
     std::vector<int> wasVisible;
+    bool wasOver = false;
     for (int t = 0; t <= info.windowEnd; t += 100) {
         scene->update(t);
         SceneGeometry view(*scene);
@@ -112,8 +113,12 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
             smallestAt = t;
         }
         ++samples;
-        if (SceneGeometry::glowOverCore(box, glows))
+        const bool over = SceneGeometry::glowOverCore(box, glows);
+        if (over)
             ++glowOverCore;
+        if (g_verbose && over != wasOver)
+            std::printf("  %s %6d ms: glow over core %s\n", info.name, t, over ? "begins" : "ends");
+        wasOver = over;
         const int visible = static_cast<int>(glows.size());
         if (!wasVisible.empty() && visible != wasVisible.back())
             ++toggles;

@@ -73,16 +73,18 @@ FlightPlan CameraFlights::candy()
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
 }
 
-// The notes over the disc: a slow descending circle, then up to look down on the disc.
-// Drawn back from the start, then in. The last key is on screen at the end and looks at the
-// disc, so the view turns a little ahead of the camera at the start.
+// The notes over the disc: round from the left front over the notes' left end to a
+// three-quarter view from behind, where both heads and stems read, held close while the light
+// swings through them, then round and up to the last key, on screen at the end, looking down on
+// the disc. The light swings in the plane x = z: seen across that plane (azimuths near -135
+// degrees) it passes the notes sideways and quickly instead of lingering behind them.
 FlightPlan CameraFlights::music()
 {
     static const Orbit kMiddle[] = {
-        {-34, 20, 9.9}, {-46, 26, 6.0}, {-68, 30, 3.8}, {-82, 28, 3.0}, {-96, 22, 2.6},
-        {-110, 16, 2.5}, {-122, 14, 2.6}, {-134, 20, 2.8}, {-146, 30, 3.0}, {-156, 40, 3.2},
-        {-166, 48, 3.4}, {-176, 50, 3.6}, {-186, 44, 3.6}, {-195, 38, 3.4}, {-201, 36, 3.2}};
-    return build({0.05, 0.4, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.4, 0.0}, kMiddle, countOf(kMiddle),
+        {-42, 21, 8.0}, {-64, 21, 5.4}, {-92, 14, 3.4}, {-116, 14, 2.4}, {-128, 16, 2.1},
+        {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1}, {-132, 20, 2.1}, {-126, 22, 2.1},
+        {-130, 22, 2.1}, {-142, 24, 2.3}, {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
+    return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
 }
 
