@@ -39,8 +39,9 @@ void PrintTo(const Flight& f, std::ostream* os)
 // 2000 ms, and the prescribed last keys of candy, music and tictac lie 10 to 19 units from their
 // first: the camera starts fast, away from the last key. Candy's is 18.6 units away: the camera
 // leaves backwards at over 4 units/s and sweeps out to the side, braking hard but never
-// stopping. Tictac's sends the camera off at more than 3 units/s round
-// the toy, down to the orbit's pace as it turns. Music's last key is on screen at the end, so
+// stopping. Tictac's, high on the far side, sends the camera
+// towards the front while the flight heads round to the back, where the light shines in the
+// first seconds: the camera turns back within the first half second, under the fade-in. Music's last key is on screen at the end, so
 // it looks at the disc, from the far side: key 0's quaternion tangent, half the way from it
 // to key 1, turns the view ahead of the camera for a moment.
 std::vector<Flight> flights()
@@ -65,7 +66,8 @@ std::vector<Flight> flights()
     sheep.startAcceleration = 6.0f;
     Flight tictac{"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
                   {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}};
-    tictac.startAcceleration = 5.2f;
+    tictac.startAcceleration = 9.0f;
+    tictac.startTurnChange = 0.85f;
     return {
         sheep,
         candy,

@@ -88,17 +88,17 @@ FlightPlan CameraFlights::music()
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
 }
 
-// The pendulum toy: from its left end round to the front, where the balls swing across
-// the picture, a little to the right, back across the front and round to the back, and away
-// high behind the left. Swept round fast from the start and slowing into the orbit; the
-// last key, just off screen at the end, looks at the toy.
+// The pendulum toy: from its left end quickly round to the back, the side the light shines on
+// during the first seconds, and there to and fro across the back, never nearer than 35 degrees
+// to either end, so that the four balls always stand apart in the picture; away high behind the
+// left once the scene is over. The last key, just off screen at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
     static const Orbit kMiddle[] = {
-        {-45, 2, 4.9}, {-31, 16, 4.6}, {-18, 12, 5.2}, {5, 12, 5.1}, {28, 10, 5.1},
-        {45, 11, 5.2}, {48, 16, 5.4}, {30, 21, 5.5}, {5, 25, 5.3}, {-20, 24, 5.2},
-        {-42, 18, 5.2}, {-68, 15, 5.3}, {-100, 17, 5.5}, {-135, 19, 6.0}, {-162, 20, 7.4},
-        {-158, 21, 10.5}};
+        {-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8}, {-196, 22, 4.9},
+        {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9}, {-174, 24, 4.8}, {-160, 22, 4.8},
+        {-150, 20, 4.9}, {-146, 18, 5.0}, {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4},
+        {-180, 22, 8.5}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
 }
