@@ -68,13 +68,18 @@ std::vector<Flight> flights()
                   {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}};
     tictac.startAcceleration = 9.0f;
     tictac.startTurnChange = 0.85f;
+    // Pills' last key lies close by the pills, 11 units from the first: the camera leaves key 0
+    // outwards at 1.5 units/s and turns in within the first half second, under the fade-in,
+    // to be close to the pills by 4 s.
+    Flight pills{"pills", "pills.pth", 23, {-1.499f, -4.712f, -9.738f}, {2.173f, -1.171f, -0.137f}, 31000,
+                 {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}};  // the pills' centres
+    pills.startAcceleration = 7.5f;
     return {
         sheep,
         candy,
         music,
         tictac,
-        {"pills", "pills.pth", 23, {-1.499f, -4.712f, -9.738f}, {2.173f, -1.171f, -0.137f}, 31000,
-         {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}},  // the pills' centres
+        pills,
         {"balance", "ballsfalls.pth", 26, {-2.475f, -1.25f, -4.06f}, {-5.003f, -2.07f, -4.244f}, 106000,
          {{0, -1.67f, 0}, {0, -1.5f, 0}, {0.15f, -0.75f, -0.95f}}},    // ball, axle, wheel
     };

@@ -103,16 +103,18 @@ FlightPlan CameraFlights::tictac()
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
 }
 
-// The pills: a long descent from high in front, half round them, back, and close over
-// the black mirror. Drawn back from the start, then in.
+// The pills: in from high in front to an orbit close round them, low enough for the black
+// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once the
+// scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near
+// 30, 90 and 150 degrees) and passes quickly where two of them line up (60, 120).
 FlightPlan CameraFlights::pills()
 {
     static const Orbit kMiddle[] = {
-        {-5.5, 21, 12.6}, {6, 23, 8.4}, {22, 26, 5.3}, {36, 23, 4.4}, {52, 20, 3.8},
-        {70, 18, 3.4}, {90, 18, 3.2}, {110, 20, 3.1}, {128, 23, 3.1}, {140, 28, 3.2},
-        {146, 33, 3.3}, {140, 38, 3.4}, {125, 42, 3.3}, {108, 44, 3.1}, {92, 42, 2.9},
-        {78, 38, 2.8}, {68, 34, 2.8}, {64, 31, 2.8}, {68, 29, 2.8}, {75, 30, 2.8},
-        {82, 31, 2.7}};
+        {-2, 22, 8.0}, {8, 22, 5.0}, {20, 24, 3.5}, {30, 26, 2.8}, {36, 27, 2.5},
+        {48, 28, 2.4}, {68, 28, 2.4}, {86, 27, 2.4}, {96, 26, 2.5}, {112, 25, 2.5},
+        {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6}, {150, 27, 2.6},
+        {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},
+        {90, 36, 2.7}};
     return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                  {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst);
 }
