@@ -23,13 +23,14 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
 }
 
 FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
-                                const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey)
+                                const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
+                                const Vec3d& lastTarget)
 {
     FlightPlan plan;
     plan.addLookAt(first, firstTarget);
     for (int i = 0; i < middleCount; ++i)
         plan.addLookAt(orbitPosition(centre, middle[i]), centre);
-    plan.addLookAt(last, centre);
+    plan.addLookAt(last, lastTarget);
     if (lastKey == LastKey::LeadsIntoFirst)
         plan.leadLastKeyIntoFirst(firstTarget);
     return plan;
@@ -49,7 +50,7 @@ FlightPlan CameraFlights::sheep()
         {-10, 12, 2.9}, {-14, 12, 4.6}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle),
-                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre);
+                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre, centre);
 }
 
 // The lollipop: drawn back and round to the right, in to the lollipop low over the marble,
@@ -70,7 +71,7 @@ FlightPlan CameraFlights::candy()
         {116, 16, 5.1}, {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
         {90, 38, 6.4}, {84, 35, 7.3}, {80, 33, 8.2}, {78, 32, 9.0}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
-                 {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
+                 {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
 
 // The notes over the disc: round from the left front over the notes' left end to a
@@ -85,7 +86,7 @@ FlightPlan CameraFlights::music()
         {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1}, {-132, 20, 2.1}, {-126, 22, 2.1},
         {-130, 22, 2.1}, {-142, 24, 2.3}, {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
-                 {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
+                 {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
 
 // The pendulum toy: from its left end quickly round to the back, the side the light shines on
@@ -100,7 +101,7 @@ FlightPlan CameraFlights::tictac()
         {-150, 20, 4.9}, {-146, 18, 5.0}, {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4},
         {-180, 22, 8.5}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
-                 {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
+                 {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
 // The pills: in from high in front to an orbit close round them, low enough for the black
@@ -116,19 +117,26 @@ FlightPlan CameraFlights::pills()
         {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},
         {90, 36, 2.7}};
     return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
-                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst);
+                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair.
+// leads into the first as smoothly as any other pair. The camera stays low, a little below the
+// rails, and to and fro along the rig's left side, where the rails cross the picture: the light,
+// which wanders just above the rig, then shows above it rather than over it, and the bright
+// floor under the light lies as a narrow band behind the rig, most of the credits running over
+// the black sky and the dimmer floor.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-15, 14, 4.6}, {5, 22, 4.6}, {25, 26, 4.4}, {45, 26, 4.2}, {65, 24, 4.1},
-        {85, 22, 4.1}, {105, 22, 4.2}, {122, 24, 4.4}, {136, 27, 4.6}, {146, 30, 4.7},
-        {150, 32, 4.6}, {146, 33, 4.5}, {134, 32, 4.3}, {116, 29, 4.2}, {95, 25, 4.1},
-        {72, 23, 4.1}, {50, 24, 4.3}, {28, 27, 4.5}, {6, 28, 4.7}, {-16, 26, 5.0},
-        {-38, 22, 5.4}, {-58, 17, 5.8}, {-72, 13, 6.2}, {-70, 10, 6.5}};
-    return build({0.05, -1.25, -0.3}, {-2.475, -1.25, -4.06}, {0.05, -1.25, -0.3}, kMiddle, countOf(kMiddle),
-                 {-5.003, -2.07, -4.244}, LastKey::LooksAtCentre);
+        {-42, -1, 5.0}, {-52, -2, 5.5}, {-64, -3, 6.0}, {-78, -3, 6.0}, {-92, -3, 6.0},
+        {-106, -3, 6.0}, {-118, -3, 6.0}, {-126, -3, 6.0}, {-128, -3, 6.0}, {-122, -3, 6.0},
+        {-110, -3, 6.0}, {-96, -3, 6.0}, {-84, -3, 6.0}, {-74, -3, 6.0}, {-66, -3, 6.0},
+        {-62, -3, 6.0}, {-66, -3, 6.0}, {-76, -3, 6.0}, {-88, -3, 6.0}, {-96, -3, 6.0},
+        {-94, 0, 6.1}, {-84, 2, 6.2}, {-70, 5, 6.3}, {-60, 7, 6.5}};
+    // The first and last keys, prescribed higher than the rest, look above the rig's centre.
+    const Vec3d centre(0.05, -1.25, -0.3);
+    const Vec3d above(0.05, -1.55, -0.3);
+    return build(centre, {-2.475, -1.25, -4.06}, above, kMiddle, countOf(kMiddle), {-5.003, -2.07, -4.244},
+                 LastKey::LooksAtCentre, above);
 }

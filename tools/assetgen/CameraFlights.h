@@ -35,7 +35,8 @@ private:
     enum class LastKey { LooksAtCentre, LeadsIntoFirst };
 
     // Key 0 at first looking at firstTarget, the orbit keys round centre looking at it, then
-    // the last key.
+    // the last key, looking at lastTarget or leading into key 0.
     static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
-                            const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey);
+                            const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
+                            const Vec3d& lastTarget);
 };
