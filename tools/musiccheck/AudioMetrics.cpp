@@ -9,6 +9,10 @@ namespace {
 
 constexpr int kFftSize = 2048;
 constexpr int kBands = 24;
+// Band energies are counted from a floor about 85 dB below a full-scale sine in the band
+// (whose energy in this window is about (kFftSize / 4)^2): changes among inaudible remnants
+// would otherwise weigh like changes in the music.
+constexpr double kFloor = 1e-3;
 
 // In-place radix-2 transform of a power-of-two length.
 void fft(std::vector<std::complex<double>>& a)
@@ -103,7 +107,7 @@ std::vector<double> AudioMetrics::changeCurve(const std::vector<float>& stereo, 
             double energy = 0.0;
             for (int k = edges[b]; k < std::max(edges[b] + 1, edges[b + 1]); ++k)
                 energy += std::norm(buffer[k]);
-            spectra[static_cast<size_t>(p) * kBands + b] = 10.0 * std::log10(energy + 1e-10);
+            spectra[static_cast<size_t>(p) * kBands + b] = 10.0 * std::log10(energy + kFloor);
         }
     }
     // Distance between the averages before and after each point.

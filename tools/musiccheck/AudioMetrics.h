@@ -20,8 +20,8 @@ public:
     static double sideBelowMid(const std::vector<float>& stereo, long begin, long end);
 
     // A change curve: for each hop of `hop` frames, the distance between the average spectrum
-    // (in dB per band) of the `span` frames before that point and of the `span` frames after
-    // it. Point i lies at frame i * hop.
+    // (in dB per band, from a floor far below audibility) of the `span` frames before that point
+    // and of the `span` frames after it. Point i lies at frame i * hop.
     static std::vector<double> changeCurve(const std::vector<float>& stereo, int rate, int hop, int span);
 
     // Index of the largest value of the curve between the indices first and last (inclusive).

@@ -75,6 +75,10 @@ int main(int argc, char** argv)
         done += got;
     }
     openmpt_module_destroy(module);
+    // Change points of the music itself, before the demo's fade is applied: 1 s before against
+    // 1 s after, every 10 ms.
+    const int hop = kRate / 100;
+    const std::vector<double> curve = AudioMetrics::changeCurve(audio, kRate, hop, kRate);
     // The demo's final fade: the volume falls linearly to nothing over the last four seconds.
     for (long f = frameAt(kFadeStartMs); f < static_cast<long>(total); ++f) {
         const double gain = 1.0 - static_cast<double>(f - frameAt(kFadeStartMs)) / (frameAt(kEndMs) - frameAt(kFadeStartMs));
@@ -106,9 +110,7 @@ int main(int argc, char** argv)
         std::printf("  %-16s %.1f LU quieter than the sections around it\n", sections[i].name, around - level[i]);
     }
 
-    // Change points: 1 s before against 1 s after, every 10 ms; the strongest within 3 s of a cut.
-    const int hop = kRate / 100;
-    const std::vector<double> curve = AudioMetrics::changeCurve(audio, kRate, hop, kRate);
+    // The strongest change within 3 s of each cut.
     for (const SongComposer::Section& s : sections) {
         const std::string name = s.name;
         if (!endsWith(name, "card") && name != "credits" && name != "final fade")
