@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,101 @@ TEST_F(SoundtrackDynamics, TheStrongestChangeNearEveryCutIsOnTheCut) {
         EXPECT_LE(std::abs(best - at), 25) << "cut at " << ms << " ms: strongest change "
                                            << (best - at) * 10 << " ms away";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The composed song as one grid of rows, the orders played out.
+std::vector<std::vector<XmCell>> playedRows() {
+    SongComposer composer;
+    const XmModule module = composer.compose();
+    std::vector<std::vector<XmCell>> rows;
+    for (uint8_t order : module.m_orders) {
+        const XmPattern& p = module.m_patterns[order];
+        for (int r = 0; r < p.rows; ++r) {
+            rows.emplace_back(p.cells.begin() + static_cast<long>(r) * p.channels,
+                              p.cells.begin() + static_cast<long>(r + 1) * p.channels);
+        }
+    }
+    return rows;
+}
+
+TEST(SoundtrackAccents, EveryTickTockBallImpactIsStruckLouderThanAnythingOfItsKindBetween) {
+    // The outer balls land every 1.5 s of scene time, from the scene's start: every twelfth
+    // row. Some instrument must sound on every impact, louder than it ever sounds between.
+    const std::vector<std::vector<XmCell>> rows = playedRows();
+    const int start = SongComposer::rowAtMs(Cuts::sceneStart(3));
+    const int end = SongComposer::rowAtMs(Cuts::blockStart(4));
+    std::map<int, int> softestOnImpact;  // instrument -> its softest volume on an impact
+    std::map<int, int> impactsStruck;    // instrument -> impacts it sounds on
+    std::map<int, int> loudestBetween;   // instrument -> its loudest volume off the impacts
+    int impacts = 0;
+    for (int r = start; r < end; ++r) {
+        const bool impact = (r - start) % 12 == 0;
+        impacts += impact ? 1 : 0;
+        std::map<int, int> here;
+        for (const XmCell& c : rows[static_cast<size_t>(r)]) {
+            if (c.note >= 1 && c.note <= 96 && c.instrument != 0) {
+                const int volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
+                here[c.instrument] = std::max(here[c.instrument], volume);
+            }
+        }
+        for (const auto& [instrument, volume] : here) {
+            if (impact) {
+                ++impactsStruck[instrument];
+                const auto it = softestOnImpact.find(instrument);
+                softestOnImpact[instrument] = it == softestOnImpact.end() ? volume : std::min(it->second, volume);
+            } else {
+                loudestBetween[instrument] = std::max(loudestBetween[instrument], volume);
+            }
+        }
+    }
+    EXPECT_EQ(impacts, 21);  // 31 s of impacts every 1.5 s, the first at 0
+    bool marked = false;
+    for (const auto& [instrument, count] : impactsStruck) {
+        marked = marked || (count == impacts && softestOnImpact[instrument] > loudestBetween[instrument]);
+    }
+    EXPECT_TRUE(marked) << "no instrument marks every impact above its level between them";
+}
+
+TEST(SoundtrackAccents, TheBalanceBallIsKnockedOnEveryArrivalAtAnEnd) {
+    // The ball reaches an end of the rails at pi/2 s of scene time and every pi s after; the
+    // scene plays from its start to the credits.
+    const std::vector<std::vector<XmCell>> rows = playedRows();
+    const int sceneStart = Cuts::sceneStart(5);
+    int arrivals = 0;
+    std::vector<int> arrivalRows;
+    for (int k = 0;; ++k) {
+        const double ms = sceneStart + 1000.0 * (1.5707963267948966 + 3.141592653589793 * k);
+        if (ms >= Cuts::kCredits) {
+            break;
+        }
+        const int row = static_cast<int>(ms * SongComposer::kRowsPerSecond / 1000.0 + 0.5);
+        // Something is struck on the arrival's row that is struck nowhere in the scene's rows
+        // but on arrivals: the knock belongs to the ball.
+        arrivalRows.push_back(row);
+        ++arrivals;
+    }
+    EXPECT_EQ(arrivals, 10);
+    std::map<int, int> onArrivals;  // instrument -> arrivals it sounds on
+    std::map<int, int> elsewhere;   // instrument -> other rows of the scene it sounds on
+    const int first = SongComposer::rowAtMs(sceneStart);
+    const int last = SongComposer::rowAtMs(Cuts::kCredits);
+    for (int r = first; r < last; ++r) {
+        const bool arrival = std::find(arrivalRows.begin(), arrivalRows.end(), r) != arrivalRows.end();
+        for (const XmCell& c : rows[static_cast<size_t>(r)]) {
+            if (c.note >= 1 && c.note <= 96 && c.instrument != 0) {
+                ++(arrival ? onArrivals : elsewhere)[c.instrument];
+            }
+        }
+    }
+    bool marked = false;
+    for (const auto& [instrument, count] : onArrivals) {
+        marked = marked || (count == arrivals && elsewhere[instrument] == 0);
+    }
+    EXPECT_TRUE(marked) << "no instrument sounds on every arrival and only there";
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ struct SongComposer::Style {
     // a riser, the level climbing). The last letter holds to the scene's end.
     const char* plan;
     int barRows;  // 16, or 12 for a bar of three beats
+    bool percMarksPicture;  // the percussion line follows the picture: it plays in every bar
 };
 
 std::vector<SongComposer::Section> SongComposer::timeline() {
@@ -567,12 +568,17 @@ void SongComposer::scene(int block, const Style& style) {
         harmony.push_back(style.chords[static_cast<size_t>(held) % style.chords.size()]);
     }
     pads(row0, bars, harmony, style.padVolume, style.padInstrument, style.padRhythm);
+    // Cymbals go on the effects channel where the percussion line marks the picture.
+    const int crashChannel = style.percMarksPicture ? kChFx : kChPerc;
     char previous = 0;
     for (int bar = 0; bar < bars; ++bar) {
         const int r = row0 + bar * m_barRows;
         const int n = std::min(m_barRows, rows - bar * m_barRows);
         const char k = kind(bar);
         const std::vector<std::string> chord = {harmony[static_cast<size_t>(bar)]};
+        if (style.percMarksPicture && k != 'g') {
+            drumLine(kChPerc, style.percInstrument, r, n, style.perc, 44, style.percNote);
+        }
         switch (k) {
             case 'i':
                 drumLine(kChHat, kClosedHat, r, n, style.hat, 24, 49, style.swing);
@@ -608,11 +614,11 @@ void SongComposer::scene(int block, const Style& style) {
                 }
                 if (previous != 'g') {
                     globalVolume(r, 64);
-                    put(r, kChPerc, 49, kCrash, 50);
+                    put(r, crashChannel, 49, kCrash, 50);
                 } else if (bar % 4 == 0 && rows - bar * m_barRows > 2 * kRowsPerSecond) {
                     // A lighter crash every four bars, but none in the last two seconds:
                     // the cut brings the change.
-                    put(r, kChPerc, 49, kCrash, 38);
+                    put(r, crashChannel, 49, kCrash, 38);
                 }
                 break;
         }
@@ -778,20 +784,20 @@ XmModule SongComposer::compose() {
          true, "R..R..F.R..R..O.", 48, kPad, nullptr, 24, kPluck, "0.1.2.3.4.3.2.1.", 4, 30, kLead,
          "G5:2 E5:2 G5:2 C6:2 _:2 C6:2 D6:2 E6:2 | D6:4 B5:2 G5:2 _:4 G5:2 A5:2 | C6:4 A5:2 E5:2 _:2 E5:2 G5:2 A5:2 | F5:6 A5:2 C6:4 A5:4",
          "G5:2 E5:2 G5:2 C6:2 _:2 C6:2 D6:2 E6:2 | G6:4 F6:2 E6:2 D6:4 B5:2 D6:2 | C6:4 E6:2 A5:2 _:2 A5:2 B5:2 C6:2 | A5:4 G5:2 F5:2 G5:8",
-         0, 40, 14, kFxVibrato, 0x24, "iiggggggbbgggggg", 16},
+         0, 40, 14, kFxVibrato, 0x24, "iiggggggbbgggggg", 16, false},
         // Candy: F major chiptune - square lead with octave arpeggios, fast chip arpeggios.
         {{"F", "Dm", "Bb", "C"}, "x...x...x...x...", "....x.......x...", kSnare, "x.X.x.X.x.X.x.X.",
          "..x...x...x...x.", kOpenHat, 49, false, "R.O.R.O.R.O.R.O.", 46, kPad, nullptr, 20, kChip,
          "0123012301230123", 5, 11, kChip,
          "C5:2 A4:2 C5:2 F5:4 E5:2 D5:2 C5:2 | D5:2 F5:2 A5:4 G5:2 F5:2 D5:4 | Bb4:2 D5:2 F5:2 Bb5:4 A5:2 G5:2 F5:2 | E5:4 G5:4 C6:8",
          "A5:2 G5:2 F5:2 C5:2 F5:4 A5:4 | G5:2 F5:2 D5:2 A4:2 D5:8 | F5:2 E5:2 D5:2 Bb4:2 D5:4 F5:4 | E5:2 F5:2 G5:2 E5:2 C5:8",
-         0, 27, 9, kFxArpeggio, 0x0C, "ggggggbbgggggggg", 16},
+         0, 27, 9, kFxArpeggio, 0x0C, "ggggggbbgggggggg", 16, false},
         // Music: D minor funk - electric piano stabs, syncopated bass, ghosted snare, vibrato lead.
         {{"Dm7", "G7", "Cmaj7", "A7"}, "X.....x...x.....", "....X..o.o..X..o", kSnare, "xoxoxoxoxoxoxoxo", nullptr, 0, 49,
          true, "R..r..O..R.F.r.k", 50, kPiano, "..x...x..x...x..", 36, 0, "", 0, 0, kLead,
          "A5:3 C6:3 D6:2 F6:4 E6:2 D6:2 | B5:3 D6:3 F6:2 E6:8 | E6:3 D6:3 C6:2 B5:4 G5:4 | C#6:3 E6:3 G6:2 A6:6 _:2",
          "A6:3 G6:3 F6:2 E6:4 D6:4 | F6:3 E6:3 D6:2 B5:8 | C6:3 B5:3 A5:2 G5:4 E5:4 | E5:3 G5:3 A5:2 C#6:6 E6:2",
-         0, 38, 14, kFxVibrato, 0x35, "iiiggggbbbbggggg", 16},
+         0, 38, 14, kFxVibrato, 0x35, "iiiggggbbbbggggg", 16, false},
         // Tick-tock: E minor clockwork in bars of three beats, one bar per ball impact (every
         // 1.5 s from the scene's start): a loud tick on every impact, wood-block ticks between,
         // staccato bass, Alberti piano, plucked lead.
@@ -799,19 +805,19 @@ XmModule SongComposer::compose() {
          kTick, 61, false, "Rk..Fk..Ok..", 50, kPad, nullptr, 18, kPiano, "0.2.1.2.0.2.", 4, 30, kPluck,
          "E5:4 G5:4 B5:4 | C6:4 B5:2 A5:2 G5:4 | F#5:4 A5:4 D6:4 | D#6:6 B5:6",
          "B5:2 E6:2 G6:4 E6:4 | G6:4 E6:2 C6:2 G5:4 | A5:2 D6:2 F#6:4 D6:4 | B5:4 A5:2 F#5:2 D#5:4",
-         0, 46, 18, 0, 0, "iiiiggggggbbbgggggggg", 12},
+         0, 46, 18, 0, 0, "iiiiggggggbbbgggggggg", 12, true},
         // Pills: G minor trance - rolling off-beat bass, open hats, gliding lead, plucked sixteenths.
         {{"Gm", "Eb", "Cm", "D"}, "x...x...x...x...", "....x.......x...", kClap, "xxXxxxXxxxXxxxXx", "..x...x...x...x.",
          kOpenHat, 49, false, ".rRr.rRr.rRr.rRr", 50, kPad, nullptr, 22, kPluck, "0123432101234321", 4, 24, kLead,
          "G5:4 Bb5:4 D6:4~ C6:2 Bb5:2 | Bb5:4 G5:2 Eb6:6~ D6:4 | C6:4 Eb6:4 G6:4~ F6:2 Eb6:2 | F#6:8~ D6:4 A5:4",
          "G6:4 F6:2 D6:2 Bb5:4 D6:4 | Eb6:4 D6:2 Bb5:2 G5:8 | C6:2 D6:2 Eb6:4 G6:4~ F6:2 Eb6:2 | D6:8 F#6:4~ A6:4",
-         0, 38, 14, kFxVibrato, 0x24, "iiiiiuuggggggggg", 16},
+         0, 38, 14, kFxVibrato, 0x24, "iiiiiuuggggggggg", 16, false},
         // Balance: B flat major, half time - wide pads, slow piano, long singing lead notes.
         {{"Bb", "F", "Gm", "Eb"}, "x.........x.....", "........x.......", kSnare, "x.x.x.x.x.x.x.x.", nullptr, 0, 49,
          false, "R.......F.......", 50, kPad, nullptr, 30, kPiano, "0...1...2...3...", 4, 30, kLead,
          "F5:8 D6:4 C6:4 | C6:8 A5:4 F5:4 | D6:6 C6:2 Bb5:4 G5:4 | G5:8 Bb5:4 Eb6:4",
          "F6:8 D6:4 Bb5:4 | C6:6 D6:2 C6:4 A5:4 | Bb5:4 C6:4 D6:4 G6:4 | F6:12 Eb6:2 D6:2",
-         0, 40, 16, kFxVibrato, 0x34, "iiiiggggggggbbbb", 16},
+         0, 40, 16, kFxVibrato, 0x34, "iiiiggggggggbbbb", 16, false},
     };
 
     m_globalVolumes.clear();
