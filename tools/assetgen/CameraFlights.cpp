@@ -22,6 +22,24 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
     return centre + offset * orbit.distance;
 }
 
+Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset)
+{
+    if (offset == 0.0)
+        return subject;
+    const Vec3d forward = (subject - eye).normalised();
+    // The picture's right: the camera's down (world +y, made square to the view) across the
+    // view direction, as FlightPlan::addLookAt builds it.
+    const Vec3d worldDown(0.0, 1.0, 0.0);
+    const Vec3d down = (worldDown - forward * worldDown.dot(forward)).normalised();
+    const Vec3d right = down.cross(forward);
+    return subject + right * (offset * (subject - eye).length());
+}
+
+Vec3d CameraFlights::lookTarget(const Vec3d& centre, const Orbit& orbit)
+{
+    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset);
+}
+
 FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
                                 const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
                                 const Vec3d& lastTarget)
@@ -29,7 +47,7 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
     FlightPlan plan;
     plan.addLookAt(first, firstTarget);
     for (int i = 0; i < middleCount; ++i)
-        plan.addLookAt(orbitPosition(centre, middle[i]), centre);
+        plan.addLookAt(orbitPosition(centre, middle[i]), lookTarget(centre, middle[i]));
     plan.addLookAt(last, lastTarget);
     if (lastKey == LastKey::LeadsIntoFirst)
         plan.leadLastKeyIntoFirst(firstTarget);
@@ -121,22 +139,26 @@ FlightPlan CameraFlights::pills()
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair. The camera stays low, a little below the
-// rails, and to and fro along the rig's left side, where the rails cross the picture: the light,
-// which wanders just above the rig, then shows above it rather than over it, and the bright
-// floor under the light lies as a narrow band behind the rig, most of the credits running over
-// the black sky and the dimmer floor.
+// leads into the first as smoothly as any other pair. The camera keeps low and well back,
+// to and fro along the rig's left side, where the rails cross the picture, and holds the rig in
+// the left third: the light, which wanders just above the rig, shows above it rather than over
+// it, its flare's ghosts run off to the right, and the middle of the picture, where the credits
+// scroll over the scene's second half, lies over the dimmer floor away from the light and the
+// black sky rather than over the bright floor round the rig.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-42, -1, 5.0}, {-52, -2, 5.5}, {-64, -3, 6.0}, {-78, -3, 6.0}, {-92, -3, 6.0},
-        {-106, -3, 6.0}, {-118, -3, 6.0}, {-126, -3, 6.0}, {-128, -3, 6.0}, {-122, -3, 6.0},
-        {-110, -3, 6.0}, {-96, -3, 6.0}, {-84, -3, 6.0}, {-74, -3, 6.0}, {-66, -3, 6.0},
-        {-62, -3, 6.0}, {-66, -3, 6.0}, {-76, -3, 6.0}, {-88, -3, 6.0}, {-96, -3, 6.0},
-        {-94, 0, 6.1}, {-84, 2, 6.2}, {-70, 5, 6.3}, {-60, 7, 6.5}};
-    // The first and last keys, prescribed higher than the rest, look above the rig's centre.
+        {-42, 2, 5.7, 0.26}, {-52, 4, 6.8, 0.26}, {-64, 6, 8.0, 0.26}, {-78, 6, 8.0, 0.26}, {-92, 6, 8.0, 0.26},
+        {-106, 6, 8.0, 0.26}, {-118, 6, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
+        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-74, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26},
+        {-62, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26}, {-76, 6, 8.0, 0.26}, {-88, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26},
+        {-94, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-70, 6, 7.5, 0.26}, {-60, 7, 7.0, 0.26}};
+    // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
+    // centre, past it to the right like the others.
     const Vec3d centre(0.05, -1.25, -0.3);
     const Vec3d above(0.05, -1.55, -0.3);
-    return build(centre, {-2.475, -1.25, -4.06}, above, kMiddle, countOf(kMiddle), {-5.003, -2.07, -4.244},
-                 LastKey::LooksAtCentre, above);
+    const Vec3d first(-2.475, -1.25, -4.06);
+    const Vec3d last(-5.003, -2.07, -4.244);
+    return build(centre, first, lookPast(first, above, 0.26), kMiddle, countOf(kMiddle), last,
+                 LastKey::LooksAtCentre, lookPast(last, above, 0.26));
 }
