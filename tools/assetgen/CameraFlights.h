@@ -12,8 +12,8 @@ public:
     // A key around a centre: azimuth in degrees about the vertical (0 looks along +z from the
     // -z side, 90 looks along -x from the +x side), elevation in degrees above the centre
     // (towards -y), distance in world units. With an offset the key looks past the centre, to
-    // the picture's right by offset times the distance, so that the centre shows that far
-    // (in view units, half the picture's width being 0.5) left of the middle.
+    // the picture's right by offset times the distance, so that the centre shows about that
+    // far (in view units, half the picture's width being 0.5) left of the middle.
     struct Orbit {
         double azimuth;
         double elevation;
