@@ -161,7 +161,7 @@ Image TextureArt::musicStaff()
     Image image(width, height);
     const TileNoise fibre(41);
     const Vec3d paper(0.95, 0.91, 0.80);
-    const Vec3d ink(0.32, 0.22, 0.18); // sepia, so the black notes above stand out
+    const Vec3d ink(0.56, 0.45, 0.38); // light sepia: the thick lines stay quiet and the black notes stand out
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // Broad, faint fibres only: fine noise would speckle under point sampling.
