@@ -144,14 +144,16 @@ FlightPlan CameraFlights::pills()
 // the left third: the light, which wanders just above the rig, shows above it rather than over
 // it, its flare's ghosts run off to the right, and the middle of the picture, where the credits
 // scroll over the scene's second half, lies over the dimmer floor away from the light and the
-// black sky rather than over the bright floor round the rig.
+// black sky rather than over the bright floor round the rig. From 32 to 40 s, when "THE END"
+// rises from the bottom edge, the camera dips below the rails, so that the bright floor
+// narrows to a band and the bottom of the picture shows the dim floor near the camera.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
         {-42, 2, 5.7, 0.26}, {-52, 4, 6.8, 0.26}, {-64, 6, 8.0, 0.26}, {-78, 6, 8.0, 0.26}, {-92, 6, 8.0, 0.26},
         {-106, 6, 8.0, 0.26}, {-118, 6, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
         {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-74, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26},
-        {-62, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26}, {-76, 6, 8.0, 0.26}, {-88, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26},
+        {-62, 2, 8.0, 0.26}, {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
         {-94, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-70, 6, 7.5, 0.26}, {-60, 7, 7.0, 0.26}};
     // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
     // centre, past it to the right like the others.
