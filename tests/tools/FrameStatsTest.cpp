@@ -28,6 +28,15 @@ TEST(FrameStats, NearBlackCountsPixelsWhoseBrightestChannelIsBelowTheLevel)
     EXPECT_DOUBLE_EQ(FrameStats::nearBlackFraction(rgb.data(), 5), 3.0 / 5.0);
 }
 
+TEST(FrameStats, WhiteCountsPixelsClippedInEveryChannel)
+{
+    const uint8_t at = FrameStats::kWhiteLevel;
+    const uint8_t below = FrameStats::kWhiteLevel - 1;
+    // White; at the level; one channel short; saturated red only.
+    const std::vector<uint8_t> rgb = frameOf({{255, 255, 255}, {at, at, at}, {at, below, 255}, {255, 0, 0}});
+    EXPECT_DOUBLE_EQ(FrameStats::whiteFraction(rgb.data(), 4), 2.0 / 4.0);
+}
+
 TEST(FrameStats, ContrastRatioRunsFromOneToTwentyOne)
 {
     const uint8_t white[3] = {255, 255, 255};

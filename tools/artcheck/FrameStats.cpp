@@ -26,6 +26,19 @@ double FrameStats::nearBlackFraction(const uint8_t* rgb, int pixelCount)
     return static_cast<double>(dark) / pixelCount;
 }
 
+double FrameStats::whiteFraction(const uint8_t* rgb, int pixelCount)
+{
+    if (pixelCount <= 0)
+        return 0.0;
+    int white = 0;
+    for (int i = 0; i < pixelCount; ++i) {
+        const uint8_t* p = rgb + 3 * i;
+        if (std::min({p[0], p[1], p[2]}) >= kWhiteLevel)
+            ++white;
+    }
+    return static_cast<double>(white) / pixelCount;
+}
+
 double FrameStats::relativeLuminance(const uint8_t* rgb)
 {
     return 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);

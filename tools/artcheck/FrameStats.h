@@ -11,6 +11,10 @@ public:
     // Share (0..1) of the pixels that are near-black.
     static double nearBlackFraction(const uint8_t* rgb, int pixelCount);
 
+    // Share (0..1) of the pixels clipped to white: every channel at kWhiteLevel or more.
+    static constexpr int kWhiteLevel = 250;
+    static double whiteFraction(const uint8_t* rgb, int pixelCount);
+
     // Relative luminance (0..1) of an sRGB colour, linearised as for contrast ratios.
     static double relativeLuminance(const uint8_t* rgb);
 

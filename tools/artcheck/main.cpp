@@ -7,10 +7,12 @@
 // picture's height after the first second, the share of the scene during which a light's glow
 // reaches the subject's core, and how often a flare switches on or off. From frames rendered
 // through the real renderer (flares on) every --every ms (default 1000): the largest and the
-// median share of near-black pixels after the first second. With --credits DIR, the timeline
-// frames DIR/c<ms>.png (quorvinal-render --timeline 236000,237000,...,307000 --output
-// DIR/c%t.png at the same size) are compared with the last scene rendered alone at the same
-// moment: the share of the credits' text pixels at 3:1 contrast or more, every second.
+// median share of near-black pixels after the first second, and the largest share of pixels
+// clipped to white. With --credits DIR, the timeline frames DIR/c<ms>.png (quorvinal-render
+// --timeline 236000,237000,...,307000 --output DIR/c%t.png at the same size) are compared with
+// the last scene rendered alone at the same moment: the share of the credits' text pixels at
+// 3:1 contrast or more, every second. --verbose lists every frame's near-black share and when
+// a glow starts and stops reaching the subject's core.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +132,8 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     int firstOver = -1;
     double darkest = 0.0;
     int darkestAt = 0;
+    double whitest = 0.0;
+    int whitestAt = 0;
     std::vector<uint8_t> rgb;
     for (int t = 1000; t <= info.windowEnd; t += every) {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
@@ -137,6 +141,11 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
         grab(display, width, height, rgb);
         const double share = FrameStats::nearBlackFraction(rgb.data(), width * height);
         dark.push_back(share);
+        const double white = FrameStats::whiteFraction(rgb.data(), width * height);
+        if (white > whitest) {
+            whitest = white;
+            whitestAt = t;
+        }
         if (g_verbose)
             std::printf("  %s %6d ms: near-black %5.1f %%\n", info.name, t, 100.0 * share);
         if (share > kNearBlackLimit) {
@@ -152,9 +161,10 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     std::sort(dark.begin(), dark.end());
     const double median = dark.empty() ? 0.0 : dark[dark.size() / 2];
     std::printf("%-8s near-black max %5.1f %% (at %6d ms) median %5.1f %%, %d frames over 60 %% (first at %d ms) | "
-                "subject height min %5.1f %% (at %6d ms) | glow over core %5.1f %% | flare switches %d\n",
+                "subject height min %5.1f %% (at %6d ms) | glow over core %5.1f %% | flare switches %d | "
+                "clipped to white max %4.1f %% (at %6d ms)\n",
                 info.name, 100.0 * darkest, darkestAt, 100.0 * median, overLimit, firstOver, 100.0 * smallest,
-                smallestAt, 100.0 * glowOverCore / samples, toggles);
+                smallestAt, 100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
 }
 
 int measureCredits(const std::string& folder, ImageDisplay& display, int width, int height)
