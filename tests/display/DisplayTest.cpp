@@ -59,7 +59,7 @@ TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
     struct WideDisplay : ImageDisplay {
         float getViewScale() override { return 0.5f; }
     } d;
-    d.configure(4, 4, 0.8f, 32, false);
+    d.configure(4, 3, 0.8f, 32, false);
     expectDirection(d, 0, 0, -0.5, -0.25);
 }
 

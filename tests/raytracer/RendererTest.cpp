@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "display/View.h"
+
 #include <cmath>
 
 #include "tests/raytracer/SceneTestSupport.h"
@@ -30,7 +32,9 @@ int32_t currentSamples(const Display& display, int32_t frame)
 }
 
 // Edge between sample columns 6 and 7 of a 16-pixel-wide window: u = x / 16 - 0.5.
-constexpr float kEdgeAt6and7 = 6.5f / 16.0f - 0.5f;
+// Between columns 6 and 7 of a 16 x 8 picture, whose view reaches further to the sides than
+// the classic 4:3 one.
+const float kEdgeAt6and7 = static_cast<float>(View::forSize(16, 8).horizontal * (6.5 / 16.0 - 0.5));
 
 } // namespace
 

@@ -139,15 +139,16 @@ TEST_F(SoundtrackTest, SectionsAreAudibleAndNothingClips) {
     levels(0, 320000, peak, rms);
     EXPECT_LE(peak, -0.5) << "clipping margin";
     levels(14000, 307000, peak, rms);
-    EXPECT_GE(rms, -20.0) << "body of the song";
+    EXPECT_GE(rms, -21.0) << "body of the song";
     EXPECT_LE(rms, -12.0) << "body of the song";
-    // Every section up to the final fade carries music; the ring-out after 311 s may die away.
+    // Every section up to the final fade carries music, the calm title cards included; the
+    // ring-out after 311 s may die away.
     for (const SongComposer::Section& s : SongComposer::timeline()) {
         if (s.startMs >= 311000) {
             continue;
         }
         levels(s.startMs, s.endMs, peak, rms);
-        EXPECT_GT(rms, -26.0) << s.name;
+        EXPECT_GT(rms, -30.0) << s.name;
         EXPECT_LT(rms, -10.0) << s.name;
         // No second of the section is silent.
         for (int ms = s.startMs; ms + 1000 <= s.endMs; ms += 1000) {

@@ -22,105 +22,145 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
     return centre + offset * orbit.distance;
 }
 
-FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Orbit* middle,
-                                int middleCount, const Vec3d& last, LastKey lastKey)
+Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset)
+{
+    if (offset == 0.0)
+        return subject;
+    const Vec3d forward = (subject - eye).normalised();
+    // The picture's right: the camera's down (world +y, made square to the view) across the
+    // view direction, as FlightPlan::addLookAt builds it.
+    const Vec3d worldDown(0.0, 1.0, 0.0);
+    const Vec3d down = (worldDown - forward * worldDown.dot(forward)).normalised();
+    const Vec3d right = down.cross(forward);
+    return subject + right * (offset * (subject - eye).length());
+}
+
+Vec3d CameraFlights::lookTarget(const Vec3d& centre, const Orbit& orbit)
+{
+    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset);
+}
+
+FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
+                                const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
+                                const Vec3d& lastTarget)
 {
     FlightPlan plan;
-    plan.addLookAt(first, centre);
+    plan.addLookAt(first, firstTarget);
     for (int i = 0; i < middleCount; ++i)
-        plan.addLookAt(orbitPosition(centre, middle[i]), centre);
-    plan.addLookAt(last, centre);
+        plan.addLookAt(orbitPosition(centre, middle[i]), lookTarget(centre, middle[i]));
+    plan.addLookAt(last, lastTarget);
     if (lastKey == LastKey::LeadsIntoFirst)
-        plan.leadLastKeyIntoFirst(centre);
+        plan.leadLastKeyIntoFirst(firstTarget);
     return plan;
 }
 
-// The globe with its tree and sheep: in close, round to the right and over the tree, back
-// across the front to the sheep's tail, and out again to where the flight began.
+// The globe with its tree and sheep: in from afar to a close pass over the sheep and round
+// the tree, the globe filling the lower picture, back across the sheep's front, and out again
+// to where the flight began once the scene is over. The lights circle in the plane x = z; the
+// orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where the
+// lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
     static const Orbit kMiddle[] = {
-        {20, 10, 8.5}, {45, 16, 6.0}, {70, 24, 4.5}, {95, 32, 3.6}, {115, 38, 3.3},
-        {125, 40, 3.5}, {110, 34, 4.2}, {75, 26, 4.6}, {30, 20, 4.4}, {-15, 20, 4.0},
-        {-60, 26, 3.6}, {-100, 34, 3.4}, {-125, 38, 3.8}, {-130, 30, 4.8}, {-110, 22, 6.5},
-        {-75, 15, 8.4}, {-35, 10, 10.4}};
-    return build({0.3, -0.6, 0.0}, {0.0, -2.5, -12.0}, kMiddle, countOf(kMiddle),
-                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre);
+        {20, 24, 5.0}, {34, 32, 3.2}, {48, 34, 2.4}, {60, 32, 2.0}, {68, 28, 1.9},
+        {72, 22, 1.8}, {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
+        {28, 24, 2.0}, {16, 22, 1.9}, {6, 20, 2.0}, {0, 18, 2.2}, {-6, 15, 2.4},
+        {-10, 12, 2.9}, {-14, 12, 4.6}};
+    const Vec3d centre(0.3, -0.9, 0.0);
+    return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle),
+                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre, centre);
 }
 
-// The lollipop: down low over the marble to see its reflection, round the left side,
-// then up to look down on the candy ball.
+// The lollipop: drawn back and round to the right, in to the lollipop low over the marble,
+// round its right side and up to look down on the candy ball.
 //
 // The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
 // (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
-// the camera leaves key 0 fast and away from the last key. Keys 1 and 2 take
-// that start up and bring the camera round into the orbit at its own pace, with the least
-// acceleration the speed allows. Candy's last key is so far that the camera has to turn back
-// within the first 2000 ms: it does so mostly along its line of sight, the lollipop held in
-// the middle of the picture by the last key's orientation.
+// the camera leaves key 0 fast and away from the last key. Candy's last key is 18.6 units
+// away, behind the lollipop and high: the camera cannot but leave backwards. Rather than turn
+// back within the first segment, it keeps going, sweeping out to the right and round, so that
+// it never stops. Key 0 looks down at the floor in front of the lollipop, which keeps both
+// lights, just above and behind the lollipop at that moment, out of the picture.
 FlightPlan CameraFlights::candy()
 {
     static const Orbit kMiddle[] = {
-        {-3, -3, 9.1}, {-18, 6, 6.3}, {-45, 14, 4.6}, {-70, 18, 4.0}, {-95, 20, 3.8},
-        {-120, 16, 3.9}, {-145, 10, 4.2}, {-165, 6, 4.6}, {-180, 8, 5.0}, {-190, 14, 5.2},
-        {-195, 22, 5.0}, {-185, 30, 4.6}, {-170, 38, 4.4}, {-155, 42, 4.8}, {-140, 40, 5.6},
-        {-130, 36, 6.6}, {-128, 34, 7.6}, {-132, 33, 8.4}, {-138, 32, 9.0}};
-    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, kMiddle, countOf(kMiddle),
-                 {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst);
+        {22, 2.4, 10.8}, {34, 10, 8.0}, {44, 16, 6.0}, {52, 20, 4.8}, {58, 20, 4.2},
+        {64, 18, 4.0}, {72, 14, 3.9}, {82, 10, 4.1}, {94, 8, 4.5}, {106, 10, 4.9},
+        {116, 16, 5.1}, {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
+        {90, 38, 6.4}, {84, 35, 7.3}, {80, 33, 8.2}, {78, 32, 9.0}};
+    return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
+                 {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
 
-// The notes over the disc: a slow descending circle, then up to look down on the disc.
-// Drawn back from the start, then in. The last key is on screen at the end and looks at the
-// disc, so the view turns a little ahead of the camera at the start.
+// The notes over the disc: round from the left front over the notes' left end to a
+// three-quarter view from behind, where both heads and stems read, held close while the light
+// swings through them, then round and up to the last key, on screen at the end, looking down on
+// the disc. The light swings in the plane x = z: seen across that plane (azimuths near -135
+// degrees) it passes the notes sideways and quickly instead of lingering behind them.
 FlightPlan CameraFlights::music()
 {
     static const Orbit kMiddle[] = {
-        {-34, 20, 9.9}, {-46, 26, 6.0}, {-68, 30, 3.8}, {-82, 28, 3.0}, {-96, 22, 2.6},
-        {-110, 16, 2.5}, {-122, 14, 2.6}, {-134, 20, 2.8}, {-146, 30, 3.0}, {-156, 40, 3.2},
-        {-166, 48, 3.4}, {-176, 50, 3.6}, {-186, 44, 3.6}, {-195, 38, 3.4}, {-201, 36, 3.2}};
-    return build({0.05, 0.4, 0.0}, {-4.716, -2.266, -6.376}, kMiddle, countOf(kMiddle),
-                 {1.105, -1.319, 2.233}, LastKey::LooksAtCentre);
+        {-42, 21, 8.0}, {-64, 21, 5.4}, {-92, 14, 3.4}, {-116, 14, 2.4}, {-128, 16, 2.1},
+        {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1}, {-132, 20, 2.1}, {-126, 22, 2.1},
+        {-130, 22, 2.1}, {-142, 24, 2.3}, {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
+    return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
+                 {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
 
-// The pendulum toy: from its left end round to the front, where the balls swing across
-// the picture, a little to the right, back across the front and round to the back, and away
-// high behind the left. Swept round fast from the start and slowing into the orbit; the
-// last key, just off screen at the end, looks at the toy.
+// The pendulum toy: from its left end quickly round to the back, the side the light shines on
+// during the first seconds, and there to and fro across the back, never nearer than 35 degrees
+// to either end, so that the four balls always stand apart in the picture; away high behind the
+// left once the scene is over. The last key, just off screen at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
     static const Orbit kMiddle[] = {
-        {-45, 2, 4.9}, {-31, 16, 4.6}, {-18, 12, 5.2}, {5, 12, 5.1}, {28, 10, 5.1},
-        {45, 11, 5.2}, {48, 16, 5.4}, {30, 21, 5.5}, {5, 25, 5.3}, {-20, 24, 5.2},
-        {-42, 18, 5.2}, {-68, 15, 5.3}, {-100, 17, 5.5}, {-135, 19, 6.0}, {-162, 20, 7.4},
-        {-158, 21, 10.5}};
-    return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, kMiddle, countOf(kMiddle),
-                 {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre);
+        {-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8}, {-196, 22, 4.9},
+        {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9}, {-174, 24, 4.8}, {-160, 22, 4.8},
+        {-150, 20, 4.9}, {-146, 18, 5.0}, {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4},
+        {-180, 22, 8.5}};
+    return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
+                 {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
-// The pills: a long descent from high in front, half round them, back, and close over
-// the black mirror. Drawn back from the start, then in.
+// The pills: in from high in front to an orbit close round them, low enough for the black
+// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once the
+// scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near
+// 30, 90 and 150 degrees) and passes quickly where two of them line up (60, 120).
 FlightPlan CameraFlights::pills()
 {
     static const Orbit kMiddle[] = {
-        {-5.5, 21, 12.6}, {6, 23, 8.4}, {22, 26, 5.3}, {36, 23, 4.4}, {52, 20, 3.8},
-        {70, 18, 3.4}, {90, 18, 3.2}, {110, 20, 3.1}, {128, 23, 3.1}, {140, 28, 3.2},
-        {146, 33, 3.3}, {140, 38, 3.4}, {125, 42, 3.3}, {108, 44, 3.1}, {92, 42, 2.9},
-        {78, 38, 2.8}, {68, 34, 2.8}, {64, 31, 2.8}, {68, 29, 2.8}, {75, 30, 2.8},
-        {82, 31, 2.7}};
-    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, kMiddle, countOf(kMiddle),
-                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst);
+        {-2, 22, 8.0}, {8, 22, 5.0}, {20, 24, 3.5}, {30, 26, 2.8}, {36, 27, 2.5},
+        {48, 28, 2.4}, {68, 28, 2.4}, {86, 27, 2.4}, {96, 26, 2.5}, {112, 25, 2.5},
+        {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6}, {150, 27, 2.6},
+        {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},
+        {90, 36, 2.7}};
+    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
+                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair.
+// leads into the first as smoothly as any other pair. The camera keeps low and well back,
+// to and fro along the rig's left side, where the rails cross the picture, and holds the rig in
+// the left third: the light, which wanders just above the rig, shows above it rather than over
+// it, its flare's ghosts run off to the right, and the middle of the picture, where the credits
+// scroll over the scene's second half, lies over the dimmer floor away from the light and the
+// black sky rather than over the bright floor round the rig. From 32 to 40 s, when "THE END"
+// rises from the bottom edge, the camera dips below the rails, so that the bright floor
+// narrows to a band and the bottom of the picture shows the dim floor near the camera.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-15, 14, 4.6}, {5, 22, 4.6}, {25, 26, 4.4}, {45, 26, 4.2}, {65, 24, 4.1},
-        {85, 22, 4.1}, {105, 22, 4.2}, {122, 24, 4.4}, {136, 27, 4.6}, {146, 30, 4.7},
-        {150, 32, 4.6}, {146, 33, 4.5}, {134, 32, 4.3}, {116, 29, 4.2}, {95, 25, 4.1},
-        {72, 23, 4.1}, {50, 24, 4.3}, {28, 27, 4.5}, {6, 28, 4.7}, {-16, 26, 5.0},
-        {-38, 22, 5.4}, {-58, 17, 5.8}, {-72, 13, 6.2}, {-70, 10, 6.5}};
-    return build({0.05, -1.25, -0.3}, {-2.475, -1.25, -4.06}, kMiddle, countOf(kMiddle),
-                 {-5.003, -2.07, -4.244}, LastKey::LooksAtCentre);
+        {-42, 2, 5.7, 0.26}, {-52, 4, 6.8, 0.26}, {-64, 6, 8.0, 0.26}, {-78, 6, 8.0, 0.26}, {-92, 6, 8.0, 0.26},
+        {-106, 8, 8.0, 0.26}, {-118, 8, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
+        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-74, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26},
+        {-62, 2, 8.0, 0.26}, {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
+        {-94, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-70, 6, 7.5, 0.26}, {-60, 7, 7.0, 0.26}};
+    // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
+    // centre, past it to the right like the others.
+    const Vec3d centre(0.05, -1.25, -0.3);
+    const Vec3d above(0.05, -1.55, -0.3);
+    const Vec3d first(-2.475, -1.25, -4.06);
+    const Vec3d last(-5.003, -2.07, -4.244);
+    return build(centre, first, lookPast(first, above, 0.26), kMiddle, countOf(kMiddle), last,
+                 LastKey::LooksAtCentre, lookPast(last, above, 0.26));
 }

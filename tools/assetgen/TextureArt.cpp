@@ -72,11 +72,12 @@ Image TextureArt::marble()
     const TileNoise clouds(11);
     const TileNoise veins(12);
     const TileNoise fine(13);
-    // Kept below white: two lights and the mirrored lollipop are added on top of it.
-    const Vec3d light(0.80, 0.78, 0.77);
-    const Vec3d shade(0.62, 0.61, 0.65);
-    const Vec3d vein(0.26, 0.26, 0.36);
-    const Vec3d blush(0.76, 0.64, 0.65);
+    // Well below white: the floor sums two lights (each up to full strength straight under
+    // it) and the mirrored lollipop, so a mid-grey stone keeps its veins under the hot spots.
+    const Vec3d light(0.50, 0.49, 0.49);
+    const Vec3d shade(0.38, 0.37, 0.41);
+    const Vec3d vein(0.15, 0.15, 0.22);
+    const Vec3d blush(0.47, 0.39, 0.40);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double nx = x / 32.0;
@@ -129,9 +130,11 @@ Image TextureArt::candy()
     const int size = 144;
     Image image(size, size);
     const TileNoise swirl(31);
+    // Saturated but below full strength: the ball's lit side sums two lights, its gloss and the
+    // mirrored marble, and would otherwise wash out to white.
     static const Vec3d kPalette[6] = {
-        {1.00, 0.22, 0.55}, {1.00, 0.58, 0.08}, {1.00, 0.90, 0.15},
-        {0.40, 0.88, 0.22}, {0.10, 0.78, 0.92}, {0.62, 0.32, 1.00}};
+        {0.66, 0.12, 0.34}, {0.66, 0.36, 0.04}, {0.64, 0.56, 0.08},
+        {0.24, 0.56, 0.12}, {0.06, 0.48, 0.60}, {0.40, 0.19, 0.66}};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             // Diagonal bands, six per repeat, each colour once; the waves have whole periods.
@@ -144,7 +147,7 @@ Image TextureArt::candy()
             // Rounded ribbon shading across each band with a soft sugary sheen on its crest.
             const double across = std::sin(f * 3.141592653589793);
             Vec3d c = kPalette[band] * (0.8 + 0.2 * across);
-            c = lerp(c, Vec3d(1.0, 1.0, 1.0), 0.25 * std::pow(across, 8.0));
+            c = lerp(c, Vec3d(0.8, 0.8, 0.8), 0.2 * std::pow(across, 8.0));
             image.at(x, y) = c;
         }
     }
@@ -158,24 +161,25 @@ Image TextureArt::musicStaff()
     Image image(width, height);
     const TileNoise fibre(41);
     const Vec3d paper(0.95, 0.91, 0.80);
-    const Vec3d ink(0.32, 0.22, 0.18); // sepia, so the black notes above stand out
+    const Vec3d ink(0.56, 0.45, 0.38); // light sepia: the thick lines stay quiet and the black notes stand out
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double n = fibre.fractal(x * 24.0 / width, y * 6.0 / height, 24, 6, 3);
-            image.at(x, y) = paper * (0.97 + 0.05 * n);
+            // Broad, faint fibres only: fine noise would speckle under point sampling.
+            const double n = fibre.fractal(x * 6.0 / width, y * 2.0 / height, 6, 2, 2);
+            image.at(x, y) = paper * (0.98 + 0.02 * n);
         }
     }
 
-    // Five staff lines, three texels thick (the floor is seen at grazing angles without
-    // filtering, so thinner lines break up), eight apart; the bottom line is line 0.
-    const int bottomLine = 50;
-    const int spacing = 8;
+    // Five staff lines, five texels thick and twelve apart, filling the strip's height: the
+    // floor is seen at grazing angles without filtering, and at 640 x 480 thinner or closer
+    // lines fall between pixels and shimmer. The bottom line is line 0.
+    const int bottomLine = 60;
+    const int spacing = 12;
     for (int line = 0; line < 5; ++line) {
         const int y = bottomLine - line * spacing;
         for (int x = 0; x < width; ++x) {
-            image.blend(x, y - 1, ink, 1.0);
-            image.blend(x, y, ink, 1.0);
-            image.blend(x, y + 1, ink, 1.0);
+            for (int d = -2; d <= 2; ++d)
+                image.blend(x, y + d, ink, 1.0);
         }
     }
     const int topLine = bottomLine - 4 * spacing;
@@ -184,9 +188,9 @@ Image TextureArt::musicStaff()
     // seamlessly because the first bar line sits at x = 0.
     for (int bar = 0; bar < 3; ++bar) {
         const int x = bar * 103;
-        for (int y = topLine; y <= bottomLine + 1; ++y) {
-            image.blend(x, y, ink, 1.0);
-            image.blend(x + 1, y, ink, 1.0);
+        for (int y = topLine - 2; y <= bottomLine + 2; ++y) {
+            for (int d = 0; d < 4; ++d)
+                image.blend(x + d, y, ink, 1.0);
         }
     }
 
@@ -199,9 +203,9 @@ Image TextureArt::musicStaff()
         bool beamToNext;
     };
     static const Note kNotes[] = {
-        {16, 2, true, false}, {38, 4, false, false}, {60, 6, false, true}, {80, 5, false, false},
-        {121, 7, false, false}, {142, 3, true, true}, {162, 2, true, false}, {185, 1, true, false},
-        {222, 3, true, true}, {242, 5, true, false}, {264, 6, false, false}, {287, 4, false, false}};
+        {16, 2, true, false}, {38, 4, false, false}, {60, 6, false, true}, {82, 5, false, false},
+        {121, 7, false, false}, {142, 3, true, true}, {164, 2, true, false}, {186, 1, true, false},
+        {222, 3, true, true}, {244, 5, true, false}, {266, 6, false, false}, {288, 4, false, false}};
     const int noteCount = static_cast<int>(sizeof(kNotes) / sizeof(kNotes[0]));
     const double stemLength = 26.0;
     struct StemEnd {
@@ -214,13 +218,13 @@ Image TextureArt::musicStaff()
         const Note& n = kNotes[i];
         const double cy = bottomLine + 0.5 - n.step * spacing * 0.5;
         const bool up = n.up;
-        const double sx = up ? n.x + 5.2 : n.x - 5.2;
+        const double sx = up ? n.x + 7.4 : n.x - 7.4;
         const double sy = up ? cy - stemLength : cy + stemLength;
         ends[i] = {sx, sy, up};
         for (int y = 0; y < height; ++y) {
-            for (int x = static_cast<int>(n.x) - 10; x <= static_cast<int>(n.x) + 10; ++x) {
-                image.blend(x, y, ink, ellipseCoverage(x, y, n.x, cy, 6.2, 4.4, -0.4));
-                image.blend(x, y, ink, segmentCoverage(x, y, sx, cy, sx, sy, 0.9));
+            for (int x = static_cast<int>(n.x) - 13; x <= static_cast<int>(n.x) + 13; ++x) {
+                image.blend(x, y, ink, ellipseCoverage(x, y, n.x, cy, 8.6, 6.0, -0.4));
+                image.blend(x, y, ink, segmentCoverage(x, y, sx, cy, sx, sy, 1.6));
             }
         }
     }
@@ -232,15 +236,15 @@ Image TextureArt::musicStaff()
             const StemEnd& b = ends[i + 1];
             for (int y = 0; y < height; ++y) {
                 for (int x = static_cast<int>(a.x) - 4; x <= static_cast<int>(b.x) + 4; ++x)
-                    image.blend(x, y, ink, segmentCoverage(x, y, a.x, a.y, b.x, b.y, 2.2));
+                    image.blend(x, y, ink, segmentCoverage(x, y, a.x, a.y, b.x, b.y, 3.0));
             }
         } else if (!beamedFromPrevious && (i % 3) == 1) {
             const StemEnd& a = ends[i];
             const double dir = a.up ? 1.0 : -1.0;
             for (int y = 0; y < height; ++y) {
-                for (int x = static_cast<int>(a.x) - 2; x <= static_cast<int>(a.x) + 10; ++x)
+                for (int x = static_cast<int>(a.x) - 3; x <= static_cast<int>(a.x) + 13; ++x)
                     image.blend(x, y, ink,
-                                segmentCoverage(x, y, a.x, a.y, a.x + 7.0, a.y + dir * 9.0, 1.2));
+                                segmentCoverage(x, y, a.x, a.y, a.x + 9.0, a.y + dir * 11.0, 2.0));
             }
         }
     }
@@ -252,10 +256,13 @@ Image TextureArt::compactDisc()
     const int size = 200;
     Image image(size, size);
     // The cap maps the disc's centre to texel (64, 64) and its rim to a radius of 128 texels;
-    // coordinates below 0 are mirrored, so the hub also shows as small half-circles at the rim
-    // and is kept small and quiet.
+    // coordinates below 0 are mirrored, so whatever lies round texel (64, 64) shows again as
+    // half-circles at the rim, left of and above the centre. The disc therefore has no hub
+    // rings: the data area runs in to a spindle hole of a few texels in the rim's own colour,
+    // which its mirrored copies at the rim blend into.
     const double cx = 64.0;
     const double cy = 64.0;
+    const Vec3d rim(0.70, 0.72, 0.76);
     const TileNoise speck(51);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -264,12 +271,8 @@ Image TextureArt::compactDisc()
             const double r = std::sqrt(dx * dx + dy * dy);
             const double angle = std::atan2(dy, dx);
             Vec3d c;
-            if (r < 7.0) {
-                c = Vec3d(0.66, 0.68, 0.72);                       // centre hole
-            } else if (r < 14.0) {
-                c = Vec3d(0.80, 0.82, 0.86);                       // clamping ring
-            } else if (r < 20.0) {
-                c = Vec3d(0.86, 0.87, 0.90);                       // mirror band
+            if (r < 5.0 || r > 122.0) {
+                c = rim;
             } else {
                 // Data area: silver with a rainbow sheen that sweeps twice around the disc.
                 const double sheen = 0.5 + 0.5 * std::cos(2.0 * angle);
@@ -277,8 +280,6 @@ Image TextureArt::compactDisc()
                 c = lerp(Vec3d(0.78, 0.80, 0.84), rainbow, 0.22 + 0.3 * sheen);
                 c = c * (0.93 + 0.07 * std::cos(r * 2.1));         // grooves
                 c = c * (0.97 + 0.03 * speck.fractal(x / 25.0, y / 25.0, 8, 8, 2));
-                if (r > 122.0)
-                    c = Vec3d(0.70, 0.72, 0.76);                   // rim
             }
             image.at(x, y) = c;
         }
@@ -288,8 +289,10 @@ Image TextureArt::compactDisc()
 
 Image TextureArt::redWheel()
 {
+    // Small tiles, eight to the image's side: the wheel's face spans 128 texels, so a tile is
+    // about a sixteenth of its diameter.
     const int size = 96;
-    const int tile = 24;
+    const int tile = 12;
     Image image(size, size);
     const TileNoise mottle(61);
     const Vec3d bright(0.92, 0.12, 0.10);
@@ -302,14 +305,14 @@ Image TextureArt::redWheel()
             // Bevelled tile edges: lit from the top left.
             const int lx = x % tile;
             const int ly = y % tile;
-            if (lx < 2 || ly < 2)
-                c = c * 1.35;
-            else if (lx >= tile - 2 || ly >= tile - 2)
-                c = c * 0.6;
+            if (lx < 1 || ly < 1)
+                c = c * 1.3;
+            else if (lx >= tile - 1 || ly >= tile - 1)
+                c = c * 0.65;
             // A small light diamond in every bright tile makes the turn easy to follow.
             const double ddx = std::fabs(lx - (tile - 1) * 0.5);
             const double ddy = std::fabs(ly - (tile - 1) * 0.5);
-            if (!((tx + ty) & 1) && ddx + ddy < 4.5)
+            if (!((tx + ty) & 1) && ddx + ddy < 2.5)
                 c = Vec3d(1.0, 0.75, 0.55);
             c = c * (0.94 + 0.06 * mottle.fractal(x / 12.0, y / 12.0, 8, 8, 3));
             image.at(x, y) = c;

@@ -169,22 +169,28 @@ struct SongComposer::Style {
     int echoVolume;
     int longNoteEffect;
     int longNoteParam;
+    // One letter per bar: 'i' a quiet opening (pads, bass, soft hats), 'g' the groove,
+    // 'b' a breakdown (no kick or snare, the level down), 'u' a build (kick on every beat,
+    // a riser, the level climbing). The last letter holds to the scene's end.
+    const char* plan;
+    int barRows;  // 16, or 12 for a bar of three beats
+    bool percMarksPicture;  // the percussion line follows the picture: it plays in every bar
 };
 
 std::vector<SongComposer::Section> SongComposer::timeline() {
+    using C = Cuts;
     static const char* const cards[6] = {"SheepWorld card", "Candy card",     "Music card",
                                          "Tick-tock card",  "Pills card",     "Balance card"};
     static const char* const scenes[6] = {"SheepWorld", "Candy", "Music", "Tick-tock", "Pills", "Balance"};
     std::vector<Section> sections;
-    sections.push_back({"intro", 0, 14000});
-    for (int k = 0; k < 6; ++k) {
-        const int start = 14000 + 37000 * k;
-        sections.push_back({cards[k], start, start + 6000});
-        sections.push_back({scenes[k], start + 6000, start + 37000});
+    sections.push_back({"intro", 0, C::kFirstBlock});
+    for (int k = 0; k < C::kBlocks; ++k) {
+        sections.push_back({cards[k], C::blockStart(k), C::sceneStart(k)});
+        sections.push_back({scenes[k], C::sceneStart(k), C::blockStart(k + 1)});
     }
-    sections.push_back({"credits", 236000, 307000});
-    sections.push_back({"final fade", 307000, 311000});
-    sections.push_back({"ring-out", 311000, kSongEndMs});
+    sections.push_back({"credits", C::kCredits, C::kFinalFade});
+    sections.push_back({"final fade", C::kFinalFade, C::kEnd});
+    sections.push_back({"ring-out", C::kEnd, C::kRingOut});
     return sections;
 }
 
@@ -194,9 +200,16 @@ void SongComposer::put(int row, int channel, int note, int instrument, int volum
     }
     // The mix: each channel's level relative to the volumes written in the parts.
     static const double mix[kChannels] = {0.9, 1.2, 1.05, 1.2, 0.62, 1.0, 1.0, 1.0, 1.2, 1.2, 1.1, 1.0};
-    static const double master = 1.5;
+    static const double master = 1.12;
     if (volume > 0) {
         volume = std::min(64, static_cast<int>(volume * mix[channel] * master + 0.5));
+    }
+    // Where a part sets no panning of its own, each channel sits at its own place in the
+    // stereo picture: kick and bass in the middle, the rest spread wide.
+    static const int pan[kChannels] = {0x80, 0x60, 0xC8, 0x34, 0x80, 0x10, 0x80, 0xF0, 0x58, 0xB0, 0x30, 0xD0};
+    if (fx == 0 && param == 0 && note >= 1 && note <= 96) {
+        fx = kFxPanning;
+        param = pan[channel];
     }
     XmCell& c = m_grid[static_cast<size_t>(row) * kChannels + channel];
     c.note = static_cast<uint8_t>(note);
@@ -252,8 +265,8 @@ void SongComposer::drumLine(int channel, int instrument, int row0, int rows, con
 void SongComposer::bassLine(int row0, int bars, const std::vector<std::string>& chords, const char* pattern,
                             int volume, int octave) {
     const int length = static_cast<int>(std::strlen(pattern));
-    for (int r = 0; r < bars * kRowsPerBar; ++r) {
-        const Chord c = parseChord(chords[(r / kRowsPerBar) % chords.size()]);
+    for (int r = 0; r < bars * m_barRows; ++r) {
+        const Chord c = parseChord(chords[(r / m_barRows) % chords.size()]);
         const int root = bassRoot(c, octave);
         const char ch = pattern[r % length];
         switch (ch) {
@@ -270,8 +283,11 @@ void SongComposer::bassLine(int row0, int bars, const std::vector<std::string>& 
 void SongComposer::pads(int row0, int bars, const std::vector<std::string>& chords, int volume, int instrument,
                         const char* rhythm, int rowsPerChord) {
     static const int channels[3] = {kChPad1, kChPad2, kChPad3};
-    static const int pans[3] = {0x48, 0x80, 0xB8};
-    const int rows = bars * kRowsPerBar;
+    static const int pans[3] = {0x10, 0x80, 0xF0};
+    if (rowsPerChord <= 0) {
+        rowsPerChord = m_barRows;
+    }
+    const int rows = bars * m_barRows;
     int sounding[3] = {-1, -1, -1};
     for (int r = 0; r < rows; ++r) {
         const std::vector<int> notes = voicing(parseChord(chords[(r / rowsPerChord) % chords.size()]));
@@ -303,16 +319,16 @@ void SongComposer::arpeggio(int row0, int bars, const std::vector<std::string>& 
                             const char* pattern, int octave, int volume) {
     const int length = static_cast<int>(std::strlen(pattern));
     bool left = true;
-    for (int r = 0; r < bars * kRowsPerBar; ++r) {
+    for (int r = 0; r < bars * m_barRows; ++r) {
         const char ch = pattern[r % length];
         if (ch < '0' || ch > '9') {
             continue;
         }
-        const Chord c = parseChord(chords[(r / kRowsPerBar) % chords.size()]);
+        const Chord c = parseChord(chords[(r / m_barRows) % chords.size()]);
         const int n = static_cast<int>(c.intervals.size());
         const int d = ch - '0';
         const int midi = 12 * (octave + 1) + c.root + c.intervals[d % n] + 12 * (d / n);
-        put(row0 + r, kChArp, xmNote(midi), instrument, volume, kFxPanning, left ? 0x58 : 0xA8);
+        put(row0 + r, kChArp, xmNote(midi), instrument, volume, kFxPanning, left ? 0x20 : 0xE0);
         left = !left;
     }
 }
@@ -374,7 +390,7 @@ int SongComposer::melody(int channel, int instrument, int row0, const char* text
             if (echoVolume > 0) {
                 const int echoRow = row + 3;
                 if (echoRow < limit) {
-                    put(echoRow, kChEcho, note, instrument, echoVolume, kFxPanning, echoLeft ? 0x30 : 0xD0);
+                    put(echoRow, kChEcho, note, instrument, echoVolume, kFxPanning, echoLeft ? 0x00 : 0xFF);
                     echoLeft = !echoLeft;
                     if (!nextIsNote) {
                         keyOff(std::min(echoRow + e.length, limit), kChEcho);
@@ -422,6 +438,29 @@ void SongComposer::volumeSlide(int row0, int rows, int channel, int param) {
     }
 }
 
+void SongComposer::globalVolume(int row, int level) {
+    m_globalVolumes.emplace_back(row, std::clamp(level, 0, 64));
+}
+
+void SongComposer::placeGlobalVolumes() {
+    constexpr int kFxGlobalVolume = 0x10;  // G
+    for (const auto& [row, level] : m_globalVolumes) {
+        // The first cell of the row, or of the next rows, whose effect is free; channels from
+        // the effects channel down, where melodies and drums rarely need one.
+        bool placed = false;
+        for (int r = row; r < m_rows && !placed; ++r) {
+            for (int ch = kChannels - 1; ch >= 0 && !placed; --ch) {
+                XmCell& c = m_grid[static_cast<size_t>(r) * kChannels + ch];
+                if (c.effect == 0 && c.param == 0) {
+                    c.effect = kFxGlobalVolume;
+                    c.param = static_cast<uint8_t>(level);
+                    placed = true;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 const char* const kTheme =
@@ -433,6 +472,11 @@ const std::vector<std::string> kThemeChords = {"Am", "F", "C", "G"};
 }  // namespace
 
 void SongComposer::intro() {
+    // The intro grows from hushed to full, to drop back on the first title card.
+    globalVolume(0, 40);
+    globalVolume(60, 50);
+    globalVolume(88, 58);
+    globalVolume(104, 64);
     // 0 - 2 s: the group's name fades in over a swelling A minor pad and a low A.
     pads(0, 2, {"Am"}, 6, kPad, nullptr);
     for (int r = 1; r < 24; ++r) {
@@ -459,7 +503,7 @@ void SongComposer::intro() {
     put(60, kChKick, 49, kKick, 60);
     put(60, kChBass, xmNote(33), kBass, 50);
     for (int v = 0; v < 3; ++v) {
-        put(60, kChPad1 + v, xmNote(voicing(parseChord("Am"))[v]), kPad, 34, kFxPanning, 0x48 + 0x38 * v);
+        put(60, kChPad1 + v, xmNote(voicing(parseChord("Am"))[v]), kPad, 34, kFxPanning, 0x10 + 0x70 * v);
     }
 
     // 8 - 14 s: the groove gathers: arpeggio, lead, then kick, hats and a run into the first scene.
@@ -477,11 +521,12 @@ void SongComposer::intro() {
 }
 
 void SongComposer::titleCard(int block, const Style& style) {
-    const int row0 = rowAtMs(14000 + 37000 * block);
+    const int row0 = rowAtMs(Cuts::blockStart(block));
+    // The card is a pause between scenes: the level drops on the cut.
+    globalVolume(row0, 30);
     const std::vector<std::string> cardChords = {style.chords[0], style.chords[1], style.chords[3]};
-    // Bar 1: a crash, the new key's first chord and a glimpse of the coming melody.
-    put(row0, kChPerc, 49, kCrash, 50);
-    put(row0, kChKick, 49, kKick, 60);
+    // Bar 1 and a half: the new key's first chord, held, and a glimpse of the coming melody; no
+    // hit on the cut itself, so that the scene's groove simply gives way to the calm.
     pads(row0, 3, cardChords, 30, kPad, nullptr);
     bassLine(row0, 3, cardChords, "R...............", 44, 0);
     std::string head;
@@ -494,56 +539,141 @@ void SongComposer::titleCard(int block, const Style& style) {
         }
     }
     melody(kChArp, kPiano, row0, head.c_str(), 30, 12, 0, 0, row0 + 16);
-    // Bar 2: a pulse comes in.
-    drumLine(kChKick, kKick, row0 + 16, 16, "x.......x.......", 52);
-    drumLine(kChHat, kClosedHat, row0 + 16, 32, "..x...x...x...x.", 36);
+    // From 3.5 s a pulse comes in.
+    drumLine(kChKick, kKick, row0 + 28, 12, "x.......", 52);
+    drumLine(kChHat, kClosedHat, row0 + 28, 20, "..x.", 36);
     if (style.arpInstrument) {
         arpeggio(row0 + 16, 1, {style.chords[1]}, style.arpInstrument, style.arp, style.arpOctave, style.arpVolume * 3 / 4);
     }
     // Bar 3: the title fades out over a riser and a snare run into the scene.
-    drumLine(kChKick, kKick, row0 + 32, 8, "x...x...", 54);
+    drumLine(kChKick, kKick, row0 + 40, 8, "x...", 54);
     riser(row0 + 32, 16, 40);
     fill(row0 + 40, 8, 46);
+    globalVolume(row0 + 40, 36);
 }
 
 void SongComposer::scene(int block, const Style& style) {
-    const int row0 = rowAtMs(20000 + 37000 * block);
-    const int full = 15;  // whole bars; a half bar follows for the run into the next part
-    const int bars14 = 14;
-    // Drums: full groove for 14 bars, then a break bar with only the kick, then the run.
-    drumLine(kChKick, kKick, row0, bars14 * kRowsPerBar, style.kick, 62);
-    drumLine(kChSnare, style.snareInstrument, row0, bars14 * kRowsPerBar, style.snare, 52);
-    drumLine(kChHat, kClosedHat, row0, bars14 * kRowsPerBar, style.hat, 40, 49, style.swing);
-    drumLine(kChPerc, style.percInstrument, row0, bars14 * kRowsPerBar, style.perc, 44, style.percNote);
-    put(row0, kChPerc, 49, kCrash, 50);
-    for (int bar : {4, 8, 12}) {
-        put(row0 + bar * kRowsPerBar, kChPerc, 49, kCrash, 38);
-    }
-    drumLine(kChKick, kKick, row0 + bars14 * kRowsPerBar, 16, "x.......x.......", 56);
-    drumLine(kChHat, kClosedHat, row0 + bars14 * kRowsPerBar, 16, "..x...x...x...x.", 30);
-    fill(row0 + full * kRowsPerBar, 8, 50);
+    const int row0 = rowAtMs(Cuts::sceneStart(block));
+    const int rows = rowAtMs(Cuts::blockStart(block + 1)) - row0;
+    m_barRows = style.barRows;
+    const int bars = (rows + m_barRows - 1) / m_barRows;
+    const int planLength = static_cast<int>(std::strlen(style.plan));
+    const auto kind = [&](int bar) { return style.plan[std::min(bar, planLength - 1)]; };
 
-    // Harmony and bass for all fifteen and a half bars (the last chord rings through the run).
-    bassLine(row0, full, style.chords, style.bass, style.bassVolume, 0);
-    bassLine(row0 + full * kRowsPerBar, 1, {style.chords[3]}, "R.......", style.bassVolume, 0);
-    pads(row0, full, style.chords, style.padVolume, style.padInstrument, style.padRhythm);
-    if (style.arpInstrument) {
-        arpeggio(row0, full, style.chords, style.arpInstrument, style.arp, style.arpOctave, style.arpVolume);
+    // Harmony for the whole scene, a chord per bar; a part bar at the end holds the chord before
+    // it, so that the next change of harmony comes with the cut. The bass follows the plan.
+    std::vector<std::string> harmony;
+    for (int bar = 0; bar < bars; ++bar) {
+        const int held = bar * m_barRows + m_barRows > rows && bar > 0 ? bar - 1 : bar;
+        harmony.push_back(style.chords[static_cast<size_t>(held) % style.chords.size()]);
     }
+    pads(row0, bars, harmony, style.padVolume, style.padInstrument, style.padRhythm);
+    // Cymbals go on the effects channel where the percussion line marks the picture.
+    const int crashChannel = style.percMarksPicture ? kChFx : kChPerc;
+    char previous = 0;
+    for (int bar = 0; bar < bars; ++bar) {
+        const int r = row0 + bar * m_barRows;
+        const int n = std::min(m_barRows, rows - bar * m_barRows);
+        const char k = kind(bar);
+        const std::vector<std::string> chord = {harmony[static_cast<size_t>(bar)]};
+        if (style.percMarksPicture && k != 'g') {
+            drumLine(kChPerc, style.percInstrument, r, n, style.perc, 44, style.percNote);
+        }
+        switch (k) {
+            case 'i':
+                drumLine(kChHat, kClosedHat, r, n, style.hat, 24, 49, style.swing);
+                bassLine(r, 1, chord, "R...............", style.bassVolume * 4 / 5, 0);
+                if (previous != 'i') {
+                    globalVolume(r, 44);
+                }
+                break;
+            case 'b':
+                drumLine(kChHat, kClosedHat, r, n, "..x...x...x...x.", 20);
+                bassLine(r, 1, chord, "R...............", style.bassVolume * 3 / 4, 0);
+                if (previous != 'b') {
+                    globalVolume(r, 34);
+                }
+                break;
+            case 'u':
+                drumLine(kChKick, kKick, r, n, "x...", 58);
+                drumLine(kChHat, kClosedHat, r, n, style.hat, 34, 49, style.swing);
+                bassLine(r, 1, chord, style.bass, style.bassVolume, 0);
+                if (previous != 'u') {
+                    riser(r, n, 44);
+                }
+                globalVolume(r, previous == 'u' ? 56 : 48);
+                break;
+            default:
+                drumLine(kChKick, kKick, r, n, style.kick, 62);
+                drumLine(kChSnare, style.snareInstrument, r, n, style.snare, 52);
+                drumLine(kChHat, kClosedHat, r, n, style.hat, 40, 49, style.swing);
+                drumLine(kChPerc, style.percInstrument, r, n, style.perc, 44, style.percNote);
+                bassLine(r, 1, chord, style.bass, style.bassVolume, 0);
+                if (style.arpInstrument) {
+                    arpeggio(r, 1, chord, style.arpInstrument, style.arp, style.arpOctave, style.arpVolume);
+                }
+                if (previous != 'g') {
+                    globalVolume(r, 64);
+                    put(r, crashChannel, 49, kCrash, 50);
+                } else if (bar % 4 == 0 && rows - bar * m_barRows > 2 * kRowsPerSecond) {
+                    // A lighter crash every four bars, but none in the last two seconds:
+                    // the cut brings the change.
+                    put(r, crashChannel, 49, kCrash, 38);
+                }
+                break;
+        }
+        previous = k;
+    }
+    // No run into the cut: the groove holds to the last row, and the cut to the calm title card
+    // is the change.
 
-    // Melody: A and B over bars 5 to 12, then A's first half again while the scene winds down.
-    const int leadRow = row0 + 4 * kRowsPerBar;
+    // Melody: A and B from the fourth bar, then A's first half again while the scene winds down.
+    const int phrase = 4 * m_barRows;
+    const int leadRow = row0 + phrase;
     melody(kChLead, style.leadInstrument, leadRow, style.melodyA, style.leadVolume, style.echoVolume,
-           style.longNoteEffect, style.longNoteParam);
-    melody(kChLead, style.leadInstrument, leadRow + 4 * kRowsPerBar, style.melodyB, style.leadVolume,
-           style.echoVolume, style.longNoteEffect, style.longNoteParam);
-    melody(kChLead, style.leadInstrument, leadRow + 8 * kRowsPerBar, style.melodyA, style.leadVolume * 4 / 5,
-           style.echoVolume, style.longNoteEffect, style.longNoteParam, leadRow + 10 * kRowsPerBar);
+           style.longNoteEffect, style.longNoteParam, row0 + rows);
+    melody(kChLead, style.leadInstrument, leadRow + phrase, style.melodyB, style.leadVolume, style.echoVolume,
+           style.longNoteEffect, style.longNoteParam, row0 + rows);
+    melody(kChLead, style.leadInstrument, leadRow + 2 * phrase, style.melodyA, style.leadVolume * 4 / 5,
+           style.echoVolume, style.longNoteEffect, style.longNoteParam, std::min(row0 + rows, leadRow + 5 * phrase / 2));
+    // The parts are written in whole bars; what spills past the cut (the rest of the last
+    // bar, the pads' key-offs) is cleared before the next title card is written there.
+    const int spillEnd = std::min(m_rows, row0 + (bars + 1) * m_barRows + 1);
+    std::fill(m_grid.begin() + static_cast<long>(row0 + rows) * kChannels,
+              m_grid.begin() + static_cast<long>(spillEnd) * kChannels, XmCell{});
+    m_barRows = kRowsPerBar;
+}
+
+void SongComposer::balanceAccents() {
+    // The Balance ball reaches either end of the rails at scene time pi/2 s and every pi s after:
+    // a low knock for one end, a higher one for the other, in the scene and softer under the
+    // credits, on the percussion channel or, where that is taken, the effects channel.
+    const int sceneStart = Cuts::sceneStart(Cuts::kBlocks - 1);
+    for (int k = 0;; ++k) {
+        const double ms = sceneStart + 1000.0 * (1.5707963267948966 + 3.141592653589793 * k);
+        if (ms >= Cuts::kFinalFade) {
+            break;
+        }
+        const int row = static_cast<int>(ms * kRowsPerSecond / 1000.0 + 0.5);
+        const int volume = ms < Cuts::kCredits ? 54 : 34;
+        const int note = xmNote(k % 2 == 0 ? 45 : 52);
+        for (int channel : {kChPerc, kChFx}) {
+            if (m_grid[static_cast<size_t>(row) * kChannels + channel].empty()) {
+                put(row, channel, note, kTom, volume);
+                break;
+            }
+        }
+    }
 }
 
 void SongComposer::credits() {
-    const int row0 = rowAtMs(236000);
+    const int row0 = rowAtMs(Cuts::kCredits);
     const auto bar = [&](int b) { return row0 + b * kRowsPerBar; };
+    globalVolume(row0, 64);
+    globalVolume(bar(20), 36);  // breakdown
+    globalVolume(bar(24), 48);  // build
+    globalVolume(bar(26), 56);
+    globalVolume(bar(28), 64);
 
     // Bars 1-20: the full groove.
     drumLine(kChKick, kKick, bar(0), 20 * kRowsPerBar, "x...x...x...x...", 62);
@@ -612,16 +742,19 @@ void SongComposer::credits() {
 
 void SongComposer::ending() {
     // 307 s: the last chord, A major, rings out under the final fade; released at 311 s.
-    const int row0 = rowAtMs(307000);
-    const int release = rowAtMs(311000);
+    const int row0 = rowAtMs(Cuts::kFinalFade);
+    const int release = rowAtMs(Cuts::kEnd);
     // Whatever the credits' parts left running past 307 s gives way to the last chord.
     std::fill(m_grid.begin() + static_cast<long>(row0) * kChannels, m_grid.end(), XmCell{});
-    put(row0, kChPerc, 49, kCrash, 56);
+    m_globalVolumes.erase(std::remove_if(m_globalVolumes.begin(), m_globalVolumes.end(),
+                                         [&](const std::pair<int, int>& g) { return g.first >= row0; }),
+                          m_globalVolumes.end());
+    globalVolume(row0, 64);
     put(row0, kChKick, 49, kKick, 62);
     put(row0, kChBass, xmNote(33), kBass, 52);
     const std::vector<int> chord = voicing(parseChord("A"));
     for (int v = 0; v < 3; ++v) {
-        put(row0, kChPad1 + v, xmNote(chord[v]), kPad, 40, kFxPanning, 0x48 + 0x38 * v);
+        put(row0, kChPad1 + v, xmNote(chord[v]), kPad, 40, kFxPanning, 0x10 + 0x70 * v);
         keyOff(release, kChPad1 + v);
     }
     put(row0, kChLead, xmNote(76), kLead, 40, kFxVibrato, 0x34);
@@ -651,47 +784,52 @@ XmModule SongComposer::compose() {
          true, "R..R..F.R..R..O.", 48, kPad, nullptr, 24, kPluck, "0.1.2.3.4.3.2.1.", 4, 30, kLead,
          "G5:2 E5:2 G5:2 C6:2 _:2 C6:2 D6:2 E6:2 | D6:4 B5:2 G5:2 _:4 G5:2 A5:2 | C6:4 A5:2 E5:2 _:2 E5:2 G5:2 A5:2 | F5:6 A5:2 C6:4 A5:4",
          "G5:2 E5:2 G5:2 C6:2 _:2 C6:2 D6:2 E6:2 | G6:4 F6:2 E6:2 D6:4 B5:2 D6:2 | C6:4 E6:2 A5:2 _:2 A5:2 B5:2 C6:2 | A5:4 G5:2 F5:2 G5:8",
-         0, 40, 14, kFxVibrato, 0x24},
+         0, 40, 14, kFxVibrato, 0x24, "iiggggggbbgggggg", 16, false},
         // Candy: F major chiptune - square lead with octave arpeggios, fast chip arpeggios.
         {{"F", "Dm", "Bb", "C"}, "x...x...x...x...", "....x.......x...", kSnare, "x.X.x.X.x.X.x.X.",
          "..x...x...x...x.", kOpenHat, 49, false, "R.O.R.O.R.O.R.O.", 46, kPad, nullptr, 20, kChip,
          "0123012301230123", 5, 11, kChip,
          "C5:2 A4:2 C5:2 F5:4 E5:2 D5:2 C5:2 | D5:2 F5:2 A5:4 G5:2 F5:2 D5:4 | Bb4:2 D5:2 F5:2 Bb5:4 A5:2 G5:2 F5:2 | E5:4 G5:4 C6:8",
          "A5:2 G5:2 F5:2 C5:2 F5:4 A5:4 | G5:2 F5:2 D5:2 A4:2 D5:8 | F5:2 E5:2 D5:2 Bb4:2 D5:4 F5:4 | E5:2 F5:2 G5:2 E5:2 C5:8",
-         0, 27, 9, kFxArpeggio, 0x0C},
+         0, 27, 9, kFxArpeggio, 0x0C, "ggggggbbgggggggg", 16, false},
         // Music: D minor funk - electric piano stabs, syncopated bass, ghosted snare, vibrato lead.
         {{"Dm7", "G7", "Cmaj7", "A7"}, "X.....x...x.....", "....X..o.o..X..o", kSnare, "xoxoxoxoxoxoxoxo", nullptr, 0, 49,
          true, "R..r..O..R.F.r.k", 50, kPiano, "..x...x..x...x..", 36, 0, "", 0, 0, kLead,
          "A5:3 C6:3 D6:2 F6:4 E6:2 D6:2 | B5:3 D6:3 F6:2 E6:8 | E6:3 D6:3 C6:2 B5:4 G5:4 | C#6:3 E6:3 G6:2 A6:6 _:2",
          "A6:3 G6:3 F6:2 E6:4 D6:4 | F6:3 E6:3 D6:2 B5:8 | C6:3 B5:3 A5:2 G5:4 E5:4 | E5:3 G5:3 A5:2 C#6:6 E6:2",
-         0, 38, 14, kFxVibrato, 0x35},
-        // Tick-tock: E minor clockwork - wood-block ticks, staccato bass, Alberti piano, plucked lead.
-        {{"Em", "C", "D", "B7"}, "x.......x.......", "....x.......x...", kClap, "..x...x...x...x.", "h.l.h.l.h.l.h.l.",
-         kTick, 61, false, "Rk..Rk..Fk..Ok..", 50, kPad, nullptr, 18, kPiano, "0.2.1.2.0.2.1.2.", 4, 30, kPluck,
-         "E5:2 _:2 G5:2 _:2 B5:2 _:2 E6:2 D6:2 | C6:2 _:2 B5:2 _:2 A5:2 G5:2 E5:4 | F#5:2 _:2 A5:2 _:2 D6:2 _:2 F#6:2 E6:2 | D#6:4 B5:4 F#5:4 D#5:4",
-         "E6:2 D6:2 B5:2 G5:2 E5:2 G5:2 B5:4 | C6:2 E6:2 G6:2 E6:2 C6:4 _:4 | D6:2 F#6:2 A6:2 F#6:2 D6:4 A5:4 | B5:6 A5:2 F#5:4 D#5:4",
-         0, 46, 18, 0, 0},
+         0, 38, 14, kFxVibrato, 0x35, "iiiggggbbbbggggg", 16, false},
+        // Tick-tock: E minor clockwork in bars of three beats, one bar per ball impact (every
+        // 1.5 s from the scene's start): a loud tick on every impact, wood-block ticks between,
+        // staccato bass, Alberti piano, plucked lead.
+        {{"Em", "C", "D", "B7"}, "x...........", "....x...x...", kClap, "..x...x...x.", "X.l.h.l.h.l.",
+         kTick, 61, false, "Rk..Fk..Ok..", 50, kPad, nullptr, 18, kPiano, "0.2.1.2.0.2.", 4, 30, kPluck,
+         "E5:4 G5:4 B5:4 | C6:4 B5:2 A5:2 G5:4 | F#5:4 A5:4 D6:4 | D#6:6 B5:6",
+         "B5:2 E6:2 G6:4 E6:4 | G6:4 E6:2 C6:2 G5:4 | A5:2 D6:2 F#6:4 D6:4 | B5:4 A5:2 F#5:2 D#5:4",
+         0, 46, 18, 0, 0, "iiiiggggggbbbgggggggg", 12, true},
         // Pills: G minor trance - rolling off-beat bass, open hats, gliding lead, plucked sixteenths.
         {{"Gm", "Eb", "Cm", "D"}, "x...x...x...x...", "....x.......x...", kClap, "xxXxxxXxxxXxxxXx", "..x...x...x...x.",
          kOpenHat, 49, false, ".rRr.rRr.rRr.rRr", 50, kPad, nullptr, 22, kPluck, "0123432101234321", 4, 24, kLead,
          "G5:4 Bb5:4 D6:4~ C6:2 Bb5:2 | Bb5:4 G5:2 Eb6:6~ D6:4 | C6:4 Eb6:4 G6:4~ F6:2 Eb6:2 | F#6:8~ D6:4 A5:4",
          "G6:4 F6:2 D6:2 Bb5:4 D6:4 | Eb6:4 D6:2 Bb5:2 G5:8 | C6:2 D6:2 Eb6:4 G6:4~ F6:2 Eb6:2 | D6:8 F#6:4~ A6:4",
-         0, 38, 14, kFxVibrato, 0x24},
+         0, 38, 14, kFxVibrato, 0x24, "iiiiiuuggggggggg", 16, false},
         // Balance: B flat major, half time - wide pads, slow piano, long singing lead notes.
         {{"Bb", "F", "Gm", "Eb"}, "x.........x.....", "........x.......", kSnare, "x.x.x.x.x.x.x.x.", nullptr, 0, 49,
          false, "R.......F.......", 50, kPad, nullptr, 30, kPiano, "0...1...2...3...", 4, 30, kLead,
          "F5:8 D6:4 C6:4 | C6:8 A5:4 F5:4 | D6:6 C6:2 Bb5:4 G5:4 | G5:8 Bb5:4 Eb6:4",
          "F6:8 D6:4 Bb5:4 | C6:6 D6:2 C6:4 A5:4 | Bb5:4 C6:4 D6:4 G6:4 | F6:12 Eb6:2 D6:2",
-         0, 40, 16, kFxVibrato, 0x34},
+         0, 40, 16, kFxVibrato, 0x34, "iiiiggggggggbbbb", 16, false},
     };
 
+    m_globalVolumes.clear();
     intro();
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < Cuts::kBlocks; ++k) {
         titleCard(k, styles[k]);
         scene(k, styles[k]);
     }
     credits();
+    balanceAccents();
     ending();
+    placeGlobalVolumes();
 
     XmModule module;
     module.m_name = "dezazerudiv";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/xmcompose/XmModule.h"
@@ -10,6 +11,12 @@
 // scene), the credits from 236 s, the final fade from 307 s and the end at 311 s; it rings
 // out to 314 s. Speed 6 at 120 BPM makes a row last exactly 1/8 s, so every timeline
 // moment falls on a row boundary.
+//
+// Dynamics follow the picture: the module's global volume drops on every title card and in
+// each scene's breakdown and rises again with the scene, so that the biggest change of level
+// and colour falls on each cut. Each scene has its own plan of bars (quiet opening, groove,
+// breakdown, build) and its own feel; Tick-tock runs in bars of twelve rows, one per ball
+// impact, and the Balance scene marks the ball's arrival at either end of the rails.
 class SongComposer {
 public:
     static constexpr int kRowsPerSecond = 8;
@@ -17,7 +24,22 @@ public:
     static constexpr int kChannels = 12;
     static constexpr int kSpeed = 6;
     static constexpr int kTempo = 120;
-    static constexpr int kSongEndMs = 314000;
+
+    // The demo's timeline in milliseconds: every moment the music follows is derived from here.
+    struct Cuts {
+        static constexpr int kFirstBlock = 14000;  // the intro ends, the first title card begins
+        static constexpr int kBlock = 37000;       // a title card and its scene
+        static constexpr int kTitleCard = 6000;    // the card's part of a block
+        static constexpr int kBlocks = 6;
+        static constexpr int kCredits = 236000;
+        static constexpr int kFinalFade = 307000;
+        static constexpr int kEnd = 311000;
+        static constexpr int kRingOut = 314000;    // the module's own end, after the demo's
+
+        static constexpr int blockStart(int k) { return kFirstBlock + kBlock * k; }
+        static constexpr int sceneStart(int k) { return blockStart(k) + kTitleCard; }
+    };
+    static constexpr int kSongEndMs = Cuts::kRingOut;
 
     // One named stretch of the timeline, in milliseconds.
     struct Section {
@@ -37,6 +59,10 @@ private:
     struct Style;
 
     void put(int row, int channel, int note, int instrument, int volume, int effect = 0, int param = 0);
+    // Sets the module's global volume (0..64) from this row on; written once all parts are in,
+    // on a cell of the row whose effect is free.
+    void globalVolume(int row, int level);
+    void placeGlobalVolumes();
     void effect(int row, int channel, int effect, int param);
     void keyOff(int row, int channel);
     void drumLine(int channel, int instrument, int row0, int rows, const char* pattern, int baseVolume,
@@ -44,7 +70,7 @@ private:
     void bassLine(int row0, int bars, const std::vector<std::string>& chords, const char* pattern, int volume,
                   int octave);
     void pads(int row0, int bars, const std::vector<std::string>& chords, int volume, int instrument,
-              const char* rhythm, int rowsPerChord = kRowsPerBar);
+              const char* rhythm, int rowsPerChord = 0);  // 0: one chord per bar
     void arpeggio(int row0, int bars, const std::vector<std::string>& chords, int instrument, const char* pattern,
                   int octave, int volume);
     // Writes a melody in the text notation "E5:4 _:2 C6:6" (note or rest, length in rows) on
@@ -58,9 +84,12 @@ private:
     void intro();
     void titleCard(int block, const Style& style);
     void scene(int block, const Style& style);
+    void balanceAccents();
     void credits();
     void ending();
 
     std::vector<XmCell> m_grid;
     int m_rows = 0;
+    int m_barRows = kRowsPerBar;                  // rows per bar of the part being written
+    std::vector<std::pair<int, int>> m_globalVolumes;  // (row, level)
 };

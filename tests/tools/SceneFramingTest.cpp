@@ -1,0 +1,142 @@
+// The scenes as the camera flights frame them, measured the way quorvinal-artcheck measures
+// them: the subject's size in the picture, the lights' glows kept off the subject's core, the
+// flares of SheepWorld's lights not flickering at the globe's edge, and pictures that are not
+// mostly black.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "raytracer/Scene.h"
+#include "scenes/BallsFallsScene.h"
+#include "scenes/CandyScene.h"
+#include "scenes/MusicScene.h"
+#include "scenes/PillsScene.h"
+#include "scenes/SheepScene.h"
+#include "scenes/TicTacScene.h"
+#include "display/ImageDisplay.h"
+#include "tools/artcheck/FrameStats.h"
+#include "tools/artcheck/SceneGeometry.h"
+
+namespace {
+
+struct Framing {
+    const char* scene;
+    int windowEnd;                // ms of scene time drawn
+    std::vector<int> notSubject;  // cylinders that are set, not subject
+    int sizedFrom;                // ms from which the subject is at least a tenth of the height
+    double glowLimit;             // share of the scene a glow may reach the subject's core
+    int darkFrom;                 // ms from which no frame is more than 60 % near-black
+};
+
+void PrintTo(const Framing& f, std::ostream* os)
+{
+    *os << f.scene;
+}
+
+std::unique_ptr<Scene> makeScene(const std::string& name)
+{
+    std::unique_ptr<Scene> scene;
+    if (name == "sheep")
+        scene = std::make_unique<SheepScene>();
+    else if (name == "candy")
+        scene = std::make_unique<CandyScene>();
+    else if (name == "music")
+        scene = std::make_unique<MusicScene>();
+    else if (name == "tictac")
+        scene = std::make_unique<TicTacScene>();
+    else if (name == "pills")
+        scene = std::make_unique<PillsScene>();
+    else
+        scene = std::make_unique<BallsFallsScene>();
+    scene->m_finestBlockPoints = 2;
+    scene->m_initialBlockSize = 4;
+    scene->m_lensFlares = true;
+    scene->init();
+    return scene;
+}
+
+// SheepWorld's first key lies 12 units out: the globe fills the picture from 6 s on. The Music
+// light swings through the middle of the notes twice in the scene, where no view can keep its
+// glow off them. Pills comes in from 11 units out. Balance is seen past its first 31 s, under
+// the credits, from low: the sky fills more of it there.
+const Framing kFramings[] = {
+    {"sheep", 31000, {}, 1000, 0.10, 6000},  {"candy", 31000, {}, 1000, 0.10, 1000},
+    {"music", 31000, {0}, 1000, 0.20, 1000}, {"tictac", 31000, {}, 1000, 0.10, 1000},
+    {"pills", 31000, {0}, 3000, 0.10, 1000}, {"balance", 31000, {}, 1000, 0.10, 1000},
+};
+
+class SceneFraming : public ::testing::TestWithParam<Framing> {};
+
+TEST_P(SceneFraming, SubjectIsLargeEnoughAndGlowsStayOffItsCore)
+{
+    const Framing& f = GetParam();
+    std::unique_ptr<Scene> scene = makeScene(f.scene);
+    int samples = 0;
+    int glowOverCore = 0;
+    for (int t = 0; t <= f.windowEnd; t += 100) {
+        scene->update(t);
+        const SceneGeometry view(*scene);
+        const SceneGeometry::Box box = view.subjectBox(*scene, f.notSubject);
+        if (t >= f.sizedFrom) {
+            ASSERT_GE(SceneGeometry::heightShare(box), 0.10) << f.scene << " at " << t << " ms";
+        }
+        ++samples;
+        if (SceneGeometry::glowOverCore(box, view.visibleGlows(*scene)))
+            ++glowOverCore;
+    }
+    EXPECT_LE(static_cast<double>(glowOverCore) / samples, f.glowLimit) << f.scene;
+}
+
+TEST_P(SceneFraming, NoFrameIsMostlyBlack)
+{
+    const Framing& f = GetParam();
+    std::unique_ptr<Scene> scene = makeScene(f.scene);
+    const int width = 320;
+    const int height = 240;
+    ImageDisplay display;
+    display.configure(width, height, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int t = f.darkFrom; t <= f.windowEnd; t += 1000) {
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        scene->render(display, t);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const Vector3 c = display.pixel(x, y);
+                uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                p[0] = static_cast<uint8_t>(std::clamp(c.x, 0.0f, 1.0f) * 255.0f + 0.5f);
+                p[1] = static_cast<uint8_t>(std::clamp(c.y, 0.0f, 1.0f) * 255.0f + 0.5f);
+                p[2] = static_cast<uint8_t>(std::clamp(c.z, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        }
+        EXPECT_LE(FrameStats::nearBlackFraction(rgb.data(), width * height), 0.60) << f.scene << " at " << t << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, SceneFraming, ::testing::ValuesIn(kFramings),
+                         [](const ::testing::TestParamInfo<Framing>& info) {
+                             return std::string(info.param.scene);
+                         });
+
+// SheepWorld's two lights circle the globe; seen across their plane they stay beside it and
+// out of the picture instead of slipping behind its edge, so the flares seldom switch.
+TEST(SceneFraming, SheepWorldsFlaresSwitchOnOrOffOnlyAFewTimes)
+{
+    std::unique_ptr<Scene> scene = makeScene("sheep");
+    int switches = 0;
+    size_t previous = 0;
+    for (int t = 0; t <= 31000; t += 100) {
+        scene->update(t);
+        const size_t visible = SceneGeometry(*scene).visibleGlows(*scene).size();
+        if (t > 0 && visible != previous)
+            ++switches;
+        previous = visible;
+    }
+    EXPECT_LE(switches, 6);
+}
+
+} // namespace

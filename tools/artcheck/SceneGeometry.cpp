@@ -1,0 +1,138 @@
+#include "tools/artcheck/SceneGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/Cylinder.h"
+#include "geometry/Ray.h"
+#include "geometry/Sphere.h"
+#include "raytracer/Scene.h"
+
+namespace {
+
+Vector3 column(const Matrix3& m, int c)
+{
+    return Vector3(m.m[c], m.m[3 + c], m.m[6 + c]);
+}
+
+// Glow quad side over the picture's height is 1.5 intensity / distance; its bright part
+// reaches 0.6 of the half side.
+constexpr double kGlowRadiusPerIntensity = 1.5 * 0.5 * 0.6 * 2.0 * SceneGeometry::kHalfHeight;
+
+} // namespace
+
+SceneGeometry::SceneGeometry(const Scene& scene)
+{
+    Quaternion q = scene.m_camera.getOrientation();
+    q.toMatrix(m_matrix);
+    m_eye = scene.m_camera.getPosition();
+}
+
+bool SceneGeometry::project(const Vector3& world, double& x, double& y) const
+{
+    const Vector3 d = world.minus(m_eye);
+    const double cz = column(m_matrix, 2).dot(d);
+    if (cz <= 1e-3)
+        return false;
+    x = column(m_matrix, 0).dot(d) / cz;
+    y = column(m_matrix, 1).dot(d) / cz;
+    return true;
+}
+
+void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
+{
+    // The sphere's outline from 26 points round it: the axes, the face and the body diagonals.
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            for (int k = -1; k <= 1; ++k) {
+                if (i == 0 && j == 0 && k == 0)
+                    continue;
+                const float n = radius / std::sqrt(static_cast<float>(i * i + j * j + k * k));
+                double x, y;
+                if (!project(centre.plus(Vector3(i * n, j * n, k * n)), x, y))
+                    continue;
+                if (!box.valid) {
+                    box = {true, x, x, y, y};
+                } else {
+                    box.minX = std::min(box.minX, x);
+                    box.maxX = std::max(box.maxX, x);
+                    box.minY = std::min(box.minY, y);
+                    box.maxY = std::max(box.maxY, y);
+                }
+            }
+        }
+    }
+}
+
+SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
+{
+    Box box;
+    for (int i = 0; i < scene.m_sphereCount; ++i) {
+        const Sphere* s = static_cast<const Sphere*>(scene.m_spheres[i]);
+        Vector3 centre;
+        s->m_rotation.transform(s->m_centre, centre);
+        include(box, centre.plus(s->m_position), s->m_radius);
+    }
+    for (int i = 0; i < scene.m_cylinderCount; ++i) {
+        if (std::find(skipCylinders.begin(), skipCylinders.end(), i) != skipCylinders.end())
+            continue;
+        const Cylinder* c = static_cast<const Cylinder*>(scene.m_cylinders[i]);
+        const Vector3 axis = column(c->m_rotation, 2);
+        // Spheres of the cylinder's radius along its axis, at most a radius apart.
+        const float length = c->m_zMax - c->m_zMin;
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / c->m_radius)));
+        for (int k = 0; k <= steps; ++k) {
+            const float z = c->m_zMin + length * k / steps;
+            include(box, c->m_position.plus(axis.scaled(z)), c->m_radius);
+        }
+    }
+    if (!box.valid)
+        return box;
+    box.minX = std::max(box.minX, -kHalfWidth);
+    box.maxX = std::min(box.maxX, kHalfWidth);
+    box.minY = std::max(box.minY, -kHalfHeight);
+    box.maxY = std::min(box.maxY, kHalfHeight);
+    if (box.minX >= box.maxX || box.minY >= box.maxY)
+        return Box{};
+    return box;
+}
+
+std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
+{
+    std::vector<Glow> glows;
+    for (int i = 0; i < scene.m_lightCount; ++i) {
+        const Light* light = scene.m_lights[i];
+        double x, y;
+        if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
+            continue;
+        const Vector3 d = light->m_position.minus(m_eye);
+        const float r2 = d.dot(d);
+        const float r = std::sqrt(r2);
+        Ray ray{m_eye, d.scaled(1.0f / r)};
+        bool hidden = false;
+        for (int p = 0; p < scene.m_primitiveCount && !hidden; ++p) {
+            float t = 0.0f;
+            hidden = scene.m_primitives[p]->intersect(ray, t) && t * t < r2;
+        }
+        if (!hidden)
+            glows.push_back({x, y, kGlowRadiusPerIntensity * light->m_intensity / r});
+    }
+    return glows;
+}
+
+bool SceneGeometry::glowOverCore(const Box& subject, const std::vector<Glow>& glows)
+{
+    if (!subject.valid)
+        return false;
+    const double cx = 0.5 * (subject.minX + subject.maxX);
+    const double cy = 0.5 * (subject.minY + subject.maxY);
+    const double hw = 0.25 * (subject.maxX - subject.minX);
+    const double hh = 0.25 * (subject.maxY - subject.minY);
+    for (const Glow& g : glows) {
+        const double dx = std::max(0.0, std::fabs(g.x - cx) - hw);
+        const double dy = std::max(0.0, std::fabs(g.y - cy) - hh);
+        if (dx * dx + dy * dy < g.radius * g.radius)
+            return true;
+    }
+    return false;
+}

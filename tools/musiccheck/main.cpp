@@ -1,0 +1,124 @@
+// quorvinal-musiccheck <module.xm>: plays the soundtrack through libopenmpt at 48 kHz, as the
+// demo does (with its final fade from 307 s to the end at 311 s), and prints its figures:
+// warnings while loading, length, integrated loudness, loudness range and true peak of the
+// whole, loudness and stereo width per timeline section, how much quieter each title card is
+// than the sections around it, and where the strongest change lies near every cut.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <libopenmpt/libopenmpt.h>
+
+#include "tools/musiccheck/AudioMetrics.h"
+#include "tools/xmcompose/SongComposer.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kFadeStartMs = 307000;
+constexpr int kEndMs = 311000;
+
+int g_warnings = 0;
+
+void logMessage(const char* message, void*)
+{
+    if (message && *message) {
+        std::fprintf(stderr, "libopenmpt: %s\n", message);
+        ++g_warnings;
+    }
+}
+
+long frameAt(int ms)
+{
+    return static_cast<long>(ms) * kRate / 1000;
+}
+
+bool endsWith(const std::string& s, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorvinal-musiccheck <module.xm>\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        std::fprintf(stderr, "quorvinal-musiccheck: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), logMessage, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!module) {
+        std::fprintf(stderr, "quorvinal-musiccheck: libopenmpt cannot load %s\n", argv[1]);
+        return 1;
+    }
+    const double length = openmpt_module_get_duration_seconds(module);
+    std::vector<float> audio(static_cast<size_t>(frameAt(kEndMs)) * 2, 0.0f);
+    size_t done = 0;
+    const size_t total = audio.size() / 2;
+    while (done < total) {
+        const size_t chunk = std::min<size_t>(4096, total - done);
+        const size_t got = openmpt_module_read_interleaved_float_stereo(module, kRate, chunk, audio.data() + 2 * done);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    openmpt_module_destroy(module);
+    // Change points of the music itself, before the demo's fade is applied: 1 s before against
+    // 1 s after, every 10 ms.
+    const int hop = kRate / 100;
+    const std::vector<double> curve = AudioMetrics::changeCurve(audio, kRate, hop, kRate);
+    // The demo's final fade: the volume falls linearly to nothing over the last four seconds.
+    for (long f = frameAt(kFadeStartMs); f < static_cast<long>(total); ++f) {
+        const double gain = 1.0 - static_cast<double>(f - frameAt(kFadeStartMs)) / (frameAt(kEndMs) - frameAt(kFadeStartMs));
+        audio[2 * f] = static_cast<float>(audio[2 * f] * gain);
+        audio[2 * f + 1] = static_cast<float>(audio[2 * f + 1] * gain);
+    }
+
+    const AudioMetrics::Loudness whole = AudioMetrics::loudness(audio, kRate, 0, static_cast<long>(total), true);
+    std::printf("load warnings %d, length %.2f s\n", g_warnings, length);
+    std::printf("integrated %.1f LUFS, loudness range %.1f LU, true peak %.2f dBTP, side %.1f dB below mid\n",
+                whole.integrated, whole.range, whole.truePeak,
+                AudioMetrics::sideBelowMid(audio, 0, static_cast<long>(total)));
+
+    std::vector<SongComposer::Section> sections = SongComposer::timeline();
+    while (!sections.empty() && sections.back().startMs >= kEndMs)
+        sections.pop_back();
+    std::vector<double> level;
+    for (const SongComposer::Section& s : sections) {
+        const int end = std::min(s.endMs, kEndMs);
+        const double l = AudioMetrics::loudness(audio, kRate, frameAt(s.startMs), frameAt(end), false).integrated;
+        level.push_back(l);
+        std::printf("  %-16s %6.1f-%6.1f s  %6.1f LUFS  side %5.1f dB below mid\n", s.name, s.startMs / 1000.0,
+                    end / 1000.0, l, AudioMetrics::sideBelowMid(audio, frameAt(s.startMs), frameAt(end)));
+    }
+    for (size_t i = 1; i + 1 < sections.size(); ++i) {
+        if (!endsWith(sections[i].name, "card"))
+            continue;
+        const double around = 0.5 * (level[i - 1] + level[i + 1]);
+        std::printf("  %-16s %.1f LU quieter than the sections around it\n", sections[i].name, around - level[i]);
+    }
+
+    // The strongest change within 3 s of each cut.
+    for (const SongComposer::Section& s : sections) {
+        const std::string name = s.name;
+        if (!endsWith(name, "card") && name != "credits" && name != "final fade")
+            continue;
+        const int cut = static_cast<int>(frameAt(s.startMs) / hop);
+        const int best = AudioMetrics::strongest(curve, cut - 300, cut + 300);
+        std::printf("  cut %6.1f s: strongest change at %+.2f s (%.1f dB, at the cut %.1f dB)\n", s.startMs / 1000.0,
+                    (best - cut) * hop / static_cast<double>(kRate), curve[best], curve[cut]);
+    }
+    return 0;
+}
