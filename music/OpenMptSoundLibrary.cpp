@@ -366,6 +366,13 @@ bool OpenMptSoundLibrary::setSongPosition(MusicModule* song, int positionMs) {
     return succeed();
 }
 
+int OpenMptSoundLibrary::renderSong(MusicModule* song, int rate, float* out, int frames) {
+    if (slotOf(song) < 0 || song->playing || out == nullptr || frames <= 0 || rate < kMinMixRate || rate > kMaxMixRate) {
+        return 0;
+    }
+    return static_cast<int>(openmpt_module_read_interleaved_float_stereo(song->module, rate, static_cast<size_t>(frames), out));
+}
+
 bool OpenMptSoundLibrary::isPlaying(MusicModule* song) {
     if (slotOf(song) < 0) {
         return false;

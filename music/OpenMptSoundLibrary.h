@@ -71,6 +71,11 @@ public:
     // and a caller (a renderer, a test) pulls the sound through here. Returns false before init.
     bool mix(int16_t* out, int frames);
 
+    // Renders the next `frames` stereo frames of a song that is not playing through the mixer,
+    // at full volume, as interleaved floats at `rate` (a capture or a measurement pulls the
+    // music this way, sample for sample). Returns the frames rendered: fewer at the song's end.
+    int renderSong(MusicModule* song, int rate, float* out, int frames);
+
     // Whether the song is playing (false once it has played to its end, or for a bad handle).
     bool isPlaying(MusicModule* song);
     // Playing position of the song in seconds (0 for a bad handle).
