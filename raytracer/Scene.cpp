@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include <typeinfo>
+
+#include "assets/CheckerTexture.h"
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
+#include "raytracer/TracePool.h"
+#include "raytracer/WorldReplica.h"
 #include "shell/Display.h"
 
-int32_t traceDepth = 0;
+thread_local int32_t traceDepth = 0;
 
 namespace {
 
@@ -66,12 +71,43 @@ void Scene::addLight(Light* light) { m_lights[m_lightCount++] = light; }
 // Ray tracer
 // ---------------------------------------------------------------------------------------
 
+TraceWorld Scene::ownWorld() const
+{
+    TraceWorld w;
+    w.spheres = m_spheres;
+    w.sphereCount = m_sphereCount;
+    w.planes = m_planes;
+    w.planeCount = m_planeCount;
+    w.cylinders = m_cylinders;
+    w.cylinderCount = m_cylinderCount;
+    w.lights = m_lights;
+    w.lightCount = m_lightCount;
+    return w;
+}
+
 void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
+{
+    const TraceWorld world = ownWorld();
+    traceIn(world, colour, ray, primary);
+}
+
+bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
+{
+    return findNearestIn(ownWorld(), ray, hit, distance, primary);
+}
+
+bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
+                       float distanceSq)
+{
+    return isShadowedIn(ownWorld(), shaded, point, light, toLight, distanceSq);
+}
+
+void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary)
 {
     ++traceDepth;
     Primitive* p = nullptr;
     float t = 0.0f;
-    if (!findNearest(ray, p, t, primary)) {
+    if (!findNearestIn(world, ray, p, t, primary)) {
         colour = Vector3(0.0f, 0.0f, 0.0f);
         --traceDepth;
         return;
@@ -88,12 +124,12 @@ void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
     if (!p->m_lit) {
         sum = surface;
     } else {
-        for (int32_t i = 0; i < m_lightCount; ++i) {
-            Light* light = m_lights[i];
+        for (int32_t i = 0; i < world.lightCount; ++i) {
+            Light* light = world.lights[i];
             const Vector3 d = light->m_position.minus(point);
             const float dSq = d.dot(d);
             const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
-            const bool shadowed = isShadowed(p, point, light, toLight, dSq);
+            const bool shadowed = isShadowedIn(world, p, point, light, toLight, dSq);
             Vector3 contribution;
             shadeLight(contribution, surface, normal, shadowed, light, material, toLight, toEye, dSq);
             sum = sum.plus(contribution);
@@ -106,20 +142,21 @@ void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
         reflected.origin = point.plus(r.scaled(kReflectionOffset));
         reflected.direction = r;
         Vector3 seen;
-        trace(seen, reflected, false);
+        traceIn(world, seen, reflected, false);
         sum = sum.plus(seen.scaled(material.m_reflectivity));
     }
     colour = sum;
     --traceDepth;
 }
 
-bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
+bool Scene::findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit, float& distance,
+                          bool primary)
 {
     bool found = false;
     float t = 0.0f;
     // Spheres and planes are tested without a virtual call: the lists hold only their kind.
-    for (int32_t i = 0; i < m_sphereCount; ++i) {
-        Sphere* s = static_cast<Sphere*>(m_spheres[i]);
+    for (int32_t i = 0; i < world.sphereCount; ++i) {
+        Sphere* s = static_cast<Sphere*>(world.spheres[i]);
         const bool h = primary ? s->Sphere::intersectFromOrigin(ray, t) : s->Sphere::intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -127,8 +164,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
             distance = t;
         }
     }
-    for (int32_t i = 0; i < m_planeCount; ++i) {
-        Plane* pl = static_cast<Plane*>(m_planes[i]);
+    for (int32_t i = 0; i < world.planeCount; ++i) {
+        Plane* pl = static_cast<Plane*>(world.planes[i]);
         const bool h = primary ? pl->Plane::intersectFromOrigin(ray, t) : pl->Plane::intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -136,8 +173,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
             distance = t;
         }
     }
-    for (int32_t i = 0; i < m_cylinderCount; ++i) {
-        Primitive* c = m_cylinders[i];
+    for (int32_t i = 0; i < world.cylinderCount; ++i) {
+        Primitive* c = world.cylinders[i];
         const bool h = primary ? c->intersectFromOrigin(ray, t) : c->intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -148,8 +185,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
     return found;
 }
 
-bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
-                       float distanceSq)
+bool Scene::isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point, Light* light,
+                         const Vector3& toLight, float distanceSq)
 {
     Ray shadowRay;
     shadowRay.origin = point;
@@ -160,8 +197,8 @@ bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, co
         if (cached->intersect(shadowRay, t) && t * t < distanceSq)
             return true;
     }
-    Primitive* const* lists[3] = {m_planes, m_spheres, m_cylinders};
-    const int32_t counts[3] = {m_planeCount, m_sphereCount, m_cylinderCount};
+    Primitive* const* lists[3] = {world.planes, world.spheres, world.cylinders};
+    const int32_t counts[3] = {world.planeCount, world.sphereCount, world.cylinderCount};
     for (int k = 0; k < 3; ++k) {
         for (int32_t i = 0; i < counts[k]; ++i) {
             Primitive* q = lists[k][i];
@@ -229,34 +266,141 @@ void Scene::render(Display& display, int32_t timeMs)
     for (int32_t i = 0; i < m_primitiveCount; ++i)
         m_primitives[i]->setRayOrigin(ray.origin);
 
-    const int32_t s = m_initialBlockSize;
-    const int32_t w = display.getWidth();
-    const int32_t h = display.getHeight();
-    // Blocks start every s pixels; the last band and column end at the window's edge when
-    // the size is not a multiple of s.
-    for (int32_t y0 = 0;; y0 += s) {
-        const int32_t y1 = y0 + s < h ? y0 + s : h;
-        for (int32_t x0 = 0;; x0 += s) {
-            const int32_t x1 = x0 + s < w ? x0 + s : w;
-            Vector3 c0, c1, c2, c3;
-            samplePoint(display, x0, y0, ray, c0);
-            samplePoint(display, x1, y0, ray, c1);
-            samplePoint(display, x1, y1, ray, c2);
-            samplePoint(display, x0, y1, ray, c3);
-            renderBlock(display, x0, y0, ray, x1, y1, c0, c1, c2, c3);
-            if (x0 >= w - s)
-                break;
-        }
-        if (y0 >= h - s)
-            break;
+    if (!renderParallel(display, ray)) {
+        for (QuadList& list : m_bandQuads)
+            list.clear();
+        const TraceWorld world = ownWorld();
+        BandTarget target{&world, &display, nullptr};
+        const int32_t bands = bandCount(display.getHeight());
+        for (int32_t band = 0; band < bands; ++band)
+            renderBand(target, band, ray);
     }
 
     if (m_lensFlares)
         drawLensFlares(display, ray);
 }
 
+TracePool& Scene::tracePool() const { return m_tracePool ? *m_tracePool : TracePool::shared(); }
+
+bool Scene::canTraceInParallel() const
+{
+    if (!WorldReplica::canReplicate(*this))
+        return false;
+    // A texture without an image reports through a message box from the sampling path; such
+    // frames stay on the calling thread. Other kinds of texture are not known to be safe.
+    for (int32_t i = 0; i < m_primitiveCount; ++i) {
+        const Texture* texture = m_primitives[i]->m_material.m_texture;
+        if (texture == nullptr || typeid(*texture) == typeid(CheckerTexture))
+            continue;
+        if (typeid(*texture) != typeid(ImageTexture))
+            return false;
+        const ImageTexture* image = static_cast<const ImageTexture*>(texture);
+        if (image->m_pixels == nullptr || image->m_width == 0 || image->m_height == 0)
+            return false;
+    }
+    return true;
+}
+
+int32_t Scene::bandCount(int32_t height) const
+{
+    // Bands start every s pixels; the last one ends at the window's edge when the height is
+    // not a multiple of s.
+    const int32_t s = m_initialBlockSize;
+    int32_t bands = 1;
+    while ((bands - 1) * s < height - s)
+        ++bands;
+    return bands;
+}
+
+struct Scene::ParallelFrame {
+    Scene* scene;
+    Display* display;
+    Ray eye;
+    int32_t parity; // bands of this parity run in the current pass
+};
+
+void Scene::runBand(void* frame, int32_t worker, int32_t task)
+{
+    ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
+    Scene& scene = *f.scene;
+    const int32_t band = 2 * task + f.parity;
+    const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
+    QuadList& quads = scene.m_bandQuads[band];
+    quads.clear();
+    BandTarget target{&world, f.display, &quads};
+    Ray ray = f.eye;
+    scene.renderBand(target, band, ray);
+}
+
+bool Scene::renderParallel(Display& display, const Ray& eye)
+{
+    TracePool& pool = tracePool();
+    const int32_t workers = pool.workerCount();
+    const int32_t bands = bandCount(display.getHeight());
+    if (workers < 2 || bands < 2 || !canTraceInParallel())
+        return false;
+    if (static_cast<int32_t>(m_replicas.size()) < workers)
+        m_replicas.resize(static_cast<size_t>(workers));
+    for (int32_t w = 1; w < workers; ++w) {
+        if (!m_replicas[w])
+            m_replicas[w] = std::make_unique<WorldReplica>();
+        m_replicas[w]->refresh(*this);
+    }
+    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
+        m_bandQuads.resize(static_cast<size_t>(bands));
+
+    // Neighbouring bands share a row of sample points, so they never run at the same time:
+    // first the even bands, then the odd ones. Each band records its quads; they are drawn
+    // afterwards band by band, exactly in the order one thread would draw them.
+    ParallelFrame frame{this, &display, eye, 0};
+    pool.run((bands + 1) / 2, &Scene::runBand, &frame);
+    frame.parity = 1;
+    pool.run(bands / 2, &Scene::runBand, &frame);
+    for (int32_t band = 0; band < bands; ++band)
+        m_bandQuads[band].issue(display);
+    return true;
+}
+
+void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
+{
+    const int32_t s = m_initialBlockSize;
+    const int32_t w = target.display->getWidth();
+    const int32_t h = target.display->getHeight();
+    const int32_t y0 = band * s;
+    const int32_t y1 = y0 + s < h ? y0 + s : h;
+    // Blocks start every s pixels; the last column ends at the window's edge when the width
+    // is not a multiple of s.
+    for (int32_t x0 = 0;; x0 += s) {
+        const int32_t x1 = x0 + s < w ? x0 + s : w;
+        Vector3 c0, c1, c2, c3;
+        sampleInto(target, x0, y0, ray, c0);
+        sampleInto(target, x1, y0, ray, c1);
+        sampleInto(target, x1, y1, ray, c2);
+        sampleInto(target, x0, y1, ray, c3);
+        blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
+        if (x0 >= w - s)
+            break;
+    }
+}
+
 void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
+    const TraceWorld world = ownWorld();
+    BandTarget target{&world, &display, nullptr};
+    sampleInto(target, x, y, ray, colour);
+}
+
+void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                        const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    const TraceWorld world = ownWorld();
+    BandTarget target{&world, &display, nullptr};
+    blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
+}
+
+void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour)
+{
+    Display& display = *target.display;
     const int32_t k = x + y * (display.getWidth() + 1);
     if (display.m_sampleStamps[k] == m_frameNumber) {
         colour = display.m_sampleColours[k];
@@ -265,39 +409,48 @@ void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector
     Vector3 local;
     display.getRayDirection(x, y, local);
     m_cameraMatrix.transform(local, ray.direction);
-    trace(colour, ray, true);
+    traceIn(*target.world, colour, ray, true);
     display.storeSample(k, m_frameNumber, colour);
 }
 
-void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
-                        const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                     const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    if (target.quads)
+        target.quads->add(x, y, w, h, c0, c1, c2, c3);
+    else
+        target.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
+}
+
+void Scene::blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                      const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
     if (w <= m_finestBlockPoints || h <= m_finestBlockPoints) {
         if (w <= 2 || h <= 2)
-            display.drawGradientQuad(x0, y0, w, h, &c1, &c1, &c1, &c1);
+            emitQuad(target, x0, y0, w, h, c1, c1, c1, c1);
         else
-            display.drawGradientQuad(x0, y0, w, h, &c0, &c1, &c2, &c3);
+            emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
     if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
         && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold)) {
-        display.drawGradientQuad(x0, y0, w, h, &c0, &c1, &c2, &c3);
+        emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
     const int32_t xm = x0 + w / 2;
     const int32_t ym = y0 + h / 2;
     Vector3 top, right, bottom, left, centre;
-    samplePoint(display, xm, y0, ray, top);
-    samplePoint(display, x1, ym, ray, right);
-    samplePoint(display, xm, y1, ray, bottom);
-    samplePoint(display, x0, ym, ray, left);
-    samplePoint(display, xm, ym, ray, centre);
-    renderBlock(display, x0, y0, ray, xm, ym, c0, top, centre, left);
-    renderBlock(display, xm, y0, ray, x1, ym, top, c1, right, centre);
-    renderBlock(display, xm, ym, ray, x1, y1, centre, right, c2, bottom);
-    renderBlock(display, x0, ym, ray, xm, y1, left, centre, bottom, c3);
+    sampleInto(target, xm, y0, ray, top);
+    sampleInto(target, x1, ym, ray, right);
+    sampleInto(target, xm, y1, ray, bottom);
+    sampleInto(target, x0, ym, ray, left);
+    sampleInto(target, xm, ym, ray, centre);
+    blockInto(target, x0, y0, ray, xm, ym, c0, top, centre, left);
+    blockInto(target, xm, y0, ray, x1, ym, top, c1, right, centre);
+    blockInto(target, xm, ym, ray, x1, y1, centre, right, c2, bottom);
+    blockInto(target, x0, ym, ray, xm, y1, left, centre, bottom, c3);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "geometry/Light.h"
 #include "geometry/Matrix3.h"
@@ -9,11 +11,16 @@
 #include "geometry/Ray.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
+#include "raytracer/QuadList.h"
+#include "raytracer/TraceWorld.h"
 
 class Display;
+class TracePool;
+class WorldReplica;
 
-// Nesting depth of trace, shared by every scene; 0 whenever no ray is being traced.
-extern int32_t traceDepth;
+// Nesting depth of trace on this thread, shared by every scene; 0 whenever no ray is being
+// traced on it.
+extern thread_local int32_t traceDepth;
 
 // Base class of the demo's scenes: a world of spheres, planes and cylinders lit by point
 // lights, a camera, the ray tracer and the adaptive block renderer with its lens flares.
@@ -53,12 +60,32 @@ public:
     virtual void render(Display& display, int32_t timeMs);
     virtual void update(int32_t timeMs);
 
+    // --- tracing threads ---
+    // The pool whose workers trace this scene's frames; null (the default) means
+    // TracePool::shared(). Frames are the same for any number of workers.
+    void setTracePool(TracePool* pool) { m_tracePool = pool; }
+    TracePool& tracePool() const;
+    // The gradient quads of the last frame traced on more than one worker, one list per
+    // first-level band in drawing order; empty after a frame traced on one thread.
+    const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
+    // True when the next frame can be traced on several workers: every primitive and light
+    // is of a kind a worker can copy, and every texture can be sampled from any thread.
+    bool canTraceInParallel() const;
+
     // --- ray tracer ---
     // Colour seen along the ray; primary only for camera rays from this frame's camera position.
     void trace(Vector3& colour, const Ray& ray, bool primary);
     bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
     bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
                     float distanceSq);
+    // The same, on the given world (the scene's own lists or a worker's copy).
+    void traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary);
+    static bool findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit,
+                              float& distance, bool primary);
+    static bool isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point,
+                             Light* light, const Vector3& toLight, float distanceSq);
+    // The scene's own lists as a world.
+    TraceWorld ownWorld() const;
     void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
                     const Light* light, const Material& material, const Vector3& toLight,
                     const Vector3& toEye, float distanceSq) const;
@@ -79,4 +106,29 @@ protected:
 
     // Creates the two flare textures on the display (first frame).
     void createFlareTextures(Display& display);
+
+private:
+    // Where one band's samples and quads go: the world its rays are traced in, and either the
+    // display (quads drawn at once) or a list (quads recorded for later).
+    struct BandTarget {
+        const TraceWorld* world;
+        Display* display;
+        QuadList* quads;
+    };
+    struct ParallelFrame;
+
+    int32_t bandCount(int32_t height) const;
+    void renderBand(BandTarget& target, int32_t band, Ray& ray);
+    void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);
+    void blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                   const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    void emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                  const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    // Traces the frame's bands on the pool's workers; false when it must run on one thread.
+    bool renderParallel(Display& display, const Ray& eye);
+    static void runBand(void* frame, int32_t worker, int32_t task);
+
+    TracePool* m_tracePool = nullptr;
+    std::vector<std::unique_ptr<WorldReplica>> m_replicas; // per worker; worker 0 uses the scene
+    std::vector<QuadList> m_bandQuads;
 };

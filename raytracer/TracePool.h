@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A small persistent pool of worker threads for tracing a frame. The thread that calls run
+// takes part as worker 0; the pool's own threads are workers 1 .. workerCount() - 1. Tasks
+// are handed out one at a time in increasing order to whichever worker asks next, so a
+// task's worker varies from run to run; callers keep per-worker state indexed by worker.
+// Idle workers sleep on a condition variable (no spinning), so they leave the cores to the
+// GL driver's own threads between frames.
+class TracePool {
+public:
+    using TaskFunction = void (*)(void* context, int32_t worker, int32_t task);
+
+    // workers < 1 means one worker per hardware thread.
+    explicit TracePool(int32_t workers = 0);
+    ~TracePool();
+    TracePool(const TracePool&) = delete;
+    TracePool& operator=(const TracePool&) = delete;
+
+    int32_t workerCount() const { return m_workerCount; }
+
+    // Runs fn(context, worker, task) for every task in 0 .. taskCount - 1 and returns when
+    // all are done. Not reentrant: one run at a time, from one thread.
+    void run(int32_t taskCount, TaskFunction fn, void* context);
+
+    // One worker per hardware thread, at least 1.
+    static int32_t hardwareWorkerCount();
+
+    // The pool scenes use unless given another: created on first use with
+    // setSharedWorkerCount's count (default: hardwareWorkerCount()).
+    static TracePool& shared();
+    // Sets the shared pool's worker count (< 1: hardware count); replaces the pool if it
+    // already exists with another count. Call between frames, from the rendering thread.
+    static void setSharedWorkerCount(int32_t workers);
+
+private:
+    void workerLoop(int32_t worker);
+    void drain(int32_t worker);
+
+    int32_t m_workerCount = 1;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    uint64_t m_generation = 0;  // +1 per run; workers wait for a new one
+    int32_t m_busy = 0;         // pool threads still working on the current run
+    bool m_stopping = false;
+
+    TaskFunction m_function = nullptr;
+    void* m_context = nullptr;
+    int32_t m_taskCount = 0;
+    std::atomic<int32_t> m_nextTask{0};
+};
