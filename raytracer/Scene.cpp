@@ -7,6 +7,8 @@
 #include "assets/CheckerTexture.h"
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
+#include "raytracer/BandTracer.h"
+#include "raytracer/PacketKernels.h"
 #include "raytracer/TracePool.h"
 #include "raytracer/WorldReplica.h"
 #include "shell/Display.h"
@@ -272,8 +274,15 @@ void Scene::render(Display& display, int32_t timeMs)
         const TraceWorld world = ownWorld();
         BandTarget target{&world, &display, nullptr};
         const int32_t bands = bandCount(display.getHeight());
-        for (int32_t band = 0; band < bands; ++band)
-            renderBand(target, band, ray);
+        if (m_packetTracing && canTraceInParallel()) {
+            BandTracer& tracer = bandTracer(0);
+            tracer.m_packetWorld.build(world);
+            for (int32_t band = 0; band < bands; ++band)
+                renderBandPackets(target, tracer, band, ray);
+        } else {
+            for (int32_t band = 0; band < bands; ++band)
+                renderBand(target, band, ray);
+        }
     }
 
     if (m_lensFlares)
@@ -329,7 +338,27 @@ void Scene::runBand(void* frame, int32_t worker, int32_t task)
     quads.clear();
     BandTarget target{&world, f.display, &quads};
     Ray ray = f.eye;
-    scene.renderBand(target, band, ray);
+    if (scene.m_packetTracing)
+        scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
+    else
+        scene.renderBand(target, band, ray);
+}
+
+int64_t Scene::packetRayCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<BandTracer>& tracer : m_bandTracers)
+        n += tracer ? tracer->m_packetRays : 0;
+    return n;
+}
+
+BandTracer& Scene::bandTracer(int32_t worker)
+{
+    if (static_cast<int32_t>(m_bandTracers.size()) <= worker)
+        m_bandTracers.resize(static_cast<size_t>(worker + 1));
+    if (!m_bandTracers[worker])
+        m_bandTracers[worker] = std::make_unique<BandTracer>();
+    return *m_bandTracers[worker];
 }
 
 bool Scene::renderParallel(Display& display, const Ray& eye)
@@ -345,6 +374,10 @@ bool Scene::renderParallel(Display& display, const Ray& eye)
         if (!m_replicas[w])
             m_replicas[w] = std::make_unique<WorldReplica>();
         m_replicas[w]->refresh(*this);
+    }
+    if (m_packetTracing) {
+        for (int32_t w = 0; w < workers; ++w)
+            bandTracer(w).m_packetWorld.build(w == 0 ? ownWorld() : m_replicas[w]->world());
     }
     if (static_cast<int32_t>(m_bandQuads.size()) != bands)
         m_bandQuads.resize(static_cast<size_t>(bands));
@@ -380,6 +413,220 @@ void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
         blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
         if (x0 >= w - s)
             break;
+    }
+}
+
+void Scene::claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y)
+{
+    Display& display = *target.display;
+    const int32_t k = x + y * (display.getWidth() + 1);
+    if (display.m_sampleStamps[k] == m_frameNumber)
+        return;
+    // Stamped now, coloured when its packet is traced, before anything reads it.
+    display.m_sampleStamps[k] = m_frameNumber;
+    tracer.m_pending.push_back(BandTracer::Pending{x, y, k});
+}
+
+void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray)
+{
+    Display& display = *target.display;
+    const int32_t s = m_initialBlockSize;
+    const int32_t w = display.getWidth();
+    const int32_t h = display.getHeight();
+    const int32_t y0 = band * s;
+    const int32_t y1 = y0 + s < h ? y0 + s : h;
+    const int32_t stride = w + 1;
+
+    // The corners of the band's first-level blocks.
+    tracer.m_pending.clear();
+    tracer.m_blocks.clear();
+    for (int32_t x0 = 0;; x0 += s) {
+        const int32_t x1 = x0 + s < w ? x0 + s : w;
+        tracer.m_blocks.push_back(BandTracer::Block{x0, y0, x1, y1});
+        claimSample(target, tracer, x0, y0);
+        claimSample(target, tracer, x1, y0);
+        claimSample(target, tracer, x1, y1);
+        claimSample(target, tracer, x0, y1);
+        if (x0 >= w - s)
+            break;
+    }
+    tracePending(target, tracer, ray.origin);
+
+    // Level by level: the blocks blockInto would split, and the points their halves need.
+    while (!tracer.m_blocks.empty()) {
+        tracer.m_nextBlocks.clear();
+        for (const BandTracer::Block& b : tracer.m_blocks) {
+            const int32_t bw = b.x1 - b.x0 + 1;
+            const int32_t bh = b.y1 - b.y0 + 1;
+            if (bw <= m_finestBlockPoints || bh <= m_finestBlockPoints)
+                continue;
+            const Vector3& c0 = display.m_sampleColours[b.x0 + b.y0 * stride];
+            const Vector3& c1 = display.m_sampleColours[b.x1 + b.y0 * stride];
+            const Vector3& c2 = display.m_sampleColours[b.x1 + b.y1 * stride];
+            const Vector3& c3 = display.m_sampleColours[b.x0 + b.y1 * stride];
+            if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
+                && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
+                continue;
+            const int32_t xm = b.x0 + bw / 2;
+            const int32_t ym = b.y0 + bh / 2;
+            claimSample(target, tracer, xm, b.y0);
+            claimSample(target, tracer, b.x1, ym);
+            claimSample(target, tracer, xm, b.y1);
+            claimSample(target, tracer, b.x0, ym);
+            claimSample(target, tracer, xm, ym);
+            tracer.m_nextBlocks.push_back(BandTracer::Block{b.x0, b.y0, xm, ym});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{xm, b.y0, b.x1, ym});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{xm, ym, b.x1, b.y1});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{b.x0, ym, xm, b.y1});
+        }
+        tracePending(target, tracer, ray.origin);
+        tracer.m_blocks.swap(tracer.m_nextBlocks);
+    }
+
+    // Every point the band needs is traced: drawing it finds them all in the grid.
+    renderBand(target, band, ray);
+}
+
+void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
+{
+    const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
+    for (int32_t first = 0; first < total; first += BandTracer::kChunk) {
+        const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
+        tracePacket(target, tracer, first, n, eye);
+        tracer.m_packetRays += n;
+    }
+    tracer.m_pending.clear();
+}
+
+Primitive* Scene::primitiveAt(const TraceWorld& world, int32_t index)
+{
+    if (index < world.sphereCount)
+        return world.spheres[index];
+    index -= world.sphereCount;
+    if (index < world.planeCount)
+        return world.planes[index];
+    return world.cylinders[index - world.planeCount];
+}
+
+namespace {
+
+int32_t roundUpToLanes(int32_t n)
+{
+    const int32_t k = PacketKernels::kMaxLanes;
+    return (n + k - 1) / k * k;
+}
+
+} // namespace
+
+// What trace does for a camera ray, for a chunk of rays at once: the nearest hits and the
+// shadow rays on vector lanes, the rest per ray with the scalar code, in the same order.
+void Scene::tracePacket(BandTarget& target, BandTracer& tracer, int32_t first, int32_t count,
+                        const Vector3& eye)
+{
+    Display& display = *target.display;
+    const TraceWorld& world = *target.world;
+    BandTracer& b = tracer;
+    for (int32_t i = 0; i < count; ++i) {
+        const BandTracer::Pending& p = b.m_pending[first + i];
+        Vector3 local;
+        display.getRayDirection(p.x, p.y, local);
+        Vector3 direction;
+        m_cameraMatrix.transform(local, direction);
+        b.m_dx[i] = direction.x;
+        b.m_dy[i] = direction.y;
+        b.m_dz[i] = direction.z;
+    }
+    for (int32_t i = count; i < roundUpToLanes(count); ++i) {
+        b.m_dx[i] = 0.0f;
+        b.m_dy[i] = 0.0f;
+        b.m_dz[i] = 1.0f;
+    }
+    PacketKernels::nearestFromEye(b.m_packetWorld, b.m_dx, b.m_dy, b.m_dz, count, b.m_hit, b.m_t);
+
+    Ray ray;
+    ray.origin = eye;
+    for (int32_t i = 0; i < count; ++i) {
+        b.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
+        if (b.m_hit[i] < 0) {
+            b.m_primitive[i] = nullptr;
+            continue;
+        }
+        Primitive* prim = primitiveAt(world, b.m_hit[i]);
+        b.m_primitive[i] = prim;
+        // The primitive's own test again, for the per-hit fields normalAt and surfaceColour read.
+        ray.direction = Vector3(b.m_dx[i], b.m_dy[i], b.m_dz[i]);
+        float t = 0.0f;
+        prim->intersectFromOrigin(ray, t);
+        t = b.m_t[i];
+        b.m_point[i] = ray.origin.plus(ray.direction.scaled(t));
+        b.m_toEye[i] = ray.direction.scaled(-1.0f);
+        prim->normalAt(b.m_point[i], b.m_normal[i]);
+        prim->surfaceColour(b.m_surface[i]);
+        if (!prim->m_lit)
+            b.m_sum[i] = b.m_surface[i];
+    }
+
+    for (int32_t li = 0; li < world.lightCount; ++li) {
+        Light* light = world.lights[li];
+        int32_t m = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (b.m_primitive[i] == nullptr || !b.m_primitive[i]->m_lit)
+                continue;
+            const Vector3& point = b.m_point[i];
+            const Vector3 d = light->m_position.minus(point);
+            const float dSq = d.dot(d);
+            const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
+            b.m_ox[m] = point.x;
+            b.m_oy[m] = point.y;
+            b.m_oz[m] = point.z;
+            b.m_lx[m] = toLight.x;
+            b.m_ly[m] = toLight.y;
+            b.m_lz[m] = toLight.z;
+            b.m_distanceSq[m] = dSq;
+            b.m_shaded[m] = b.m_hit[i];
+            b.m_lane[m] = i;
+            ++m;
+        }
+        if (m == 0)
+            break; // the same lanes are lit for every light
+        for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+            b.m_ox[j] = b.m_ox[0];
+            b.m_oy[j] = b.m_oy[0];
+            b.m_oz[j] = b.m_oz[0];
+            b.m_lx[j] = b.m_lx[0];
+            b.m_ly[j] = b.m_ly[0];
+            b.m_lz[j] = b.m_lz[0];
+            b.m_distanceSq[j] = b.m_distanceSq[0];
+            b.m_shaded[j] = b.m_shaded[0];
+        }
+        PacketKernels::shadowed(b.m_packetWorld, b.m_ox, b.m_oy, b.m_oz, b.m_lx, b.m_ly, b.m_lz,
+                                b.m_distanceSq, b.m_shaded, m, b.m_shadowed);
+        for (int32_t j = 0; j < m; ++j) {
+            const int32_t i = b.m_lane[j];
+            const Vector3 toLight(b.m_lx[j], b.m_ly[j], b.m_lz[j]);
+            Vector3 contribution;
+            shadeLight(contribution, b.m_surface[i], b.m_normal[i], b.m_shadowed[j] != 0, light,
+                       b.m_primitive[i]->m_material, toLight, b.m_toEye[i], b.m_distanceSq[j]);
+            b.m_sum[i] = b.m_sum[i].plus(contribution);
+        }
+    }
+
+    for (int32_t i = 0; i < count; ++i) {
+        Primitive* prim = b.m_primitive[i];
+        if (prim != nullptr && prim->m_material.m_reflectivity > 0.0f) {
+            const Vector3& normal = b.m_normal[i];
+            const Vector3& toEye = b.m_toEye[i];
+            const Vector3 r = normal.scaled(2.0f * normal.dot(toEye)).minus(toEye);
+            Ray reflected;
+            reflected.origin = b.m_point[i].plus(r.scaled(kReflectionOffset));
+            reflected.direction = r;
+            Vector3 seen;
+            ++traceDepth; // as inside trace of the camera ray
+            traceIn(world, seen, reflected, false);
+            --traceDepth;
+            b.m_sum[i] = b.m_sum[i].plus(seen.scaled(prim->m_material.m_reflectivity));
+        }
+        display.storeSample(b.m_pending[first + i].index, m_frameNumber, b.m_sum[i]);
     }
 }
 

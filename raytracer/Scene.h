@@ -14,6 +14,7 @@
 #include "raytracer/QuadList.h"
 #include "raytracer/TraceWorld.h"
 
+class BandTracer;
 class Display;
 class TracePool;
 class WorldReplica;
@@ -48,6 +49,9 @@ public:
     bool m_lensFlares = true;
     Matrix3 m_cameraMatrix;               // camera to world, rebuilt every frame
     int32_t m_frameNumber = 0;            // +1 at the start of every render
+    // Camera and shadow rays traced in packets on vector lanes (the same colours as the scalar
+    // tracer); false traces every sample through trace, the reference.
+    bool m_packetTracing = true;
 
     Scene();
     Scene(const Scene&) = delete;
@@ -71,6 +75,8 @@ public:
     // True when the next frame can be traced on several workers: every primitive and light
     // is of a kind a worker can copy, and every texture can be sampled from any thread.
     bool canTraceInParallel() const;
+    // Camera rays this scene has traced in packets, on all workers together.
+    int64_t packetRayCount() const;
 
     // --- ray tracer ---
     // Colour seen along the ray; primary only for camera rays from this frame's camera position.
@@ -119,6 +125,15 @@ private:
 
     int32_t bandCount(int32_t height) const;
     void renderBand(BandTarget& target, int32_t band, Ray& ray);
+    // The same band, its new sample points gathered level by level and traced in packets,
+    // then drawn as renderBand draws it.
+    void renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray);
+    void claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y);
+    void tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye);
+    void tracePacket(BandTarget& target, BandTracer& tracer, int32_t first, int32_t count,
+                     const Vector3& eye);
+    static Primitive* primitiveAt(const TraceWorld& world, int32_t index);
+    BandTracer& bandTracer(int32_t worker);
     void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);
     void blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
                    const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
@@ -131,4 +146,5 @@ private:
     TracePool* m_tracePool = nullptr;
     std::vector<std::unique_ptr<WorldReplica>> m_replicas; // per worker; worker 0 uses the scene
     std::vector<QuadList> m_bandQuads;
+    std::vector<std::unique_ptr<BandTracer>> m_bandTracers; // per worker
 };
