@@ -489,13 +489,52 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
 
 void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
 {
+    Display& display = *target.display;
     const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
     for (int32_t first = 0; first < total; first += BandTracer::kChunk) {
         const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
-        tracePacket(target, tracer, first, n, eye);
-        tracer.m_packetRays += n;
+        for (int32_t i = 0; i < n; ++i) {
+            const BandTracer::Pending& p = tracer.m_pending[first + i];
+            Vector3 local;
+            display.getRayDirection(p.x, p.y, local);
+            Vector3 direction;
+            m_cameraMatrix.transform(local, direction);
+            tracer.m_dx[i] = direction.x;
+            tracer.m_dy[i] = direction.y;
+            tracer.m_dz[i] = direction.z;
+        }
+        tracePacket(*target.world, tracer, n, eye);
+        for (int32_t i = 0; i < n; ++i)
+            display.storeSample(tracer.m_pending[first + i].index, m_frameNumber, tracer.m_sum[i]);
     }
     tracer.m_pending.clear();
+}
+
+void Scene::traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours)
+{
+    if (!m_packetTracing || !WorldReplica::canReplicate(*this)) {
+        Ray ray;
+        ray.origin = eye;
+        for (int32_t i = 0; i < count; ++i) {
+            ray.direction = directions[i];
+            trace(colours[i], ray, true);
+        }
+        return;
+    }
+    const TraceWorld world = ownWorld();
+    BandTracer& tracer = bandTracer(0);
+    tracer.m_packetWorld.build(world);
+    for (int32_t first = 0; first < count; first += BandTracer::kChunk) {
+        const int32_t n = count - first < BandTracer::kChunk ? count - first : BandTracer::kChunk;
+        for (int32_t i = 0; i < n; ++i) {
+            tracer.m_dx[i] = directions[first + i].x;
+            tracer.m_dy[i] = directions[first + i].y;
+            tracer.m_dz[i] = directions[first + i].z;
+        }
+        tracePacket(world, tracer, n, eye);
+        for (int32_t i = 0; i < n; ++i)
+            colours[first + i] = tracer.m_sum[i];
+    }
 }
 
 Primitive* Scene::primitiveAt(const TraceWorld& world, int32_t index)
@@ -520,22 +559,10 @@ int32_t roundUpToLanes(int32_t n)
 
 // What trace does for a camera ray, for a chunk of rays at once: the nearest hits and the
 // shadow rays on vector lanes, the rest per ray with the scalar code, in the same order.
-void Scene::tracePacket(BandTarget& target, BandTracer& tracer, int32_t first, int32_t count,
-                        const Vector3& eye)
+void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye)
 {
-    Display& display = *target.display;
-    const TraceWorld& world = *target.world;
     BandTracer& b = tracer;
-    for (int32_t i = 0; i < count; ++i) {
-        const BandTracer::Pending& p = b.m_pending[first + i];
-        Vector3 local;
-        display.getRayDirection(p.x, p.y, local);
-        Vector3 direction;
-        m_cameraMatrix.transform(local, direction);
-        b.m_dx[i] = direction.x;
-        b.m_dy[i] = direction.y;
-        b.m_dz[i] = direction.z;
-    }
+    b.m_packetRays += count;
     for (int32_t i = count; i < roundUpToLanes(count); ++i) {
         b.m_dx[i] = 0.0f;
         b.m_dy[i] = 0.0f;
@@ -626,7 +653,6 @@ void Scene::tracePacket(BandTarget& target, BandTracer& tracer, int32_t first, i
             --traceDepth;
             b.m_sum[i] = b.m_sum[i].plus(seen.scaled(prim->m_material.m_reflectivity));
         }
-        display.storeSample(b.m_pending[first + i].index, m_frameNumber, b.m_sum[i]);
     }
 }
 

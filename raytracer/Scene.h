@@ -84,6 +84,9 @@ public:
     bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
     bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
                     float distanceSq);
+    // trace(colours[i], {eye, directions[i]}, true) for every ray, in packets when the world
+    // allows it. eye is the point last given to the primitives' setRayOrigin.
+    void traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours);
     // The same, on the given world (the scene's own lists or a worker's copy).
     void traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary);
     static bool findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit,
@@ -130,8 +133,8 @@ private:
     void renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray);
     void claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y);
     void tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye);
-    void tracePacket(BandTarget& target, BandTracer& tracer, int32_t first, int32_t count,
-                     const Vector3& eye);
+    // The chunk's rays from the tracer's direction arrays; colours into its sums.
+    void tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye);
     static Primitive* primitiveAt(const TraceWorld& world, int32_t index);
     BandTracer& bandTracer(int32_t worker);
     void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);

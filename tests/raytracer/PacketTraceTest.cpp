@@ -224,6 +224,31 @@ TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutines)
     EXPECT_LT(inShadow, n);
 }
 
+TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTrace)
+{
+    MixedWorld scene;
+    const Vector3 eye(0.1f, -0.05f, -0.3f);
+    for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
+        scene.m_primitives[i]->setRayOrigin(eye);
+    scene.m_primitives[0]->m_material.m_reflectivity = 0.5f; // a mirror among them
+    std::vector<Vector3> directions;
+    for (int32_t v = 0; v < 37; ++v)
+        for (int32_t u = 0; u < 41; ++u)
+            directions.push_back(unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
+    std::vector<Vector3> colours(directions.size());
+    const int64_t before = scene.packetRayCount();
+    scene.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
+    EXPECT_EQ(scene.packetRayCount() - before, static_cast<int64_t>(directions.size()));
+    int32_t lit = 0;
+    for (size_t i = 0; i < directions.size(); ++i) {
+        Vector3 expected;
+        scene.trace(expected, Ray{eye, directions[i]}, true);
+        ASSERT_TRUE(sameColour(colours[i], expected)) << "ray " << i;
+        lit += expected.x + expected.y + expected.z > 0.0f;
+    }
+    EXPECT_GT(lit, 0);
+}
+
 TEST(PacketKernelTest, RunsWithAVectorInstructionSet)
 {
     const std::string target = PacketKernels::targetName();

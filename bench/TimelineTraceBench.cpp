@@ -1,0 +1,104 @@
+// Tracing cost of each demo scene over its whole 31 seconds: 640 x 480 and 1280 x 720, finest
+// detail, lens flares on, on one worker and on one worker per hardware thread. Every frame
+// is timed on its own; the counters give the median and 95th percentile in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raytracer/Scene.h"
+#include "raytracer/TracePool.h"
+#include "scenes/BallsFallsScene.h"
+#include "scenes/CandyScene.h"
+#include "scenes/MusicScene.h"
+#include "scenes/PillsScene.h"
+#include "scenes/SheepScene.h"
+#include "scenes/TicTacScene.h"
+#include "shell/ImageDisplay.h"
+
+namespace {
+
+// Keeps the sample grid but draws nothing: what is left is the tracing (and, on several
+// workers, recording the quads and handing them over in order).
+class TraceOnlyDisplay : public ImageDisplay {
+public:
+    void drawGradientQuad(int32_t, int32_t, int32_t, int32_t, const Vector3*, const Vector3*,
+                          const Vector3*, const Vector3*) override
+    {
+    }
+    void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
+};
+
+std::unique_ptr<Scene> makeScene(int index)
+{
+    switch (index) {
+    case 0: return std::make_unique<SheepScene>();
+    case 1: return std::make_unique<CandyScene>();
+    case 2: return std::make_unique<MusicScene>();
+    case 3: return std::make_unique<TicTacScene>();
+    case 4: return std::make_unique<PillsScene>();
+    default: return std::make_unique<BallsFallsScene>();
+    }
+}
+
+const char* const kNames[] = {"Sheep", "Candy", "Music", "TicTac", "Pills", "Balance"};
+constexpr int32_t kSceneMs = 31000;
+constexpr int32_t kStepMs = 250; // 124 frames per scene
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[i];
+}
+
+// Arguments: scene index, width, workers (0: one per hardware thread).
+void BM_SceneTimelineTrace(benchmark::State& state)
+{
+    const int index = static_cast<int>(state.range(0));
+    const int32_t width = static_cast<int32_t>(state.range(1));
+    const int32_t height = width == 1280 ? 720 : width * 3 / 4;
+    TracePool pool(static_cast<int32_t>(state.range(2)));
+    state.SetLabel(std::string(kNames[index]) + " " + std::to_string(width) + "x"
+                   + std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)");
+
+    TraceOnlyDisplay display;
+    display.configure(width, height, 0.8f, 32, false);
+    std::unique_ptr<Scene> scene = makeScene(index);
+    scene->setTracePool(&pool);
+    scene->m_finestBlockPoints = 2; // "1 x 1 (Best quality)"
+    scene->m_initialBlockSize = 4;
+    scene->m_lensFlares = true;
+    scene->init();
+    scene->render(display, 0); // first frame: flare textures, worker copies, band lists
+
+    std::vector<double> frameMs;
+    frameMs.reserve(kSceneMs / kStepMs + 1);
+    for (auto _ : state) {
+        frameMs.clear();
+        for (int32_t t = 0; t <= kSceneMs; t += kStepMs) {
+            const auto start = std::chrono::steady_clock::now();
+            scene->render(display, t);
+            const auto end = std::chrono::steady_clock::now();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+    }
+    state.counters["median_ms"] = percentile(frameMs, 0.5);
+    state.counters["p95_ms"] = percentile(frameMs, 0.95);
+    state.counters["worst_ms"] = percentile(frameMs, 1.0);
+}
+
+void timelineArguments(benchmark::internal::Benchmark* b)
+{
+    for (int scene = 0; scene < 6; ++scene)
+        for (int width : {640, 1280})
+            for (int workers : {1, 0})
+                b->Args({scene, width, workers});
+}
+
+BENCHMARK(BM_SceneTimelineTrace)->Apply(timelineArguments)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
