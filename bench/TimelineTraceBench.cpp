@@ -55,15 +55,18 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Arguments: scene index, width, workers (0: one per hardware thread).
+// Arguments: scene index, width, workers (0: one per hardware thread), packets (0: the scalar
+// tracer, one sample at a time).
 void BM_SceneTimelineTrace(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width == 1280 ? 720 : width * 3 / 4;
     TracePool pool(static_cast<int32_t>(state.range(2)));
+    const bool packets = state.range(3) != 0;
     state.SetLabel(std::string(kNames[index]) + " " + std::to_string(width) + "x"
-                   + std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)");
+                   + std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)"
+                   + (packets ? " packets" : " scalar"));
 
     TraceOnlyDisplay display;
     display.configure(width, height, 0.8f, 32, false);
@@ -72,6 +75,7 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     scene->m_finestBlockPoints = 2; // "1 x 1 (Best quality)"
     scene->m_initialBlockSize = 4;
     scene->m_lensFlares = true;
+    scene->m_packetTracing = packets;
     scene->init();
     scene->render(display, 0); // first frame: flare textures, worker copies, band lists
 
@@ -94,9 +98,11 @@ void BM_SceneTimelineTrace(benchmark::State& state)
 void timelineArguments(benchmark::internal::Benchmark* b)
 {
     for (int scene = 0; scene < 6; ++scene)
-        for (int width : {640, 1280})
-            for (int workers : {1, 0})
-                b->Args({scene, width, workers});
+        for (int width : {640, 1280}) {
+            b->Args({scene, width, 1, 0}); // today's tracer
+            b->Args({scene, width, 1, 1});
+            b->Args({scene, width, 0, 1});
+        }
 }
 
 BENCHMARK(BM_SceneTimelineTrace)->Apply(timelineArguments)->Unit(benchmark::kMillisecond)->Iterations(1);

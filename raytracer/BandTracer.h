@@ -9,15 +9,29 @@
 
 class Primitive;
 
+// One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
+struct BandTracerLanes {
+    static constexpr int32_t kChunk = 64; // rays traced together; a multiple of the widest vector
+    static_assert(kChunk % PacketKernels::kMaxLanes == 0);
+
+    float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk]; // origins (bounces only)
+    float m_dx[kChunk], m_dy[kChunk], m_dz[kChunk];
+    int32_t m_hit[kChunk];
+    float m_t[kChunk];
+    int32_t m_from[kChunk]; // bounces: the camera lane each one leaves
+    // What the shading of each hit needs.
+    Primitive* m_primitive[kChunk];
+    Vector3 m_point[kChunk], m_toEye[kChunk], m_normal[kChunk], m_surface[kChunk];
+    Vector3 m_sum[kChunk];
+};
+
 // One worker's working storage for tracing bands in packets: the packet copy of its world,
 // the sample points waiting to be traced, the blocks of the level being refined and the lane
 // arrays of one chunk of rays. Kept from frame to frame so that nothing is allocated once
 // the lists have grown to a frame's needs.
 class BandTracer {
 public:
-    // Rays traced together; a multiple of the widest vector.
-    static constexpr int32_t kChunk = 64;
-    static_assert(kChunk % PacketKernels::kMaxLanes == 0);
+    static constexpr int32_t kChunk = BandTracerLanes::kChunk;
 
     struct Block {
         int32_t x0, y0, x1, y1;
@@ -32,13 +46,10 @@ public:
     std::vector<Block> m_blocks;
     std::vector<Block> m_nextBlocks;
 
-    // Camera rays of the chunk and their nearest hits.
-    float m_dx[kChunk], m_dy[kChunk], m_dz[kChunk];
-    int32_t m_hit[kChunk];
-    float m_t[kChunk];
-    // What the shading of each hit needs.
-    Primitive* m_primitive[kChunk];
-    Vector3 m_point[kChunk], m_toEye[kChunk], m_normal[kChunk], m_surface[kChunk], m_sum[kChunk];
+    using Lanes = BandTracerLanes;
+    Lanes m_camera;
+    Lanes m_bounce;
+
     // Shadow rays towards one light, for the lanes that are lit.
     float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk];
     float m_lx[kChunk], m_ly[kChunk], m_lz[kChunk];

@@ -177,6 +177,66 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
     }
 }
 
+void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
+                 float* hitT)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 origin{hn::LoadU(d, ox + i), hn::LoadU(d, oy + i), hn::LoadU(d, oz + i)};
+        const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
+        M found = hn::Lt(zeroV, zeroV);
+        V best = zeroV;
+        V bestIndex = hn::Set(d, -1.0f);
+        float index = 0.0f;
+        for (const PacketWorld::SphereData& s : world.spheres()) {
+            const Vec3 o = toLocal(d, s.inverse, s.position, origin);
+            const Vec3 local = transform(d, s.inverse, ray);
+            const Vec3 l{hn::Sub(o.x, hn::Set(d, s.centre[0])), hn::Sub(o.y, hn::Set(d, s.centre[1])),
+                         hn::Sub(o.z, hn::Set(d, s.centre[2]))};
+            const V b = hn::Mul(hn::Set(d, 2.0f), dot(l, local));
+            const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
+            V t = zeroV;
+            const M hit = nearerRoot(d, b, c4, t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::PlaneData& p : world.planes()) {
+            const V localY = transformY(d, p.inverse, ray);
+            const V originY = transformY(d, p.inverse,
+                                         Vec3{hn::Sub(origin.x, hn::Set(d, p.position[0])),
+                                              hn::Sub(origin.y, hn::Set(d, p.position[1])),
+                                              hn::Sub(origin.z, hn::Set(d, p.position[2]))});
+            const V t = hn::Div(hn::Neg(originY), localY);
+            const M hit = hn::Not(hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV)));
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::CylinderData& c : world.cylinders()) {
+            const Vec3 o = toLocal(d, c.inverse, c.position, origin);
+            const Vec3 local = transform(d, c.inverse, ray);
+            V t = zeroV;
+            const M hit = cylinderLocal(d, c, o, local, t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
+        hn::StoreU(best, d, hitT + i);
+    }
+}
+
 void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
               const float* dx, const float* dy, const float* dz, const float* distanceSq,
               const int32_t* shaded, int32_t count, int32_t* shadowed)
@@ -253,12 +313,20 @@ namespace PacketKernels {
 
 HWY_EXPORT(NearestFromEye);
 HWY_EXPORT(Shadowed);
+HWY_EXPORT(NearestFrom);
 HWY_EXPORT(TargetName);
 
 void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
                     int32_t count, int32_t* hitIndex, float* hitT)
 {
     HWY_DYNAMIC_DISPATCH(NearestFromEye)(world, dx, dy, dz, count, hitIndex, hitT);
+}
+
+void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
+                 float* hitT)
+{
+    HWY_DYNAMIC_DISPATCH(NearestFrom)(world, ox, oy, oz, dx, dy, dz, count, hitIndex, hitT);
 }
 
 void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,

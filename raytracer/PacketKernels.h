@@ -21,6 +21,12 @@ constexpr int32_t kMaxLanes = 16;
 void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
                     int32_t count, int32_t* hitIndex, float* hitT);
 
+// Nearest hit of rays from their own origins (ox, oy, oz), as findNearest for rays that are
+// not camera rays.
+void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
+                 float* hitT);
+
 // Shadow test of each ray from (ox, oy, oz) towards a light along the unit (dx, dy, dz):
 // shadowed[i] = 1 when a primitive that casts shadows, other than the one numbered
 // shaded[i], is hit at a distance whose square is below distanceSq[i]; 0 otherwise.

@@ -499,13 +499,13 @@ void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& 
             display.getRayDirection(p.x, p.y, local);
             Vector3 direction;
             m_cameraMatrix.transform(local, direction);
-            tracer.m_dx[i] = direction.x;
-            tracer.m_dy[i] = direction.y;
-            tracer.m_dz[i] = direction.z;
+            tracer.m_camera.m_dx[i] = direction.x;
+            tracer.m_camera.m_dy[i] = direction.y;
+            tracer.m_camera.m_dz[i] = direction.z;
         }
         tracePacket(*target.world, tracer, n, eye);
         for (int32_t i = 0; i < n; ++i)
-            display.storeSample(tracer.m_pending[first + i].index, m_frameNumber, tracer.m_sum[i]);
+            display.storeSample(tracer.m_pending[first + i].index, m_frameNumber, tracer.m_camera.m_sum[i]);
     }
     tracer.m_pending.clear();
 }
@@ -527,13 +527,13 @@ void Scene::traceCameraRays(const Vector3& eye, const Vector3* directions, int32
     for (int32_t first = 0; first < count; first += BandTracer::kChunk) {
         const int32_t n = count - first < BandTracer::kChunk ? count - first : BandTracer::kChunk;
         for (int32_t i = 0; i < n; ++i) {
-            tracer.m_dx[i] = directions[first + i].x;
-            tracer.m_dy[i] = directions[first + i].y;
-            tracer.m_dz[i] = directions[first + i].z;
+            tracer.m_camera.m_dx[i] = directions[first + i].x;
+            tracer.m_camera.m_dy[i] = directions[first + i].y;
+            tracer.m_camera.m_dz[i] = directions[first + i].z;
         }
         tracePacket(world, tracer, n, eye);
         for (int32_t i = 0; i < n; ++i)
-            colours[first + i] = tracer.m_sum[i];
+            colours[first + i] = tracer.m_camera.m_sum[i];
     }
 }
 
@@ -557,49 +557,102 @@ int32_t roundUpToLanes(int32_t n)
 
 } // namespace
 
-// What trace does for a camera ray, for a chunk of rays at once: the nearest hits and the
-// shadow rays on vector lanes, the rest per ray with the scalar code, in the same order.
+// What trace does for a camera ray, for a chunk of rays at once: the nearest hits, the mirror
+// bounces' nearest hits and all shadow rays on vector lanes, the rest per ray with the scalar
+// code, in the same order.
 void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye)
 {
-    BandTracer& b = tracer;
-    b.m_packetRays += count;
+    tracer.m_packetRays += count;
+    BandTracer::Lanes& c = tracer.m_camera;
     for (int32_t i = count; i < roundUpToLanes(count); ++i) {
-        b.m_dx[i] = 0.0f;
-        b.m_dy[i] = 0.0f;
-        b.m_dz[i] = 1.0f;
+        c.m_dx[i] = 0.0f;
+        c.m_dy[i] = 0.0f;
+        c.m_dz[i] = 1.0f;
     }
-    PacketKernels::nearestFromEye(b.m_packetWorld, b.m_dx, b.m_dy, b.m_dz, count, b.m_hit, b.m_t);
+    PacketKernels::nearestFromEye(tracer.m_packetWorld, c.m_dx, c.m_dy, c.m_dz, count, c.m_hit, c.m_t);
+    shadeLanes(world, tracer, c, count, &eye);
 
-    Ray ray;
-    ray.origin = eye;
+    // Mirror bounces, one level deep as in trace.
+    BandTracer::Lanes& r = tracer.m_bounce;
+    int32_t m = 0;
     for (int32_t i = 0; i < count; ++i) {
-        b.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
-        if (b.m_hit[i] < 0) {
-            b.m_primitive[i] = nullptr;
+        const Primitive* prim = c.m_primitive[i];
+        if (prim == nullptr || !(prim->m_material.m_reflectivity > 0.0f))
+            continue;
+        const Vector3& normal = c.m_normal[i];
+        const Vector3& toEye = c.m_toEye[i];
+        const Vector3 dir = normal.scaled(2.0f * normal.dot(toEye)).minus(toEye);
+        const Vector3 origin = c.m_point[i].plus(dir.scaled(kReflectionOffset));
+        r.m_ox[m] = origin.x;
+        r.m_oy[m] = origin.y;
+        r.m_oz[m] = origin.z;
+        r.m_dx[m] = dir.x;
+        r.m_dy[m] = dir.y;
+        r.m_dz[m] = dir.z;
+        r.m_from[m] = i;
+        ++m;
+    }
+    if (m == 0)
+        return;
+    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+        r.m_ox[j] = r.m_ox[0];
+        r.m_oy[j] = r.m_oy[0];
+        r.m_oz[j] = r.m_oz[0];
+        r.m_dx[j] = r.m_dx[0];
+        r.m_dy[j] = r.m_dy[0];
+        r.m_dz[j] = r.m_dz[0];
+    }
+    PacketKernels::nearestFrom(tracer.m_packetWorld, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m,
+                               r.m_hit, r.m_t);
+    shadeLanes(world, tracer, r, m, nullptr);
+    for (int32_t j = 0; j < m; ++j) {
+        const int32_t i = r.m_from[j];
+        c.m_sum[i] = c.m_sum[i].plus(r.m_sum[j].scaled(c.m_primitive[i]->m_material.m_reflectivity));
+    }
+}
+
+// Lighting of the lanes' hits (their nearest hits found): the sums without any mirror term.
+// eye: the camera rays' common origin; null for rays with their own origins.
+void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::Lanes& l, int32_t count,
+                       const Vector3* eye)
+{
+    BandTracer& b = tracer;
+    Ray ray;
+    for (int32_t i = 0; i < count; ++i) {
+        l.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
+        if (l.m_hit[i] < 0) {
+            l.m_primitive[i] = nullptr;
             continue;
         }
-        Primitive* prim = primitiveAt(world, b.m_hit[i]);
-        b.m_primitive[i] = prim;
-        // The primitive's own test again, for the per-hit fields normalAt and surfaceColour read.
-        ray.direction = Vector3(b.m_dx[i], b.m_dy[i], b.m_dz[i]);
-        float t = 0.0f;
-        prim->intersectFromOrigin(ray, t);
-        t = b.m_t[i];
-        b.m_point[i] = ray.origin.plus(ray.direction.scaled(t));
-        b.m_toEye[i] = ray.direction.scaled(-1.0f);
-        prim->normalAt(b.m_point[i], b.m_normal[i]);
-        prim->surfaceColour(b.m_surface[i]);
+        Primitive* prim = primitiveAt(world, l.m_hit[i]);
+        l.m_primitive[i] = prim;
+        ray.origin = eye ? *eye : Vector3(l.m_ox[i], l.m_oy[i], l.m_oz[i]);
+        ray.direction = Vector3(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
+        if (l.m_hit[i] >= world.sphereCount) {
+            // Planes and cylinders keep per-hit fields that normalAt and surfaceColour read:
+            // their own test again sets them (spheres keep none).
+            float t = 0.0f;
+            if (eye)
+                prim->intersectFromOrigin(ray, t);
+            else
+                prim->intersect(ray, t);
+        }
+        const float t = l.m_t[i];
+        l.m_point[i] = ray.origin.plus(ray.direction.scaled(t));
+        l.m_toEye[i] = ray.direction.scaled(-1.0f);
+        prim->normalAt(l.m_point[i], l.m_normal[i]);
+        prim->surfaceColour(l.m_surface[i]);
         if (!prim->m_lit)
-            b.m_sum[i] = b.m_surface[i];
+            l.m_sum[i] = l.m_surface[i];
     }
 
     for (int32_t li = 0; li < world.lightCount; ++li) {
         Light* light = world.lights[li];
         int32_t m = 0;
         for (int32_t i = 0; i < count; ++i) {
-            if (b.m_primitive[i] == nullptr || !b.m_primitive[i]->m_lit)
+            if (l.m_primitive[i] == nullptr || !l.m_primitive[i]->m_lit)
                 continue;
-            const Vector3& point = b.m_point[i];
+            const Vector3& point = l.m_point[i];
             const Vector3 d = light->m_position.minus(point);
             const float dSq = d.dot(d);
             const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
@@ -610,7 +663,7 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
             b.m_ly[m] = toLight.y;
             b.m_lz[m] = toLight.z;
             b.m_distanceSq[m] = dSq;
-            b.m_shaded[m] = b.m_hit[i];
+            b.m_shaded[m] = l.m_hit[i];
             b.m_lane[m] = i;
             ++m;
         }
@@ -632,26 +685,9 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
             const int32_t i = b.m_lane[j];
             const Vector3 toLight(b.m_lx[j], b.m_ly[j], b.m_lz[j]);
             Vector3 contribution;
-            shadeLight(contribution, b.m_surface[i], b.m_normal[i], b.m_shadowed[j] != 0, light,
-                       b.m_primitive[i]->m_material, toLight, b.m_toEye[i], b.m_distanceSq[j]);
-            b.m_sum[i] = b.m_sum[i].plus(contribution);
-        }
-    }
-
-    for (int32_t i = 0; i < count; ++i) {
-        Primitive* prim = b.m_primitive[i];
-        if (prim != nullptr && prim->m_material.m_reflectivity > 0.0f) {
-            const Vector3& normal = b.m_normal[i];
-            const Vector3& toEye = b.m_toEye[i];
-            const Vector3 r = normal.scaled(2.0f * normal.dot(toEye)).minus(toEye);
-            Ray reflected;
-            reflected.origin = b.m_point[i].plus(r.scaled(kReflectionOffset));
-            reflected.direction = r;
-            Vector3 seen;
-            ++traceDepth; // as inside trace of the camera ray
-            traceIn(world, seen, reflected, false);
-            --traceDepth;
-            b.m_sum[i] = b.m_sum[i].plus(seen.scaled(prim->m_material.m_reflectivity));
+            shadeLight(contribution, l.m_surface[i], l.m_normal[i], b.m_shadowed[j] != 0, light,
+                       l.m_primitive[i]->m_material, toLight, l.m_toEye[i], b.m_distanceSq[j]);
+            l.m_sum[i] = l.m_sum[i].plus(contribution);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "raytracer/TraceWorld.h"
 
 class BandTracer;
+struct BandTracerLanes;
 class Display;
 class TracePool;
 class WorldReplica;
@@ -135,6 +136,8 @@ private:
     void tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye);
     // The chunk's rays from the tracer's direction arrays; colours into its sums.
     void tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye);
+    void shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracerLanes& lanes, int32_t count,
+                    const Vector3* eye);
     static Primitive* primitiveAt(const TraceWorld& world, int32_t index);
     BandTracer& bandTracer(int32_t worker);
     void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);

@@ -60,13 +60,13 @@ void TracePool::setSharedWorkerCount(int32_t workers)
         pool.reset();
 }
 
-void TracePool::drain(int32_t worker)
+void TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)
 {
     for (;;) {
         const int32_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed);
-        if (task >= m_taskCount)
+        if (task >= taskCount)
             return;
-        m_function(m_context, worker, task);
+        fn(context, worker, task);
     }
 }
 
@@ -80,38 +80,48 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A worker that woke late for the last run may still be looking at its (empty) list.
+        m_done.wait(lock, [this] { return m_active == 0; });
         m_function = fn;
         m_context = context;
         m_taskCount = taskCount;
         m_nextTask.store(0, std::memory_order_relaxed);
-        m_busy = static_cast<int32_t>(m_threads.size());
         ++m_generation;
     }
     m_wake.notify_all();
-    drain(0);
+    drain(0, fn, context, taskCount);
+    // Every task is taken; wait only for the workers still running one. Workers that have not
+    // woken up yet are not waited for: they will find nothing left.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_busy == 0; });
+    m_done.wait(lock, [this] { return m_active == 0; });
 }
 
 void TracePool::workerLoop(int32_t worker)
 {
     uint64_t seen = 0;
     for (;;) {
+        TaskFunction fn = nullptr;
+        void* context = nullptr;
+        int32_t taskCount = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
             if (m_stopping)
                 return;
             seen = m_generation;
+            fn = m_function;
+            context = m_context;
+            taskCount = m_taskCount;
+            ++m_active;
         }
-        drain(worker);
+        drain(worker, fn, context, taskCount);
         bool last = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            last = --m_busy == 0;
+            last = --m_active == 0;
         }
         if (last)
-            m_done.notify_one();
+            m_done.notify_all();
     }
 }

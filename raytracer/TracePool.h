@@ -41,7 +41,7 @@ public:
 
 private:
     void workerLoop(int32_t worker);
-    void drain(int32_t worker);
+    void drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount);
 
     int32_t m_workerCount = 1;
     std::vector<std::thread> m_threads;
@@ -49,7 +49,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_done;
     uint64_t m_generation = 0;  // +1 per run; workers wait for a new one
-    int32_t m_busy = 0;         // pool threads still working on the current run
+    int32_t m_active = 0;       // pool threads that joined a run and have not left it
     bool m_stopping = false;
 
     TaskFunction m_function = nullptr;
