@@ -50,11 +50,8 @@ public:
     Lanes m_camera;
     Lanes m_bounce;
 
-    // Shadow rays towards one light, for the lanes that are lit.
-    float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk];
-    float m_lx[kChunk], m_ly[kChunk], m_lz[kChunk];
-    float m_distanceSq[kChunk];
-    int32_t m_shaded[kChunk];
-    int32_t m_shadowed[kChunk];
+    // The lit hits of one level, for the lighting kernels, and the lane each came from.
+    PacketKernels::LitLanes m_lit;
     int32_t m_lane[kChunk];
+    static_assert(kChunk <= PacketKernels::kLitCapacity);
 };

@@ -302,6 +302,90 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
     }
 }
 
+void LightDirections(LitLanes& l, int32_t count, float lightX, float lightY, float lightZ)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 toLight{hn::Sub(hn::Set(d, lightX), hn::LoadU(d, l.px + i)),
+                           hn::Sub(hn::Set(d, lightY), hn::LoadU(d, l.py + i)),
+                           hn::Sub(hn::Set(d, lightZ), hn::LoadU(d, l.pz + i))};
+        const V dSq = dot(toLight, toLight);
+        const V inverse = hn::Div(one, hn::Sqrt(dSq));
+        hn::StoreU(hn::Mul(toLight.x, inverse), d, l.lx + i);
+        hn::StoreU(hn::Mul(toLight.y, inverse), d, l.ly + i);
+        hn::StoreU(hn::Mul(toLight.z, inverse), d, l.lz + i);
+        hn::StoreU(dSq, d, l.distanceSq + i);
+    }
+}
+
+void ShadeLightBegin(LitLanes& l, int32_t count, float intensity)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 normal{hn::LoadU(d, l.nx + i), hn::LoadU(d, l.ny + i), hn::LoadU(d, l.nz + i)};
+        const Vec3 toLight{hn::LoadU(d, l.lx + i), hn::LoadU(d, l.ly + i), hn::LoadU(d, l.lz + i)};
+        const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
+        const V ambient = hn::LoadU(d, l.ambient + i);
+        const V nl = dot(normal, toLight);
+        const V diffuse = hn::Mul(hn::IfThenElse(hn::Gt(nl, zeroV), nl, zeroV), hn::Set(d, intensity));
+        hn::StoreU(hn::Add(hn::Mul(surface.x, diffuse), hn::Mul(surface.x, ambient)), d, l.litX + i);
+        hn::StoreU(hn::Add(hn::Mul(surface.y, diffuse), hn::Mul(surface.y, ambient)), d, l.litY + i);
+        hn::StoreU(hn::Add(hn::Mul(surface.z, diffuse), hn::Mul(surface.z, ambient)), d, l.litZ + i);
+
+        const Vec3 half{hn::Add(toLight.x, hn::LoadU(d, l.ex + i)), hn::Add(toLight.y, hn::LoadU(d, l.ey + i)),
+                        hn::Add(toLight.z, hn::LoadU(d, l.ez + i))};
+        const V halfSq = dot(half, half);
+        const V inverse = hn::Div(one, hn::Sqrt(halfSq));
+        const Vec3 unitHalf{hn::Mul(half.x, inverse), hn::Mul(half.y, inverse), hn::Mul(half.z, inverse)};
+        const V nh = dot(normal, unitHalf);
+        const M lit = hn::RebindMask(d, hn::Eq(hn::LoadU(di, l.shadowed + i), hn::Zero(di)));
+        const M highlight = hn::And(hn::And(lit, hn::Gt(hn::LoadU(d, l.specular + i), zeroV)),
+                                    hn::Gt(halfSq, zeroV));
+        hn::StoreU(hn::IfThenElse(hn::Gt(nh, zeroV), nh, zeroV), d, l.base + i);
+        hn::StoreU(hn::VecFromMask(di, hn::RebindMask(di, highlight)), di, l.power + i);
+    }
+}
+
+void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blue, float intensity,
+                   float attenuation)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const Vec3 colour{hn::Set(d, red), hn::Set(d, green), hn::Set(d, blue)};
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const V ambient = hn::LoadU(d, l.ambient + i);
+        const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
+        const M highlight = hn::RebindMask(d, hn::Ne(hn::LoadU(di, l.power + i), hn::Zero(di)));
+        const V h = hn::Mul(hn::LoadU(d, l.powered + i), hn::Set(d, intensity));
+        Vec3 lit{hn::LoadU(d, l.litX + i), hn::LoadU(d, l.litY + i), hn::LoadU(d, l.litZ + i)};
+        lit.x = hn::IfThenElse(highlight, hn::Add(lit.x, hn::Mul(hn::LoadU(d, l.hx + i), h)), lit.x);
+        lit.y = hn::IfThenElse(highlight, hn::Add(lit.y, hn::Mul(hn::LoadU(d, l.hy + i), h)), lit.y);
+        lit.z = hn::IfThenElse(highlight, hn::Add(lit.z, hn::Mul(hn::LoadU(d, l.hz + i), h)), lit.z);
+        const M shadowed = hn::RebindMask(d, hn::Ne(hn::LoadU(di, l.shadowed + i), hn::Zero(di)));
+        Vec3 out{hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.x, ambient), lit.x), colour.x),
+                 hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.y, ambient), lit.y), colour.y),
+                 hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.z, ambient), lit.z), colour.z)};
+        if (attenuation > 0.0f) {
+            const V a = hn::Mul(hn::Set(d, attenuation), hn::LoadU(d, l.distanceSq + i));
+            const V scale = hn::Div(one, hn::IfThenElse(hn::Gt(a, one), a, one));
+            out.x = hn::Mul(out.x, scale);
+            out.y = hn::Mul(out.y, scale);
+            out.z = hn::Mul(out.z, scale);
+        }
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumX + i), out.x), d, l.sumX + i);
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumY + i), out.y), d, l.sumY + i);
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumZ + i), out.z), d, l.sumZ + i);
+    }
+}
+
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
 
 } // namespace HWY_NAMESPACE
@@ -314,6 +398,25 @@ namespace PacketKernels {
 HWY_EXPORT(NearestFromEye);
 HWY_EXPORT(Shadowed);
 HWY_EXPORT(NearestFrom);
+HWY_EXPORT(LightDirections);
+HWY_EXPORT(ShadeLightBegin);
+HWY_EXPORT(ShadeLightEnd);
+
+void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ)
+{
+    HWY_DYNAMIC_DISPATCH(LightDirections)(lanes, count, lightX, lightY, lightZ);
+}
+
+void shadeLightBegin(LitLanes& lanes, int32_t count, float intensity)
+{
+    HWY_DYNAMIC_DISPATCH(ShadeLightBegin)(lanes, count, intensity);
+}
+
+void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float blue, float intensity,
+                   float attenuation)
+{
+    HWY_DYNAMIC_DISPATCH(ShadeLightEnd)(lanes, count, red, green, blue, intensity, attenuation);
+}
 HWY_EXPORT(TargetName);
 
 void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,

@@ -14,6 +14,40 @@ class PacketWorld;
 namespace PacketKernels {
 
 constexpr int32_t kMaxLanes = 16;
+constexpr int32_t kLitCapacity = 64;
+
+// The lit hits of a chunk of rays, one lane each, and the running sums of their lighting.
+// Lanes past the count are padding.
+struct LitLanes {
+    float px[kLitCapacity], py[kLitCapacity], pz[kLitCapacity];    // hit points
+    float nx[kLitCapacity], ny[kLitCapacity], nz[kLitCapacity];    // unit normals
+    float sx[kLitCapacity], sy[kLitCapacity], sz[kLitCapacity];    // surface colours
+    float ex[kLitCapacity], ey[kLitCapacity], ez[kLitCapacity];    // towards the eye
+    float ambient[kLitCapacity], specular[kLitCapacity], shininess[kLitCapacity];
+    float hx[kLitCapacity], hy[kLitCapacity], hz[kLitCapacity];    // specular colours
+    int32_t shaded[kLitCapacity];                                  // the hit's primitive
+    float sumX[kLitCapacity], sumY[kLitCapacity], sumZ[kLitCapacity];
+    // One light at a time:
+    float lx[kLitCapacity], ly[kLitCapacity], lz[kLitCapacity];    // unit direction to it
+    float distanceSq[kLitCapacity];
+    int32_t shadowed[kLitCapacity];
+    float litX[kLitCapacity], litY[kLitCapacity], litZ[kLitCapacity];
+    float base[kLitCapacity];  // cosine raised to the shininess, where power says so
+    int32_t power[kLitCapacity];
+    float powered[kLitCapacity];
+};
+
+// The light's direction and squared distance from every hit point.
+void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ);
+
+// Scene::shadeLight for every lane, after shadowed is filled, in two steps around the power
+// function (which stays the C library's, called per lane between them): the first leaves
+// the diffuse part in lit and the highlight's cosine in base, with power = 1 where a highlight
+// is due; the caller sets powered = powf(base, shininess) there; the second adds the
+// highlight, colours, attenuates and adds the light's share to the sums.
+void shadeLightBegin(LitLanes& lanes, int32_t count, float intensity);
+void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float blue, float intensity,
+                   float attenuation);
 
 // Nearest hit of rays from the prepared camera origin (the primitives' setRayOrigin point)
 // along (dx, dy, dz): the primitive's index in the PacketWorld, or -1 for none, and the

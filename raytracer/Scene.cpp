@@ -646,50 +646,65 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
             l.m_sum[i] = l.m_surface[i];
     }
 
-    for (int32_t li = 0; li < world.lightCount; ++li) {
-        Light* light = world.lights[li];
-        int32_t m = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (l.m_primitive[i] == nullptr || !l.m_primitive[i]->m_lit)
-                continue;
-            const Vector3& point = l.m_point[i];
-            const Vector3 d = light->m_position.minus(point);
-            const float dSq = d.dot(d);
-            const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
-            b.m_ox[m] = point.x;
-            b.m_oy[m] = point.y;
-            b.m_oz[m] = point.z;
-            b.m_lx[m] = toLight.x;
-            b.m_ly[m] = toLight.y;
-            b.m_lz[m] = toLight.z;
-            b.m_distanceSq[m] = dSq;
-            b.m_shaded[m] = l.m_hit[i];
-            b.m_lane[m] = i;
-            ++m;
-        }
-        if (m == 0)
-            break; // the same lanes are lit for every light
-        for (int32_t j = m; j < roundUpToLanes(m); ++j) {
-            b.m_ox[j] = b.m_ox[0];
-            b.m_oy[j] = b.m_oy[0];
-            b.m_oz[j] = b.m_oz[0];
-            b.m_lx[j] = b.m_lx[0];
-            b.m_ly[j] = b.m_ly[0];
-            b.m_lz[j] = b.m_lz[0];
-            b.m_distanceSq[j] = b.m_distanceSq[0];
-            b.m_shaded[j] = b.m_shaded[0];
-        }
-        PacketKernels::shadowed(b.m_packetWorld, b.m_ox, b.m_oy, b.m_oz, b.m_lx, b.m_ly, b.m_lz,
-                                b.m_distanceSq, b.m_shaded, m, b.m_shadowed);
-        for (int32_t j = 0; j < m; ++j) {
-            const int32_t i = b.m_lane[j];
-            const Vector3 toLight(b.m_lx[j], b.m_ly[j], b.m_lz[j]);
-            Vector3 contribution;
-            shadeLight(contribution, l.m_surface[i], l.m_normal[i], b.m_shadowed[j] != 0, light,
-                       l.m_primitive[i]->m_material, toLight, l.m_toEye[i], b.m_distanceSq[j]);
-            l.m_sum[i] = l.m_sum[i].plus(contribution);
-        }
+    // The lit hits, gathered once for all lights.
+    PacketKernels::LitLanes& lit = b.m_lit;
+    int32_t m = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Primitive* prim = l.m_primitive[i];
+        if (prim == nullptr || !prim->m_lit)
+            continue;
+        const Material& material = prim->m_material;
+        lit.px[m] = l.m_point[i].x;
+        lit.py[m] = l.m_point[i].y;
+        lit.pz[m] = l.m_point[i].z;
+        lit.nx[m] = l.m_normal[i].x;
+        lit.ny[m] = l.m_normal[i].y;
+        lit.nz[m] = l.m_normal[i].z;
+        lit.sx[m] = l.m_surface[i].x;
+        lit.sy[m] = l.m_surface[i].y;
+        lit.sz[m] = l.m_surface[i].z;
+        lit.ex[m] = l.m_toEye[i].x;
+        lit.ey[m] = l.m_toEye[i].y;
+        lit.ez[m] = l.m_toEye[i].z;
+        lit.ambient[m] = material.m_ambient;
+        lit.specular[m] = material.m_specular;
+        lit.shininess[m] = material.m_shininess;
+        lit.hx[m] = material.m_specularColour.x;
+        lit.hy[m] = material.m_specularColour.y;
+        lit.hz[m] = material.m_specularColour.z;
+        lit.shaded[m] = l.m_hit[i];
+        lit.sumX[m] = 0.0f;
+        lit.sumY[m] = 0.0f;
+        lit.sumZ[m] = 0.0f;
+        b.m_lane[m] = i;
+        ++m;
     }
+    if (m == 0 || world.lightCount == 0)
+        return;
+    // Padding lanes repeat the first one.
+    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+        for (float* a : {lit.px, lit.py, lit.pz, lit.nx, lit.ny, lit.nz, lit.sx, lit.sy, lit.sz, lit.ex,
+                         lit.ey, lit.ez, lit.ambient, lit.specular, lit.shininess, lit.hx, lit.hy, lit.hz,
+                         lit.sumX, lit.sumY, lit.sumZ})
+            a[j] = a[0];
+        lit.shaded[j] = lit.shaded[0];
+    }
+    // Light by light, as shadeLight adds them up.
+    for (int32_t li = 0; li < world.lightCount; ++li) {
+        const Light* light = world.lights[li];
+        PacketKernels::lightDirections(lit, m, light->m_position.x, light->m_position.y, light->m_position.z);
+        PacketKernels::shadowed(b.m_packetWorld, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz,
+                                lit.distanceSq, lit.shaded, m, lit.shadowed);
+        PacketKernels::shadeLightBegin(lit, m, light->m_intensity);
+        for (int32_t j = 0; j < m; ++j) {
+            if (lit.power[j] != 0)
+                lit.powered[j] = std::pow(lit.base[j], lit.shininess[j]);
+        }
+        PacketKernels::shadeLightEnd(lit, m, light->m_colour.x, light->m_colour.y, light->m_colour.z,
+                                     light->m_intensity, light->m_attenuation);
+    }
+    for (int32_t j = 0; j < m; ++j)
+        l.m_sum[b.m_lane[j]] = Vector3(lit.sumX[j], lit.sumY[j], lit.sumZ[j]);
 }
 
 void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour)

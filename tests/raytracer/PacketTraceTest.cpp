@@ -231,6 +231,11 @@ TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTrace)
     for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
         scene.m_primitives[i]->setRayOrigin(eye);
     scene.m_primitives[0]->m_material.m_reflectivity = 0.5f; // a mirror among them
+    Material& shiny = scene.m_primitives[1]->m_material;    // and a highlight
+    shiny.m_specular = 0.6f;
+    shiny.m_shininess = 12.5f;
+    shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
+    scene.addLight(newLight(Vector3(-3.0f, -2.0f, 0.5f), Vector3(0.7f, 0.9f, 1.0f), 0.8f, 0.05f));
     std::vector<Vector3> directions;
     for (int32_t v = 0; v < 37; ++v)
         for (int32_t u = 0; u < 41; ++u)
