@@ -252,6 +252,26 @@ void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& norm
 
 void Scene::render(Display& display, int32_t timeMs)
 {
+    if (traceBands(display, timeMs, false)) {
+        for (const QuadList& band : m_bandQuads)
+            band.issue(display);
+    }
+    if (m_lensFlares)
+        drawLensFlares(display);
+}
+
+void Scene::traceFrame(Display& display, int32_t timeMs) { traceBands(display, timeMs, true); }
+
+void Scene::drawLensFlares(Display& display)
+{
+    Ray eye;
+    eye.origin = m_eye;
+    eye.direction = Vector3(0.0f, 0.0f, 1.0f);
+    drawLensFlares(display, eye);
+}
+
+bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
+{
     if (m_flareTexture == -1)
         createFlareTextures(display);
     update(timeMs);
@@ -265,28 +285,35 @@ void Scene::render(Display& display, int32_t timeMs)
     Ray ray;
     ray.origin = m_camera.getPosition();
     ray.direction = Vector3(0.0f, 0.0f, 1.0f);
+    m_eye = ray.origin;
     for (int32_t i = 0; i < m_primitiveCount; ++i)
         m_primitives[i]->setRayOrigin(ray.origin);
 
-    if (!renderParallel(display, ray)) {
-        for (QuadList& list : m_bandQuads)
-            list.clear();
-        const TraceWorld world = ownWorld();
-        BandTarget target{&world, &display, nullptr};
-        const int32_t bands = bandCount(display.getHeight());
-        if (m_packetTracing && canTraceInParallel()) {
-            BandTracer& tracer = bandTracer(0);
-            tracer.m_packetWorld.build(world);
-            for (int32_t band = 0; band < bands; ++band)
-                renderBandPackets(target, tracer, band, ray);
-        } else {
-            for (int32_t band = 0; band < bands; ++band)
-                renderBand(target, band, ray);
-        }
+    const int32_t bands = bandCount(display.getHeight());
+    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
+        m_bandQuads.resize(static_cast<size_t>(bands));
+    for (QuadList& list : m_bandQuads)
+        list.clear();
+    const bool copyable = canTraceInParallel();
+    if (copyable && bands >= 2 && tracePool().workerCount() >= 2) {
+        traceParallel(display, ray);
+        return true;
     }
 
-    if (m_lensFlares)
-        drawLensFlares(display, ray);
+    // One thread: the quads go straight to the display unless asked for.
+    const TraceWorld world = ownWorld();
+    BandTarget target{&world, &display, nullptr};
+    const bool packets = m_packetTracing && copyable;
+    if (packets)
+        bandTracer(0).m_packetWorld.build(world);
+    for (int32_t band = 0; band < bands; ++band) {
+        target.quads = record ? &m_bandQuads[band] : nullptr;
+        if (packets)
+            renderBandPackets(target, bandTracer(0), band, ray);
+        else
+            renderBand(target, band, ray);
+    }
+    return record;
 }
 
 TracePool& Scene::tracePool() const { return m_tracePool ? *m_tracePool : TracePool::shared(); }
@@ -335,7 +362,6 @@ void Scene::runBand(void* frame, int32_t worker, int32_t task)
     const int32_t band = 2 * task + f.parity;
     const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
     QuadList& quads = scene.m_bandQuads[band];
-    quads.clear();
     BandTarget target{&world, f.display, &quads};
     Ray ray = f.eye;
     if (scene.m_packetTracing)
@@ -361,13 +387,11 @@ BandTracer& Scene::bandTracer(int32_t worker)
     return *m_bandTracers[worker];
 }
 
-bool Scene::renderParallel(Display& display, const Ray& eye)
+void Scene::traceParallel(Display& display, const Ray& eye)
 {
     TracePool& pool = tracePool();
     const int32_t workers = pool.workerCount();
     const int32_t bands = bandCount(display.getHeight());
-    if (workers < 2 || bands < 2 || !canTraceInParallel())
-        return false;
     if (static_cast<int32_t>(m_replicas.size()) < workers)
         m_replicas.resize(static_cast<size_t>(workers));
     for (int32_t w = 1; w < workers; ++w) {
@@ -379,19 +403,14 @@ bool Scene::renderParallel(Display& display, const Ray& eye)
         for (int32_t w = 0; w < workers; ++w)
             bandTracer(w).m_packetWorld.build(w == 0 ? ownWorld() : m_replicas[w]->world());
     }
-    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
-        m_bandQuads.resize(static_cast<size_t>(bands));
 
     // Neighbouring bands share a row of sample points, so they never run at the same time:
-    // first the even bands, then the odd ones. Each band records its quads; they are drawn
-    // afterwards band by band, exactly in the order one thread would draw them.
+    // first the even bands, then the odd ones. Each band records its quads, to be drawn band
+    // by band, exactly in the order one thread draws them.
     ParallelFrame frame{this, &display, eye, 0};
     pool.run((bands + 1) / 2, &Scene::runBand, &frame);
     frame.parity = 1;
     pool.run(bands / 2, &Scene::runBand, &frame);
-    for (int32_t band = 0; band < bands; ++band)
-        m_bandQuads[band].issue(display);
-    return true;
 }
 
 void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)

@@ -61,17 +61,28 @@ public:
     // --- virtual operations, in slot order ---
     virtual ~Scene();
     virtual void init();
-    // Draws one frame of the scene at the given time (ms).
+    // Draws one frame of the scene at the given time (ms): traceFrame, the recorded quads
+    // issued band by band, then the lens flares (when on).
     virtual void render(Display& display, int32_t timeMs);
     virtual void update(int32_t timeMs);
+
+    // --- a frame in two halves, for presenters that draw the quads themselves ---
+    // Traces the frame at the given time into the display's sample grid and records every
+    // gradient quad in bandQuads(), on any number of workers, drawing nothing (the first frame
+    // still creates the flare textures on the display). Issuing the bands' lists in order,
+    // then drawLensFlares(display) if m_lensFlares, draws what render draws.
+    void traceFrame(Display& display, int32_t timeMs);
+    // The lens flares for the camera position of the last frame traced.
+    void drawLensFlares(Display& display);
 
     // --- tracing threads ---
     // The pool whose workers trace this scene's frames; null (the default) means
     // TracePool::shared(). Frames are the same for any number of workers.
     void setTracePool(TracePool* pool) { m_tracePool = pool; }
     TracePool& tracePool() const;
-    // The gradient quads of the last frame traced on more than one worker, one list per
-    // first-level band in drawing order; empty after a frame traced on one thread.
+    // The gradient quads of the last frame traced on more than one worker or by traceFrame,
+    // one list per first-level band (top to bottom) in drawing order; empty lists after a
+    // frame render traced on one thread (it draws them as it goes).
     const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
     // True when the next frame can be traced on several workers: every primitive and light
     // is of a kind a worker can copy, and every texture can be sampled from any thread.
@@ -145,11 +156,15 @@ private:
                    const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
     void emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
                   const Vector3& c1, const Vector3& c2, const Vector3& c3);
-    // Traces the frame's bands on the pool's workers; false when it must run on one thread.
-    bool renderParallel(Display& display, const Ray& eye);
+    // Everything render does before the flares, quads recorded when record is true or when
+    // traced on several workers; returns whether they were recorded (and not drawn).
+    bool traceBands(Display& display, int32_t timeMs, bool record);
+    // Traces the frame's bands on the pool's workers, recording their quads.
+    void traceParallel(Display& display, const Ray& eye);
     static void runBand(void* frame, int32_t worker, int32_t task);
 
     TracePool* m_tracePool = nullptr;
+    Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
     std::vector<std::unique_ptr<WorldReplica>> m_replicas; // per worker; worker 0 uses the scene
     std::vector<QuadList> m_bandQuads;
     std::vector<std::unique_ptr<BandTracer>> m_bandTracers; // per worker

@@ -325,3 +325,60 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
 }
 
 } // namespace
+
+namespace {
+
+// A frame traced with traceFrame, its bands issued in order and the flares drawn after them,
+// is the frame render draws: the same quads, flares and picture, on one worker or several.
+TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
+{
+    for (int32_t workers : {1, 2, 3}) {
+        TracePool pool(workers);
+        std::unique_ptr<Scene> drawn = probe::makeScene("candy");
+        std::unique_ptr<Scene> traced = probe::makeScene("candy");
+        RecordingDisplay a, b;
+        for (RecordingDisplay* d : {&a, &b})
+            d->configure(150, 113, 0.8f, 32, false);
+        for (Scene* s : {drawn.get(), traced.get()}) {
+            s->setTracePool(&pool);
+            s->m_initialBlockSize = 4;
+            s->m_lensFlares = true;
+        }
+        size_t flares = 0;
+        for (int32_t t : {0, 12000, 25000}) {
+            SCOPED_TRACE(std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
+            for (RecordingDisplay* d : {&a, &b}) {
+                d->gradients.clear();
+                d->textured.clear();
+                d->clear(Vector3(0.0f, 0.0f, 0.0f));
+            }
+            drawn->render(a, t);
+            traced->traceFrame(b, t);
+            EXPECT_TRUE(b.gradients.empty()) << "traceFrame draws nothing";
+            size_t recorded = 0;
+            for (const QuadList& band : traced->bandQuads()) {
+                band.issue(b);
+                recorded += band.quads().size();
+            }
+            traced->drawLensFlares(b);
+            EXPECT_EQ(recorded, b.gradients.size());
+            ASSERT_EQ(a.gradients.size(), b.gradients.size());
+            for (size_t q = 0; q < a.gradients.size(); ++q)
+                ASSERT_TRUE(sameQuad(a.gradients[q], b.gradients[q])) << "quad " << q;
+            ASSERT_EQ(a.textured.size(), b.textured.size());
+            flares += a.textured.size();
+            for (size_t q = 0; q < a.textured.size(); ++q) {
+                EXPECT_EQ(a.textured[q].x, b.textured[q].x);
+                EXPECT_EQ(a.textured[q].y, b.textured[q].y);
+                EXPECT_EQ(a.textured[q].w, b.textured[q].w);
+                EXPECT_EQ(a.textured[q].texture, b.textured[q].texture);
+            }
+            for (int32_t y = 0; y < 113; y += 7)
+                for (int32_t x = 0; x < 150; x += 5)
+                    ASSERT_TRUE(sameColour(a.pixel(x, y), b.pixel(x, y))) << x << "," << y;
+        }
+        EXPECT_GT(flares, 0u) << "a flare is in view at some time";
+    }
+}
+
+} // namespace
