@@ -302,7 +302,7 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 
     // One thread: the quads go straight to the display unless asked for.
     const TraceWorld world = ownWorld();
-    BandTarget target{&world, &display, nullptr};
+    BandTarget target(&world, &display, nullptr);
     const bool packets = m_packetTracing && copyable;
     if (packets)
         bandTracer(0).m_packetWorld.build(world);
@@ -348,6 +348,13 @@ int32_t Scene::bandCount(int32_t height) const
     return bands;
 }
 
+Scene::BandTarget::BandTarget(const TraceWorld* w, Display* d, QuadList* q)
+    : world(w), display(d), quads(q), width(d->getWidth()), height(d->getHeight()),
+      stride(width + 1), stamps(d->m_sampleStamps), colours(d->m_sampleColours),
+      directions(d->m_rayDirections)
+{
+}
+
 struct Scene::ParallelFrame {
     Scene* scene;
     Display* display;
@@ -362,7 +369,7 @@ void Scene::runBand(void* frame, int32_t worker, int32_t task)
     const int32_t band = 2 * task + f.parity;
     const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
     QuadList& quads = scene.m_bandQuads[band];
-    BandTarget target{&world, f.display, &quads};
+    BandTarget target(&world, f.display, &quads);
     Ray ray = f.eye;
     if (scene.m_packetTracing)
         scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
@@ -416,8 +423,8 @@ void Scene::traceParallel(Display& display, const Ray& eye)
 void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
 {
     const int32_t s = m_initialBlockSize;
-    const int32_t w = target.display->getWidth();
-    const int32_t h = target.display->getHeight();
+    const int32_t w = target.width;
+    const int32_t h = target.height;
     const int32_t y0 = band * s;
     const int32_t y1 = y0 + s < h ? y0 + s : h;
     // Blocks start every s pixels; the last column ends at the window's edge when the width
@@ -437,24 +444,23 @@ void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
 
 void Scene::claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y)
 {
-    Display& display = *target.display;
-    const int32_t k = x + y * (display.getWidth() + 1);
-    if (display.m_sampleStamps[k] == m_frameNumber)
+    const int32_t k = x + y * target.stride;
+    if (target.stamps[k] == m_frameNumber)
         return;
     // Stamped now, coloured when its packet is traced, before anything reads it.
-    display.m_sampleStamps[k] = m_frameNumber;
+    target.stamps[k] = m_frameNumber;
     tracer.m_pending.push_back(BandTracer::Pending{x, y, k});
 }
 
 void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray)
 {
-    Display& display = *target.display;
     const int32_t s = m_initialBlockSize;
-    const int32_t w = display.getWidth();
-    const int32_t h = display.getHeight();
+    const int32_t w = target.width;
+    const int32_t h = target.height;
     const int32_t y0 = band * s;
     const int32_t y1 = y0 + s < h ? y0 + s : h;
-    const int32_t stride = w + 1;
+    const int32_t stride = target.stride;
+    const Vector3* colours = target.colours;
 
     // The corners of the band's first-level blocks.
     tracer.m_pending.clear();
@@ -479,10 +485,10 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
             const int32_t bh = b.y1 - b.y0 + 1;
             if (bw <= m_finestBlockPoints || bh <= m_finestBlockPoints)
                 continue;
-            const Vector3& c0 = display.m_sampleColours[b.x0 + b.y0 * stride];
-            const Vector3& c1 = display.m_sampleColours[b.x1 + b.y0 * stride];
-            const Vector3& c2 = display.m_sampleColours[b.x1 + b.y1 * stride];
-            const Vector3& c3 = display.m_sampleColours[b.x0 + b.y1 * stride];
+            const Vector3& c0 = colours[b.x0 + b.y0 * stride];
+            const Vector3& c1 = colours[b.x1 + b.y0 * stride];
+            const Vector3& c2 = colours[b.x1 + b.y1 * stride];
+            const Vector3& c3 = colours[b.x0 + b.y1 * stride];
             if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
                 && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
                 continue;
@@ -508,14 +514,11 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
 
 void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
 {
-    Display& display = *target.display;
     const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
     for (int32_t first = 0; first < total; first += BandTracer::kChunk) {
         const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
         for (int32_t i = 0; i < n; ++i) {
-            const BandTracer::Pending& p = tracer.m_pending[first + i];
-            Vector3 local;
-            display.getRayDirection(p.x, p.y, local);
+            const Vector3& local = target.directions[tracer.m_pending[first + i].index];
             Vector3 direction;
             m_cameraMatrix.transform(local, direction);
             tracer.m_camera.m_dx[i] = direction.x;
@@ -524,7 +527,7 @@ void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& 
         }
         tracePacket(*target.world, tracer, n, eye);
         for (int32_t i = 0; i < n; ++i)
-            display.storeSample(tracer.m_pending[first + i].index, m_frameNumber, tracer.m_camera.m_sum[i]);
+            target.colours[tracer.m_pending[first + i].index] = tracer.m_camera.m_sum[i];
     }
     tracer.m_pending.clear();
 }
@@ -729,7 +732,7 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
 void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
     const TraceWorld world = ownWorld();
-    BandTarget target{&world, &display, nullptr};
+    BandTarget target(&world, &display, nullptr);
     sampleInto(target, x, y, ray, colour);
 }
 
@@ -737,23 +740,21 @@ void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int3
                         const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const TraceWorld world = ownWorld();
-    BandTarget target{&world, &display, nullptr};
+    BandTarget target(&world, &display, nullptr);
     blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
 }
 
 void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
-    Display& display = *target.display;
-    const int32_t k = x + y * (display.getWidth() + 1);
-    if (display.m_sampleStamps[k] == m_frameNumber) {
-        colour = display.m_sampleColours[k];
+    const int32_t k = x + y * target.stride;
+    if (target.stamps[k] == m_frameNumber) {
+        colour = target.colours[k];
         return;
     }
-    Vector3 local;
-    display.getRayDirection(x, y, local);
-    m_cameraMatrix.transform(local, ray.direction);
+    m_cameraMatrix.transform(target.directions[k], ray.direction);
     traceIn(*target.world, colour, ray, true);
-    display.storeSample(k, m_frameNumber, colour);
+    target.stamps[k] = m_frameNumber;
+    target.colours[k] = colour;
 }
 
 void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,

@@ -132,9 +132,17 @@ private:
     // Where one band's samples and quads go: the world its rays are traced in, and either the
     // display (quads drawn at once) or a list (quads recorded for later).
     struct BandTarget {
+        BandTarget(const TraceWorld* w, Display* d, QuadList* q);
         const TraceWorld* world;
         Display* display;
         QuadList* quads;
+        // The display's sample grid, read once per band.
+        int32_t width;
+        int32_t height;
+        int32_t stride; // points per grid row
+        int32_t* stamps;
+        Vector3* colours;
+        const Vector3* directions;
     };
     struct ParallelFrame;
 
