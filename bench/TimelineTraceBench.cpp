@@ -79,20 +79,40 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     scene->init();
     scene->render(display, 0); // first frame: flare textures, worker copies, band lists
 
+    // Wall-clock frame times, and the estimate for a machine where every worker has a core to
+    // itself: the rendering thread's processor time outside the workers' tasks plus each
+    // pass's busiest worker (see TracePool::timing). On a shared machine the first includes
+    // waiting for a core; the second does not.
     std::vector<double> frameMs;
+    std::vector<double> ownCoresMs;
     frameMs.reserve(kSceneMs / kStepMs + 1);
+    ownCoresMs.reserve(kSceneMs / kStepMs + 1);
     for (auto _ : state) {
         frameMs.clear();
+        ownCoresMs.clear();
         for (int32_t t = 0; t <= kSceneMs; t += kStepMs) {
+            const TracePool::Timing before = pool.timing();
+            const int64_t cpuStart = TracePool::threadTimeNs();
             const auto start = std::chrono::steady_clock::now();
             scene->render(display, t);
             const auto end = std::chrono::steady_clock::now();
+            const int64_t cpu = TracePool::threadTimeNs() - cpuStart;
+            const TracePool::Timing after = pool.timing();
             frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            const int64_t serial = cpu - (after.callerTaskNs - before.callerTaskNs);
+            const int64_t critical = after.criticalPathNs - before.criticalPathNs;
+            ownCoresMs.push_back(static_cast<double>(serial + critical) / 1e6);
         }
     }
     state.counters["median_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_ms"] = percentile(frameMs, 0.95);
     state.counters["worst_ms"] = percentile(frameMs, 1.0);
+    state.counters["own_cores_median_ms"] = percentile(ownCoresMs, 0.5);
+    state.counters["own_cores_p95_ms"] = percentile(ownCoresMs, 0.95);
+    double sum = 0.0;
+    for (double ms : ownCoresMs)
+        sum += ms;
+    state.counters["own_cores_total_ms"] = sum;
 }
 
 void timelineArguments(benchmark::internal::Benchmark* b)

@@ -1,5 +1,6 @@
 #include "raytracer/TracePool.h"
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -21,6 +22,7 @@ int32_t& sharedCount()
 TracePool::TracePool(int32_t workers)
 {
     m_workerCount = workers < 1 ? hardwareWorkerCount() : workers;
+    m_taskNs.assign(static_cast<size_t>(m_workerCount), 0);
     m_threads.reserve(static_cast<size_t>(m_workerCount - 1));
     for (int32_t i = 1; i < m_workerCount; ++i)
         m_threads.emplace_back(&TracePool::workerLoop, this, i);
@@ -36,6 +38,15 @@ TracePool::~TracePool()
     for (std::thread& t : m_threads)
         t.join();
 }
+
+int64_t TracePool::threadTimeNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+TracePool::Timing TracePool::timing() const { return m_timing; }
 
 int32_t TracePool::hardwareWorkerCount()
 {
@@ -75,8 +86,12 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
     if (taskCount <= 0)
         return;
     if (m_threads.empty() || taskCount == 1) {
+        const int64_t start = threadTimeNs();
         for (int32_t task = 0; task < taskCount; ++task)
             fn(context, 0, task);
+        const int64_t spent = threadTimeNs() - start;
+        m_timing.callerTaskNs += spent;
+        m_timing.criticalPathNs += spent;
         return;
     }
     {
@@ -90,11 +105,21 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
         ++m_generation;
     }
     m_wake.notify_all();
+    const int64_t start = threadTimeNs();
     drain(0, fn, context, taskCount);
+    const int64_t spent = threadTimeNs() - start;
     // Every task is taken; wait only for the workers still running one. Workers that have not
     // woken up yet are not waited for: they will find nothing left.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_active == 0; });
+    m_taskNs[0] = spent;
+    int64_t longest = 0;
+    for (int64_t& ns : m_taskNs) {
+        longest = ns > longest ? ns : longest;
+        ns = 0;
+    }
+    m_timing.callerTaskNs += spent;
+    m_timing.criticalPathNs += longest;
 }
 
 void TracePool::workerLoop(int32_t worker)
@@ -115,10 +140,13 @@ void TracePool::workerLoop(int32_t worker)
             taskCount = m_taskCount;
             ++m_active;
         }
+        const int64_t start = threadTimeNs();
         drain(worker, fn, context, taskCount);
+        const int64_t spent = threadTimeNs() - start;
         bool last = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_taskNs[worker] += spent;
             last = --m_active == 0;
         }
         if (last)

@@ -32,6 +32,18 @@ public:
     // One worker per hardware thread, at least 1.
     static int32_t hardwareWorkerCount();
 
+    // Processor time (each thread's own clock, so time spent waiting for a core on a busy
+    // machine is not counted) of all runs so far: the calling thread's time inside tasks, and
+    // the sum over runs of the busiest worker's time inside tasks. A frame's cost with a core
+    // per worker is then estimated as the caller's time outside tasks plus the critical path.
+    struct Timing {
+        int64_t callerTaskNs = 0;
+        int64_t criticalPathNs = 0;
+    };
+    Timing timing() const;
+    // The calling thread's processor time in nanoseconds.
+    static int64_t threadTimeNs();
+
     // The pool scenes use unless given another: created on first use with
     // setSharedWorkerCount's count (default: hardwareWorkerCount()).
     static TracePool& shared();
@@ -56,4 +68,6 @@ private:
     void* m_context = nullptr;
     int32_t m_taskCount = 0;
     std::atomic<int32_t> m_nextTask{0};
+    std::vector<int64_t> m_taskNs; // per worker, this run; under m_mutex for pool threads
+    Timing m_timing;
 };

@@ -167,6 +167,27 @@ TEST(TracePoolTest, RunsEveryTaskExactlyOnceOnAKnownWorker)
     }
 }
 
+TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
+{
+    for (int32_t workers : {1, 2, 3}) {
+        TracePool pool(workers);
+        Tally tally(400, workers);
+        for (int round = 0; round < 5; ++round)
+            pool.run(80, [](void* c, int32_t w, int32_t t) {
+                volatile double x = 1.0;
+                for (int i = 0; i < 20000; ++i)
+                    x = x * 1.0000001 + 1e-9;
+                count(c, w, t);
+            }, &tally);
+        const TracePool::Timing timing = pool.timing();
+        EXPECT_GT(timing.callerTaskNs, 0);
+        EXPECT_GE(timing.criticalPathNs, timing.callerTaskNs);
+        if (workers == 1) {
+            EXPECT_EQ(timing.criticalPathNs, timing.callerTaskNs);
+        }
+    }
+}
+
 TEST(TracePoolTest, NoWorkerCountMeansOnePerHardwareThread)
 {
     TracePool pool(0);
