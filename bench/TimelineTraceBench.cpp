@@ -79,12 +79,15 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     scene->init();
     scene->render(display, 0); // first frame: flare textures, worker copies, band lists
 
-    // Wall-clock frame times, and the estimate for a machine where every worker has a core to
+    // Wall-clock frame times, and the bound for a machine where every worker has a core to
     // itself: the rendering thread's processor time outside the workers' tasks plus each
-    // pass's busiest worker (see TracePool::timing). On a shared machine the first includes
-    // waiting for a core; the second does not.
+    // pass's list-scheduling bound (see TracePool::timing). On a shared machine the first
+    // includes waiting for a core; the second does not.
+    pool.setTaskTiming(true);
     std::vector<double> frameMs;
     std::vector<double> ownCoresMs;
+    double serialMs = 0.0;
+    double taskMs = 0.0;
     frameMs.reserve(kSceneMs / kStepMs + 1);
     ownCoresMs.reserve(kSceneMs / kStepMs + 1);
     for (auto _ : state) {
@@ -100,8 +103,10 @@ void BM_SceneTimelineTrace(benchmark::State& state)
             const TracePool::Timing after = pool.timing();
             frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
             const int64_t serial = cpu - (after.callerTaskNs - before.callerTaskNs);
-            const int64_t critical = after.criticalPathNs - before.criticalPathNs;
+            const int64_t critical = after.boundNs - before.boundNs;
             ownCoresMs.push_back(static_cast<double>(serial + critical) / 1e6);
+            serialMs += static_cast<double>(serial) / 1e6;
+            taskMs += static_cast<double>(after.taskNs - before.taskNs) / 1e6;
         }
     }
     state.counters["median_ms"] = percentile(frameMs, 0.5);
@@ -113,6 +118,8 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     for (double ms : ownCoresMs)
         sum += ms;
     state.counters["own_cores_total_ms"] = sum;
+    state.counters["outside_tasks_total_ms"] = serialMs; // on the rendering thread
+    state.counters["in_tasks_total_ms"] = taskMs;        // all workers
 }
 
 void timelineArguments(benchmark::internal::Benchmark* b)

@@ -71,13 +71,20 @@ void TracePool::setSharedWorkerCount(int32_t workers)
         pool.reset();
 }
 
-void TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)
+int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)
 {
+    const bool timed = m_taskTiming;
+    int64_t longest = 0;
     for (;;) {
         const int32_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed);
         if (task >= taskCount)
-            return;
+            return longest;
+        const int64_t start = timed ? threadTimeNs() : 0;
         fn(context, worker, task);
+        if (timed) {
+            const int64_t spent = threadTimeNs() - start;
+            longest = spent > longest ? spent : longest;
+        }
     }
 }
 
@@ -92,6 +99,8 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
         const int64_t spent = threadTimeNs() - start;
         m_timing.callerTaskNs += spent;
         m_timing.criticalPathNs += spent;
+        m_timing.taskNs += spent;
+        m_timing.boundNs += spent;
         return;
     }
     {
@@ -106,20 +115,27 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
     }
     m_wake.notify_all();
     const int64_t start = threadTimeNs();
-    drain(0, fn, context, taskCount);
+    const int64_t longestHere = drain(0, fn, context, taskCount);
     const int64_t spent = threadTimeNs() - start;
     // Every task is taken; wait only for the workers still running one. Workers that have not
     // woken up yet are not waited for: they will find nothing left.
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_active == 0; });
     m_taskNs[0] = spent;
-    int64_t longest = 0;
+    int64_t busiest = 0;
+    int64_t total = 0;
     for (int64_t& ns : m_taskNs) {
-        longest = ns > longest ? ns : longest;
+        busiest = ns > busiest ? ns : busiest;
+        total += ns;
         ns = 0;
     }
+    const int64_t longestTask = longestHere > m_longestTaskNs ? longestHere : m_longestTaskNs;
+    m_longestTaskNs = 0;
+    const int64_t n = m_workerCount;
     m_timing.callerTaskNs += spent;
-    m_timing.criticalPathNs += longest;
+    m_timing.criticalPathNs += busiest;
+    m_timing.taskNs += total;
+    m_timing.boundNs += total / n + longestTask - longestTask / n;
 }
 
 void TracePool::workerLoop(int32_t worker)
@@ -141,12 +157,13 @@ void TracePool::workerLoop(int32_t worker)
             ++m_active;
         }
         const int64_t start = threadTimeNs();
-        drain(worker, fn, context, taskCount);
+        const int64_t longest = drain(worker, fn, context, taskCount);
         const int64_t spent = threadTimeNs() - start;
         bool last = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_taskNs[worker] += spent;
+            m_longestTaskNs = longest > m_longestTaskNs ? longest : m_longestTaskNs;
             last = --m_active == 0;
         }
         if (last)

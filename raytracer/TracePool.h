@@ -33,14 +33,21 @@ public:
     static int32_t hardwareWorkerCount();
 
     // Processor time (each thread's own clock, so time spent waiting for a core on a busy
-    // machine is not counted) of all runs so far: the calling thread's time inside tasks, and
-    // the sum over runs of the busiest worker's time inside tasks. A frame's cost with a core
-    // per worker is then estimated as the caller's time outside tasks plus the critical path.
+    // machine is not counted) of all runs so far: the calling thread's time inside tasks; the
+    // sum over runs of the busiest worker's time inside tasks; all workers' time inside tasks;
+    // and, with per-task timing on, the sum over runs of the list-scheduling bound
+    // total / workers + (1 - 1 / workers) x longest task, which holds for any order in which
+    // workers that each have a core of their own take the tasks. A frame's cost with a core per
+    // worker is at most the caller's time outside tasks plus that bound.
     struct Timing {
         int64_t callerTaskNs = 0;
         int64_t criticalPathNs = 0;
+        int64_t taskNs = 0;
+        int64_t boundNs = 0;
     };
     Timing timing() const;
+    // Times every task on its own (two clock reads each) for Timing::boundNs. Off by default.
+    void setTaskTiming(bool on) { m_taskTiming = on; }
     // The calling thread's processor time in nanoseconds.
     static int64_t threadTimeNs();
 
@@ -53,7 +60,8 @@ public:
 
 private:
     void workerLoop(int32_t worker);
-    void drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount);
+    // Runs tasks until none is left; returns the longest task's time when timing tasks.
+    int64_t drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount);
 
     int32_t m_workerCount = 1;
     std::vector<std::thread> m_threads;
@@ -69,5 +77,7 @@ private:
     int32_t m_taskCount = 0;
     std::atomic<int32_t> m_nextTask{0};
     std::vector<int64_t> m_taskNs; // per worker, this run; under m_mutex for pool threads
+    int64_t m_longestTaskNs = 0;   // this run; under m_mutex for pool threads
     Timing m_timing;
+    bool m_taskTiming = false;
 };

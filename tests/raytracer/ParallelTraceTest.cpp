@@ -171,6 +171,7 @@ TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
 {
     for (int32_t workers : {1, 2, 3}) {
         TracePool pool(workers);
+        pool.setTaskTiming(true);
         Tally tally(400, workers);
         for (int round = 0; round < 5; ++round)
             pool.run(80, [](void* c, int32_t w, int32_t t) {
@@ -182,8 +183,13 @@ TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
         const TracePool::Timing timing = pool.timing();
         EXPECT_GT(timing.callerTaskNs, 0);
         EXPECT_GE(timing.criticalPathNs, timing.callerTaskNs);
+        EXPECT_GE(timing.taskNs, timing.criticalPathNs);
+        // The bound lies between a perfect split and one worker doing everything.
+        EXPECT_GE(timing.boundNs, timing.taskNs / workers);
+        EXPECT_LE(timing.boundNs, timing.taskNs);
         if (workers == 1) {
             EXPECT_EQ(timing.criticalPathNs, timing.callerTaskNs);
+            EXPECT_EQ(timing.boundNs, timing.taskNs);
         }
     }
 }
