@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hwy/targets.h"
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/TracePool.h"
@@ -128,7 +129,39 @@ public:
     }
 };
 
-TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutines)
+// Runs check once per instruction set that both this processor and the build have (SSE4,
+// AVX2, AVX-512 where present), then lets the kernels choose freely again.
+template <typename Check>
+void onEveryTarget(Check check)
+{
+    struct Reset {
+        ~Reset() { hwy::SetSupportedTargetsForTest(0); }
+    } reset;
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    ASSERT_FALSE(targets.empty());
+    for (int64_t target : targets) {
+        hwy::SetSupportedTargetsForTest(target);
+        SCOPED_TRACE(PacketKernels::targetName());
+        check();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+void checkNearestHitsAndShadows();
+void checkCameraRays();
+
+TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstructionSet)
+{
+    onEveryTarget(&checkNearestHitsAndShadows);
+}
+
+TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTraceOnEveryInstructionSet)
+{
+    onEveryTarget(&checkCameraRays);
+}
+
+void checkNearestHitsAndShadows()
 {
     MixedWorld scene;
     const Vector3 eye(0.1f, -0.05f, -0.3f);
@@ -224,7 +257,7 @@ TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutines)
     EXPECT_LT(inShadow, n);
 }
 
-TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTrace)
+void checkCameraRays()
 {
     MixedWorld scene;
     const Vector3 eye(0.1f, -0.05f, -0.3f);
