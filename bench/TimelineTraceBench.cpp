@@ -56,7 +56,8 @@ double percentile(std::vector<double> v, double p)
 }
 
 // Arguments: scene index, width, workers (0: one per hardware thread), packets (0: the scalar
-// tracer, one sample at a time).
+// tracer, one sample at a time), recorded (1: traceFrame, the quads recorded per band and not
+// drawn, as a presenter composing them itself would use it).
 void BM_SceneTimelineTrace(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
@@ -64,9 +65,10 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     const int32_t height = width == 1280 ? 720 : width * 3 / 4;
     TracePool pool(static_cast<int32_t>(state.range(2)));
     const bool packets = state.range(3) != 0;
+    const bool record = state.range(4) != 0; // traceFrame: every quad recorded, none drawn
     state.SetLabel(std::string(kNames[index]) + " " + std::to_string(width) + "x"
                    + std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)"
-                   + (packets ? " packets" : " scalar"));
+                   + (packets ? " packets" : " scalar") + (record ? " recorded" : ""));
 
     TraceOnlyDisplay display;
     display.configure(width, height, 0.8f, 32, false);
@@ -97,7 +99,10 @@ void BM_SceneTimelineTrace(benchmark::State& state)
             const TracePool::Timing before = pool.timing();
             const int64_t cpuStart = TracePool::threadTimeNs();
             const auto start = std::chrono::steady_clock::now();
-            scene->render(display, t);
+            if (record)
+                scene->traceFrame(display, t);
+            else
+                scene->render(display, t);
             const auto end = std::chrono::steady_clock::now();
             const int64_t cpu = TracePool::threadTimeNs() - cpuStart;
             const TracePool::Timing after = pool.timing();
@@ -126,9 +131,10 @@ void timelineArguments(benchmark::internal::Benchmark* b)
 {
     for (int scene = 0; scene < 6; ++scene)
         for (int width : {640, 1280}) {
-            b->Args({scene, width, 1, 0}); // today's tracer
-            b->Args({scene, width, 1, 1});
-            b->Args({scene, width, 0, 1});
+            b->Args({scene, width, 1, 0, 0}); // today's tracer
+            b->Args({scene, width, 1, 1, 0});
+            b->Args({scene, width, 1, 1, 1});
+            b->Args({scene, width, 0, 1, 0});
         }
 }
 
