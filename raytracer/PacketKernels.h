@@ -63,7 +63,10 @@ void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
 
 // Shadow test of each ray from (ox, oy, oz) towards a light along the unit (dx, dy, dz):
 // shadowed[i] = 1 when a primitive that casts shadows, other than the one numbered
-// shaded[i], is hit at a distance whose square is below distanceSq[i]; 0 otherwise.
+// shaded[i], is hit at a distance whose square is below distanceSq[i]; 0 otherwise. The
+// scalar test tries the light's cached occluder first: that changes its speed, not its answer,
+// as only primitives that cast shadows are ever cached (and m_castsShadow is not changed once
+// a scene is built).
 void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
               const float* dx, const float* dy, const float* dz, const float* distanceSq,
               const int32_t* shaded, int32_t count, int32_t* shadowed);
