@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "display/View.h"
 #include "display/ImageDisplay.h"
+#include "display/View.h"
+#include "raytracer/PacketKernels.h"
 #include "tools/render/TestWorld.h"
 
 namespace {
@@ -80,6 +81,47 @@ void BM_TraceTestWorld(benchmark::State& state)
     state.counters["rays/pass"] = static_cast<double>(raysPerPass);
 }
 BENCHMARK(BM_TraceTestWorld)->Unit(benchmark::kMillisecond);
+
+// The same camera rays traced in packets (Scene::traceCameraRays), the way the renderer traces
+// its samples; the same colours as above, bit for bit.
+void BM_TraceTestWorldPackets(benchmark::State& state)
+{
+    ImageDisplay display;
+    display.configure(kWidth, kHeight, 0.8f, 32, false);
+    TestWorld world;
+    world.m_initialBlockSize = 4;
+    world.m_lensFlares = false;
+    world.init();
+    world.render(display, 0);
+
+    std::vector<Vector3> directions;
+    directions.reserve(static_cast<size_t>(display.sampleCount()));
+    int64_t raysPerPass = 0;
+    const Vector3 eye = world.m_camera.getPosition();
+    for (int32_t y = 0; y <= kHeight; ++y) {
+        for (int32_t x = 0; x <= kWidth; ++x) {
+            Vector3 local;
+            display.getRayDirection(x, y, local);
+            Ray ray;
+            ray.origin = eye;
+            world.m_cameraMatrix.transform(local, ray.direction);
+            directions.push_back(ray.direction);
+            raysPerPass += raysOf(world, ray);
+        }
+    }
+    std::vector<Vector3> colours(directions.size());
+    for (auto _ : state) {
+        world.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
+        benchmark::DoNotOptimize(colours.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(raysPerPass) * state.iterations(),
+                                                  benchmark::Counter::kIsRate);
+    state.counters["primary/s"] = benchmark::Counter(
+        static_cast<double>(directions.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.SetLabel(PacketKernels::targetName());
+}
+BENCHMARK(BM_TraceTestWorldPackets)->Unit(benchmark::kMillisecond);
 
 // One full frame at 640 x 480, finest detail ("1 x 1"), first-level blocks of 4, into the CPU
 // display, lens flares on.

@@ -2,12 +2,19 @@
 
 #include <cmath>
 
+#include <typeinfo>
+
+#include "assets/CheckerTexture.h"
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
 #include "display/Display.h"
 #include "display/View.h"
+#include "raytracer/BandTracer.h"
+#include "raytracer/PacketKernels.h"
+#include "raytracer/TracePool.h"
+#include "raytracer/WorldReplica.h"
 
-int32_t traceDepth = 0;
+thread_local int32_t traceDepth = 0;
 
 namespace {
 
@@ -67,12 +74,43 @@ void Scene::addLight(Light* light) { m_lights[m_lightCount++] = light; }
 // Ray tracer
 // ---------------------------------------------------------------------------------------
 
+TraceWorld Scene::ownWorld() const
+{
+    TraceWorld w;
+    w.spheres = m_spheres;
+    w.sphereCount = m_sphereCount;
+    w.planes = m_planes;
+    w.planeCount = m_planeCount;
+    w.cylinders = m_cylinders;
+    w.cylinderCount = m_cylinderCount;
+    w.lights = m_lights;
+    w.lightCount = m_lightCount;
+    return w;
+}
+
 void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
+{
+    const TraceWorld world = ownWorld();
+    traceIn(world, colour, ray, primary);
+}
+
+bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
+{
+    return findNearestIn(ownWorld(), ray, hit, distance, primary);
+}
+
+bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
+                       float distanceSq)
+{
+    return isShadowedIn(ownWorld(), shaded, point, light, toLight, distanceSq);
+}
+
+void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary)
 {
     ++traceDepth;
     Primitive* p = nullptr;
     float t = 0.0f;
-    if (!findNearest(ray, p, t, primary)) {
+    if (!findNearestIn(world, ray, p, t, primary)) {
         colour = Vector3(0.0f, 0.0f, 0.0f);
         --traceDepth;
         return;
@@ -89,12 +127,12 @@ void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
     if (!p->m_lit) {
         sum = surface;
     } else {
-        for (int32_t i = 0; i < m_lightCount; ++i) {
-            Light* light = m_lights[i];
+        for (int32_t i = 0; i < world.lightCount; ++i) {
+            Light* light = world.lights[i];
             const Vector3 d = light->m_position.minus(point);
             const float dSq = d.dot(d);
             const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
-            const bool shadowed = isShadowed(p, point, light, toLight, dSq);
+            const bool shadowed = isShadowedIn(world, p, point, light, toLight, dSq);
             Vector3 contribution;
             shadeLight(contribution, surface, normal, shadowed, light, material, toLight, toEye, dSq);
             sum = sum.plus(contribution);
@@ -107,20 +145,21 @@ void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
         reflected.origin = point.plus(r.scaled(kReflectionOffset));
         reflected.direction = r;
         Vector3 seen;
-        trace(seen, reflected, false);
+        traceIn(world, seen, reflected, false);
         sum = sum.plus(seen.scaled(material.m_reflectivity));
     }
     colour = sum;
     --traceDepth;
 }
 
-bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
+bool Scene::findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit, float& distance,
+                          bool primary)
 {
     bool found = false;
     float t = 0.0f;
     // Spheres and planes are tested without a virtual call: the lists hold only their kind.
-    for (int32_t i = 0; i < m_sphereCount; ++i) {
-        Sphere* s = static_cast<Sphere*>(m_spheres[i]);
+    for (int32_t i = 0; i < world.sphereCount; ++i) {
+        Sphere* s = static_cast<Sphere*>(world.spheres[i]);
         const bool h = primary ? s->Sphere::intersectFromOrigin(ray, t) : s->Sphere::intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -128,8 +167,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
             distance = t;
         }
     }
-    for (int32_t i = 0; i < m_planeCount; ++i) {
-        Plane* pl = static_cast<Plane*>(m_planes[i]);
+    for (int32_t i = 0; i < world.planeCount; ++i) {
+        Plane* pl = static_cast<Plane*>(world.planes[i]);
         const bool h = primary ? pl->Plane::intersectFromOrigin(ray, t) : pl->Plane::intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -137,8 +176,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
             distance = t;
         }
     }
-    for (int32_t i = 0; i < m_cylinderCount; ++i) {
-        Primitive* c = m_cylinders[i];
+    for (int32_t i = 0; i < world.cylinderCount; ++i) {
+        Primitive* c = world.cylinders[i];
         const bool h = primary ? c->intersectFromOrigin(ray, t) : c->intersect(ray, t);
         if (h && (!found || t < distance)) {
             found = true;
@@ -149,8 +188,8 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
     return found;
 }
 
-bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
-                       float distanceSq)
+bool Scene::isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point, Light* light,
+                         const Vector3& toLight, float distanceSq)
 {
     Ray shadowRay;
     shadowRay.origin = point;
@@ -161,8 +200,8 @@ bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, co
         if (cached->intersect(shadowRay, t) && t * t < distanceSq)
             return true;
     }
-    Primitive* const* lists[3] = {m_planes, m_spheres, m_cylinders};
-    const int32_t counts[3] = {m_planeCount, m_sphereCount, m_cylinderCount};
+    Primitive* const* lists[3] = {world.planes, world.spheres, world.cylinders};
+    const int32_t counts[3] = {world.planeCount, world.sphereCount, world.cylinderCount};
     for (int k = 0; k < 3; ++k) {
         for (int32_t i = 0; i < counts[k]; ++i) {
             Primitive* q = lists[k][i];
@@ -214,6 +253,26 @@ void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& norm
 
 void Scene::render(Display& display, int32_t timeMs)
 {
+    if (traceBands(display, timeMs, false)) {
+        for (const QuadList& band : m_bandQuads)
+            band.issue(display);
+    }
+    if (m_lensFlares)
+        drawLensFlares(display);
+}
+
+void Scene::traceFrame(Display& display, int32_t timeMs) { traceBands(display, timeMs, true); }
+
+void Scene::drawLensFlares(Display& display)
+{
+    Ray eye;
+    eye.origin = m_eye;
+    eye.direction = Vector3(0.0f, 0.0f, 1.0f);
+    drawLensFlares(display, eye);
+}
+
+bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
+{
     if (m_flareTexture == -1)
         createFlareTextures(display);
     update(timeMs);
@@ -227,78 +286,516 @@ void Scene::render(Display& display, int32_t timeMs)
     Ray ray;
     ray.origin = m_camera.getPosition();
     ray.direction = Vector3(0.0f, 0.0f, 1.0f);
+    m_eye = ray.origin;
     for (int32_t i = 0; i < m_primitiveCount; ++i)
         m_primitives[i]->setRayOrigin(ray.origin);
 
-    const int32_t s = m_initialBlockSize;
-    const int32_t w = display.getWidth();
-    const int32_t h = display.getHeight();
-    // Blocks start every s pixels; the last band and column end at the window's edge when
-    // the size is not a multiple of s.
-    for (int32_t y0 = 0;; y0 += s) {
-        const int32_t y1 = y0 + s < h ? y0 + s : h;
-        for (int32_t x0 = 0;; x0 += s) {
-            const int32_t x1 = x0 + s < w ? x0 + s : w;
-            Vector3 c0, c1, c2, c3;
-            samplePoint(display, x0, y0, ray, c0);
-            samplePoint(display, x1, y0, ray, c1);
-            samplePoint(display, x1, y1, ray, c2);
-            samplePoint(display, x0, y1, ray, c3);
-            renderBlock(display, x0, y0, ray, x1, y1, c0, c1, c2, c3);
-            if (x0 >= w - s)
-                break;
-        }
-        if (y0 >= h - s)
-            break;
+    const int32_t bands = bandCount(display.getHeight());
+    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
+        m_bandQuads.resize(static_cast<size_t>(bands));
+    for (QuadList& list : m_bandQuads)
+        list.clear();
+    const bool copyable = canTraceInParallel();
+    if (copyable && bands >= 2 && tracePool().workerCount() >= 2) {
+        traceParallel(display, ray);
+        return true;
     }
 
-    if (m_lensFlares)
-        drawLensFlares(display, ray);
+    // One thread: the quads go straight to the display unless asked for.
+    const TraceWorld world = ownWorld();
+    BandTarget target(&world, &display, nullptr);
+    const bool packets = m_packetTracing && copyable;
+    if (packets)
+        bandTracer(0).m_packetWorld.build(world);
+    for (int32_t band = 0; band < bands; ++band) {
+        target.quads = record ? &m_bandQuads[band] : nullptr;
+        if (packets)
+            renderBandPackets(target, bandTracer(0), band, ray);
+        else
+            renderBand(target, band, ray);
+    }
+    return record;
+}
+
+TracePool& Scene::tracePool() const { return m_tracePool ? *m_tracePool : TracePool::shared(); }
+
+bool Scene::canTraceInParallel() const
+{
+    if (!WorldReplica::canReplicate(*this))
+        return false;
+    // A texture without an image reports through a message box from the sampling path; such
+    // frames stay on the calling thread. Other kinds of texture are not known to be safe.
+    for (int32_t i = 0; i < m_primitiveCount; ++i) {
+        const Texture* texture = m_primitives[i]->m_material.m_texture;
+        if (texture == nullptr || typeid(*texture) == typeid(CheckerTexture))
+            continue;
+        if (typeid(*texture) != typeid(ImageTexture))
+            return false;
+        const ImageTexture* image = static_cast<const ImageTexture*>(texture);
+        if (image->m_pixels == nullptr || image->m_width == 0 || image->m_height == 0)
+            return false;
+    }
+    return true;
+}
+
+int32_t Scene::bandCount(int32_t height) const
+{
+    // Bands start every s pixels; the last one ends at the window's edge when the height is
+    // not a multiple of s.
+    const int32_t s = m_initialBlockSize;
+    int32_t bands = 1;
+    while ((bands - 1) * s < height - s)
+        ++bands;
+    return bands;
+}
+
+Scene::BandTarget::BandTarget(const TraceWorld* w, Display* d, QuadList* q)
+    : world(w), display(d), quads(q), width(d->getWidth()), height(d->getHeight()),
+      stride(width + 1), stamps(d->m_sampleStamps), colours(d->m_sampleColours),
+      directions(d->m_rayDirections)
+{
+}
+
+struct Scene::ParallelFrame {
+    Scene* scene;
+    Display* display;
+    Ray eye;
+    int32_t parity; // bands of this parity run in the current pass
+};
+
+void Scene::runBand(void* frame, int32_t worker, int32_t task)
+{
+    ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
+    Scene& scene = *f.scene;
+    const int32_t band = 2 * task + f.parity;
+    const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
+    QuadList& quads = scene.m_bandQuads[band];
+    BandTarget target(&world, f.display, &quads);
+    Ray ray = f.eye;
+    if (scene.m_packetTracing)
+        scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
+    else
+        scene.renderBand(target, band, ray);
+}
+
+int64_t Scene::packetRayCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<BandTracer>& tracer : m_bandTracers)
+        n += tracer ? tracer->m_packetRays : 0;
+    return n;
+}
+
+BandTracer& Scene::bandTracer(int32_t worker)
+{
+    if (static_cast<int32_t>(m_bandTracers.size()) <= worker)
+        m_bandTracers.resize(static_cast<size_t>(worker + 1));
+    if (!m_bandTracers[worker])
+        m_bandTracers[worker] = std::make_unique<BandTracer>();
+    return *m_bandTracers[worker];
+}
+
+void Scene::traceParallel(Display& display, const Ray& eye)
+{
+    TracePool& pool = tracePool();
+    const int32_t workers = pool.workerCount();
+    const int32_t bands = bandCount(display.getHeight());
+    if (static_cast<int32_t>(m_replicas.size()) < workers)
+        m_replicas.resize(static_cast<size_t>(workers));
+    for (int32_t w = 1; w < workers; ++w) {
+        if (!m_replicas[w])
+            m_replicas[w] = std::make_unique<WorldReplica>();
+        m_replicas[w]->refresh(*this);
+    }
+    if (m_packetTracing) {
+        for (int32_t w = 0; w < workers; ++w)
+            bandTracer(w).m_packetWorld.build(w == 0 ? ownWorld() : m_replicas[w]->world());
+    }
+
+    // Neighbouring bands share a row of sample points, so they never run at the same time:
+    // first the even bands, then the odd ones. Each band records its quads, to be drawn band
+    // by band, exactly in the order one thread draws them.
+    ParallelFrame frame{this, &display, eye, 0};
+    pool.run((bands + 1) / 2, &Scene::runBand, &frame);
+    frame.parity = 1;
+    pool.run(bands / 2, &Scene::runBand, &frame);
+}
+
+void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
+{
+    const int32_t s = m_initialBlockSize;
+    const int32_t w = target.width;
+    const int32_t h = target.height;
+    const int32_t y0 = band * s;
+    const int32_t y1 = y0 + s < h ? y0 + s : h;
+    // Blocks start every s pixels; the last column ends at the window's edge when the width
+    // is not a multiple of s.
+    for (int32_t x0 = 0;; x0 += s) {
+        const int32_t x1 = x0 + s < w ? x0 + s : w;
+        Vector3 c0, c1, c2, c3;
+        sampleInto(target, x0, y0, ray, c0);
+        sampleInto(target, x1, y0, ray, c1);
+        sampleInto(target, x1, y1, ray, c2);
+        sampleInto(target, x0, y1, ray, c3);
+        blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
+        if (x0 >= w - s)
+            break;
+    }
+}
+
+void Scene::claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y)
+{
+    const int32_t k = x + y * target.stride;
+    if (target.stamps[k] == m_frameNumber)
+        return;
+    // Stamped now, coloured when its packet is traced, before anything reads it.
+    target.stamps[k] = m_frameNumber;
+    tracer.m_pending.push_back(BandTracer::Pending{x, y, k});
+}
+
+void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray)
+{
+    const int32_t s = m_initialBlockSize;
+    const int32_t w = target.width;
+    const int32_t h = target.height;
+    const int32_t y0 = band * s;
+    const int32_t y1 = y0 + s < h ? y0 + s : h;
+    const int32_t stride = target.stride;
+    const Vector3* colours = target.colours;
+
+    // The corners of the band's first-level blocks.
+    tracer.m_pending.clear();
+    tracer.m_blocks.clear();
+    for (int32_t x0 = 0;; x0 += s) {
+        const int32_t x1 = x0 + s < w ? x0 + s : w;
+        tracer.m_blocks.push_back(BandTracer::Block{x0, y0, x1, y1});
+        claimSample(target, tracer, x0, y0);
+        claimSample(target, tracer, x1, y0);
+        claimSample(target, tracer, x1, y1);
+        claimSample(target, tracer, x0, y1);
+        if (x0 >= w - s)
+            break;
+    }
+    tracePending(target, tracer, ray.origin);
+
+    // Level by level: the blocks blockInto would split, and the points their halves need.
+    while (!tracer.m_blocks.empty()) {
+        tracer.m_nextBlocks.clear();
+        for (const BandTracer::Block& b : tracer.m_blocks) {
+            const int32_t bw = b.x1 - b.x0 + 1;
+            const int32_t bh = b.y1 - b.y0 + 1;
+            if (bw <= m_finestBlockPoints || bh <= m_finestBlockPoints)
+                continue;
+            const Vector3& c0 = colours[b.x0 + b.y0 * stride];
+            const Vector3& c1 = colours[b.x1 + b.y0 * stride];
+            const Vector3& c2 = colours[b.x1 + b.y1 * stride];
+            const Vector3& c3 = colours[b.x0 + b.y1 * stride];
+            if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
+                && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
+                continue;
+            const int32_t xm = b.x0 + bw / 2;
+            const int32_t ym = b.y0 + bh / 2;
+            claimSample(target, tracer, xm, b.y0);
+            claimSample(target, tracer, b.x1, ym);
+            claimSample(target, tracer, xm, b.y1);
+            claimSample(target, tracer, b.x0, ym);
+            claimSample(target, tracer, xm, ym);
+            tracer.m_nextBlocks.push_back(BandTracer::Block{b.x0, b.y0, xm, ym});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{xm, b.y0, b.x1, ym});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{xm, ym, b.x1, b.y1});
+            tracer.m_nextBlocks.push_back(BandTracer::Block{b.x0, ym, xm, b.y1});
+        }
+        tracePending(target, tracer, ray.origin);
+        tracer.m_blocks.swap(tracer.m_nextBlocks);
+    }
+
+    // Every point the band needs is traced: drawing it finds them all in the grid.
+    renderBand(target, band, ray);
+}
+
+void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
+{
+    const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
+    for (int32_t first = 0; first < total; first += BandTracer::kChunk) {
+        const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
+        for (int32_t i = 0; i < n; ++i) {
+            const Vector3& local = target.directions[tracer.m_pending[first + i].index];
+            Vector3 direction;
+            m_cameraMatrix.transform(local, direction);
+            tracer.m_camera.m_dx[i] = direction.x;
+            tracer.m_camera.m_dy[i] = direction.y;
+            tracer.m_camera.m_dz[i] = direction.z;
+        }
+        tracePacket(*target.world, tracer, n, eye);
+        for (int32_t i = 0; i < n; ++i)
+            target.colours[tracer.m_pending[first + i].index] = tracer.m_camera.m_sum[i];
+    }
+    tracer.m_pending.clear();
+}
+
+void Scene::traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours)
+{
+    if (!m_packetTracing || !WorldReplica::canReplicate(*this)) {
+        Ray ray;
+        ray.origin = eye;
+        for (int32_t i = 0; i < count; ++i) {
+            ray.direction = directions[i];
+            trace(colours[i], ray, true);
+        }
+        return;
+    }
+    const TraceWorld world = ownWorld();
+    BandTracer& tracer = bandTracer(0);
+    tracer.m_packetWorld.build(world);
+    for (int32_t first = 0; first < count; first += BandTracer::kChunk) {
+        const int32_t n = count - first < BandTracer::kChunk ? count - first : BandTracer::kChunk;
+        for (int32_t i = 0; i < n; ++i) {
+            tracer.m_camera.m_dx[i] = directions[first + i].x;
+            tracer.m_camera.m_dy[i] = directions[first + i].y;
+            tracer.m_camera.m_dz[i] = directions[first + i].z;
+        }
+        tracePacket(world, tracer, n, eye);
+        for (int32_t i = 0; i < n; ++i)
+            colours[first + i] = tracer.m_camera.m_sum[i];
+    }
+}
+
+Primitive* Scene::primitiveAt(const TraceWorld& world, int32_t index)
+{
+    if (index < world.sphereCount)
+        return world.spheres[index];
+    index -= world.sphereCount;
+    if (index < world.planeCount)
+        return world.planes[index];
+    return world.cylinders[index - world.planeCount];
+}
+
+namespace {
+
+int32_t roundUpToLanes(int32_t n)
+{
+    const int32_t k = PacketKernels::kMaxLanes;
+    return (n + k - 1) / k * k;
+}
+
+} // namespace
+
+// What trace does for a camera ray, for a chunk of rays at once: the nearest hits, the mirror
+// bounces' nearest hits and all shadow rays on vector lanes, the rest per ray with the scalar
+// code, in the same order.
+void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye)
+{
+    tracer.m_packetRays += count;
+    BandTracer::Lanes& c = tracer.m_camera;
+    for (int32_t i = count; i < roundUpToLanes(count); ++i) {
+        c.m_dx[i] = 0.0f;
+        c.m_dy[i] = 0.0f;
+        c.m_dz[i] = 1.0f;
+    }
+    PacketKernels::nearestFromEye(tracer.m_packetWorld, c.m_dx, c.m_dy, c.m_dz, count, c.m_hit, c.m_t);
+    shadeLanes(world, tracer, c, count, &eye);
+
+    // Mirror bounces, one level deep as in trace.
+    BandTracer::Lanes& r = tracer.m_bounce;
+    int32_t m = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Primitive* prim = c.m_primitive[i];
+        if (prim == nullptr || !(prim->m_material.m_reflectivity > 0.0f))
+            continue;
+        const Vector3& normal = c.m_normal[i];
+        const Vector3& toEye = c.m_toEye[i];
+        const Vector3 dir = normal.scaled(2.0f * normal.dot(toEye)).minus(toEye);
+        const Vector3 origin = c.m_point[i].plus(dir.scaled(kReflectionOffset));
+        r.m_ox[m] = origin.x;
+        r.m_oy[m] = origin.y;
+        r.m_oz[m] = origin.z;
+        r.m_dx[m] = dir.x;
+        r.m_dy[m] = dir.y;
+        r.m_dz[m] = dir.z;
+        r.m_from[m] = i;
+        ++m;
+    }
+    if (m == 0)
+        return;
+    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+        r.m_ox[j] = r.m_ox[0];
+        r.m_oy[j] = r.m_oy[0];
+        r.m_oz[j] = r.m_oz[0];
+        r.m_dx[j] = r.m_dx[0];
+        r.m_dy[j] = r.m_dy[0];
+        r.m_dz[j] = r.m_dz[0];
+    }
+    PacketKernels::nearestFrom(tracer.m_packetWorld, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m,
+                               r.m_hit, r.m_t);
+    shadeLanes(world, tracer, r, m, nullptr);
+    for (int32_t j = 0; j < m; ++j) {
+        const int32_t i = r.m_from[j];
+        c.m_sum[i] = c.m_sum[i].plus(r.m_sum[j].scaled(c.m_primitive[i]->m_material.m_reflectivity));
+    }
+}
+
+// Lighting of the lanes' hits (their nearest hits found): the sums without any mirror term.
+// eye: the camera rays' common origin; null for rays with their own origins.
+void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::Lanes& l, int32_t count,
+                       const Vector3* eye)
+{
+    BandTracer& b = tracer;
+    Ray ray;
+    for (int32_t i = 0; i < count; ++i) {
+        l.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
+        if (l.m_hit[i] < 0) {
+            l.m_primitive[i] = nullptr;
+            continue;
+        }
+        Primitive* prim = primitiveAt(world, l.m_hit[i]);
+        l.m_primitive[i] = prim;
+        ray.origin = eye ? *eye : Vector3(l.m_ox[i], l.m_oy[i], l.m_oz[i]);
+        ray.direction = Vector3(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
+        if (l.m_hit[i] >= world.sphereCount) {
+            // Planes and cylinders keep per-hit fields that normalAt and surfaceColour read:
+            // their own test again sets them (spheres keep none).
+            float t = 0.0f;
+            if (eye)
+                prim->intersectFromOrigin(ray, t);
+            else
+                prim->intersect(ray, t);
+        }
+        const float t = l.m_t[i];
+        l.m_point[i] = ray.origin.plus(ray.direction.scaled(t));
+        l.m_toEye[i] = ray.direction.scaled(-1.0f);
+        prim->normalAt(l.m_point[i], l.m_normal[i]);
+        prim->surfaceColour(l.m_surface[i]);
+        if (!prim->m_lit)
+            l.m_sum[i] = l.m_surface[i];
+    }
+
+    // The lit hits, gathered once for all lights.
+    PacketKernels::LitLanes& lit = b.m_lit;
+    int32_t m = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Primitive* prim = l.m_primitive[i];
+        if (prim == nullptr || !prim->m_lit)
+            continue;
+        const Material& material = prim->m_material;
+        lit.px[m] = l.m_point[i].x;
+        lit.py[m] = l.m_point[i].y;
+        lit.pz[m] = l.m_point[i].z;
+        lit.nx[m] = l.m_normal[i].x;
+        lit.ny[m] = l.m_normal[i].y;
+        lit.nz[m] = l.m_normal[i].z;
+        lit.sx[m] = l.m_surface[i].x;
+        lit.sy[m] = l.m_surface[i].y;
+        lit.sz[m] = l.m_surface[i].z;
+        lit.ex[m] = l.m_toEye[i].x;
+        lit.ey[m] = l.m_toEye[i].y;
+        lit.ez[m] = l.m_toEye[i].z;
+        lit.ambient[m] = material.m_ambient;
+        lit.specular[m] = material.m_specular;
+        lit.shininess[m] = material.m_shininess;
+        lit.hx[m] = material.m_specularColour.x;
+        lit.hy[m] = material.m_specularColour.y;
+        lit.hz[m] = material.m_specularColour.z;
+        lit.shaded[m] = l.m_hit[i];
+        lit.sumX[m] = 0.0f;
+        lit.sumY[m] = 0.0f;
+        lit.sumZ[m] = 0.0f;
+        b.m_lane[m] = i;
+        ++m;
+    }
+    if (m == 0 || world.lightCount == 0)
+        return;
+    // Padding lanes repeat the first one.
+    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+        for (float* a : {lit.px, lit.py, lit.pz, lit.nx, lit.ny, lit.nz, lit.sx, lit.sy, lit.sz, lit.ex,
+                         lit.ey, lit.ez, lit.ambient, lit.specular, lit.shininess, lit.hx, lit.hy, lit.hz,
+                         lit.sumX, lit.sumY, lit.sumZ})
+            a[j] = a[0];
+        lit.shaded[j] = lit.shaded[0];
+    }
+    // Light by light, as shadeLight adds them up.
+    for (int32_t li = 0; li < world.lightCount; ++li) {
+        const Light* light = world.lights[li];
+        PacketKernels::lightDirections(lit, m, light->m_position.x, light->m_position.y, light->m_position.z);
+        PacketKernels::shadowed(b.m_packetWorld, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz,
+                                lit.distanceSq, lit.shaded, m, lit.shadowed);
+        PacketKernels::shadeLightBegin(lit, m, light->m_intensity);
+        for (int32_t j = 0; j < m; ++j) {
+            if (lit.power[j] != 0)
+                lit.powered[j] = std::pow(lit.base[j], lit.shininess[j]);
+        }
+        PacketKernels::shadeLightEnd(lit, m, light->m_colour.x, light->m_colour.y, light->m_colour.z,
+                                     light->m_intensity, light->m_attenuation);
+    }
+    for (int32_t j = 0; j < m; ++j)
+        l.m_sum[b.m_lane[j]] = Vector3(lit.sumX[j], lit.sumY[j], lit.sumZ[j]);
 }
 
 void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
-    const int32_t k = x + y * (display.getWidth() + 1);
-    if (display.m_sampleStamps[k] == m_frameNumber) {
-        colour = display.m_sampleColours[k];
-        return;
-    }
-    Vector3 local;
-    display.getRayDirection(x, y, local);
-    m_cameraMatrix.transform(local, ray.direction);
-    trace(colour, ray, true);
-    display.storeSample(k, m_frameNumber, colour);
+    const TraceWorld world = ownWorld();
+    BandTarget target(&world, &display, nullptr);
+    sampleInto(target, x, y, ray, colour);
 }
 
 void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
                         const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
+    const TraceWorld world = ownWorld();
+    BandTarget target(&world, &display, nullptr);
+    blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
+}
+
+void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour)
+{
+    const int32_t k = x + y * target.stride;
+    if (target.stamps[k] == m_frameNumber) {
+        colour = target.colours[k];
+        return;
+    }
+    m_cameraMatrix.transform(target.directions[k], ray.direction);
+    traceIn(*target.world, colour, ray, true);
+    target.stamps[k] = m_frameNumber;
+    target.colours[k] = colour;
+}
+
+void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                     const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    if (target.quads)
+        target.quads->add(x, y, w, h, c0, c1, c2, c3);
+    else
+        target.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
+}
+
+void Scene::blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                      const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
     if (w <= m_finestBlockPoints || h <= m_finestBlockPoints) {
         if (w <= 2 || h <= 2)
-            display.drawGradientQuad(x0, y0, w, h, &c1, &c1, &c1, &c1);
+            emitQuad(target, x0, y0, w, h, c1, c1, c1, c1);
         else
-            display.drawGradientQuad(x0, y0, w, h, &c0, &c1, &c2, &c3);
+            emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
     if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
         && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold)) {
-        display.drawGradientQuad(x0, y0, w, h, &c0, &c1, &c2, &c3);
+        emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
     const int32_t xm = x0 + w / 2;
     const int32_t ym = y0 + h / 2;
     Vector3 top, right, bottom, left, centre;
-    samplePoint(display, xm, y0, ray, top);
-    samplePoint(display, x1, ym, ray, right);
-    samplePoint(display, xm, y1, ray, bottom);
-    samplePoint(display, x0, ym, ray, left);
-    samplePoint(display, xm, ym, ray, centre);
-    renderBlock(display, x0, y0, ray, xm, ym, c0, top, centre, left);
-    renderBlock(display, xm, y0, ray, x1, ym, top, c1, right, centre);
-    renderBlock(display, xm, ym, ray, x1, y1, centre, right, c2, bottom);
-    renderBlock(display, x0, ym, ray, xm, y1, left, centre, bottom, c3);
+    sampleInto(target, xm, y0, ray, top);
+    sampleInto(target, x1, ym, ray, right);
+    sampleInto(target, xm, y1, ray, bottom);
+    sampleInto(target, x0, ym, ray, left);
+    sampleInto(target, xm, ym, ray, centre);
+    blockInto(target, x0, y0, ray, xm, ym, c0, top, centre, left);
+    blockInto(target, xm, y0, ray, x1, ym, top, c1, right, centre);
+    blockInto(target, xm, ym, ray, x1, y1, centre, right, c2, bottom);
+    blockInto(target, x0, ym, ray, xm, y1, left, centre, bottom, c3);
 }
 
 // ---------------------------------------------------------------------------------------

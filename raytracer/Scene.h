@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "geometry/Light.h"
 #include "geometry/Matrix3.h"
@@ -9,11 +11,18 @@
 #include "geometry/Ray.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
+#include "raytracer/QuadList.h"
+#include "raytracer/TraceWorld.h"
 
+class BandTracer;
+struct BandTracerLanes;
 class Display;
+class TracePool;
+class WorldReplica;
 
-// Nesting depth of trace, shared by every scene; 0 whenever no ray is being traced.
-extern int32_t traceDepth;
+// Nesting depth of trace on this thread, shared by every scene; 0 whenever no ray is being
+// traced on it.
+extern thread_local int32_t traceDepth;
 
 // Base class of the demo's scenes: a world of spheres, planes and cylinders lit by point
 // lights, a camera, the ray tracer and the adaptive block renderer with its lens flares.
@@ -41,6 +50,9 @@ public:
     bool m_lensFlares = true;
     Matrix3 m_cameraMatrix;               // camera to world, rebuilt every frame
     int32_t m_frameNumber = 0;            // +1 at the start of every render
+    // Camera and shadow rays traced in packets on vector lanes (the same colours as the scalar
+    // tracer); false traces every sample through trace, the reference.
+    bool m_packetTracing = true;
 
     Scene();
     Scene(const Scene&) = delete;
@@ -49,9 +61,34 @@ public:
     // --- virtual operations, in slot order ---
     virtual ~Scene();
     virtual void init();
-    // Draws one frame of the scene at the given time (ms).
+    // Draws one frame of the scene at the given time (ms): traceFrame, the recorded quads
+    // issued band by band, then the lens flares (when on).
     virtual void render(Display& display, int32_t timeMs);
     virtual void update(int32_t timeMs);
+
+    // --- a frame in two halves, for presenters that draw the quads themselves ---
+    // Traces the frame at the given time into the display's sample grid and records every
+    // gradient quad in bandQuads(), on any number of workers, drawing nothing (the first frame
+    // still creates the flare textures on the display). Issuing the bands' lists in order,
+    // then drawLensFlares(display) if m_lensFlares, draws what render draws.
+    void traceFrame(Display& display, int32_t timeMs);
+    // The lens flares for the camera position of the last frame traced.
+    void drawLensFlares(Display& display);
+
+    // --- tracing threads ---
+    // The pool whose workers trace this scene's frames; null (the default) means
+    // TracePool::shared(). Frames are the same for any number of workers.
+    void setTracePool(TracePool* pool) { m_tracePool = pool; }
+    TracePool& tracePool() const;
+    // The gradient quads of the last frame traced on more than one worker or by traceFrame,
+    // one list per first-level band (top to bottom) in drawing order; empty lists after a
+    // frame render traced on one thread (it draws them as it goes).
+    const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
+    // True when the next frame can be traced on several workers: every primitive and light
+    // is of a kind a worker can copy, and every texture can be sampled from any thread.
+    bool canTraceInParallel() const;
+    // Camera rays this scene has traced in packets, on all workers together.
+    int64_t packetRayCount() const;
 
     // --- ray tracer ---
     // Colour seen along the ray; primary only for camera rays from this frame's camera position.
@@ -59,6 +96,17 @@ public:
     bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
     bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
                     float distanceSq);
+    // trace(colours[i], {eye, directions[i]}, true) for every ray, in packets when the world
+    // allows it. eye is the point last given to the primitives' setRayOrigin.
+    void traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours);
+    // The same, on the given world (the scene's own lists or a worker's copy).
+    void traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary);
+    static bool findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit,
+                              float& distance, bool primary);
+    static bool isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point,
+                             Light* light, const Vector3& toLight, float distanceSq);
+    // The scene's own lists as a world.
+    TraceWorld ownWorld() const;
     void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
                     const Light* light, const Material& material, const Vector3& toLight,
                     const Vector3& toEye, float distanceSq) const;
@@ -79,4 +127,53 @@ protected:
 
     // Creates the two flare textures on the display (first frame).
     void createFlareTextures(Display& display);
+
+private:
+    // Where one band's samples and quads go: the world its rays are traced in, and either the
+    // display (quads drawn at once) or a list (quads recorded for later).
+    struct BandTarget {
+        BandTarget(const TraceWorld* w, Display* d, QuadList* q);
+        const TraceWorld* world;
+        Display* display;
+        QuadList* quads;
+        // The display's sample grid, read once per band.
+        int32_t width;
+        int32_t height;
+        int32_t stride; // points per grid row
+        int32_t* stamps;
+        Vector3* colours;
+        const Vector3* directions;
+    };
+    struct ParallelFrame;
+
+    int32_t bandCount(int32_t height) const;
+    void renderBand(BandTarget& target, int32_t band, Ray& ray);
+    // The same band, its new sample points gathered level by level and traced in packets,
+    // then drawn as renderBand draws it.
+    void renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray);
+    void claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y);
+    void tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye);
+    // The chunk's rays from the tracer's direction arrays; colours into its sums.
+    void tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t count, const Vector3& eye);
+    void shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracerLanes& lanes, int32_t count,
+                    const Vector3* eye);
+    static Primitive* primitiveAt(const TraceWorld& world, int32_t index);
+    BandTracer& bandTracer(int32_t worker);
+    void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);
+    void blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
+                   const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    void emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                  const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    // Everything render does before the flares, quads recorded when record is true or when
+    // traced on several workers; returns whether they were recorded (and not drawn).
+    bool traceBands(Display& display, int32_t timeMs, bool record);
+    // Traces the frame's bands on the pool's workers, recording their quads.
+    void traceParallel(Display& display, const Ray& eye);
+    static void runBand(void* frame, int32_t worker, int32_t task);
+
+    TracePool* m_tracePool = nullptr;
+    Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
+    std::vector<std::unique_ptr<WorldReplica>> m_replicas; // per worker; worker 0 uses the scene
+    std::vector<QuadList> m_bandQuads;
+    std::vector<std::unique_ptr<BandTracer>> m_bandTracers; // per worker
 };

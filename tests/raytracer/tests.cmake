@@ -20,3 +20,6 @@ if(TARGET quorvinal-render)
       PASS_REGULAR_EXPRESSION "${message}")
   endforeach()
 endif()
+
+# The worker-count identity test renders the demo's own scenes.
+target_link_libraries(test_raytracer PRIVATE scenes demo)

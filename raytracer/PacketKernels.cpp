@@ -1,0 +1,445 @@
+// Compiled once per instruction set through Highway's foreach_target; the build turns off
+// floating-point contraction for this file, so no multiply-add is fused and every lane rounds
+// exactly like the scalar code.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "raytracer/PacketKernels.cpp"
+#include "hwy/foreach_target.h" // IWYU pragma: keep
+
+#include "hwy/highway.h"
+#include "raytracer/PacketKernels.h"
+#include "raytracer/PacketWorld.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace PacketKernels {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::ScalableTag<float>;
+using V = hn::Vec<D>;
+using M = hn::Mask<D>;
+
+struct Vec3 {
+    V x, y, z;
+};
+
+// Row-major 3 x 3 matrix times vector, summed left to right like Matrix3::transform.
+HWY_INLINE Vec3 transform(D d, const float* m, const Vec3& v)
+{
+    Vec3 r;
+    r.x = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[0]), v.x), hn::Mul(hn::Set(d, m[1]), v.y)),
+                  hn::Mul(hn::Set(d, m[2]), v.z));
+    r.y = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[3]), v.x), hn::Mul(hn::Set(d, m[4]), v.y)),
+                  hn::Mul(hn::Set(d, m[5]), v.z));
+    r.z = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[6]), v.x), hn::Mul(hn::Set(d, m[7]), v.y)),
+                  hn::Mul(hn::Set(d, m[8]), v.z));
+    return r;
+}
+
+// Only the y row: the plane needs nothing else.
+HWY_INLINE V transformY(D d, const float* m, const Vec3& v)
+{
+    return hn::Add(hn::Add(hn::Mul(hn::Set(d, m[3]), v.x), hn::Mul(hn::Set(d, m[4]), v.y)),
+                   hn::Mul(hn::Set(d, m[5]), v.z));
+}
+
+HWY_INLINE Vec3 toLocal(D d, const float* inverse, const float* position, const Vec3& p)
+{
+    Vec3 rel;
+    rel.x = hn::Sub(p.x, hn::Set(d, position[0]));
+    rel.y = hn::Sub(p.y, hn::Set(d, position[1]));
+    rel.z = hn::Sub(p.z, hn::Set(d, position[2]));
+    return transform(d, inverse, rel);
+}
+
+HWY_INLINE V dot(const Vec3& a, const Vec3& b)
+{
+    return hn::Add(hn::Add(hn::Mul(a.x, b.x), hn::Mul(a.y, b.y)), hn::Mul(a.z, b.z));
+}
+
+// Sphere::nearerRoot.
+HWY_INLINE M nearerRoot(D d, V b, V c4, V& t)
+{
+    const V half = hn::Set(d, 0.5f);
+    const V disc = hn::Sub(hn::Mul(b, b), c4);
+    const M negative = hn::Lt(disc, hn::Zero(d));
+    const M zero = hn::Eq(disc, hn::Zero(d));
+    const V minusB = hn::Neg(b);
+    const V root = hn::Sqrt(disc);
+    const V t1 = hn::Mul(hn::Sub(root, b), half);
+    const V t2 = hn::Mul(hn::Sub(minusB, root), half);
+    const V nearer = hn::IfThenElse(hn::Lt(t1, t2), t1, t2);
+    t = hn::IfThenElse(zero, hn::Mul(minusB, half), nearer);
+    return hn::AndNot(negative, hn::Ge(t, hn::Zero(d)));
+}
+
+// Cylinder::intersectLocal.
+HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
+{
+    const V zeroV = hn::Zero(d);
+    const V r2 = hn::Set(d, c.radiusSq);
+    const V zMin = hn::Set(d, c.zMin);
+    const V zMax = hn::Set(d, c.zMax);
+    const V a = hn::Add(hn::Mul(dir.x, dir.x), hn::Mul(dir.y, dir.y));
+    M alive = hn::Not(hn::Eq(a, zeroV));
+    const V h = hn::Sub(hn::Mul(dir.y, o.x), hn::Mul(dir.x, o.y));
+    const V hh = hn::Div(hn::Mul(h, h), a);
+    alive = hn::AndNot(hn::Gt(hh, r2), alive);
+    const V s = hn::Sqrt(a);
+    const V tMid = hn::Div(hn::Neg(hn::Add(hn::Mul(o.x, dir.x), hn::Mul(o.y, dir.y))), a);
+    const V half = hn::Div(hn::Sqrt(hn::Sub(r2, hh)), s);
+    const V tNear = hn::Sub(tMid, half);
+    const V tFar = hn::Add(tMid, half);
+    const V t = hn::IfThenElse(hn::Lt(tNear, tFar), tNear, tFar);
+    const V z = hn::Add(o.z, hn::Mul(dir.z, t));
+    const M side = hn::And(hn::Lt(zMin, z), hn::Lt(z, zMax));
+    const M sideHit = hn::Ge(t, zeroV);
+
+    // Outside the side's z range: the caps decide.
+    const V tTop = hn::Div(hn::Neg(hn::Sub(o.z, zMax)), dir.z);
+    const V tBot = hn::Div(hn::Neg(hn::Sub(o.z, zMin)), dir.z);
+    const M topBehind = hn::Lt(tTop, zeroV);
+    const M botBehind = hn::Lt(tBot, zeroV);
+    // One cap behind the origin: the other one, if the hit lies within the radius.
+    const V tOne = hn::IfThenElse(topBehind, tBot, tTop);
+    const V pxOne = hn::Add(o.x, hn::Mul(dir.x, tOne));
+    const V pyOne = hn::Add(o.y, hn::Mul(dir.y, tOne));
+    const M oneHit = hn::AndNot(hn::Lt(tOne, zeroV),
+                                hn::Lt(hn::Add(hn::Mul(pxOne, pxOne), hn::Mul(pyOne, pyOne)), r2));
+    // Both caps ahead: the nearer one the ray passes inside.
+    const V txX = hn::Add(o.x, hn::Mul(dir.x, tTop));
+    const V txY = hn::Add(o.y, hn::Mul(dir.y, tTop));
+    const V bxX = hn::Add(o.x, hn::Mul(dir.x, tBot));
+    const V bxY = hn::Add(o.y, hn::Mul(dir.y, tBot));
+    const M topInside = hn::Lt(hn::Add(hn::Mul(txX, txX), hn::Mul(txY, txY)), r2);
+    const M botInside = hn::Lt(hn::Add(hn::Mul(bxX, bxX), hn::Mul(bxY, bxY)), r2);
+    const M bothHit = hn::Or(topInside, botInside);
+    const M takeTop = hn::And(topInside, hn::Or(hn::Not(botInside), hn::Lt(tTop, tBot)));
+    const V tBoth = hn::IfThenElse(takeTop, tTop, tBot);
+
+    const M oneAhead = hn::Or(topBehind, botBehind);
+    const M capHit = hn::Or(hn::And(oneAhead, oneHit), hn::AndNot(oneAhead, bothHit));
+    const V tCap = hn::IfThenElse(oneAhead, tOne, tBoth);
+    tOut = hn::IfThenElse(side, t, tCap);
+    return hn::And(alive, hn::Or(hn::And(side, sideHit), hn::AndNot(side, capHit)));
+}
+
+void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
+                    int32_t count, int32_t* hitIndex, float* hitT)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const auto& spheres = world.spheres();
+    const auto& planes = world.planes();
+    const auto& cylinders = world.cylinders();
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
+        M found = hn::Lt(hn::Zero(d), hn::Zero(d)); // no lane yet
+        V best = hn::Zero(d);
+        V bestIndex = hn::Set(d, -1.0f);
+        float index = 0.0f;
+        for (const PacketWorld::SphereData& s : spheres) {
+            const Vec3 local = transform(d, s.inverse, ray);
+            const Vec3 linear{hn::Set(d, s.prepLinear[0]), hn::Set(d, s.prepLinear[1]),
+                              hn::Set(d, s.prepLinear[2])};
+            V t = hn::Zero(d);
+            const M hit = nearerRoot(d, dot(local, linear), hn::Set(d, s.prepConstant), t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::PlaneData& p : planes) {
+            const V localY = transformY(d, p.inverse, ray);
+            const V t = hn::Div(hn::Set(d, p.prepHeight), localY);
+            const M hit = hn::Not(hn::Or(hn::Eq(localY, hn::Zero(d)), hn::Lt(t, hn::Zero(d))));
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::CylinderData& c : cylinders) {
+            const Vec3 local = transform(d, c.inverse, ray);
+            const Vec3 origin{hn::Set(d, c.prepOrigin[0]), hn::Set(d, c.prepOrigin[1]),
+                              hn::Set(d, c.prepOrigin[2])};
+            V t = hn::Zero(d);
+            const M hit = cylinderLocal(d, c, origin, local, t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
+        hn::StoreU(best, d, hitT + i);
+    }
+}
+
+void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
+                 float* hitT)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 origin{hn::LoadU(d, ox + i), hn::LoadU(d, oy + i), hn::LoadU(d, oz + i)};
+        const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
+        M found = hn::Lt(zeroV, zeroV);
+        V best = zeroV;
+        V bestIndex = hn::Set(d, -1.0f);
+        float index = 0.0f;
+        for (const PacketWorld::SphereData& s : world.spheres()) {
+            const Vec3 o = toLocal(d, s.inverse, s.position, origin);
+            const Vec3 local = transform(d, s.inverse, ray);
+            const Vec3 l{hn::Sub(o.x, hn::Set(d, s.centre[0])), hn::Sub(o.y, hn::Set(d, s.centre[1])),
+                         hn::Sub(o.z, hn::Set(d, s.centre[2]))};
+            const V b = hn::Mul(hn::Set(d, 2.0f), dot(l, local));
+            const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
+            V t = zeroV;
+            const M hit = nearerRoot(d, b, c4, t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::PlaneData& p : world.planes()) {
+            const V localY = transformY(d, p.inverse, ray);
+            const V originY = transformY(d, p.inverse,
+                                         Vec3{hn::Sub(origin.x, hn::Set(d, p.position[0])),
+                                              hn::Sub(origin.y, hn::Set(d, p.position[1])),
+                                              hn::Sub(origin.z, hn::Set(d, p.position[2]))});
+            const V t = hn::Div(hn::Neg(originY), localY);
+            const M hit = hn::Not(hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV)));
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        for (const PacketWorld::CylinderData& c : world.cylinders()) {
+            const Vec3 o = toLocal(d, c.inverse, c.position, origin);
+            const Vec3 local = transform(d, c.inverse, ray);
+            V t = zeroV;
+            const M hit = cylinderLocal(d, c, o, local, t);
+            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+            found = hn::Or(found, hit);
+            best = hn::IfThenElse(take, t, best);
+            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            index += 1.0f;
+        }
+        hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
+        hn::StoreU(best, d, hitT + i);
+    }
+}
+
+void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+              const float* dx, const float* dy, const float* dz, const float* distanceSq,
+              const int32_t* shaded, int32_t count, int32_t* shadowed)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    const int32_t sphereBase = 0;
+    const int32_t planeBase = static_cast<int32_t>(world.spheres().size());
+    const int32_t cylinderBase = planeBase + static_cast<int32_t>(world.planes().size());
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 origin{hn::LoadU(d, ox + i), hn::LoadU(d, oy + i), hn::LoadU(d, oz + i)};
+        const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
+        const V limit = hn::LoadU(d, distanceSq + i);
+        const V self = hn::ConvertTo(d, hn::LoadU(di, shaded + i));
+        M blocked = hn::Lt(zeroV, zeroV);
+        // Planes, spheres, cylinders, as isShadowed tries them; the answer does not depend on it.
+        for (size_t k = 0; k < world.planes().size() && !hn::AllTrue(d, blocked); ++k) {
+            const PacketWorld::PlaneData& p = world.planes()[k];
+            if (!p.castsShadow)
+                continue;
+            const V localY = transformY(d, p.inverse, ray);
+            const V originY = transformY(d, p.inverse,
+                                         Vec3{hn::Sub(origin.x, hn::Set(d, p.position[0])),
+                                              hn::Sub(origin.y, hn::Set(d, p.position[1])),
+                                              hn::Sub(origin.z, hn::Set(d, p.position[2]))});
+            const V t = hn::Div(hn::Neg(originY), localY);
+            const M miss = hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV));
+            const M hit = hn::AndNot(miss, hn::Lt(hn::Mul(t, t), limit));
+            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(planeBase + static_cast<int32_t>(k)))));
+            blocked = hn::Or(blocked, hn::And(hit, other));
+        }
+        for (size_t k = 0; k < world.spheres().size() && !hn::AllTrue(d, blocked); ++k) {
+            const PacketWorld::SphereData& s = world.spheres()[k];
+            if (!s.castsShadow)
+                continue;
+            const Vec3 o = toLocal(d, s.inverse, s.position, origin);
+            const Vec3 local = transform(d, s.inverse, ray);
+            const Vec3 l{hn::Sub(o.x, hn::Set(d, s.centre[0])), hn::Sub(o.y, hn::Set(d, s.centre[1])),
+                         hn::Sub(o.z, hn::Set(d, s.centre[2]))};
+            const V b = hn::Mul(hn::Set(d, 2.0f), dot(l, local));
+            const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
+            V t = hn::Zero(d);
+            const M ahead = nearerRoot(d, b, c4, t); // sets t: not an argument beside a use of t
+            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
+            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(sphereBase + static_cast<int32_t>(k)))));
+            blocked = hn::Or(blocked, hn::And(hit, other));
+        }
+        for (size_t k = 0; k < world.cylinders().size() && !hn::AllTrue(d, blocked); ++k) {
+            const PacketWorld::CylinderData& c = world.cylinders()[k];
+            if (!c.castsShadow)
+                continue;
+            const Vec3 o = toLocal(d, c.inverse, c.position, origin);
+            const Vec3 local = transform(d, c.inverse, ray);
+            V t = hn::Zero(d);
+            const M ahead = cylinderLocal(d, c, o, local, t);
+            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
+            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(cylinderBase + static_cast<int32_t>(k)))));
+            blocked = hn::Or(blocked, hn::And(hit, other));
+        }
+        hn::StoreU(hn::ConvertTo(di, hn::IfThenElseZero(blocked, hn::Set(d, 1.0f))), di, shadowed + i);
+    }
+}
+
+void LightDirections(LitLanes& l, int32_t count, float lightX, float lightY, float lightZ)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 toLight{hn::Sub(hn::Set(d, lightX), hn::LoadU(d, l.px + i)),
+                           hn::Sub(hn::Set(d, lightY), hn::LoadU(d, l.py + i)),
+                           hn::Sub(hn::Set(d, lightZ), hn::LoadU(d, l.pz + i))};
+        const V dSq = dot(toLight, toLight);
+        const V inverse = hn::Div(one, hn::Sqrt(dSq));
+        hn::StoreU(hn::Mul(toLight.x, inverse), d, l.lx + i);
+        hn::StoreU(hn::Mul(toLight.y, inverse), d, l.ly + i);
+        hn::StoreU(hn::Mul(toLight.z, inverse), d, l.lz + i);
+        hn::StoreU(dSq, d, l.distanceSq + i);
+    }
+}
+
+void ShadeLightBegin(LitLanes& l, int32_t count, float intensity)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const Vec3 normal{hn::LoadU(d, l.nx + i), hn::LoadU(d, l.ny + i), hn::LoadU(d, l.nz + i)};
+        const Vec3 toLight{hn::LoadU(d, l.lx + i), hn::LoadU(d, l.ly + i), hn::LoadU(d, l.lz + i)};
+        const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
+        const V ambient = hn::LoadU(d, l.ambient + i);
+        const V nl = dot(normal, toLight);
+        const V diffuse = hn::Mul(hn::IfThenElse(hn::Gt(nl, zeroV), nl, zeroV), hn::Set(d, intensity));
+        hn::StoreU(hn::Add(hn::Mul(surface.x, diffuse), hn::Mul(surface.x, ambient)), d, l.litX + i);
+        hn::StoreU(hn::Add(hn::Mul(surface.y, diffuse), hn::Mul(surface.y, ambient)), d, l.litY + i);
+        hn::StoreU(hn::Add(hn::Mul(surface.z, diffuse), hn::Mul(surface.z, ambient)), d, l.litZ + i);
+
+        const Vec3 half{hn::Add(toLight.x, hn::LoadU(d, l.ex + i)), hn::Add(toLight.y, hn::LoadU(d, l.ey + i)),
+                        hn::Add(toLight.z, hn::LoadU(d, l.ez + i))};
+        const V halfSq = dot(half, half);
+        const V inverse = hn::Div(one, hn::Sqrt(halfSq));
+        const Vec3 unitHalf{hn::Mul(half.x, inverse), hn::Mul(half.y, inverse), hn::Mul(half.z, inverse)};
+        const V nh = dot(normal, unitHalf);
+        const M lit = hn::RebindMask(d, hn::Eq(hn::LoadU(di, l.shadowed + i), hn::Zero(di)));
+        const M highlight = hn::And(hn::And(lit, hn::Gt(hn::LoadU(d, l.specular + i), zeroV)),
+                                    hn::Gt(halfSq, zeroV));
+        hn::StoreU(hn::IfThenElse(hn::Gt(nh, zeroV), nh, zeroV), d, l.base + i);
+        hn::StoreU(hn::VecFromMask(di, hn::RebindMask(di, highlight)), di, l.power + i);
+    }
+}
+
+void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blue, float intensity,
+                   float attenuation)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const Vec3 colour{hn::Set(d, red), hn::Set(d, green), hn::Set(d, blue)};
+    const V one = hn::Set(d, 1.0f);
+    for (int32_t i = 0; i < count; i += n) {
+        const V ambient = hn::LoadU(d, l.ambient + i);
+        const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
+        const M highlight = hn::RebindMask(d, hn::Ne(hn::LoadU(di, l.power + i), hn::Zero(di)));
+        const V h = hn::Mul(hn::LoadU(d, l.powered + i), hn::Set(d, intensity));
+        Vec3 lit{hn::LoadU(d, l.litX + i), hn::LoadU(d, l.litY + i), hn::LoadU(d, l.litZ + i)};
+        lit.x = hn::IfThenElse(highlight, hn::Add(lit.x, hn::Mul(hn::LoadU(d, l.hx + i), h)), lit.x);
+        lit.y = hn::IfThenElse(highlight, hn::Add(lit.y, hn::Mul(hn::LoadU(d, l.hy + i), h)), lit.y);
+        lit.z = hn::IfThenElse(highlight, hn::Add(lit.z, hn::Mul(hn::LoadU(d, l.hz + i), h)), lit.z);
+        const M shadowed = hn::RebindMask(d, hn::Ne(hn::LoadU(di, l.shadowed + i), hn::Zero(di)));
+        Vec3 out{hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.x, ambient), lit.x), colour.x),
+                 hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.y, ambient), lit.y), colour.y),
+                 hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.z, ambient), lit.z), colour.z)};
+        if (attenuation > 0.0f) {
+            const V a = hn::Mul(hn::Set(d, attenuation), hn::LoadU(d, l.distanceSq + i));
+            const V scale = hn::Div(one, hn::IfThenElse(hn::Gt(a, one), a, one));
+            out.x = hn::Mul(out.x, scale);
+            out.y = hn::Mul(out.y, scale);
+            out.z = hn::Mul(out.z, scale);
+        }
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumX + i), out.x), d, l.sumX + i);
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumY + i), out.y), d, l.sumY + i);
+        hn::StoreU(hn::Add(hn::LoadU(d, l.sumZ + i), out.z), d, l.sumZ + i);
+    }
+}
+
+const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
+
+} // namespace HWY_NAMESPACE
+} // namespace PacketKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace PacketKernels {
+
+HWY_EXPORT(NearestFromEye);
+HWY_EXPORT(Shadowed);
+HWY_EXPORT(NearestFrom);
+HWY_EXPORT(LightDirections);
+HWY_EXPORT(ShadeLightBegin);
+HWY_EXPORT(ShadeLightEnd);
+
+void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ)
+{
+    HWY_DYNAMIC_DISPATCH(LightDirections)(lanes, count, lightX, lightY, lightZ);
+}
+
+void shadeLightBegin(LitLanes& lanes, int32_t count, float intensity)
+{
+    HWY_DYNAMIC_DISPATCH(ShadeLightBegin)(lanes, count, intensity);
+}
+
+void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float blue, float intensity,
+                   float attenuation)
+{
+    HWY_DYNAMIC_DISPATCH(ShadeLightEnd)(lanes, count, red, green, blue, intensity, attenuation);
+}
+HWY_EXPORT(TargetName);
+
+void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
+                    int32_t count, int32_t* hitIndex, float* hitT)
+{
+    HWY_DYNAMIC_DISPATCH(NearestFromEye)(world, dx, dy, dz, count, hitIndex, hitT);
+}
+
+void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
+                 float* hitT)
+{
+    HWY_DYNAMIC_DISPATCH(NearestFrom)(world, ox, oy, oz, dx, dy, dz, count, hitIndex, hitT);
+}
+
+void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
+              const float* dx, const float* dy, const float* dz, const float* distanceSq,
+              const int32_t* shaded, int32_t count, int32_t* shadowed)
+{
+    HWY_DYNAMIC_DISPATCH(Shadowed)(world, ox, oy, oz, dx, dy, dz, distanceSq, shaded, count, shadowed);
+}
+
+const char* targetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
+
+} // namespace PacketKernels
+#endif

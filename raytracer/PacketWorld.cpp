@@ -1,0 +1,59 @@
+#include "raytracer/PacketWorld.h"
+
+#include "geometry/Cylinder.h"
+#include "geometry/Plane.h"
+#include "geometry/Sphere.h"
+
+namespace {
+
+void copyPlacement(const Primitive& p, float inverse[9], float position[3])
+{
+    for (int i = 0; i < 9; ++i)
+        inverse[i] = p.m_inverseRotation.m[i];
+    position[0] = p.m_position.x;
+    position[1] = p.m_position.y;
+    position[2] = p.m_position.z;
+}
+
+void copyVector(const Vector3& v, float out[3])
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+} // namespace
+
+void PacketWorld::build(const TraceWorld& world)
+{
+    m_spheres.resize(static_cast<size_t>(world.sphereCount));
+    for (int32_t i = 0; i < world.sphereCount; ++i) {
+        const Sphere& s = *static_cast<const Sphere*>(world.spheres[i]);
+        SphereData& d = m_spheres[i];
+        copyPlacement(s, d.inverse, d.position);
+        copyVector(s.m_centre, d.centre);
+        d.radiusSq = s.m_radiusSq;
+        copyVector(s.m_prepLinear, d.prepLinear);
+        d.prepConstant = s.m_prepConstant;
+        d.castsShadow = s.m_castsShadow;
+    }
+    m_planes.resize(static_cast<size_t>(world.planeCount));
+    for (int32_t i = 0; i < world.planeCount; ++i) {
+        const Plane& p = *static_cast<const Plane*>(world.planes[i]);
+        PlaneData& d = m_planes[i];
+        copyPlacement(p, d.inverse, d.position);
+        d.prepHeight = p.m_prepHeight;
+        d.castsShadow = p.m_castsShadow;
+    }
+    m_cylinders.resize(static_cast<size_t>(world.cylinderCount));
+    for (int32_t i = 0; i < world.cylinderCount; ++i) {
+        const Cylinder& c = *static_cast<const Cylinder*>(world.cylinders[i]);
+        CylinderData& d = m_cylinders[i];
+        copyPlacement(c, d.inverse, d.position);
+        copyVector(c.m_prepOrigin, d.prepOrigin);
+        d.radiusSq = c.m_radiusSq;
+        d.zMin = c.m_zMin;
+        d.zMax = c.m_zMax;
+        d.castsShadow = c.m_castsShadow;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raytracer/TraceWorld.h"
+
+// The numbers the packet kernels need from a world of exact spheres, planes and cylinders,
+// copied into plain arrays after the frame's update and setRayOrigin. A primitive's index
+// counts the spheres first, then the planes, then the cylinders: the order findNearest tries
+// them in, so the first of equally near hits wins in both.
+class PacketWorld {
+public:
+    struct SphereData {
+        float inverse[9];   // world to local rotation, row-major
+        float position[3];
+        float centre[3];
+        float radiusSq;
+        float prepLinear[3];
+        float prepConstant;
+        bool castsShadow;
+    };
+    struct PlaneData {
+        float inverse[9];
+        float position[3];
+        float prepHeight;
+        bool castsShadow;
+    };
+    struct CylinderData {
+        float inverse[9];
+        float position[3];
+        float prepOrigin[3];
+        float radiusSq;
+        float zMin;
+        float zMax;
+        bool castsShadow;
+    };
+
+    // Copies the world's primitives, which must be exact Sphere, Plane and Cylinder objects
+    // in their lists. Storage is kept between calls.
+    void build(const TraceWorld& world);
+
+    const std::vector<SphereData>& spheres() const { return m_spheres; }
+    const std::vector<PlaneData>& planes() const { return m_planes; }
+    const std::vector<CylinderData>& cylinders() const { return m_cylinders; }
+    int32_t primitiveCount() const
+    {
+        return static_cast<int32_t>(m_spheres.size() + m_planes.size() + m_cylinders.size());
+    }
+
+private:
+    std::vector<SphereData> m_spheres;
+    std::vector<PlaneData> m_planes;
+    std::vector<CylinderData> m_cylinders;
+};

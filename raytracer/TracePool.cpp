@@ -1,0 +1,172 @@
+#include "raytracer/TracePool.h"
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TracePool>& sharedPool()
+{
+    static std::unique_ptr<TracePool> pool;
+    return pool;
+}
+
+int32_t& sharedCount()
+{
+    static int32_t count = 0;
+    return count;
+}
+
+} // namespace
+
+TracePool::TracePool(int32_t workers)
+{
+    m_workerCount = workers < 1 ? hardwareWorkerCount() : workers;
+    m_taskNs.assign(static_cast<size_t>(m_workerCount), 0);
+    m_threads.reserve(static_cast<size_t>(m_workerCount - 1));
+    for (int32_t i = 1; i < m_workerCount; ++i)
+        m_threads.emplace_back(&TracePool::workerLoop, this, i);
+}
+
+TracePool::~TracePool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+int64_t TracePool::threadTimeNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+TracePool::Timing TracePool::timing() const { return m_timing; }
+
+int32_t TracePool::hardwareWorkerCount()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : static_cast<int32_t>(n);
+}
+
+TracePool& TracePool::shared()
+{
+    std::unique_ptr<TracePool>& pool = sharedPool();
+    if (!pool)
+        pool = std::make_unique<TracePool>(sharedCount());
+    return *pool;
+}
+
+void TracePool::setSharedWorkerCount(int32_t workers)
+{
+    const int32_t count = workers < 1 ? hardwareWorkerCount() : workers;
+    sharedCount() = count;
+    std::unique_ptr<TracePool>& pool = sharedPool();
+    if (pool && pool->workerCount() != count)
+        pool.reset();
+}
+
+int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)
+{
+    const bool timed = m_taskTiming;
+    int64_t longest = 0;
+    for (;;) {
+        const int32_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed);
+        if (task >= taskCount)
+            return longest;
+        const int64_t start = timed ? threadTimeNs() : 0;
+        fn(context, worker, task);
+        if (timed) {
+            const int64_t spent = threadTimeNs() - start;
+            longest = spent > longest ? spent : longest;
+        }
+    }
+}
+
+void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
+{
+    if (taskCount <= 0)
+        return;
+    if (m_threads.empty() || taskCount == 1) {
+        const int64_t start = threadTimeNs();
+        for (int32_t task = 0; task < taskCount; ++task)
+            fn(context, 0, task);
+        const int64_t spent = threadTimeNs() - start;
+        m_timing.callerTaskNs += spent;
+        m_timing.criticalPathNs += spent;
+        m_timing.taskNs += spent;
+        m_timing.boundNs += spent;
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // A worker that woke late for the last run may still be looking at its (empty) list.
+        m_done.wait(lock, [this] { return m_active == 0; });
+        m_function = fn;
+        m_context = context;
+        m_taskCount = taskCount;
+        m_nextTask.store(0, std::memory_order_relaxed);
+        ++m_generation;
+    }
+    m_wake.notify_all();
+    const int64_t start = threadTimeNs();
+    const int64_t longestHere = drain(0, fn, context, taskCount);
+    const int64_t spent = threadTimeNs() - start;
+    // Every task is taken; wait only for the workers still running one. Workers that have not
+    // woken up yet are not waited for: they will find nothing left.
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_active == 0; });
+    m_taskNs[0] = spent;
+    int64_t busiest = 0;
+    int64_t total = 0;
+    for (int64_t& ns : m_taskNs) {
+        busiest = ns > busiest ? ns : busiest;
+        total += ns;
+        ns = 0;
+    }
+    const int64_t longestTask = longestHere > m_longestTaskNs ? longestHere : m_longestTaskNs;
+    m_longestTaskNs = 0;
+    const int64_t n = m_workerCount;
+    m_timing.callerTaskNs += spent;
+    m_timing.criticalPathNs += busiest;
+    m_timing.taskNs += total;
+    m_timing.boundNs += total / n + longestTask - longestTask / n;
+}
+
+void TracePool::workerLoop(int32_t worker)
+{
+    uint64_t seen = 0;
+    for (;;) {
+        TaskFunction fn = nullptr;
+        void* context = nullptr;
+        int32_t taskCount = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+            if (m_stopping)
+                return;
+            seen = m_generation;
+            fn = m_function;
+            context = m_context;
+            taskCount = m_taskCount;
+            ++m_active;
+        }
+        const int64_t start = threadTimeNs();
+        const int64_t longest = drain(worker, fn, context, taskCount);
+        const int64_t spent = threadTimeNs() - start;
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_taskNs[worker] += spent;
+            m_longestTaskNs = longest > m_longestTaskNs ? longest : m_longestTaskNs;
+            last = --m_active == 0;
+        }
+        if (last)
+            m_done.notify_all();
+    }
+}

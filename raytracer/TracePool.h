@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A small persistent pool of worker threads for tracing a frame. The thread that calls run
+// takes part as worker 0; the pool's own threads are workers 1 .. workerCount() - 1. Tasks
+// are handed out one at a time in increasing order to whichever worker asks next, so a
+// task's worker varies from run to run; callers keep per-worker state indexed by worker.
+// Idle workers sleep on a condition variable (no spinning), so they leave the cores to the
+// GL driver's own threads between frames.
+class TracePool {
+public:
+    using TaskFunction = void (*)(void* context, int32_t worker, int32_t task);
+
+    // workers < 1 means one worker per hardware thread.
+    explicit TracePool(int32_t workers = 0);
+    ~TracePool();
+    TracePool(const TracePool&) = delete;
+    TracePool& operator=(const TracePool&) = delete;
+
+    int32_t workerCount() const { return m_workerCount; }
+
+    // Runs fn(context, worker, task) for every task in 0 .. taskCount - 1 and returns when
+    // all are done. Not reentrant: one run at a time, from one thread.
+    void run(int32_t taskCount, TaskFunction fn, void* context);
+
+    // One worker per hardware thread, at least 1.
+    static int32_t hardwareWorkerCount();
+
+    // Processor time (each thread's own clock, so time spent waiting for a core on a busy
+    // machine is not counted) of all runs so far: the calling thread's time inside tasks; the
+    // sum over runs of the busiest worker's time inside tasks; all workers' time inside tasks;
+    // and, with per-task timing on, the sum over runs of the list-scheduling bound
+    // total / workers + (1 - 1 / workers) x longest task, which holds for any order in which
+    // workers that each have a core of their own take the tasks. A frame's cost with a core per
+    // worker is at most the caller's time outside tasks plus that bound.
+    struct Timing {
+        int64_t callerTaskNs = 0;
+        int64_t criticalPathNs = 0;
+        int64_t taskNs = 0;
+        int64_t boundNs = 0;
+    };
+    Timing timing() const;
+    // Times every task on its own (two clock reads each) for Timing::boundNs. Off by default.
+    void setTaskTiming(bool on) { m_taskTiming = on; }
+    // The calling thread's processor time in nanoseconds.
+    static int64_t threadTimeNs();
+
+    // The pool scenes use unless given another: created on first use with
+    // setSharedWorkerCount's count (default: hardwareWorkerCount()).
+    static TracePool& shared();
+    // Sets the shared pool's worker count (< 1: hardware count); replaces the pool if it
+    // already exists with another count. Call between frames, from the rendering thread.
+    static void setSharedWorkerCount(int32_t workers);
+
+private:
+    void workerLoop(int32_t worker);
+    // Runs tasks until none is left; returns the longest task's time when timing tasks.
+    int64_t drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount);
+
+    int32_t m_workerCount = 1;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    uint64_t m_generation = 0;  // +1 per run; workers wait for a new one
+    int32_t m_active = 0;       // pool threads that joined a run and have not left it
+    bool m_stopping = false;
+
+    TaskFunction m_function = nullptr;
+    void* m_context = nullptr;
+    int32_t m_taskCount = 0;
+    std::atomic<int32_t> m_nextTask{0};
+    std::vector<int64_t> m_taskNs; // per worker, this run; under m_mutex for pool threads
+    int64_t m_longestTaskNs = 0;   // this run; under m_mutex for pool threads
+    Timing m_timing;
+    bool m_taskTiming = false;
+};

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hwy/targets.h"
+#include "raytracer/PacketKernels.h"
+#include "raytracer/PacketWorld.h"
+#include "raytracer/TracePool.h"
+#include "tests/raytracer/SceneTestSupport.h"
+#include "tests/scenes/SceneProbe.h"
+
+namespace {
+
+// Colours of the points the frame traced, with their grid indices.
+std::vector<float> tracedSamples(const Display& display, int32_t frame)
+{
+    std::vector<float> v;
+    for (int32_t i = 0; i < display.sampleCount(); ++i) {
+        if (display.m_sampleStamps[i] != frame)
+            continue;
+        const Vector3& c = display.m_sampleColours[i];
+        v.insert(v.end(), {static_cast<float>(i), c.x, c.y, c.z});
+    }
+    return v;
+}
+
+class PacketAgainstScalar : public ::testing::TestWithParam<std::string> {};
+
+// Every scene over its whole flight: the packet tracer's samples and quads are the scalar
+// tracer's, bit for bit, on one worker and on two.
+TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
+{
+    const std::string name = GetParam();
+    for (int32_t workers : {1, 2}) {
+        TracePool pool(workers);
+        std::unique_ptr<Scene> packets = probe::makeScene(name);
+        std::unique_ptr<Scene> scalar = probe::makeScene(name);
+        for (Scene* s : {packets.get(), scalar.get()}) {
+            s->setTracePool(&pool);
+            s->m_finestBlockPoints = 2;
+            s->m_initialBlockSize = 4;
+        }
+        scalar->m_packetTracing = false;
+        QuadRecordingDisplay a, b;
+        a.configure(203, 151, 0.8f, 32, false);
+        b.configure(203, 151, 0.8f, 32, false);
+        for (int32_t t = 0; t <= 31000; t += 1550) {
+            SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers)
+                         + " workers");
+            a.gradients.clear();
+            b.gradients.clear();
+            packets->render(a, t);
+            scalar->render(b, t);
+            const std::vector<float> sa = tracedSamples(a, packets->m_frameNumber);
+            const std::vector<float> sb = tracedSamples(b, scalar->m_frameNumber);
+            ASSERT_EQ(sa.size(), sb.size());
+            size_t firstDifferent = sa.size();
+            for (size_t i = 0; i < sa.size() && firstDifferent == sa.size(); ++i)
+                if (std::memcmp(&sa[i], &sb[i], sizeof(float)) != 0)
+                    firstDifferent = i;
+            EXPECT_EQ(firstDifferent, sa.size())
+                << "sample " << (firstDifferent < sa.size() ? sa[firstDifferent / 4 * 4] : -1.0f);
+            ASSERT_EQ(a.gradients.size(), b.gradients.size());
+            for (size_t q = 0; q < a.gradients.size(); ++q) {
+                const QuadRecordingDisplay::Quad& qa = a.gradients[q];
+                const QuadRecordingDisplay::Quad& qb = b.gradients[q];
+                ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.w == qb.w && qa.h == qb.h
+                            && sameColour(qa.c0, qb.c0) && sameColour(qa.c1, qb.c1)
+                            && sameColour(qa.c2, qb.c2) && sameColour(qa.c3, qb.c3))
+                    << "quad " << q;
+            }
+        }
+        EXPECT_GT(packets->packetRayCount(), 0);
+        EXPECT_EQ(scalar->packetRayCount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, PacketAgainstScalar,
+                         ::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"));
+
+// --- the kernels against the scalar routines, ray by ray ---
+
+// Unit direction towards (x, y, z).
+Vector3 unit(float x, float y, float z)
+{
+    const float n = std::sqrt(x * x + y * y + z * z);
+    return Vector3(x / n, y / n, z / n);
+}
+
+// A world with every kind, turned and placed off the axes, and a cylinder the eye looks
+// along so that caps, sides and both-cap cases all occur.
+class MixedWorld : public OpenScene {
+public:
+    MixedWorld()
+    {
+        Sphere* s = newSphere(Vector3(0.4f, -0.2f, 4.0f), 0.8f, plainMaterial(Vector3(1, 0, 0)));
+        addSphere(s);
+        addSphere(newSphere(Vector3(-1.0f, 0.5f, 6.0f), 1.5f, plainMaterial(Vector3(0, 1, 0))));
+        // Beyond the light as seen from the scene: shadow rays pass the light, then hit it.
+        addSphere(newSphere(Vector3(3.0f, -4.5f, 0.0f), 1.0f, plainMaterial(Vector3(1, 1, 1))));
+        Plane* floorPlane = new Plane();
+        floorPlane->setMaterial(plainMaterial(Vector3(0, 0, 1)));
+        floorPlane->rotateAboutZ(0.1f);
+        floorPlane->m_position = Vector3(0.0f, 1.0f, 0.0f);
+        floorPlane->commitTransform();
+        addPlane(floorPlane);
+        Cylinder* upright = new Cylinder();
+        upright->setMaterial(plainMaterial(Vector3(1, 1, 0)));
+        upright->setRadius(0.4f);
+        upright->m_zMin = -0.7f;
+        upright->m_zMax = 0.9f;
+        upright->rotateAboutX(1.2f);
+        upright->rotateAboutY(0.3f);
+        upright->m_position = Vector3(1.2f, 0.1f, 5.0f);
+        upright->commitTransform();
+        addCylinder(upright);
+        Cylinder* along = new Cylinder();
+        along->setMaterial(plainMaterial(Vector3(0, 1, 1)));
+        along->setRadius(0.5f);
+        along->m_zMin = -0.5f;
+        along->m_zMax = 0.5f;
+        along->m_position = Vector3(-0.8f, -0.6f, 3.0f);
+        along->commitTransform();
+        addCylinder(along);
+        addLight(newLight(Vector3(2.0f, -3.0f, 1.0f), Vector3(1, 1, 1), 1.0f));
+    }
+};
+
+// Runs check once per instruction set that both this processor and the build have (SSE4,
+// AVX2, AVX-512 where present), then lets the kernels choose freely again.
+template <typename Check>
+void onEveryTarget(Check check)
+{
+    struct Reset {
+        ~Reset() { hwy::SetSupportedTargetsForTest(0); }
+    } reset;
+    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    ASSERT_FALSE(targets.empty());
+    for (int64_t target : targets) {
+        hwy::SetSupportedTargetsForTest(target);
+        SCOPED_TRACE(PacketKernels::targetName());
+        check();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
+void checkNearestHitsAndShadows();
+void checkCameraRays();
+
+TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstructionSet)
+{
+    onEveryTarget(&checkNearestHitsAndShadows);
+}
+
+TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTraceOnEveryInstructionSet)
+{
+    onEveryTarget(&checkCameraRays);
+}
+
+void checkNearestHitsAndShadows()
+{
+    MixedWorld scene;
+    const Vector3 eye(0.1f, -0.05f, -0.3f);
+    for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
+        scene.m_primitives[i]->setRayOrigin(eye);
+    const TraceWorld world = scene.ownWorld();
+    PacketWorld packet;
+    packet.build(world);
+    ASSERT_EQ(packet.primitiveCount(), 6);
+
+    constexpr int32_t kRays = 61 * 61;
+    std::vector<float> dx, dy, dz;
+    for (int32_t v = 0; v < 61; ++v) {
+        for (int32_t u = 0; u < 61; ++u) {
+            const Vector3 d = unit(-0.6f + 0.02f * static_cast<float>(u), -0.6f + 0.02f * static_cast<float>(v), 1.0f);
+            dx.push_back(d.x);
+            dy.push_back(d.y);
+            dz.push_back(d.z);
+        }
+    }
+    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i) {
+        dx.push_back(0.0f);
+        dy.push_back(0.0f);
+        dz.push_back(1.0f);
+    }
+    std::vector<int32_t> hit(dx.size());
+    std::vector<float> t(dx.size());
+    PacketKernels::nearestFromEye(packet, dx.data(), dy.data(), dz.data(), kRays, hit.data(), t.data());
+
+    std::vector<int32_t> kinds(6, 0); // hits per primitive
+    std::vector<float> ox, oy, oz, lx, ly, lz, dist;
+    std::vector<int32_t> shaded;
+    std::vector<bool> expectShadow;
+    int32_t pastTheLight = 0;
+    for (int32_t i = 0; i < kRays; ++i) {
+        const Ray ray{eye, Vector3(dx[i], dy[i], dz[i])};
+        Primitive* nearest = nullptr;
+        float distance = 0.0f;
+        const bool found = Scene::findNearestIn(world, ray, nearest, distance, true);
+        if (!found) {
+            ASSERT_EQ(hit[i], -1) << "ray " << i;
+            continue;
+        }
+        ASSERT_GE(hit[i], 0) << "ray " << i;
+        Primitive* byIndex = hit[i] < 3 ? world.spheres[hit[i]]
+                                        : hit[i] < 4 ? world.planes[hit[i] - 3] : world.cylinders[hit[i] - 4];
+        ASSERT_EQ(byIndex, nearest) << "ray " << i;
+        ASSERT_EQ(std::memcmp(&t[i], &distance, sizeof(float)), 0) << "ray " << i;
+        ++kinds[hit[i]];
+
+        const Vector3 point = eye.plus(ray.direction.scaled(distance));
+        Light* light = world.lights[0];
+        const Vector3 d = light->m_position.minus(point);
+        const float dSq = d.dot(d);
+        const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
+        ox.push_back(point.x);
+        oy.push_back(point.y);
+        oz.push_back(point.z);
+        lx.push_back(toLight.x);
+        ly.push_back(toLight.y);
+        lz.push_back(toLight.z);
+        dist.push_back(dSq);
+        shaded.push_back(hit[i]);
+        expectShadow.push_back(Scene::isShadowedIn(world, nearest, point, light, toLight, dSq));
+        float tFar = 0.0f;
+        if (world.spheres[2]->intersect(Ray{point, toLight}, tFar) && !(tFar * tFar < dSq))
+            ++pastTheLight;
+    }
+    EXPECT_GT(pastTheLight, 0) << "no shadow ray meets a primitive only beyond its light";
+    for (int32_t k : {0, 1, 3, 4, 5})
+        EXPECT_GT(kinds[k], 0) << "primitive " << k << " was never the nearest";
+
+    const int32_t n = static_cast<int32_t>(ox.size());
+    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i) {
+        ox.push_back(ox[0]);
+        oy.push_back(oy[0]);
+        oz.push_back(oz[0]);
+        lx.push_back(lx[0]);
+        ly.push_back(ly[0]);
+        lz.push_back(lz[0]);
+        dist.push_back(dist[0]);
+        shaded.push_back(shaded[0]);
+    }
+    std::vector<int32_t> shadow(ox.size());
+    PacketKernels::shadowed(packet, ox.data(), oy.data(), oz.data(), lx.data(), ly.data(), lz.data(),
+                            dist.data(), shaded.data(), n, shadow.data());
+    int32_t inShadow = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        ASSERT_EQ(shadow[i] != 0, expectShadow[i]) << "shadow ray " << i;
+        inShadow += shadow[i] != 0;
+    }
+    EXPECT_GT(inShadow, 0);
+    EXPECT_LT(inShadow, n);
+}
+
+void checkCameraRays()
+{
+    MixedWorld scene;
+    const Vector3 eye(0.1f, -0.05f, -0.3f);
+    for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
+        scene.m_primitives[i]->setRayOrigin(eye);
+    scene.m_primitives[0]->m_material.m_reflectivity = 0.5f; // a mirror among them
+    Material& shiny = scene.m_primitives[1]->m_material;    // and a highlight
+    shiny.m_specular = 0.6f;
+    shiny.m_shininess = 12.5f;
+    shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
+    scene.addLight(newLight(Vector3(-3.0f, -2.0f, 0.5f), Vector3(0.7f, 0.9f, 1.0f), 0.8f, 0.05f));
+    std::vector<Vector3> directions;
+    for (int32_t v = 0; v < 37; ++v)
+        for (int32_t u = 0; u < 41; ++u)
+            directions.push_back(unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
+    std::vector<Vector3> colours(directions.size());
+    const int64_t before = scene.packetRayCount();
+    scene.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
+    EXPECT_EQ(scene.packetRayCount() - before, static_cast<int64_t>(directions.size()));
+    int32_t lit = 0;
+    for (size_t i = 0; i < directions.size(); ++i) {
+        Vector3 expected;
+        scene.trace(expected, Ray{eye, directions[i]}, true);
+        ASSERT_TRUE(sameColour(colours[i], expected)) << "ray " << i;
+        lit += expected.x + expected.y + expected.z > 0.0f;
+    }
+    EXPECT_GT(lit, 0);
+}
+
+TEST(PacketKernelTest, RunsWithAVectorInstructionSet)
+{
+    const std::string target = PacketKernels::targetName();
+    EXPECT_FALSE(target.empty());
+    EXPECT_NE(target, "SCALAR");
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets/CheckerTexture.h"
+#include "assets/ImageTexture.h"
+#include "raytracer/TracePool.h"
+#include "raytracer/WorldReplica.h"
+#include "tests/raytracer/SceneTestSupport.h"
+#include "tests/scenes/SceneProbe.h"
+
+namespace {
+
+// Everything a frame leaves behind: the gradient quads in drawing order, the picture and
+// the sample grid's colours.
+struct Frame {
+    std::vector<QuadRecordingDisplay::Quad> quads;
+    std::vector<float> pixels;
+    std::vector<float> samples;
+    size_t bandQuads = 0; // quads the scene recorded per band (0 when traced on one thread)
+};
+
+bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Quad& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && sameColour(a.c0, b.c0)
+        && sameColour(a.c1, b.c1) && sameColour(a.c2, b.c2) && sameColour(a.c3, b.c3);
+}
+
+// Renders the scene at each time in turn and keeps every frame.
+std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_t width, int32_t height,
+                                int32_t initialBlock, const std::vector<int32_t>& times)
+{
+    std::unique_ptr<Scene> scene = probe::makeScene(name);
+    scene->setTracePool(&pool);
+    scene->m_finestBlockPoints = 2;
+    scene->m_initialBlockSize = initialBlock;
+    scene->m_lensFlares = true;
+    QuadRecordingDisplay display;
+    display.configure(width, height, 0.8f, 32, false);
+    std::vector<Frame> frames;
+    for (int32_t t : times) {
+        display.gradients.clear();
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        scene->render(display, t);
+        Frame f;
+        f.quads = display.gradients;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const Vector3 p = display.pixel(x, y);
+                f.pixels.insert(f.pixels.end(), {p.x, p.y, p.z});
+            }
+        }
+        // Points this frame traced, with their colours; the others hold older colours.
+        for (int32_t i = 0; i < display.sampleCount(); ++i) {
+            if (display.m_sampleStamps[i] != scene->m_frameNumber)
+                continue;
+            const Vector3& c = display.m_sampleColours[i];
+            f.samples.insert(f.samples.end(), {static_cast<float>(i), c.x, c.y, c.z});
+        }
+        for (const QuadList& band : scene->bandQuads())
+            f.bandQuads += band.quads().size();
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+bool sameFloats(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+struct SizeCase {
+    int32_t width;
+    int32_t height;
+    int32_t initialBlock;
+};
+
+class ThreadCountIdentity
+    : public ::testing::TestWithParam<std::tuple<std::string, SizeCase>> {};
+
+// The same frames, quad for quad and bit for bit, for any number of workers; sizes that are
+// not multiples of the block size included.
+TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
+{
+    const std::string name = std::get<0>(GetParam());
+    const SizeCase size = std::get<1>(GetParam());
+    const std::vector<int32_t> times = {0, 4100, 9700, 15500, 21300, 27900, 30900};
+
+    TracePool one(1);
+    const std::vector<Frame> reference =
+        renderFrames(name, one, size.width, size.height, size.initialBlock, times);
+    for (const Frame& f : reference) {
+        ASSERT_FALSE(f.quads.empty());
+        EXPECT_EQ(f.bandQuads, 0u) << "one worker draws straight to the display";
+    }
+
+    for (int32_t workers : {2, 3, 4}) {
+        TracePool pool(workers);
+        const std::vector<Frame> frames =
+            renderFrames(name, pool, size.width, size.height, size.initialBlock, times);
+        for (size_t i = 0; i < times.size(); ++i) {
+            SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on "
+                         + std::to_string(workers) + " workers");
+            const Frame& a = reference[i];
+            const Frame& b = frames[i];
+            EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
+            ASSERT_EQ(a.quads.size(), b.quads.size());
+            size_t firstDifferent = a.quads.size();
+            for (size_t q = 0; q < a.quads.size() && firstDifferent == a.quads.size(); ++q)
+                if (!sameQuad(a.quads[q], b.quads[q]))
+                    firstDifferent = q;
+            EXPECT_EQ(firstDifferent, a.quads.size()) << "quads differ from this one on";
+            EXPECT_TRUE(sameFloats(a.samples, b.samples)) << "sample grid differs";
+            EXPECT_TRUE(sameFloats(a.pixels, b.pixels)) << "picture differs";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllScenes, ThreadCountIdentity,
+    ::testing::Combine(::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"),
+                       ::testing::Values(SizeCase{333, 250, 8}, SizeCase{161, 119, 4})),
+    [](const ::testing::TestParamInfo<ThreadCountIdentity::ParamType>& info) {
+        const SizeCase s = std::get<1>(info.param);
+        return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
+    });
+
+// --- the pool ---
+
+struct Tally {
+    std::vector<std::atomic<int32_t>> runs;
+    std::vector<std::atomic<int32_t>> workerOf;
+    int32_t workers;
+    std::atomic<bool> badWorker{false};
+    explicit Tally(int32_t tasks, int32_t w) : runs(tasks), workerOf(tasks), workers(w) {}
+};
+
+void count(void* context, int32_t worker, int32_t task)
+{
+    Tally& t = *static_cast<Tally*>(context);
+    if (worker < 0 || worker >= t.workers)
+        t.badWorker = true;
+    t.runs[task].fetch_add(1);
+    t.workerOf[task] = worker;
+}
+
+TEST(TracePoolTest, RunsEveryTaskExactlyOnceOnAKnownWorker)
+{
+    for (int32_t workers : {1, 2, 3, 4}) {
+        TracePool pool(workers);
+        EXPECT_EQ(pool.workerCount(), workers);
+        for (int32_t tasks : {0, 1, 2, 7, 64, 301}) {
+            for (int round = 0; round < 3; ++round) {
+                Tally tally(tasks, workers);
+                pool.run(tasks, &count, &tally);
+                for (int32_t i = 0; i < tasks; ++i)
+                    ASSERT_EQ(tally.runs[i].load(), 1) << "task " << i << " of " << tasks << " on "
+                                                       << workers << " workers";
+                EXPECT_FALSE(tally.badWorker.load());
+            }
+        }
+    }
+}
+
+TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
+{
+    for (int32_t workers : {1, 2, 3}) {
+        TracePool pool(workers);
+        pool.setTaskTiming(true);
+        Tally tally(400, workers);
+        for (int round = 0; round < 5; ++round)
+            pool.run(80, [](void* c, int32_t w, int32_t t) {
+                volatile double x = 1.0;
+                for (int i = 0; i < 20000; ++i)
+                    x = x * 1.0000001 + 1e-9;
+                count(c, w, t);
+            }, &tally);
+        const TracePool::Timing timing = pool.timing();
+        EXPECT_GT(timing.callerTaskNs, 0);
+        EXPECT_GE(timing.criticalPathNs, timing.callerTaskNs);
+        EXPECT_GE(timing.taskNs, timing.criticalPathNs);
+        // The bound lies between a perfect split and one worker doing everything.
+        EXPECT_GE(timing.boundNs, timing.taskNs / workers);
+        EXPECT_LE(timing.boundNs, timing.taskNs);
+        if (workers == 1) {
+            EXPECT_EQ(timing.criticalPathNs, timing.callerTaskNs);
+            EXPECT_EQ(timing.boundNs, timing.taskNs);
+        }
+    }
+}
+
+TEST(TracePoolTest, NoWorkerCountMeansOnePerHardwareThread)
+{
+    TracePool pool(0);
+    EXPECT_EQ(pool.workerCount(), TracePool::hardwareWorkerCount());
+    EXPECT_GE(TracePool::hardwareWorkerCount(), 1);
+}
+
+TEST(TracePoolTest, SharedPoolTakesTheCountItIsGiven)
+{
+    TracePool::setSharedWorkerCount(3);
+    EXPECT_EQ(TracePool::shared().workerCount(), 3);
+    TracePool::setSharedWorkerCount(1);
+    EXPECT_EQ(TracePool::shared().workerCount(), 1);
+    TracePool::setSharedWorkerCount(0);
+    EXPECT_EQ(TracePool::shared().workerCount(), TracePool::hardwareWorkerCount());
+}
+
+// --- per-worker worlds ---
+
+// A lit sphere in front of a wall, a second sphere casting a shadow on the wall.
+class ShadowScene : public OpenScene {
+public:
+    ShadowScene()
+    {
+        ball = newSphere(Vector3(0.0f, 0.0f, 5.0f), 1.0f, plainMaterial(Vector3(1.0f, 0.2f, 0.2f), 0.1f));
+        addSphere(ball);
+        addPlane(newWall(8.0f, plainMaterial(Vector3(0.5f, 0.5f, 0.9f), 0.1f)));
+        light = newLight(Vector3(0.0f, 0.0f, -5.0f), Vector3(1.0f, 1.0f, 1.0f), 1.0f);
+        addLight(light);
+        m_lensFlares = false;
+    }
+    Sphere* ball;
+    Light* light;
+};
+
+TEST(WorldReplicaTest, TracesLikeTheSceneAndKeepsItsOwnShadowCache)
+{
+    ShadowScene scene;
+    WorldReplica replica;
+    replica.refresh(scene);
+    const TraceWorld world = replica.world();
+    ASSERT_EQ(world.sphereCount, 1);
+    ASSERT_EQ(world.lightCount, 1);
+    EXPECT_NE(world.spheres[0], scene.ball);
+    EXPECT_NE(world.lights[0], scene.light);
+
+    // The wall point (0.5, 0, 8), seen past the ball: in its shadow, and only the replica's
+    // light remembers why.
+    const float len = std::sqrt(2.5f * 2.5f + 8.0f * 8.0f);
+    const Ray toShadow{Vector3(3.0f, 0.0f, 0.0f), Vector3(-2.5f / len, 0.0f, 8.0f / len)};
+    Vector3 fromReplica, fromScene;
+    scene.traceIn(world, fromReplica, toShadow, false);
+    EXPECT_EQ(world.lights[0]->m_shadowCache, world.spheres[0]);
+    EXPECT_EQ(scene.light->m_shadowCache, nullptr);
+    scene.trace(fromScene, toShadow, false);
+    EXPECT_TRUE(sameColour(fromReplica, fromScene));
+
+    // Moving the ball in the scene reaches the replica only through refresh, which keeps the
+    // replica's cache.
+    scene.ball->m_position = Vector3(3.0f, 0.0f, 5.0f);
+    scene.ball->commitTransform();
+    const Ray atOldPlace{Vector3(0.0f, 0.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f)};
+    Primitive* hit = nullptr;
+    float t = 0.0f;
+    ASSERT_TRUE(Scene::findNearestIn(world, atOldPlace, hit, t, false));
+    EXPECT_EQ(hit, world.spheres[0]);
+    replica.refresh(scene);
+    EXPECT_EQ(world.lights[0]->m_shadowCache, world.spheres[0]);
+    ASSERT_TRUE(Scene::findNearestIn(world, atOldPlace, hit, t, false));
+    EXPECT_EQ(hit, world.planes[0]);
+    const Vector3 shadowed = fromReplica;
+    scene.traceIn(world, fromReplica, toShadow, false);
+    scene.trace(fromScene, toShadow, false);
+    EXPECT_TRUE(sameColour(fromReplica, fromScene));
+    EXPECT_GT(fromReplica.z, shadowed.z) << "the moved ball no longer shadows the wall point";
+}
+
+TEST(WorldReplicaTest, RebuildsWhenTheSceneGainsAPrimitive)
+{
+    ShadowScene scene;
+    WorldReplica replica;
+    replica.refresh(scene);
+    scene.addSphere(newSphere(Vector3(0.0f, 0.0f, 3.0f), 0.5f, plainMaterial(Vector3(0.0f, 1.0f, 0.0f))));
+    replica.refresh(scene);
+    ASSERT_EQ(replica.world().sphereCount, 2);
+    Primitive* hit = nullptr;
+    float t = 0.0f;
+    ASSERT_TRUE(Scene::findNearestIn(replica.world(), Ray{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)},
+                                     hit, t, false));
+    EXPECT_EQ(hit, replica.world().spheres[1]);
+    EXPECT_FLOAT_EQ(t, 2.5f);
+}
+
+// Kinds a worker cannot copy, and textures without an image (whose failure report must come
+// from the calling thread), keep the frame on one thread.
+TEST(ParallelTraceTest, UncopyableKindsAndEmptyTexturesStayOnOneThread)
+{
+    {
+        ShadowScene scene;
+        EXPECT_TRUE(scene.canTraceInParallel());
+        CheckerTexture checker;
+        scene.ball->m_material.m_texture = &checker;
+        EXPECT_TRUE(scene.canTraceInParallel());
+        ImageTexture empty;
+        scene.ball->m_material.m_texture = &empty;
+        EXPECT_FALSE(scene.canTraceInParallel());
+        scene.ball->m_material.m_texture = nullptr;
+    }
+    {
+        ShadowScene scene;
+        EdgeScreen* screen = new EdgeScreen();
+        scene.addCylinder(screen);
+        EXPECT_FALSE(scene.canTraceInParallel());
+        TracePool pool(2);
+        scene.setTracePool(&pool);
+        QuadRecordingDisplay display;
+        display.configure(32, 24, 0.8f, 32, false);
+        scene.render(display, 0);
+        int32_t traced = 0;
+        for (int32_t i = 0; i < display.sampleCount(); ++i)
+            traced += display.m_sampleStamps[i] == scene.m_frameNumber;
+        EXPECT_GT(traced, 0);
+        EXPECT_EQ(screen->m_primaryTests, traced) << "the scene's own screen saw every camera ray";
+        size_t recorded = 0;
+        for (const QuadList& band : scene.bandQuads())
+            recorded += band.quads().size();
+        EXPECT_EQ(recorded, 0u);
+    }
+}
+
+TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
+{
+    // Several frames: the workers' shadow caches carry over between frames.
+    std::vector<std::vector<QuadRecordingDisplay::Quad>> reference;
+    for (int32_t workers : {1, 2, 3}) {
+        TracePool pool(workers);
+        ShadowScene scene;
+        scene.setTracePool(&pool);
+        QuadRecordingDisplay display;
+        display.configure(45, 37, 0.8f, 32, false);
+        for (int frame = 0; frame < 3; ++frame) {
+            scene.ball->m_position = Vector3(0.3f * static_cast<float>(frame), 0.0f, 5.0f);
+            scene.ball->commitTransform();
+            display.gradients.clear();
+            scene.render(display, frame * 40);
+            if (workers == 1) {
+                reference.push_back(display.gradients);
+                continue;
+            }
+            ASSERT_EQ(display.gradients.size(), reference[frame].size());
+            for (size_t q = 0; q < display.gradients.size(); ++q)
+                ASSERT_TRUE(sameQuad(display.gradients[q], reference[frame][q]))
+                    << "quad " << q << " of frame " << frame << " on " << workers << " workers";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A frame traced with traceFrame, its bands issued in order and the flares drawn after them,
+// is the frame render draws: the same quads, flares and picture, on one worker or several.
+TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
+{
+    for (int32_t workers : {1, 2, 3}) {
+        TracePool pool(workers);
+        std::unique_ptr<Scene> drawn = probe::makeScene("candy");
+        std::unique_ptr<Scene> traced = probe::makeScene("candy");
+        QuadRecordingDisplay a, b;
+        for (QuadRecordingDisplay* d : {&a, &b})
+            d->configure(150, 113, 0.8f, 32, false);
+        for (Scene* s : {drawn.get(), traced.get()}) {
+            s->setTracePool(&pool);
+            s->m_initialBlockSize = 4;
+            s->m_lensFlares = true;
+        }
+        size_t flares = 0;
+        for (int32_t t : {0, 12000, 25000}) {
+            SCOPED_TRACE(std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
+            for (QuadRecordingDisplay* d : {&a, &b}) {
+                d->gradients.clear();
+                d->textured.clear();
+                d->clear(Vector3(0.0f, 0.0f, 0.0f));
+            }
+            drawn->render(a, t);
+            traced->traceFrame(b, t);
+            EXPECT_TRUE(b.gradients.empty()) << "traceFrame draws nothing";
+            size_t recorded = 0;
+            for (const QuadList& band : traced->bandQuads()) {
+                band.issue(b);
+                recorded += band.quads().size();
+            }
+            traced->drawLensFlares(b);
+            EXPECT_EQ(recorded, b.gradients.size());
+            ASSERT_EQ(a.gradients.size(), b.gradients.size());
+            for (size_t q = 0; q < a.gradients.size(); ++q)
+                ASSERT_TRUE(sameQuad(a.gradients[q], b.gradients[q])) << "quad " << q;
+            ASSERT_EQ(a.textured.size(), b.textured.size());
+            flares += a.textured.size();
+            for (size_t q = 0; q < a.textured.size(); ++q) {
+                EXPECT_EQ(a.textured[q].x, b.textured[q].x);
+                EXPECT_EQ(a.textured[q].y, b.textured[q].y);
+                EXPECT_EQ(a.textured[q].w, b.textured[q].w);
+                EXPECT_EQ(a.textured[q].texture, b.textured[q].texture);
+            }
+            for (int32_t y = 0; y < 113; y += 7)
+                for (int32_t x = 0; x < 150; x += 5)
+                    ASSERT_TRUE(sameColour(a.pixel(x, y), b.pixel(x, y))) << x << "," << y;
+        }
+        EXPECT_GT(flares, 0u) << "a flare is in view at some time";
+    }
+}
+
+} // namespace
