@@ -44,6 +44,10 @@ int SetupDialog::start() {
     int32_t width = 0;
     int32_t height = 0;
     resolutionFor(m_choices.resolution, width, height);
+    if (m_choices.width > 0 && m_choices.height > 0) {
+        width = m_choices.width;
+        height = m_choices.height;
+    }
     const int32_t bitsPerPixel = m_choices.bitDepth == 0 ? 32 : 16;
     const bool fullscreen = !m_choices.windowed;
     m_display.configure(width, height, View::kClassicScale, bitsPerPixel, fullscreen);

@@ -12,6 +12,8 @@ class SoundLibrary;
 // What the user has selected in the setup dialog: one index per list, -1 for no selection.
 struct SetupChoices {
     int resolution = 0;
+    int32_t width = 0;   // a size of its own instead of the list's (0: the list's)
+    int32_t height = 0;
     int bitDepth = 0;
     int mixingRate = 0;
     int audioDevice = 0;

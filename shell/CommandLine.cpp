@@ -29,20 +29,25 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                         "2 for a bad option.");
     SetupChoices& presets = m_options.presets;
 
+    bool sizeGiven = false;
     parser.addValue(
         "--resolution", "WxH",
-        [&presets](const std::string& v) -> std::string {
+        [&presets, &sizeGiven](const std::string& v) -> std::string {
+            int32_t w = 0, h = 0;
+            const bool parsed = OptionParser::parseSize(v, 1, kMaxWidth, w, h);
+            if (!parsed || w < kMinWidth || h < kMinHeight || w > kMaxWidth || h > kMaxHeight)
+                return "invalid resolution '" + v + "' (WxH from 160x120 to 7680x4320)";
+            presets.width = w;
+            presets.height = h;
+            sizeGiven = true;
             for (int r = 0; r < SetupDialog::kResolutionCount; ++r) {
-                int32_t w = 0, h = 0;
-                SetupDialog::resolutionFor(r, w, h);
-                if (v == std::to_string(w) + "x" + std::to_string(h)) {
-                    presets.resolution = r;
-                    return "";
-                }
+                int32_t lw = 0, lh = 0;
+                SetupDialog::resolutionFor(r, lw, lh);
+                if (lw == w && lh == h) presets.resolution = r;
             }
-            return "invalid resolution '" + v + "' (choose 320x240, 512x384, 640x480, 800x600 or 1024x768)";
+            return "";
         },
-        "screen or window size: 320x240 (default), 512x384, 640x480, 800x600 or 1024x768");
+        "picture size, any from 160x120 to 7680x4320 (default 320x240; 1280x720 for --capture)");
     parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string {
@@ -73,6 +78,35 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio device by its number in the dialog's list, from 0");
+    parser.addInteger("--threads", m_capture.threads, 0, 256, "thread count",
+                      "threads that trace the frames (default 0: every core)");
+    parser.addValue(
+        "--capture", "FILE",
+        [this](const std::string& v) -> std::string {
+            if (v.empty()) return "--capture needs a file name";
+            m_capture.path = v;
+            return "";
+        },
+        "render the demo into a video file (.mp4, .mkv, .webm, or a name with %d for PNG images and a WAV) "
+        "with no window and no sound device, and exit");
+    parser.addInteger("--fps", m_capture.fps, 1, 240, "frame rate", "--capture: frames per second (default 60)");
+    auto seconds = [](const char* name, int32_t& target) {
+        return [name, &target](const std::string& v) -> std::string {
+            double s = 0.0;
+            if (!OptionParser::parseDecimal(v, s) || s < 0.0 || s > TimelineSchedule::kEnd / 1000.0)
+                return std::string("invalid ") + name + " '" + v + "' (seconds from 0 to 311)";
+            target = static_cast<int32_t>(std::lround(s * 1000.0));
+            return "";
+        };
+    };
+    parser.addValue("--from", "SECONDS", seconds("--from time", m_capture.fromMs),
+                    "--capture: start of the part of the timeline captured (default 0)");
+    parser.addValue("--to", "SECONDS", seconds("--to time", m_capture.toMs),
+                    "--capture: end of the part captured, not included (default 311)");
+    parser.addInteger("--crf", m_capture.crf, 0, 63, "quality", "--capture: the codec's quality, lower is better");
+    parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
+                      "--capture: N x N samples per pixel, averaged (default 1)");
+    parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     parser.addValue(
         "--present", "composed|quads",
         [this](const std::string& v) -> std::string {
@@ -107,5 +141,26 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "start the timeline at this time (0 to 311, default 0)");
-    return parser.parse(argc, argv, out, err);
+    const Action action = parser.parse(argc, argv, out, err);
+    if (action != Action::Run) return action;
+    m_options.threads = m_capture.threads;
+    if (capturing()) {
+        // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
+        m_capture.width = sizeGiven ? presets.width : 1280;
+        m_capture.height = sizeGiven ? presets.height : 720;
+        m_capture.detail = 1 << presets.detail;
+        m_capture.lensFlares = presets.lensFlares;
+        if (m_capture.toMs <= m_capture.fromMs) {
+            std::fprintf(err, "quorvinal: --to must come after --from\nTry 'quorvinal --help' for more information.\n");
+            return Action::Error;
+        }
+        const std::string& p = m_capture.path;
+        const bool h264 = p.size() > 4 && (p.compare(p.size() - 4, 4, ".mp4") == 0 || p.compare(p.size() - 4, 4, ".mkv") == 0);
+        if (h264 && (m_capture.width % 2 != 0 || m_capture.height % 2 != 0)) {
+            std::fprintf(err, "quorvinal: H.264 video needs an even width and height, not %dx%d\n"
+                              "Try 'quorvinal --help' for more information.\n", m_capture.width, m_capture.height);
+            return Action::Error;
+        }
+    }
+    return Action::Run;
 }

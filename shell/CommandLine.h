@@ -4,9 +4,11 @@
 
 #include "options/OptionParser.h"
 #include "shell/DemoApplication.h"
+#include "shell/DemoCapture.h"
 
 // The demo's command line: options that preset each setup-dialog choice, one that skips the
-// dialog, and a start time. Without options the demo asks everything in its dialog.
+// dialog, and a start time; or --capture with what the video is made of. Without options the
+// demo asks everything in its dialog.
 class CommandLine {
 public:
     using Action = OptionParser::Action;
@@ -16,7 +18,17 @@ public:
     Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
 
     const DemoApplication::Options& options() const { return m_options; }
+    // Whether --capture was given, and the capture it asks for.
+    bool capturing() const { return !m_capture.path.empty(); }
+    const DemoCapture::Options& capture() const { return m_capture; }
+
+    // Sizes --resolution accepts.
+    static constexpr int32_t kMinWidth = 160;
+    static constexpr int32_t kMinHeight = 120;
+    static constexpr int32_t kMaxWidth = 7680;
+    static constexpr int32_t kMaxHeight = 4320;
 
 private:
     DemoApplication::Options m_options;
+    DemoCapture::Options m_capture;
 };

@@ -33,6 +33,7 @@ public:
         int32_t startMs = 0;       // where the timeline starts (0: the beginning)
         bool listAudioDevices = false;  // print the numbered audio devices and stop
         bool statistics = false;        // print frame-time statistics per timeline section at the end
+        int32_t threads = 0;            // tracing threads (0: every core)
         bool composedFrames = true;     // traced blocks composed on the processor, shown as one texture
     };
 

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <csignal>
+
 #include "demo/DemoSettings.h"
 #include "music/OpenMptSoundLibrary.h"
 #include "platform/GLDisplay.h"
@@ -8,11 +10,24 @@
 #include "platform/SdlWindow.h"
 #include "platform/SetupDialogWindow.h"
 #include "shell/CommandLine.h"
+#include "raytracer/TracePool.h"
 #include "shell/DemoApplication.h"
+#include "shell/DemoCapture.h"
 
 // The one window and display of the program; they outlive the entry procedure.
 SdlWindow demoWindow;
 GLDisplay demoDisplay(demoWindow);
+
+namespace
+{
+
+// Ctrl-C during a capture: finish the frame, close the file so that it plays, and say so.
+void stopCapture(int)
+{
+    DemoCapture::requestStop();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,6 +42,14 @@ int main(int argc, char** argv)
         break;
     }
 
+    if (commandLine.capturing())
+    {
+        std::signal(SIGINT, stopCapture);
+        std::signal(SIGTERM, stopCapture);
+        return DemoCapture::run(commandLine.capture());
+    }
+
+    TracePool::setSharedWorkerCount(commandLine.options().threads);
     // Messages are boxes on screen when someone is there to answer the dialog; an unattended
     // run (--no-dialog) writes them to standard error and never waits.
     if (!commandLine.options().skipDialog)

@@ -3,8 +3,8 @@
 #include "capture/PngWriter.h"
 #include "capture/VideoEncoder.h"
 #include "capture/WavWriter.h"
-#include "tests/capture/TempDir.h"
-#include "tests/capture/TestFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

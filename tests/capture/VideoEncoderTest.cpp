@@ -1,8 +1,8 @@
 #include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
-#include "tests/capture/DecodedMedia.h"
-#include "tests/capture/TempDir.h"
-#include "tests/capture/TestFiles.h"
+#include "tests/support/DecodedMedia.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

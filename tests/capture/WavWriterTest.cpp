@@ -1,6 +1,6 @@
 #include "capture/WavWriter.h"
-#include "tests/capture/TempDir.h"
-#include "tests/capture/TestFiles.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

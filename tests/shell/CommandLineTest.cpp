@@ -93,7 +93,14 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
     const Case cases[] = {
         {{"--bogus"}, "not expected: --bogus"},
         {{"-x"}, "not expected: -x"},
-        {{"--resolution", "640x481"}, "invalid resolution '640x481'"},
+        {{"--resolution", "159x120"}, "invalid resolution '159x120'"},
+        {{"--resolution", "7681x4320"}, "invalid resolution '7681x4320'"},
+        {{"--resolution", "640x480junk"}, "invalid resolution '640x480junk'"},
+        {{"--resolution", "0x10x10"}, "invalid resolution '0x10x10'"},
+        {{"--capture", "out.mp4", "--resolution", "641x480"}, "needs an even width and height"},
+        {{"--capture", "out.mp4", "--from", "10", "--to", "5"}, "--to must come after --from"},
+        {{"--capture", "out.mp4", "--fps", "0"}, "invalid frame rate '0'"},
+        {{"--capture", "out.mp4", "--supersample", "5"}, "invalid supersampling '5'"},
         {{"--resolution"}, "--resolution: 1 required WxH missing"},
         {{"--bpp", "24"}, "invalid colour depth '24'"},
         {{"--bpp", "32bits"}, "invalid colour depth '32bits'"},
@@ -118,6 +125,38 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
         EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
         EXPECT_TRUE(p.out.empty());
     }
+}
+
+TEST(CommandLine, AnySizeWithinTheLimits) {
+    const Parsed p = parse({"--resolution", "1920x1080"});
+    ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
+    EXPECT_EQ(p.options.presets.width, 1920);
+    EXPECT_EQ(p.options.presets.height, 1080);
+    const Parsed classic = parse({"--resolution", "800x600"});
+    EXPECT_EQ(classic.options.presets.resolution, 3);
+    EXPECT_EQ(parse({"--resolution", "160x120"}).action, CommandLine::Action::Run);
+    EXPECT_EQ(parse({"--resolution", "7680x4320"}).action, CommandLine::Action::Run);
+}
+
+TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p) {
+    CommandLine line;
+    std::vector<const char*> args = {"quorvinal", "--capture", "demo.mkv", "--detail", "2", "--no-lens-flares",
+                                     "--from", "14", "--to", "51.5", "--fps", "30", "--supersample", "2"};
+    std::FILE* sink = std::tmpfile();
+    ASSERT_EQ(line.parse(static_cast<int>(args.size()), args.data(), sink, sink), CommandLine::Action::Run);
+    std::fclose(sink);
+    ASSERT_TRUE(line.capturing());
+    const DemoCapture::Options& c = line.capture();
+    EXPECT_EQ(c.path, "demo.mkv");
+    EXPECT_EQ(c.width, 1280);
+    EXPECT_EQ(c.height, 720);
+    EXPECT_EQ(c.detail, 2);
+    EXPECT_FALSE(c.lensFlares);
+    EXPECT_EQ(c.fromMs, 14000);
+    EXPECT_EQ(c.toMs, 51500);
+    EXPECT_EQ(c.fps, 30);
+    EXPECT_EQ(c.supersample, 2);
+    EXPECT_FALSE(parse({}).options.presets.width);
 }
 
 TEST(CommandLine, StartTimeCoversTheWholeTimeline) {

@@ -1,4 +1,4 @@
-#include "tests/capture/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <cmath>
 #include <cstdio>

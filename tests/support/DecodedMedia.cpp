@@ -1,4 +1,4 @@
-#include "tests/capture/DecodedMedia.h"
+#include "tests/support/DecodedMedia.h"
 
 #include <algorithm>
 

@@ -1,0 +1,279 @@
+#include "shell/DemoCapture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "capture/VideoEncoder.h"
+#include "demo/DemoAssembly.h"
+#include "demo/TimelineSchedule.h"
+#include "display/FrameCompositor.h"
+#include "display/ImageDisplay.h"
+#include "display/View.h"
+#include "music/MusicCallbacks.h"
+#include "music/OpenMptSoundLibrary.h"
+#include "raytracer/TracePool.h"
+
+std::atomic<bool> DemoCapture::s_stopRequested{false};
+
+namespace
+{
+
+constexpr int32_t kAudioBlock = 4096;
+constexpr const char* kMusicName = "dezazerudiv.xm";
+
+// The demo's music rendered sample by sample from the embedded module, from the start of the
+// song, with the timeline's volume applied by each sample's own time.
+class MusicTrack
+{
+public:
+    bool open(std::string& error)
+    {
+        m_sound.setOutput(SoundLibrary::kOutputNone);
+        m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+        if (!m_sound.init(DemoCapture::kSampleRate, 32, 1) || (m_song = m_sound.loadSong(kMusicName)) == nullptr)
+        {
+            error = SoundLibrary::errorText(m_sound.getError());
+            return false;
+        }
+        m_block.assign(static_cast<size_t>(kAudioBlock) * 2, 0.0f);
+        return true;
+    }
+
+    // Renders sample frames [m_position, until) into out (interleaved stereo); silence after
+    // the song's end. Rendering always runs from the song's start, so any range of the
+    // timeline holds exactly the samples of the same span of the whole demo.
+    void render(int64_t until, std::vector<float>& out)
+    {
+        out.clear();
+        while (m_position < until)
+        {
+            const int32_t frames = static_cast<int32_t>(std::min<int64_t>(kAudioBlock, until - m_position));
+            int32_t got = m_ended ? 0 : m_sound.renderSong(m_song, DemoCapture::kSampleRate, m_block.data(), frames);
+            if (got < frames)
+            {
+                m_ended = true;
+                std::fill(m_block.begin() + 2 * got, m_block.begin() + 2 * frames, 0.0f);
+            }
+            for (int32_t i = 0; i < frames; ++i)
+            {
+                const int64_t k = m_position + i;
+                const int32_t t = static_cast<int32_t>(k * 1000 / DemoCapture::kSampleRate);
+                const int32_t volume = TimelineSchedule::musicVolume(t);
+                const float gain = volume < 0 ? 1.0f : static_cast<float>(volume) / TimelineSchedule::kNormalVolume;
+                out.push_back(m_block[2 * i] * gain);
+                out.push_back(m_block[2 * i + 1] * gain);
+            }
+            m_position += frames;
+        }
+    }
+
+    // Skips to sample frame `position` by rendering up to it.
+    void skipTo(int64_t position, std::vector<float>& scratch)
+    {
+        while (m_position < position)
+        {
+            render(std::min<int64_t>(position, m_position + 48000), scratch);
+        }
+    }
+
+    ~MusicTrack()
+    {
+        if (m_song != nullptr)
+            m_sound.freeSong(m_song);
+        m_sound.close();
+    }
+
+private:
+    OpenMptSoundLibrary m_sound;
+    MusicModule* m_song = nullptr;
+    std::vector<float> m_block;
+    int64_t m_position = 0;
+    bool m_ended = false;
+};
+
+// Averages n x n blocks of an RGB image into an RGBA one.
+void downsample(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int32_t n, uint8_t* rgba)
+{
+    const int32_t bigWidth = width * n;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        for (int32_t x = 0; x < width; ++x)
+        {
+            int32_t sum[3] = {0, 0, 0};
+            for (int32_t j = 0; j < n; ++j)
+            {
+                const uint8_t* p = &rgb[(static_cast<size_t>(y * n + j) * bigWidth + static_cast<size_t>(x) * n) * 3];
+                for (int32_t i = 0; i < n; ++i, p += 3)
+                {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            uint8_t* q = rgba + (static_cast<size_t>(y) * width + x) * 4;
+            const int32_t count = n * n;
+            for (int k = 0; k < 3; ++k)
+                q[k] = static_cast<uint8_t>((sum[k] + count / 2) / count);
+            q[3] = 255;
+        }
+    }
+}
+
+void toRgba(const std::vector<uint8_t>& rgb, uint8_t* rgba)
+{
+    for (size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4)
+    {
+        rgba[j] = rgb[i];
+        rgba[j + 1] = rgb[i + 1];
+        rgba[j + 2] = rgb[i + 2];
+        rgba[j + 3] = 255;
+    }
+}
+
+} // namespace
+
+int64_t DemoCapture::firstFrame(int32_t fromMs, int32_t fps)
+{
+    // The first frame whose time n x 1000 / fps is at or after fromMs.
+    return (static_cast<int64_t>(fromMs) * fps + 999) / 1000;
+}
+
+int64_t DemoCapture::endFrame(int32_t toMs, int32_t fps)
+{
+    return (static_cast<int64_t>(toMs) * fps + 999) / 1000;
+}
+
+int64_t DemoCapture::sampleAt(int64_t frame, int32_t fps)
+{
+    return frame * kSampleRate / fps;
+}
+
+void DemoCapture::requestStop()
+{
+    s_stopRequested.store(true);
+}
+
+int DemoCapture::run(const Options& o, std::FILE* err)
+{
+    using Clock = std::chrono::steady_clock;
+    s_stopRequested.store(false);
+    TracePool::setSharedWorkerCount(o.threads);
+
+    const int32_t n = std::max(1, o.supersample);
+    ImageDisplay display;
+    display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
+    if (!display.hasSampleGrid())
+    {
+        std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.width * n, o.height * n);
+        return kExitFailed;
+    }
+    display.createWindow();
+    DemoAssembly demo(display, DemoAssembly::settingsFor(o.detail, o.lensFlares));
+    if (!demo.createFonts())
+    {
+        std::fprintf(err, "quorvinal: %s\n", display.error());
+        return kExitFailed;
+    }
+    demo.createWorld();
+
+    MusicTrack music;
+    std::string error;
+    if (!music.open(error))
+    {
+        std::fprintf(err, "quorvinal: the music cannot be played: %s\n", error.c_str());
+        return kExitFailed;
+    }
+
+    VideoSettings settings;
+    settings.m_width = o.width;
+    settings.m_height = o.height;
+    settings.m_fps = o.fps;
+    settings.m_sampleRate = kSampleRate;
+    settings.m_crf = o.crf;
+    const int64_t first = firstFrame(o.fromMs, o.fps);
+    const int64_t end = endFrame(o.toMs, o.fps);
+    settings.m_firstFrameNumber = first;
+    VideoEncoder encoder;
+    if (!encoder.open(o.path, settings))
+    {
+        std::fprintf(err, "quorvinal: cannot capture into %s: %s\n", o.path.c_str(), encoder.error().c_str());
+        return kExitFailed;
+    }
+
+    std::vector<float> audio;
+    audio.reserve(static_cast<size_t>(kSampleRate / std::max(1, o.fps) + kAudioBlock) * 2 + 2);
+    music.skipTo(sampleAt(first, o.fps), audio);
+    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * n * o.height * n * 3);
+    const int64_t total = end - first;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point lastReport = started;
+    bool stopped = false;
+    for (int64_t frame = first; frame < end; ++frame)
+    {
+        if (s_stopRequested.load())
+        {
+            stopped = true;
+            break;
+        }
+        const int32_t t = static_cast<int32_t>(frame * 1000 / o.fps);
+        demo.drawFrame(t);
+        display.readRgb(rgb.data());
+        uint8_t* picture = encoder.beginFrame();
+        if (picture == nullptr)
+        {
+            stopped = s_stopRequested.load();
+            break;
+        }
+        if (n == 1)
+            toRgba(rgb, picture);
+        else
+            downsample(rgb, o.width, o.height, n, picture);
+        encoder.submitFrame();
+        music.render(sampleAt(frame + 1, o.fps), audio);
+        if (!encoder.pushAudio(audio.data(), audio.size() / 2))
+        {
+            stopped = s_stopRequested.load();
+            break;
+        }
+
+        const Clock::time_point now = Clock::now();
+        const int64_t done = frame + 1 - first;
+        if (!o.quiet && (now - lastReport > std::chrono::milliseconds(500) || done == total))
+        {
+            lastReport = now;
+            const double seconds = std::chrono::duration<double>(now - started).count();
+            const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
+            const double left = rate > 0.0 ? static_cast<double>(total - done) / rate : 0.0;
+            std::fprintf(err, "\rframe %lld of %lld (%.1f%%), %.1f frames/s, %d:%02d left  ",
+                         static_cast<long long>(done), static_cast<long long>(total), 100.0 * done / total, rate,
+                         static_cast<int>(left) / 60, static_cast<int>(left) % 60);
+            std::fflush(err);
+        }
+    }
+    if (!o.quiet)
+        std::fprintf(err, "\n");
+
+    if (stopped || s_stopRequested.load())
+    {
+        if (!encoder.abort())
+        {
+            std::fprintf(err, "quorvinal: capture stopped; %s\n", encoder.error().c_str());
+            return kExitFailed;
+        }
+        std::fprintf(err, "quorvinal: capture stopped; %s holds the first %lld frames and their sound\n",
+                     o.path.c_str(), static_cast<long long>(encoder.framesEncoded()));
+        return kExitInterrupted;
+    }
+    if (!encoder.finish())
+    {
+        std::fprintf(err, "quorvinal: cannot capture into %s: %s\n", o.path.c_str(), encoder.error().c_str());
+        return kExitFailed;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::fprintf(err, "Captured %lld frames (%dx%d, %d fps) into %s%s%s in %.0f s\n", static_cast<long long>(total),
+                 o.width, o.height, o.fps, o.path.c_str(), encoder.audioPath().empty() ? "" : ", sound in ",
+                 encoder.audioPath().c_str(), seconds);
+    return kExitDone;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The demo rendered offline into a video file, with no window and no audio device: frame n
+// shows timeline time n x 1000 / fps ms, drawn by the demo's own assembly on the CPU display;
+// the music is rendered from the embedded module with the timeline's volume applied to every
+// sample by its own time, so picture and sound stay together over the whole demo.
+class DemoCapture
+{
+public:
+    static constexpr int kExitDone = 0;
+    static constexpr int kExitFailed = 1;       // nothing, or no complete file, was written
+    static constexpr int kExitInterrupted = 130; // stopped by Ctrl-C; the file holds the frames so far
+    static constexpr int32_t kSampleRate = 48000;
+
+    struct Options
+    {
+        std::string path;         // .mp4, .mkv, .webm, or a name with %d for PNG images and a WAV
+        int32_t width = 1280;
+        int32_t height = 720;
+        int32_t fps = 60;
+        int32_t detail = 1;       // finest block in pixels: 1, 2, 4 or 8
+        bool lensFlares = true;
+        int32_t fromMs = 0;       // the part of the timeline captured: [fromMs, toMs)
+        int32_t toMs = 311000;
+        int32_t crf = -1;         // the codec's default quality
+        int32_t supersample = 1;  // n x n samples per pixel, averaged
+        int32_t threads = 0;      // tracing threads; 0: every core
+        bool quiet = false;       // no progress line
+    };
+
+    // The first frame and the frame after the last of a range at a frame rate.
+    static int64_t firstFrame(int32_t fromMs, int32_t fps);
+    static int64_t endFrame(int32_t toMs, int32_t fps);
+    // The audio sample frame where video frame n begins.
+    static int64_t sampleAt(int64_t frame, int32_t fps);
+
+    // Captures; returns the exit code. Progress and messages go to err.
+    static int run(const Options& options, std::FILE* err = stderr);
+
+    // Asks a running capture to stop after the frame it is on (safe from a signal handler).
+    static void requestStop();
+
+private:
+    static std::atomic<bool> s_stopRequested;
+};
