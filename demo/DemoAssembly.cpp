@@ -87,6 +87,7 @@ DemoAssembly::~DemoAssembly()
 
 bool DemoAssembly::createFonts()
 {
+    m_fontsLayout = m_display.m_layout;
     return m_fonts.create(m_display);
 }
 
@@ -123,6 +124,13 @@ void DemoAssembly::createWorld()
 void DemoAssembly::drawFrame(int32_t t)
 {
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    if (m_display.m_layout != m_fontsLayout && m_credits)
+    {
+        // The sizes follow the picture's height; a font that cannot be made draws nothing.
+        createFonts();
+        m_credits->m_font = m_fonts.creditsFont();
+        m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
+    }
     if (m_timeline)
     {
         m_timeline->drawItems(t);

@@ -58,7 +58,8 @@ public:
     bool createFonts();
     // Builds, configures and initialises the scenes, then the credits and the timeline.
     void createWorld();
-    // Clears the display and draws the timeline's frame at t.
+    // Clears the display and draws the timeline's frame at t. When the display took a new size
+    // (a resized window), the fonts and the credits are made again for it first.
     void drawFrame(int32_t t);
     // Destroys the credits, then the scenes from the last to the first.
     void release();
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<Scene> m_scenes[kSceneCount];
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;
+    int32_t m_fontsLayout = 0;  // the display's layout the fonts were made for
 };

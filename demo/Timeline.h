@@ -36,7 +36,7 @@ private:
     void fade(double opacity);
 
     Display& m_display;
-    DemoFonts m_fonts;
+    const DemoFonts& m_fonts;  // the assembly's, made again when the picture changes size
     Scene* m_scenes[kSceneCount];
     CreditsScroller& m_credits;
 };

@@ -28,6 +28,7 @@ void Display::configure(int32_t width, int32_t height, float viewScale, int32_t 
     m_viewScale = viewScale;
     m_bitsPerPixel = bitsPerPixel;
     m_fullscreen = fullscreen;
+    ++m_layout;
 
     // A second configure replaces the grid instead of leaking the first one.
     releaseSampleGrid();

@@ -21,6 +21,7 @@ public:
     Vector3* m_sampleColours = nullptr; // colour traced for each point
     Vector3* m_rayDirections = nullptr; // unit camera-space primary-ray direction per point
     const void* m_sampleOwner = nullptr; // the renderer whose frame numbers the stamps hold
+    int32_t m_layout = 0;               // counts configure calls: a new size needs new fonts
 
     Display() = default;
     Display(const Display&) = delete;

@@ -35,12 +35,64 @@ bool GLDisplay::createWindow()
         m_fullscreen = false;
         return false;
     }
-    applyInitialState();
+    layout();
+    if (!hasSampleGrid()) {
+        shutdown();
+        MessageBox::show("ERROR", "Not enough memory for the picture.", MessageBox::Icon::Warning);
+        return false;
+    }
     if (m_presenter == Presenter::Composed && !createFrameTexture()) {
         // Without the image or its texture every quad goes to OpenGL on its own.
         m_presenter = Presenter::Quads;
     }
     return true;
+}
+
+void GLDisplay::layout()
+{
+    int32_t drawableWidth = 0;
+    int32_t drawableHeight = 0;
+    m_window.drawableSize(drawableWidth, drawableHeight);
+    if (drawableWidth <= 0 || drawableHeight <= 0) {
+        drawableWidth = m_width;
+        drawableHeight = m_height;
+    }
+    int32_t width = drawableWidth;
+    int32_t height = drawableHeight;
+    if (m_aspect == Aspect::Classic) {
+        if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
+            width = static_cast<int32_t>(static_cast<int64_t>(height) * 4 / 3);
+        } else {
+            height = static_cast<int32_t>(static_cast<int64_t>(width) * 3 / 4);
+        }
+    }
+    if (width != m_width || height != m_height) {
+        flush();
+        releaseFonts();
+        configure(width, height, m_viewScale, m_bitsPerPixel, m_fullscreen);
+        if (m_frameTexture != 0 && (width > m_frameTextureWidth || height > m_frameTextureHeight)) {
+            GLuint name = m_frameTexture;
+            glDeleteTextures(1, &name);
+            m_frameTexture = 0;
+        }
+        if (m_presenter == Presenter::Composed && m_frameTexture != 0 && !m_compositor.resize(width, height)) {
+            m_presenter = Presenter::Quads;
+        }
+        if (m_presenter == Presenter::Composed && m_frameTexture == 0 && m_window.isOpen() && !createFrameTexture()) {
+            m_presenter = Presenter::Quads;
+        }
+    }
+    m_viewportX = (drawableWidth - width) / 2;
+    m_viewportY = (drawableHeight - height) / 2;
+    applyInitialState();
+}
+
+void GLDisplay::releaseFonts()
+{
+    for (int32_t i = 0; i < m_fontCount; ++i) {
+        glDeleteLists(m_fonts[i].listBase, GlyphFont::kGlyphCount);
+    }
+    m_fontCount = 0;
 }
 
 bool GLDisplay::createFrameTexture()
@@ -99,7 +151,7 @@ void GLDisplay::presentComposedFrame()
 
 void GLDisplay::applyInitialState()
 {
-    glViewport(0, 0, m_width, m_height);
+    glViewport(m_viewportX, m_viewportY, m_width, m_height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, m_width, m_height, 0.0, -1.0, 1.0);
@@ -127,6 +179,9 @@ void GLDisplay::shutdown()
 void GLDisplay::clear(const Vector3& colour)
 {
     flush();
+    if (m_window.takeResized()) {
+        layout();
+    }
     if (m_presenter == Presenter::Composed) {
         m_compositor.clear(colour);
     }
@@ -365,7 +420,7 @@ bool GLDisplay::readPixels(uint8_t* rgb)
     flush();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    glReadPixels(m_viewportX, m_viewportY, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     // OpenGL's rows run bottom up; turn them top down.
     const int32_t stride = m_width * 3;
     for (int32_t top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {

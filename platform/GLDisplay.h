@@ -21,6 +21,9 @@ class GLWindow;
 class GLDisplay : public Display {
 public:
     enum class Presenter { Quads, Composed };
+    // The picture's shape in its window: filling the window (the view widens with it), or the
+    // classic 4:3 picture centred between black bars.
+    enum class Aspect { Fill, Classic };
 
     static constexpr int32_t kBatchQuads = 4096;
     static constexpr int32_t kMaxFonts = 64;
@@ -30,6 +33,11 @@ public:
     // How gradient quads reach the screen; set before createWindow.
     void setPresenter(Presenter presenter) { m_presenter = presenter; }
     Presenter presenter() const { return m_presenter; }
+    void setAspect(Aspect aspect) { m_aspect = aspect; }
+
+    // Where the picture lies in the window's drawable, in pixels from its bottom-left corner.
+    int32_t viewportX() const { return m_viewportX; }
+    int32_t viewportY() const { return m_viewportY; }
     ~GLDisplay() override;
 
     bool createWindow() override;
@@ -73,12 +81,19 @@ private:
 
     void applyInitialState();
     bool createFrameTexture();
+    // Fits the picture to the window's drawable: a new size reconfigures the display (grid,
+    // composed image, fonts) and places the viewport.
+    void layout();
+    void releaseFonts();
     void presentComposedFrame();
     void blackQuad(float x0, float y0, float x1, float y1, float opacity);
     const FontEntry* findFont(int32_t font) const;
 
     GLWindow& m_window;
     Presenter m_presenter = Presenter::Quads;
+    Aspect m_aspect = Aspect::Fill;
+    int32_t m_viewportX = 0;
+    int32_t m_viewportY = 0;
     FrameCompositor m_compositor;
     uint32_t m_frameTexture = 0;  // power-of-two texture holding the composed frame
     int32_t m_frameTextureWidth = 0;

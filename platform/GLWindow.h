@@ -17,4 +17,10 @@ public:
     // Ends the context and the window and restores the screen mode; nothing when not open.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // The size in pixels OpenGL draws into (on a high-density screen larger than the window's
+    // size in screen units).
+    virtual void drawableSize(int32_t& width, int32_t& height) const = 0;
+    // True once after the drawable's size changed (a resized window, a switch to or from full
+    // screen).
+    virtual bool takeResized() = 0;
 };

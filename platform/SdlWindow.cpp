@@ -87,7 +87,10 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
 
     SDL_DisplayMode mode;
     SDL_zero(mode);
-    if (fullscreen && !findDisplayMode(width, height, bitsPerPixel, mode))
+    m_windowedWidth = width;
+    m_windowedHeight = height;
+    const bool switchMode = m_fullscreenKind == Fullscreen::ModeSwitch;
+    if (fullscreen && switchMode && !findDisplayMode(width, height, bitsPerPixel, mode))
     {
         if (!MessageBox::ask("Error", kFullscreenQuestion, true))
         {
@@ -102,16 +105,18 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bitsPerPixel == 16 ? 6 : 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bitsPerPixel == 16 ? 5 : 8);
 
-    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr)
     {
         return failWithReason("Window Creation Error.");
     }
     if (fullscreen)
     {
-        if (SDL_SetWindowDisplayMode(m_window, &mode) != 0
-            || SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0)
+        const bool refused = switchMode ? SDL_SetWindowDisplayMode(m_window, &mode) != 0
+                                              || SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0
+                                        : SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (refused)
         {
             if (!MessageBox::ask("Error", kFullscreenQuestion, true))
             {
@@ -123,10 +128,7 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
         }
     }
     m_fullscreen = fullscreen;
-    if (m_fullscreen)
-    {
-        SDL_ShowCursor(SDL_DISABLE);
-    }
+    showCursorForMode();
 
     SDL_GLContext context = SDL_GL_CreateContext(m_window);
     if (context == nullptr)
@@ -138,7 +140,9 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     {
         return failWithReason("Can't Activate The GL Rendering Context.");
     }
-    SDL_GL_SetSwapInterval(0); // the frame rate is not limited
+    // With vsync a frame waits for the screen's refresh; without, the frame rate is not limited.
+    SDL_GL_SetSwapInterval(m_vsync ? 1 : 0);
+    m_resized = false;
 
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
@@ -159,6 +163,9 @@ void SdlWindow::close()
     if (m_fullscreen && m_window != nullptr)
     {
         SDL_SetWindowFullscreen(m_window, 0); // restores the desktop mode
+    }
+    if (m_window != nullptr)
+    {
         SDL_ShowCursor(SDL_ENABLE);
     }
     m_fullscreen = false;
@@ -184,8 +191,81 @@ void SdlWindow::close()
     }
 }
 
+void SdlWindow::showCursorForMode()
+{
+    SDL_ShowCursor(m_fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlWindow::drawableSize(int32_t& width, int32_t& height) const
+{
+    int w = 0;
+    int h = 0;
+    if (m_window != nullptr)
+    {
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+    }
+    width = w;
+    height = h;
+}
+
+bool SdlWindow::takeResized()
+{
+    const bool resized = m_resized;
+    m_resized = false;
+    return resized;
+}
+
+void SdlWindow::toggleFullscreen()
+{
+    if (m_window == nullptr)
+    {
+        return;
+    }
+    if (m_fullscreen)
+    {
+        SDL_SetWindowFullscreen(m_window, 0);
+        SDL_SetWindowSize(m_window, m_windowedWidth, m_windowedHeight);
+        m_fullscreen = false;
+    }
+    else if (SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    {
+        m_fullscreen = true;
+    }
+    showCursorForMode();
+    m_resized = true;
+}
+
+bool SdlWindow::desktopSize(int32_t& width, int32_t& height)
+{
+    std::string error;
+    if (!SdlVideo::start(error))
+    {
+        return false;
+    }
+    SDL_DisplayMode mode;
+    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (known)
+    {
+        width = mode.w;
+        height = mode.h;
+    }
+    SdlVideo::stop();
+    return known;
+}
+
 bool SdlWindow::handleEvent(const SDL_Event& event)
 {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    {
+        m_resized = true;
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
+        && (event.key.keysym.mod & KMOD_ALT) != 0)
+    {
+        toggleFullscreen();
+        return false;
+    }
     const bool close = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE;
     const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE;
     if (close || escape)

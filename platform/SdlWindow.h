@@ -17,7 +17,15 @@ class SdlWindow : public GLWindow, public LoopPlatform
 public:
     static constexpr const char* kTitle = "Quorvinal";
 
+    // How full screen is made: on the desktop as it is (no mode change, the default), or by
+    // switching the screen to the picture's size and depth.
+    enum class Fullscreen { Desktop, ModeSwitch };
+
     SdlWindow() = default;
+
+    // Set before open.
+    void setFullscreenKind(Fullscreen kind) { m_fullscreenKind = kind; }
+    void setVsync(bool on) { m_vsync = on; }
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -26,12 +34,22 @@ public:
     void swap() override;
     void close() override;
     bool isOpen() const override { return m_context != nullptr; }
+    void drawableSize(int32_t& width, int32_t& height) const override;
+    bool takeResized() override;
+
+    // Between full screen on the desktop and a window (Alt-Enter).
+    void toggleFullscreen();
+    bool isFullscreen() const { return m_fullscreen; }
+
+    // The desktop's size, for "--resolution desktop"; false without a display.
+    static bool desktopSize(int32_t& width, int32_t& height);
 
     bool pollEvent(bool& quit) override;
     uint32_t ticks() override;
 
     // The window's event handling: Escape and the window's close button post the quit event
-    // and return true. (SDL hands out an event posted while a poll loop runs only after that
+    // and return true; Alt-Enter switches between full screen and a window; a new size is
+    // noted for takeResized. (SDL hands out an event posted while a poll loop runs only after that
     // loop has seen the queue empty once, so the caller may act on the result at once.)
     bool handleEvent(const SDL_Event& event);
 
@@ -43,6 +61,13 @@ private:
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;  // the SDL OpenGL context
+    void showCursorForMode();
+
     bool m_fullscreen = false;
     bool m_videoStarted = false;
+    bool m_resized = false;
+    bool m_vsync = true;
+    Fullscreen m_fullscreenKind = Fullscreen::Desktop;
+    int32_t m_windowedWidth = 0;
+    int32_t m_windowedHeight = 0;
 };

@@ -32,7 +32,11 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     bool sizeGiven = false;
     parser.addValue(
         "--resolution", "WxH",
-        [&presets, &sizeGiven](const std::string& v) -> std::string {
+        [this, &presets, &sizeGiven](const std::string& v) -> std::string {
+            if (v == "desktop") {
+                m_options.desktopSize = true;
+                return "";
+            }
             int32_t w = 0, h = 0;
             const bool parsed = OptionParser::parseSize(v, 1, kMaxWidth, w, h);
             if (!parsed || w < kMinWidth || h < kMinHeight || w > kMaxWidth || h > kMaxHeight)
@@ -47,7 +51,25 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             }
             return "";
         },
-        "picture size, any from 160x120 to 7680x4320 (default 320x240; 1280x720 for --capture)");
+        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture)");
+    parser.addFlag("--mode-switch", m_options.modeSwitch,
+                   "full screen switches the screen to the picture's size instead of covering the desktop");
+    parser.addValue(
+        "--vsync", "on|off",
+        [this](const std::string& v) -> std::string {
+            if (v != "on" && v != "off") return "invalid vsync '" + v + "' (choose on or off)";
+            m_options.vsync = v == "on";
+            return "";
+        },
+        "wait for the screen's refresh between frames (default on)");
+    parser.addValue(
+        "--aspect", "fill|4:3",
+        [this](const std::string& v) -> std::string {
+            if (v != "fill" && v != "4:3") return "invalid aspect '" + v + "' (choose fill or 4:3)";
+            m_options.classicAspect = v == "4:3";
+            return "";
+        },
+        "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
     parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string {
@@ -144,6 +166,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run) return action;
     m_options.threads = m_capture.threads;
+    if (capturing() && m_options.desktopSize) {
+        std::fprintf(err, "quorvinal: --capture needs a size in pixels, not desktop\nTry 'quorvinal --help' for more information.\n");
+        return Action::Error;
+    }
     if (capturing()) {
         // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
         m_capture.width = sizeGiven ? presets.width : 1280;

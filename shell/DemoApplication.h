@@ -34,6 +34,10 @@ public:
         bool listAudioDevices = false;  // print the numbered audio devices and stop
         bool statistics = false;        // print frame-time statistics per timeline section at the end
         int32_t threads = 0;            // tracing threads (0: every core)
+        bool desktopSize = false;       // the picture as large as the desktop
+        bool modeSwitch = false;        // full screen switches the screen's mode instead of covering the desktop
+        bool vsync = true;              // frames wait for the screen's refresh
+        bool classicAspect = false;     // the 4:3 picture between black bars instead of filling the window
         bool composedFrames = true;     // traced blocks composed on the processor, shown as one texture
     };
 

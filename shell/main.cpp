@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "demo/DemoSettings.h"
 #include "music/OpenMptSoundLibrary.h"
@@ -49,14 +50,23 @@ int main(int argc, char** argv)
         return DemoCapture::run(commandLine.capture());
     }
 
-    TracePool::setSharedWorkerCount(commandLine.options().threads);
+    DemoApplication::Options options = commandLine.options();
+    TracePool::setSharedWorkerCount(options.threads);
+    demoWindow.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch : SdlWindow::Fullscreen::Desktop);
+    demoWindow.setVsync(options.vsync);
+    demoDisplay.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
+    if (options.desktopSize && !SdlWindow::desktopSize(options.presets.width, options.presets.height))
+    {
+        std::fprintf(stderr, "quorvinal: the desktop's size is not known (no display)\n");
+        return DemoApplication::kExitNotStarted;
+    }
     // Messages are boxes on screen when someone is there to answer the dialog; an unattended
     // run (--no-dialog) writes them to standard error and never waits.
     if (!commandLine.options().skipDialog)
     {
         SdlMessageBox::install();
     }
-    demoDisplay.setPresenter(commandLine.options().composedFrames ? GLDisplay::Presenter::Composed
+    demoDisplay.setPresenter(options.composedFrames ? GLDisplay::Presenter::Composed
                                                                   : GLDisplay::Presenter::Quads);
     int code = 0;
     {
@@ -67,7 +77,7 @@ int main(int argc, char** argv)
                                     demoDisplay, demoWindow,
                                     [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); },
                                     demoSettings);
-        code = application.run(commandLine.options());
+        code = application.run(options);
     }
     SDL_Quit();
     return code;

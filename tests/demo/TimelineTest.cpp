@@ -60,7 +60,8 @@ struct TimelineFixture : ::testing::Test {
     CallRecordingDisplay display{640, 480};
     MarkerScenes scenes;
     MarkerCredits credits;
-    Timeline timeline{display, fontsFor(480), scenes.list, credits};
+    DemoFonts fonts = fontsFor(480);
+    Timeline timeline{display, fonts, scenes.list, credits};
 
     std::string at(int32_t t)
     {
@@ -195,7 +196,8 @@ TEST(TimelineSmallWindow, PositionsFollowTheFontSizesOfA240LineWindow)
     CallRecordingDisplay display(320, 240);
     MarkerScenes scenes;
     MarkerCredits credits;
-    Timeline timeline(display, fontsFor(240), scenes.list, credits);
+    const DemoFonts fonts = fontsFor(240);
+    Timeline timeline(display, fonts, scenes.list, credits);
     timeline.drawItems(3000);
     // "presents" 1.5 font sizes (20) below the middle; the reveal covers the lower half but
     // its last row.

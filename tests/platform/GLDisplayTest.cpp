@@ -436,6 +436,7 @@ TEST(GLDisplayFullscreen, ARefusedModeAsksAndYesOpensAWindow)
     // 200 x 150 is no mode of any screen; the virtual X server offers only its own size.
     MessageLog messages(true);
     SdlWindow displayWindow;
+    displayWindow.setFullscreenKind(SdlWindow::Fullscreen::ModeSwitch);
     GLDisplay display{displayWindow};
     display.configure(200, 150, 0.8f, 32, true);
     ASSERT_TRUE(display.createWindow());
@@ -460,6 +461,7 @@ TEST(GLDisplayFullscreen, ARefusedModeAndNoEndsTheProgram)
         GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
     MessageLog messages(false);
     SdlWindow displayWindow;
+    displayWindow.setFullscreenKind(SdlWindow::Fullscreen::ModeSwitch);
     GLDisplay display{displayWindow};
     display.configure(200, 150, 0.8f, 32, true);
     EXPECT_FALSE(display.createWindow());
@@ -484,6 +486,7 @@ TEST(GLDisplayFullscreen, AnOfferedModeIsUsedWithTheCursorHidden)
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
     MessageLog messages(false);
     SdlWindow displayWindow;
+    displayWindow.setFullscreenKind(SdlWindow::Fullscreen::ModeSwitch);
     GLDisplay display{displayWindow};
     display.configure(desktop.w, desktop.h, 0.8f, 32, true);
     ASSERT_TRUE(display.createWindow());
@@ -494,6 +497,100 @@ TEST(GLDisplayFullscreen, AnOfferedModeIsUsedWithTheCursorHidden)
     display.shutdown();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Full screen by default covers the desktop as it is: no mode change, no question, the picture
+// as large as the screen, the cursor hidden; leaving it brings the window and the cursor back.
+TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    MessageLog messages(false);
+    SdlWindow window;
+    GLDisplay display{window};
+    display.configure(200, 150, 0.8f, 32, true);
+    ASSERT_TRUE(display.createWindow());
+    EXPECT_TRUE(messages.entries.empty());
+    int32_t w = 0, h = 0;
+    window.drawableSize(w, h);
+    EXPECT_GT(w, 200);
+    EXPECT_EQ(display.getWidth(), w);
+    EXPECT_EQ(display.getHeight(), h);
+    EXPECT_EQ(display.sampleCount(), (w + 1) * (h + 1));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+
+    window.toggleFullscreen();  // what Alt-Enter does
+    display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(display.getWidth(), 200);
+    EXPECT_EQ(display.getHeight(), 150);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    display.shutdown();
+}
+
+// A resized window: the next frame has the new size, with fonts and the composed image to match.
+TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    MessageLog messages(false);
+    SdlWindow window;
+    GLDisplay display{window};
+    display.setPresenter(GLDisplay::Presenter::Composed);
+    display.configure(320, 240, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    const int32_t layout = display.m_layout;
+    SDL_SetWindowSize(window.sdlWindow(), 480, 200);
+    SDL_Event resized;
+    SDL_zero(resized);
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    EXPECT_FALSE(window.handleEvent(resized));
+    for (int i = 0; i < 3; ++i) {  // the frames before and after: no crash, the size kept
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        const Vector3 red(1.0f, 0.0f, 0.0f);
+        display.drawGradientQuad(0, 0, display.getWidth(), display.getHeight(), &red, &red, &red, &red);
+        display.swapBuffers();
+    }
+    EXPECT_EQ(display.getWidth(), 480);
+    EXPECT_EQ(display.getHeight(), 200);
+    EXPECT_GT(display.m_layout, layout);
+    EXPECT_EQ(display.sampleCount(), 481 * 201);
+    // The whole new picture is drawn.
+    display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    const Vector3 red(1.0f, 0.0f, 0.0f);
+    display.drawGradientQuad(0, 0, 480, 200, &red, &red, &red, &red);
+    std::vector<uint8_t> pixels(480 * 200 * 3);
+    ASSERT_TRUE(display.readPixels(pixels.data()));
+    EXPECT_EQ(pixels[(199 * 480 + 479) * 3], 255);
+    display.shutdown();
+}
+
+// The classic picture between black bars on a wide window.
+TEST(GLDisplayWindow, TheClassicAspectIsPillarboxed)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    MessageLog messages(false);
+    SdlWindow window;
+    GLDisplay display{window};
+    display.setAspect(GLDisplay::Aspect::Classic);
+    display.configure(400, 150, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    EXPECT_EQ(display.getWidth(), 200);
+    EXPECT_EQ(display.getHeight(), 150);
+    EXPECT_EQ(display.viewportX(), 100);
+    display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    display.fadeScreen(0.0f);
+    const Vector3 white(1.0f, 1.0f, 1.0f);
+    display.drawGradientQuad(0, 0, 200, 150, &white, &white, &white, &white);
+    display.flush();
+    std::vector<uint8_t> window400(400 * 150 * 3);
+    glReadPixels(0, 0, 400, 150, GL_RGB, GL_UNSIGNED_BYTE, window400.data());
+    for (int32_t x : {0, 50, 99, 301, 399})
+        EXPECT_EQ(window400[(75 * 400 + x) * 3], 0) << "bar at " << x;
+    for (int32_t x : {101, 200, 298})
+        EXPECT_EQ(window400[(75 * 400 + x) * 3], 255) << "picture at " << x;
+    display.shutdown();
 }
 
 } // namespace

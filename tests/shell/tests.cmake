@@ -63,7 +63,7 @@ endif()
 # are reported on standard error, the demo falls back to silence and a window, and ends with 0.
 if(TARGET quorvinal)
   add_test(NAME Quorvinal.UnattendedRunReportsOnStandardErrorAndReachesTheEnd
-    COMMAND sh -c "SDL_AUDIODRIVER=no-such-driver \"$<TARGET_FILE:quorvinal>\" --no-dialog --fullscreen --resolution 512x384 --detail 8 --start 310.5 2>&1; test $? -eq 0 && echo exited-with-zero")
+    COMMAND sh -c "SDL_AUDIODRIVER=no-such-driver \"$<TARGET_FILE:quorvinal>\" --no-dialog --fullscreen --mode-switch --resolution 512x384 --detail 8 --start 310.5 2>&1; test $? -eq 0 && echo exited-with-zero")
   set_tests_properties(Quorvinal.UnattendedRunReportsOnStandardErrorAndReachesTheEnd PROPERTIES
     PASS_REGULAR_EXPRESSION "Sound init error: Error initializing output device.*Use Windowed Mode Instead\\? \\[answered Yes\\].*exited-with-zero"
     TIMEOUT 120)
