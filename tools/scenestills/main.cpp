@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "display/View.h"
+#include "capture/PngWriter.h"
 #include "demo/DemoAssembly.h"
 #include "demo/TimelineSchedule.h"
 #include "display/ImageDisplay.h"
+#include "display/View.h"
 #include "options/OptionParser.h"
 #include "raytracer/Scene.h"
 
@@ -139,10 +140,10 @@ int main(int argc, char** argv)
                       sheet.begin() + static_cast<size_t>(((oy + y) * sheetW + ox) * 3));
         }
     }
-    std::string error;
-    if (!ImageDisplay::writeRgbPng(output.c_str(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
-                                   sheet.data(), error)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    PngWriter png;
+    if (!png.write(output, sheet.data(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
+                   PngWriter::Format::Rgb8)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, png.error().c_str());
         return 1;
     }
     std::printf("wrote %s: %lld frames of %dx%d\n", output.c_str(), static_cast<long long>(count), width, height);
