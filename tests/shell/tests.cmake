@@ -38,7 +38,7 @@ endif()
 # Every program answers --help and --version with exit code 0, ends a bad option with exit code
 # 2, and writes no file for an option it does not know.
 foreach(program IN ITEMS quorvinal quorvinal-render quorvinal-scenestills quorvinal-musicrender
-                         quorvinal-compose quorvinal-assetgen)
+                         quorvinal-compose quorvinal-assetgen quorvinal-artcheck quorvinal-musiccheck)
   if(TARGET ${program})
     add_test(NAME Options.${program}.Help COMMAND ${program} --help)
     set_tests_properties(Options.${program}.Help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: ${program}.*--version")

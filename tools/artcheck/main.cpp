@@ -214,14 +214,7 @@ int main(int argc, char** argv)
             }
         },
         "scenes to measure, separated by commas (default: all)");
-    parser.addValue(
-        "--size", "WxH",
-        [&](const std::string& v) -> std::string {
-            if (!OptionParser::parseSize(v, 8, 4096, width, height))
-                return "invalid size '" + v + "' (WxH, each from 8 to 4096)";
-            return "";
-        },
-        "frame size (default 640x480)");
+    parser.addSize("--size", width, height, 8, 4096, "frame size (default 640x480)");
     parser.addInteger("--every", every, 1, 100000000, "interval for --every", "ms between rendered frames (default 1000)");
     parser.addValue(
         "--credits", "DIR",

@@ -53,14 +53,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember(std::vector<std::string>(DemoAssembly::kSceneNames,
                                                        DemoAssembly::kSceneNames + DemoAssembly::kSceneCount)));
     parser.app().add_option("output", output, "PNG file to write")->required();
-    parser.addValue(
-        "--size", "WxH",
-        [&](const std::string& v) -> std::string {
-            if (!OptionParser::parseSize(v, 8, 4096, width, height))
-                return "invalid size '" + v + "' (WxH, each from 8 to 4096)";
-            return "";
-        },
-        "frame size (default 320x240)");
+    parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
         "--times", "T[,T...]",
         [&](const std::string& v) -> std::string {
