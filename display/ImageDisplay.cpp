@@ -1,7 +1,5 @@
 #include "display/ImageDisplay.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -243,41 +241,6 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
 {
     for (size_t i = 0; i < m_pixels.size(); ++i)
         rgb[i] = static_cast<uint8_t>(std::lround(clamp01(m_pixels[i]) * 255.0f));
-}
-
-bool ImageDisplay::writePng(const char* path)
-{
-    if (m_width <= 0 || m_height <= 0 || m_pixels.empty()) {
-        std::snprintf(m_error, sizeof m_error, "no image to write (the display is not configured)");
-        return false;
-    }
-    std::vector<uint8_t> bytes(m_pixels.size());
-    readRgb(bytes.data());
-
-    std::string error;
-    if (!writeRgbPng(path, m_width, m_height, bytes.data(), error)) {
-        std::snprintf(m_error, sizeof m_error, "%s", error.c_str());
-        return false;
-    }
-    m_error[0] = '\0';
-    return true;
-}
-
-bool ImageDisplay::writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
-                               std::string& error)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path, 0, rgb, 0, nullptr)) {
-        error = std::string("cannot write ") + path + ": " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------

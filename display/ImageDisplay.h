@@ -8,7 +8,8 @@
 
 // A display without a window: every drawing operation renders on the processor into an
 // in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
-// written as PNG. Used by the headless tools, the tests and the benchmarks.
+// read back as 8-bit RGB (capture/PngWriter writes it as PNG). Used by the headless tools,
+// the tests and the benchmarks.
 //
 // Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
 // clamps each fragment; colours handed to the operations are never clamped before that.
@@ -43,12 +44,6 @@ public:
     Vector3 pixel(int32_t x, int32_t y) const;
     // The image as 8-bit RGB (width x height x 3 bytes, top row first), each channel rounded.
     void readRgb(uint8_t* rgb) const;
-    // Writes the image as an 8-bit RGB PNG; false (and a message in error()) on failure.
-    bool writePng(const char* path);
-    // Writes width x height 8-bit RGB pixels (rows top first, no padding) as a PNG file;
-    // false (and a message in error) on failure.
-    static bool writeRgbPng(const char* path, int32_t width, int32_t height, const uint8_t* rgb,
-                            std::string& error);
     const char* error() const { return m_error; }
 
     // Quads drawn since configure or the last resetCounters (every kind of quad operation).

@@ -50,6 +50,22 @@ CLI::Option* OptionParser::addInteger(const std::string& names, int32_t& target,
         help);
 }
 
+CLI::Option* OptionParser::addSize(const std::string& names, int32_t& width, int32_t& height, int32_t low,
+                                   int32_t high, const std::string& help)
+{
+    return addValue(
+        names, "WxH",
+        [&width, &height, low, high](const std::string& value) -> std::string {
+            if (!parseSize(value, low, high, width, height))
+            {
+                return "invalid size '" + value + "' (WxH, each from " + std::to_string(low) + " to "
+                       + std::to_string(high) + ")";
+            }
+            return "";
+        },
+        help);
+}
+
 CLI::Option* OptionParser::addFlag(const std::string& names, bool& target, const std::string& help)
 {
     return m_app.add_flag(names, target, help);

@@ -35,6 +35,10 @@ public:
     // A whole decimal number from low to high.
     CLI::Option* addInteger(const std::string& names, int32_t& target, int32_t low, int32_t high,
                             const std::string& what, const std::string& help);
+    // A picture size "WxH", both sides whole decimal numbers from low to high; a bad value is
+    // reported as "invalid size '<value>' (WxH, each from <low> to <high>)".
+    CLI::Option* addSize(const std::string& names, int32_t& width, int32_t& height, int32_t low, int32_t high,
+                         const std::string& help);
     // A flag: names such as "--windowed,!--fullscreen" set target true for the plain names and
     // false for those after '!'; the last one given wins.
     CLI::Option* addFlag(const std::string& names, bool& target, const std::string& help);

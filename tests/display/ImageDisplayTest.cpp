@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,21 +27,6 @@ protected:
 };
 
 const Vector3 kRed(1, 0, 0), kGreen(0, 1, 0), kBlue(0, 0, 1), kWhite(1, 1, 1), kBlack(0, 0, 0);
-
-// Reads a PNG file as 8-bit RGB; false when libpng cannot read it.
-bool readRgbPng(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    width = image.width;
-    height = image.height;
-    image.format = PNG_FORMAT_RGB;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-}
 
 } // namespace
 
@@ -190,57 +173,25 @@ TEST_F(ImageDisplayTest, DarkenRectCoversWidthByHeightPixels)
         }
 }
 
-TEST_F(ImageDisplayTest, WritesAnRgbPngThatReadsBack)
+TEST_F(ImageDisplayTest, ReadRgbRoundsEachChannelAndClampsIt)
 {
     d.drawGradientQuad(0, 0, 8, 6, &kRed, &kRed, &kRed, &kRed);
     const Vector3 mid(0.5f, 0.2f, 1.5f);
     d.drawGradientQuad(7, 5, 1, 1, &mid, &mid, &mid, &mid);
-    const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_test.png";
-    ASSERT_TRUE(d.writePng(path.c_str())) << d.error();
+    const Vector3 below(-0.5f, 0.998f, 0.002f);
+    d.drawGradientQuad(0, 5, 1, 1, &below, &below, &below, &below);
 
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(readRgbPng(path, width, height, pixels));
-    EXPECT_EQ(width, 8u);
-    EXPECT_EQ(height, 6u);
-    EXPECT_EQ(pixels[0], 255);
-    EXPECT_EQ(pixels[1], 0);
-    EXPECT_EQ(pixels[2], 0);
+    std::vector<uint8_t> rgb(8 * 6 * 3, 7);
+    d.readRgb(rgb.data());
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[1], 0);
+    EXPECT_EQ(rgb[2], 0);
     const size_t last = (5 * 8 + 7) * 3;
-    EXPECT_EQ(pixels[last], 128);     // 0.5 x 255 rounded
-    EXPECT_EQ(pixels[last + 1], 51);  // 0.2 x 255
-    EXPECT_EQ(pixels[last + 2], 255); // clamped
-    std::remove(path.c_str());
-}
-
-TEST_F(ImageDisplayTest, UnwritablePathFailsWithAMessage)
-{
-    EXPECT_FALSE(d.writePng("/nonexistent-directory/out.png"));
-    EXPECT_NE(std::string(d.error()).find("/nonexistent-directory/out.png"), std::string::npos);
-    ImageDisplay unconfigured;
-    EXPECT_FALSE(unconfigured.writePng("/tmp/never.png"));
-}
-
-TEST(ImageDisplayPng, RgbBytesOfAnOddWidthReadBackUnchanged)
-{
-    // Three pixels a row: 9 bytes, so rows are packed without any alignment padding.
-    const int32_t width = 3;
-    const int32_t height = 2;
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<uint8_t>(17 + 13 * i);
-    const std::string path = std::string(QUORVINAL_BINARY_DIR) + "/image_display_rgb_test.png";
-    std::string error;
-    ASSERT_TRUE(ImageDisplay::writeRgbPng(path.c_str(), width, height, rgb.data(), error)) << error;
-
-    uint32_t readWidth = 0, readHeight = 0;
-    std::vector<uint8_t> pixels;
-    ASSERT_TRUE(readRgbPng(path, readWidth, readHeight, pixels));
-    EXPECT_EQ(readWidth, 3u);
-    EXPECT_EQ(readHeight, 2u);
-    EXPECT_EQ(pixels, rgb);
-    std::remove(path.c_str());
-
-    EXPECT_FALSE(ImageDisplay::writeRgbPng("/nonexistent-directory/rgb.png", width, height, rgb.data(), error));
-    EXPECT_EQ(error.rfind("cannot write /nonexistent-directory/rgb.png: ", 0), 0u) << error;
+    EXPECT_EQ(rgb[last], 128);     // 127.5 rounds up
+    EXPECT_EQ(rgb[last + 1], 51);  // 0.2 x 255
+    EXPECT_EQ(rgb[last + 2], 255); // clamped
+    const size_t lowerLeft = (5 * 8) * 3;
+    EXPECT_EQ(rgb[lowerLeft], 0);       // clamped
+    EXPECT_EQ(rgb[lowerLeft + 1], 254); // 254.49 rounds down
+    EXPECT_EQ(rgb[lowerLeft + 2], 1);   // 0.51 rounds up
 }

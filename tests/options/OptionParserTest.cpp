@@ -59,6 +59,8 @@ struct Parsed {
     std::string out, err;
     int32_t count = 1;
     bool flag = false;
+    int32_t width = 320;
+    int32_t height = 240;
 };
 
 std::string readAll(std::FILE* f)
@@ -80,6 +82,9 @@ Parsed run(std::vector<const char*> args)
     OptionParser parser("tool", "A tool.");
     parser.addInteger("--count", p.count, 1, 10, "count", "how many");
     parser.addFlag("--on,!--off", p.flag, "switch");
+    p.width = 320;
+    p.height = 240;
+    parser.addSize("--size", p.width, p.height, 8, 4096, "picture size");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     p.action = parser.parse(static_cast<int>(args.size()), args.data(), out, err);
@@ -107,14 +112,21 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
     EXPECT_TRUE(good.flag);  // the last one given wins
     EXPECT_TRUE(good.err.empty());
 
+    const Parsed sized = run({"--size", "640x480"});
+    EXPECT_EQ(sized.action, OptionParser::Action::Run);
+    EXPECT_EQ(sized.width, 640);
+    EXPECT_EQ(sized.height, 480);
+
     for (std::vector<const char*> args : {std::vector<const char*>{"--count", "0x7"}, {"--count", "11"}, {"--bogus"},
-                                          {"--count"}, {"stray"}}) {
+                                          {"--count"}, {"stray"}, {"--size", "7x480"}, {"--size", "640x"}}) {
         const Parsed bad = run(args);
         EXPECT_EQ(bad.action, OptionParser::Action::Error) << args[0];
         EXPECT_NE(bad.err.find("Try 'tool --help'"), std::string::npos) << bad.err;
         EXPECT_TRUE(bad.out.empty());
     }
     EXPECT_NE(run({"--count", "0x7"}).err.find("invalid count '0x7'"), std::string::npos);
+    EXPECT_NE(run({"--size", "640x4097"}).err.find("invalid size '640x4097' (WxH, each from 8 to 4096)"),
+              std::string::npos);
 }
 
 } // namespace

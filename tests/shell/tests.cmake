@@ -38,7 +38,7 @@ endif()
 # Every program answers --help and --version with exit code 0, ends a bad option with exit code
 # 2, and writes no file for an option it does not know.
 foreach(program IN ITEMS quorvinal quorvinal-render quorvinal-scenestills quorvinal-musicrender
-                         quorvinal-compose quorvinal-assetgen)
+                         quorvinal-compose quorvinal-assetgen quorvinal-artcheck quorvinal-musiccheck)
   if(TARGET ${program})
     add_test(NAME Options.${program}.Help COMMAND ${program} --help)
     set_tests_properties(Options.${program}.Help PROPERTIES PASS_REGULAR_EXPRESSION "Usage: ${program}.*--version")
@@ -82,3 +82,34 @@ if(TARGET quorvinal)
   set_tests_properties(Quorvinal.CtrlCLeavesAPlayableCapture PROPERTIES
     PASS_REGULAR_EXPRESSION "capture stopped; .*demo.mp4 holds the first [1-9][0-9]* frames.*demo.mp4.*exit-130$" TIMEOUT 60)
 endif()
+
+# A failed write leaves the output as it was. Onto a symbolic link to /dev/full (every write
+# fails with "No space left on device") the program says why, ends with 1, keeps the link and
+# leaves nothing else beside it. An existing file stays byte for byte as it was when the write
+# fails for lack of room (a file-size limit the new file cannot fit in), with no temporary
+# file left behind.
+# OUT in the arguments stands for the output file.
+function(quorvinal_failed_write_tests program extension args)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  set(scratch ${CMAKE_CURRENT_BINARY_DIR}/failed-write-${program})
+  set(out "${scratch}/out.${extension}")
+  string(REPLACE "OUT" "'${out}'" full_args "${args}")
+  add_test(NAME FailedWrite.${program}.OntoAFullDeviceExitsWithOneAndLeavesTheLinkAlone
+    COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && ln -s /dev/full '${out}' && \"$<TARGET_FILE:${program}>\" ${full_args} 2>&1; status=$?; test $status -eq 1 && test -L '${out}' && test \"$(readlink '${out}')\" = /dev/full && test \"$(ls -A '${scratch}')\" = out.${extension} && echo kept-the-link")
+  set_tests_properties(FailedWrite.${program}.OntoAFullDeviceExitsWithOneAndLeavesTheLinkAlone PROPERTIES
+    PASS_REGULAR_EXPRESSION "${program}: cannot write [^\n]*out\\.${extension}: No space left on device.*kept-the-link"
+    TIMEOUT 300)
+  set(kept ${CMAKE_CURRENT_BINARY_DIR}/failed-write-${program}-kept)
+  set(kept_out "${kept}/out.${extension}")
+  string(REPLACE "OUT" "'${kept_out}'" kept_args "${args}")
+  add_test(NAME FailedWrite.${program}.AnExistingFileStaysUnchanged
+    COMMAND sh -c "rm -rf '${kept}' '${kept}.before' && mkdir -p '${kept}' && printf 'the file before' > '${kept_out}' && cp '${kept_out}' '${kept}.before' && (trap '' XFSZ; ulimit -f 1; exec \"$<TARGET_FILE:${program}>\" ${kept_args}) 2>&1; status=$?; test $status -eq 1 && cmp '${kept_out}' '${kept}.before' && test \"$(ls -A '${kept}')\" = out.${extension} && echo unchanged")
+  set_tests_properties(FailedWrite.${program}.AnExistingFileStaysUnchanged PROPERTIES
+    PASS_REGULAR_EXPRESSION "${program}: cannot write [^\n]*: File too large.*unchanged"
+    TIMEOUT 300)
+endfunction()
+quorvinal_failed_write_tests(quorvinal-render png "--timeline 30000 --width 64 --height 48 --detail 8 --output OUT")
+quorvinal_failed_write_tests(quorvinal-scenestills png "candy OUT --times 2000 --size 64x48 --detail 8")
+quorvinal_failed_write_tests(quorvinal-musicrender wav "OUT")

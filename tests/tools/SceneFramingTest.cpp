@@ -4,20 +4,15 @@
 // mostly black.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
+#include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
+#include "display/View.h"
+#include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/SceneGeometry.h"
 
@@ -37,25 +32,14 @@ void PrintTo(const Framing& f, std::ostream* os)
     *os << f.scene;
 }
 
+// The scene as the demo draws it at its finest detail, with lens flares.
 std::unique_ptr<Scene> makeScene(const std::string& name)
 {
-    std::unique_ptr<Scene> scene;
-    if (name == "sheep")
-        scene = std::make_unique<SheepScene>();
-    else if (name == "candy")
-        scene = std::make_unique<CandyScene>();
-    else if (name == "music")
-        scene = std::make_unique<MusicScene>();
-    else if (name == "tictac")
-        scene = std::make_unique<TicTacScene>();
-    else if (name == "pills")
-        scene = std::make_unique<PillsScene>();
-    else
-        scene = std::make_unique<BallsFallsScene>();
-    scene->m_finestBlockPoints = 2;
-    scene->m_initialBlockSize = 4;
-    scene->m_lensFlares = true;
-    scene->init();
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
+    if (scene) {
+        DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));
+        scene->init();
+    }
     return scene;
 }
 
@@ -75,6 +59,7 @@ TEST_P(SceneFraming, SubjectIsLargeEnoughAndGlowsStayOffItsCore)
 {
     const Framing& f = GetParam();
     std::unique_ptr<Scene> scene = makeScene(f.scene);
+    ASSERT_NE(scene, nullptr) << f.scene;
     int samples = 0;
     int glowOverCore = 0;
     for (int t = 0; t <= f.windowEnd; t += 100) {
@@ -95,24 +80,17 @@ TEST_P(SceneFraming, NoFrameIsMostlyBlack)
 {
     const Framing& f = GetParam();
     std::unique_ptr<Scene> scene = makeScene(f.scene);
+    ASSERT_NE(scene, nullptr) << f.scene;
     const int width = 320;
     const int height = 240;
     ImageDisplay display;
-    display.configure(width, height, 0.8f, 32, false);
+    display.configure(width, height, View::kClassicScale, 32, false);
     ASSERT_TRUE(display.createWindow());
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     for (int t = f.darkFrom; t <= f.windowEnd; t += 1000) {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, t);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Vector3 c = display.pixel(x, y);
-                uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-                p[0] = static_cast<uint8_t>(std::clamp(c.x, 0.0f, 1.0f) * 255.0f + 0.5f);
-                p[1] = static_cast<uint8_t>(std::clamp(c.y, 0.0f, 1.0f) * 255.0f + 0.5f);
-                p[2] = static_cast<uint8_t>(std::clamp(c.z, 0.0f, 1.0f) * 255.0f + 0.5f);
-            }
-        }
+        display.readRgb(rgb.data());
         EXPECT_LE(FrameStats::nearBlackFraction(rgb.data(), width * height), 0.60) << f.scene << " at " << t << " ms";
     }
 }
@@ -127,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, SceneFraming, ::testing::ValuesIn(kFramings)
 TEST(SceneFraming, SheepWorldsFlaresSwitchOnOrOffOnlyAFewTimes)
 {
     std::unique_ptr<Scene> scene = makeScene("sheep");
+    ASSERT_NE(scene, nullptr);
     int switches = 0;
     size_t previous = 0;
     for (int t = 0; t <= 31000; t += 100) {

@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "demo/TimelineSchedule.h"
 #include "tools/musiccheck/AudioMetrics.h"
 #include "tools/xmcompose/SongComposer.h"
 
 namespace {
 
 constexpr int kRate = 48000;
-using Cuts = SongComposer::Cuts;
+using T = TimelineSchedule;
 
 long frameAt(int ms) {
     return static_cast<long>(ms) * kRate / 1000;
@@ -41,7 +42,7 @@ protected:
         if (!module) {
             return;
         }
-        s_audio.assign(static_cast<size_t>(frameAt(Cuts::kEnd)) * 2, 0.0f);
+        s_audio.assign(static_cast<size_t>(frameAt(T::kEnd)) * 2, 0.0f);
         size_t done = 0;
         while (done < s_audio.size() / 2) {
             const size_t got = openmpt_module_read_interleaved_float_stereo(
@@ -78,7 +79,7 @@ TEST_F(SoundtrackDynamics, TitleCardsAreClearlyCalmerThanTheSectionsAroundThem) 
         const double after = loudness(sections[i + 1].startMs, sections[i + 1].endMs);
         EXPECT_GE(0.5 * (before + after) - card, 4.0) << sections[i].name;
     }
-    EXPECT_EQ(cards, Cuts::kBlocks);
+    EXPECT_EQ(cards, T::kSceneCount);
 }
 
 TEST_F(SoundtrackDynamics, WideLoudnessRangeWithHeadroomAndAWideStereoPicture) {
@@ -95,13 +96,8 @@ TEST_F(SoundtrackDynamics, TheStrongestChangeNearEveryCutIsOnTheCut) {
     // difference lies within a quarter second of it.
     const int hop = kRate / 100;
     const std::vector<double> curve = AudioMetrics::changeCurve(s_audio, kRate, hop, kRate);
-    std::vector<int> cuts;
-    for (int k = 0; k < Cuts::kBlocks; ++k) {
-        cuts.push_back(Cuts::blockStart(k));
-    }
-    cuts.push_back(Cuts::kCredits);
-    cuts.push_back(Cuts::kFinalFade);
-    for (int ms : cuts) {
+    for (int i = 0; i < T::kCutCount; ++i) {
+        const int ms = T::cut(i);
         const int at = static_cast<int>(frameAt(ms) / hop);
         const int best = AudioMetrics::strongest(curve, at - 300, at + 300);
         EXPECT_LE(std::abs(best - at), 25) << "cut at " << ms << " ms: strongest change "
@@ -132,8 +128,8 @@ TEST(SoundtrackAccents, EveryTickTockBallImpactIsStruckLouderThanAnythingOfItsKi
     // The outer balls land every 1.5 s of scene time, from the scene's start: every twelfth
     // row. Some instrument must sound on every impact, louder than it ever sounds between.
     const std::vector<std::vector<XmCell>> rows = playedRows();
-    const int start = SongComposer::rowAtMs(Cuts::sceneStart(3));
-    const int end = SongComposer::rowAtMs(Cuts::blockStart(4));
+    const int start = SongComposer::rowAtMs(T::sceneStart(3));
+    const int end = SongComposer::rowAtMs(T::blockStart(4));
     std::map<int, int> softestOnImpact;  // instrument -> its softest volume on an impact
     std::map<int, int> impactsStruck;    // instrument -> impacts it sounds on
     std::map<int, int> loudestBetween;   // instrument -> its loudest volume off the impacts
@@ -170,12 +166,12 @@ TEST(SoundtrackAccents, TheBalanceBallIsKnockedOnEveryArrivalAtAnEnd) {
     // The ball reaches an end of the rails at pi/2 s of scene time and every pi s after; the
     // scene plays from its start to the credits.
     const std::vector<std::vector<XmCell>> rows = playedRows();
-    const int sceneStart = Cuts::sceneStart(5);
+    const int sceneStart = T::sceneStart(5);
     int arrivals = 0;
     std::vector<int> arrivalRows;
     for (int k = 0;; ++k) {
         const double ms = sceneStart + 1000.0 * (1.5707963267948966 + 3.141592653589793 * k);
-        if (ms >= Cuts::kCredits) {
+        if (ms >= T::kCreditsStart) {
             break;
         }
         const int row = static_cast<int>(ms * SongComposer::kRowsPerSecond / 1000.0 + 0.5);
@@ -188,7 +184,7 @@ TEST(SoundtrackAccents, TheBalanceBallIsKnockedOnEveryArrivalAtAnEnd) {
     std::map<int, int> onArrivals;  // instrument -> arrivals it sounds on
     std::map<int, int> elsewhere;   // instrument -> other rows of the scene it sounds on
     const int first = SongComposer::rowAtMs(sceneStart);
-    const int last = SongComposer::rowAtMs(Cuts::kCredits);
+    const int last = SongComposer::rowAtMs(T::kCreditsStart);
     for (int r = first; r < last; ++r) {
         const bool arrival = std::find(arrivalRows.begin(), arrivalRows.end(), r) != arrivalRows.end();
         for (const XmCell& c : rows[static_cast<size_t>(r)]) {

@@ -15,88 +15,60 @@
 // a glow starts and stops reaching the subject's core.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "raytracer/Scene.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
+#include "demo/DemoAssembly.h"
+#include "demo/TimelineSchedule.h"
 #include "display/ImageDisplay.h"
+#include "display/View.h"
+#include "options/OptionParser.h"
+#include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/PngFile.h"
 #include "tools/artcheck/SceneGeometry.h"
 
 namespace {
 
-struct SceneInfo {
-    const char* name;
-    int windowEnd;                 // ms of scene time drawn
-    std::vector<int> notSubject;   // cylinders that are set, not subject (mirror, disc)
-};
-
-const SceneInfo kScenes[] = {
-    {"sheep", 31000, {}},   {"candy", 31000, {}},  {"music", 31000, {0}},
-    {"tictac", 31000, {}},  {"pills", 31000, {0}}, {"balance", 106000, {}},
-};
-
-// The last scene's time at the start of the credits, and the timeline's credits window.
-constexpr int kBalanceStart = 205000;
-constexpr int kCreditsStart = 236000;
-constexpr int kCreditsEnd = 307000;
+const char* const kProgram = "quorvinal-artcheck";
 constexpr double kNearBlackLimit = 0.6;
+// The last scene, under the credits.
+constexpr int32_t kLastScene = TimelineSchedule::kSceneCount - 1;
 
-std::unique_ptr<Scene> makeScene(const std::string& name)
+// Cylinders of a scene that are set, not subject (the mirror, the disc), by scene index.
+std::vector<int> setPieces(int32_t scene)
 {
-    if (name == "sheep")
-        return std::make_unique<SheepScene>();
-    if (name == "candy")
-        return std::make_unique<CandyScene>();
-    if (name == "music")
-        return std::make_unique<MusicScene>();
-    if (name == "tictac")
-        return std::make_unique<TicTacScene>();
-    if (name == "pills")
-        return std::make_unique<PillsScene>();
-    if (name == "balance")
-        return std::make_unique<BallsFallsScene>();
-    return nullptr;
+    const std::string name = DemoAssembly::kSceneNames[scene];
+    if (name == "music" || name == "pills")
+        return {0};
+    return {};
 }
 
-void grab(const ImageDisplay& display, int width, int height, std::vector<uint8_t>& rgb)
+// How long scene k lasts in scene time: to the next title card, or to the end of the demo.
+int32_t sceneLength(int32_t k)
 {
-    rgb.resize(static_cast<size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Vector3 c = display.pixel(x, y);
-            uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            p[0] = static_cast<uint8_t>(std::clamp(c.x, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = static_cast<uint8_t>(std::clamp(c.y, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = static_cast<uint8_t>(std::clamp(c.z, 0.0f, 1.0f) * 255.0f + 0.5f);
-        }
-    }
+    using S = TimelineSchedule;
+    return k == kLastScene ? S::kEnd - S::sceneStart(k) : S::kBlockLength - S::kTitleLength;
 }
 
-void prepare(Scene& scene)
+// The scene as the demo draws it at its finest detail, with lens flares.
+std::unique_ptr<Scene> makeScene(int32_t index)
 {
-    scene.m_finestBlockPoints = 2;
-    scene.m_initialBlockSize = 4;
-    scene.m_lensFlares = true;
-    scene.init();
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));
+    scene->init();
+    return scene;
 }
 
 bool g_verbose = false;
 
-void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int height, int every)
+void measureScene(int32_t index, ImageDisplay& display, int width, int height, int every)
 {
-    std::unique_ptr<Scene> scene = makeScene(info.name);
-    prepare(*scene);
+    const char* const name = DemoAssembly::kSceneNames[index];
+    const int windowEnd = sceneLength(index);
+    const std::vector<int> notSubject = setPieces(index);
+    std::unique_ptr<Scene> scene = makeScene(index);
 
     double smallest = 1.0;
     int smallestAt = 0;
@@ -105,10 +77,10 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     int toggles = 0;
     std::vector<int> wasVisible;
     bool wasOver = false;
-    for (int t = 0; t <= info.windowEnd; t += 100) {
+    for (int t = 0; t <= windowEnd; t += 100) {
         scene->update(t);
         SceneGeometry view(*scene);
-        const SceneGeometry::Box box = view.subjectBox(*scene, info.notSubject);
+        const SceneGeometry::Box box = view.subjectBox(*scene, notSubject);
         const std::vector<SceneGeometry::Glow> glows = view.visibleGlows(*scene);
         if (t >= 1000 && SceneGeometry::heightShare(box) < smallest) {
             smallest = SceneGeometry::heightShare(box);
@@ -119,7 +91,7 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
         if (over)
             ++glowOverCore;
         if (g_verbose && over != wasOver)
-            std::printf("  %s %6d ms: glow over core %s\n", info.name, t, over ? "begins" : "ends");
+            std::printf("  %s %6d ms: glow over core %s\n", name, t, over ? "begins" : "ends");
         wasOver = over;
         const int visible = static_cast<int>(glows.size());
         if (!wasVisible.empty() && visible != wasVisible.back())
@@ -134,11 +106,11 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     int darkestAt = 0;
     double whitest = 0.0;
     int whitestAt = 0;
-    std::vector<uint8_t> rgb;
-    for (int t = 1000; t <= info.windowEnd; t += every) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int t = 1000; t <= windowEnd; t += every) {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, t);
-        grab(display, width, height, rgb);
+        display.readRgb(rgb.data());
         const double share = FrameStats::nearBlackFraction(rgb.data(), width * height);
         dark.push_back(share);
         const double white = FrameStats::whiteFraction(rgb.data(), width * height);
@@ -147,7 +119,7 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
             whitestAt = t;
         }
         if (g_verbose)
-            std::printf("  %s %6d ms: near-black %5.1f %%\n", info.name, t, 100.0 * share);
+            std::printf("  %s %6d ms: near-black %5.1f %%\n", name, t, 100.0 * share);
         if (share > kNearBlackLimit) {
             ++overLimit;
             if (firstOver < 0)
@@ -163,36 +135,36 @@ void measureScene(const SceneInfo& info, ImageDisplay& display, int width, int h
     std::printf("%-8s near-black max %5.1f %% (at %6d ms) median %5.1f %%, %d frames over 60 %% (first at %d ms) | "
                 "subject height min %5.1f %% (at %6d ms) | glow over core %5.1f %% | flare switches %d | "
                 "clipped to white max %4.1f %% (at %6d ms)\n",
-                info.name, 100.0 * darkest, darkestAt, 100.0 * median, overLimit, firstOver, 100.0 * smallest,
+                name, 100.0 * darkest, darkestAt, 100.0 * median, overLimit, firstOver, 100.0 * smallest,
                 smallestAt, 100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
 }
 
 int measureCredits(const std::string& folder, ImageDisplay& display, int width, int height)
 {
-    std::unique_ptr<Scene> scene = makeScene("balance");
-    prepare(*scene);
+    std::unique_ptr<Scene> scene = makeScene(kLastScene);
+    const int32_t sceneStart = TimelineSchedule::sceneStart(kLastScene);
     const uint8_t white[3] = {255, 255, 255};
     double worst = 1.0;
     int worstAt = 0;
     double sum = 0.0;
     int seconds = 0;
-    std::vector<uint8_t> background;
-    for (int t = kCreditsStart; t <= kCreditsEnd; t += 1000) {
+    std::vector<uint8_t> background(static_cast<size_t>(width) * height * 3);
+    for (int t = TimelineSchedule::kCreditsStart; t <= TimelineSchedule::kCreditsEnd; t += 1000) {
         std::vector<uint8_t> frame;
         int w = 0, h = 0;
         std::string error;
         const std::string path = folder + "/c" + std::to_string(t) + ".png";
         if (!PngFile::readRgb(path, w, h, frame, error)) {
-            std::fprintf(stderr, "quorvinal-artcheck: %s\n", error.c_str());
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return 1;
         }
         if (w != width || h != height) {
-            std::fprintf(stderr, "quorvinal-artcheck: %s is %dx%d, not %dx%d\n", path.c_str(), w, h, width, height);
+            std::fprintf(stderr, "%s: %s is %dx%d, not %dx%d\n", kProgram, path.c_str(), w, h, width, height);
             return 1;
         }
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, t - kBalanceStart);
-        grab(display, width, height, background);
+        scene->render(display, t - sceneStart);
+        display.readRgb(background.data());
         const FrameStats::TextContrast c =
             FrameStats::textContrast(frame.data(), background.data(), width * height, white);
         if (c.textPixels == 0)
@@ -211,65 +183,66 @@ int measureCredits(const std::string& folder, ImageDisplay& display, int width, 
     return 0;
 }
 
-int usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "quorvinal-artcheck: %s\n"
-                 "usage: quorvinal-artcheck [--scenes sheep,candy,music,tictac,pills,balance] [--size WxH]\n"
-                 "       [--every MS] [--credits DIR] [--verbose]\n",
-                 problem);
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int width = 640;
-    int height = 480;
-    int every = 1000;
+    int32_t width = 640;
+    int32_t height = 480;
+    int32_t every = 1000;
     std::string credits;
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--size" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 8 || height < 8 || width > 4096
-                || height > 4096)
-                return usage("bad --size");
-        } else if (arg == "--every" && hasValue) {
-            every = std::atoi(argv[++i]);
-            if (every <= 0)
-                return usage("bad --every");
-        } else if (arg == "--verbose") {
-            g_verbose = true;
-        } else if (arg == "--credits" && hasValue) {
-            credits = argv[++i];
-        } else if (arg == "--scenes" && hasValue) {
-            std::stringstream list(argv[++i]);
-            std::string name;
-            while (std::getline(list, name, ','))
-                names.push_back(name);
-        } else {
-            return usage("unknown option");
-        }
-    }
-    if (names.empty() && credits.empty()) {
-        for (const SceneInfo& s : kScenes)
-            names.push_back(s.name);
+    std::vector<int32_t> scenes;
+    OptionParser parser(kProgram,
+                        "Measures the demo's scenes as the viewer sees them: subject size, light glow over the\n"
+                        "subject, flare switches, near-black and clipped-to-white shares of rendered frames; with\n"
+                        "--credits the contrast of the credits' text over the last scene.");
+    parser.addValue(
+        "--scenes", "NAME[,NAME...]",
+        [&](const std::string& v) -> std::string {
+            scenes.clear();
+            size_t from = 0;
+            while (true) {
+                const size_t comma = v.find(',', from);
+                const std::string name = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+                const int32_t index = DemoAssembly::sceneIndex(name);
+                if (index < 0)
+                    return "unknown scene '" + name + "' (choose from sheep, candy, music, tictac, pills, balance)";
+                scenes.push_back(index);
+                if (comma == std::string::npos)
+                    return "";
+                from = comma + 1;
+            }
+        },
+        "scenes to measure, separated by commas (default: all)");
+    parser.addSize("--size", width, height, 8, 4096, "frame size (default 640x480)");
+    parser.addInteger("--every", every, 1, 100000000, "interval for --every", "ms between rendered frames (default 1000)");
+    parser.addValue(
+        "--credits", "DIR",
+        [&](const std::string& v) -> std::string {
+            if (v.empty())
+                return "--credits needs a folder";
+            credits = v;
+            return "";
+        },
+        "compare the timeline frames DIR/c<ms>.png over the credits with the last scene alone");
+    parser.addFlag("--verbose", g_verbose, "list every frame's near-black share and the glow's changes");
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
+
+    if (scenes.empty() && credits.empty()) {
+        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+            scenes.push_back(k);
     }
     ImageDisplay display;
-    display.configure(width, height, 0.8f, 32, false);
+    display.configure(width, height, View::kClassicScale, 32, false);
+    if (display.m_sampleStamps == nullptr) {
+        std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
+        return 1;
+    }
     display.createWindow();
-    for (const std::string& name : names) {
-        const SceneInfo* info = nullptr;
-        for (const SceneInfo& s : kScenes) {
-            if (name == s.name)
-                info = &s;
-        }
-        if (!info)
-            return usage("unknown scene");
-        measureScene(*info, display, width, height, every);
+    for (int32_t index : scenes) {
+        measureScene(index, display, width, height, every);
         std::fflush(stdout);
     }
     if (!credits.empty())

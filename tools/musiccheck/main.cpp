@@ -13,14 +13,17 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include "demo/TimelineSchedule.h"
+#include "options/OptionParser.h"
 #include "tools/musiccheck/AudioMetrics.h"
 #include "tools/xmcompose/SongComposer.h"
 
 namespace {
 
+const char* const kProgram = "quorvinal-musiccheck";
 constexpr int kRate = 48000;
-constexpr int kFadeStartMs = 307000;
-constexpr int kEndMs = 311000;
+constexpr int kFadeStartMs = TimelineSchedule::kFinalFadeStart;
+constexpr int kEndMs = TimelineSchedule::kEnd;
 
 int g_warnings = 0;
 
@@ -47,20 +50,26 @@ bool endsWith(const std::string& s, const char* tail)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvinal-musiccheck <module.xm>\n");
-        return 2;
-    }
-    std::ifstream in(argv[1], std::ios::binary);
+    std::string path;
+    OptionParser parser(kProgram,
+                        "Plays an XM module through libopenmpt at 48 kHz with the demo's final fade and prints its\n"
+                        "loudness, loudness range, true peak and stereo width, the loudness of every timeline\n"
+                        "section and the strongest change of the music near every cut.");
+    parser.app().add_option("module", path, "XM module to measure")->required();
+    int exitCode = 0;
+    if (!parser.proceed(argc, argv, exitCode))
+        return exitCode;
+
+    std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) {
-        std::fprintf(stderr, "quorvinal-musiccheck: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, path.c_str());
         return 1;
     }
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), logMessage, nullptr,
                                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     if (!module) {
-        std::fprintf(stderr, "quorvinal-musiccheck: libopenmpt cannot load %s\n", argv[1]);
+        std::fprintf(stderr, "%s: libopenmpt cannot load %s\n", kProgram, path.c_str());
         return 1;
     }
     const double length = openmpt_module_get_duration_seconds(module);
@@ -111,13 +120,11 @@ int main(int argc, char** argv)
     }
 
     // The strongest change within 3 s of each cut.
-    for (const SongComposer::Section& s : sections) {
-        const std::string name = s.name;
-        if (!endsWith(name, "card") && name != "credits" && name != "final fade")
-            continue;
-        const int cut = static_cast<int>(frameAt(s.startMs) / hop);
+    for (int32_t i = 0; i < TimelineSchedule::kCutCount; ++i) {
+        const int32_t at = TimelineSchedule::cut(i);
+        const int cut = static_cast<int>(frameAt(at) / hop);
         const int best = AudioMetrics::strongest(curve, cut - 300, cut + 300);
-        std::printf("  cut %6.1f s: strongest change at %+.2f s (%.1f dB, at the cut %.1f dB)\n", s.startMs / 1000.0,
+        std::printf("  cut %6.1f s: strongest change at %+.2f s (%.1f dB, at the cut %.1f dB)\n", at / 1000.0,
                     (best - cut) * hop / static_cast<double>(kRate), curve[best], curve[cut]);
     }
     return 0;

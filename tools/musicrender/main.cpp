@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/WavWriter.h"
 #include "demo/TimelineSchedule.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
@@ -16,42 +17,8 @@
 
 namespace {
 
+const char* const kProgram = "quorvinal-musicrender";
 constexpr int kRate = 44100;
-
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        return false;
-    }
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
-    auto u32 = [&](uint32_t v) {
-        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        std::fwrite(b, 1, 4, f);
-    };
-    auto u16 = [&](uint16_t v) {
-        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-        std::fwrite(b, 1, 2, f);
-    };
-    std::fwrite("RIFF", 1, 4, f);
-    u32(36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    std::fwrite("data", 1, 4, f);
-    u32(dataBytes);
-    std::vector<uint8_t> bytes(dataBytes);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        bytes[2 * i] = static_cast<uint8_t>(samples[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<uint8_t>((samples[i] >> 8) & 0xFF);
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
 
 double toDb(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
 
@@ -75,25 +42,35 @@ void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peak
 int main(int argc, char** argv) {
     bool demoFade = false;
     std::string path = std::string(QUORVINAL_BINARY_DIR) + "/dezazerudiv.wav";
-    OptionParser parser("quorvinal-musicrender",
+    OptionParser parser(kProgram,
                         "Plays the soundtrack embedded in the program through the demo's file callbacks into a\n"
-                        "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.");
+                        "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.\n"
+                        "Exit status: 0 on success, 1 when the song cannot be played or the file written, 2 on a\n"
+                        "bad option.");
     parser.app().add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)");
     parser.addFlag("--demo-fade", demoFade, "apply the demo's music volume over the timeline (its final fade)");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
+    // Opened first, so that an output that cannot be written is reported before the song is
+    // played; the target is replaced only once the whole file is written.
+    WavWriter wav;
+    if (!wav.open(path, kRate)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, wav.error().c_str());
+        return 1;
+    }
+
     OpenMptSoundLibrary sound;
     sound.setOutput(SoundLibrary::kOutputNone);
     sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
     if (!sound.init(kRate, 32, 1)) {
-        std::fprintf(stderr, "musicrender: %s\n", SoundLibrary::errorText(sound.getError()));
+        std::fprintf(stderr, "%s: %s\n", kProgram, SoundLibrary::errorText(sound.getError()));
         return 1;
     }
     MusicModule* song = sound.loadSong("dezazerudiv.xm");
     if (!song) {
-        std::fprintf(stderr, "musicrender: %s\n", SoundLibrary::errorText(sound.getError()));
+        std::fprintf(stderr, "%s: %s\n", kProgram, SoundLibrary::errorText(sound.getError()));
         return 1;
     }
     const double duration = sound.songDuration(song);
@@ -124,8 +101,9 @@ int main(int argc, char** argv) {
     sound.freeSong(song);
     sound.close();
 
-    if (!writeWav(path, samples)) {
-        std::fprintf(stderr, "musicrender: cannot write %s\n", path.c_str());
+    if (!wav.write(samples.data(), samples.size() / WavWriter::kChannels) || !wav.finish()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, wav.error().c_str());
+        wav.discard();
         return 1;
     }
     std::printf("%s\n", path.c_str());
@@ -141,8 +119,13 @@ int main(int argc, char** argv) {
     }
     double peak = 0.0;
     double rms = 0.0;
-    measure(samples, 14 * kRate, 307 * kRate, peak, rms);
-    std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", "body (14-307 s)", 14.0, 307.0, peak, rms);
+    // The body: from the first title card to the final fade.
+    const int32_t bodyFrom = TimelineSchedule::kFirstBlockStart;
+    const int32_t bodyTo = TimelineSchedule::kFinalFadeStart;
+    measure(samples, static_cast<size_t>(bodyFrom) * kRate / 1000, static_cast<size_t>(bodyTo) * kRate / 1000, peak,
+            rms);
+    const std::string body = "body (" + std::to_string(bodyFrom / 1000) + "-" + std::to_string(bodyTo / 1000) + " s)";
+    std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", body.c_str(), bodyFrom / 1000.0, bodyTo / 1000.0, peak, rms);
     measure(samples, 0, samples.size() / 2, peak, rms);
     std::printf("%-18s %9.3f %9.3f %10.2f %10.2f\n", "whole", 0.0, samples.size() / 2.0 / kRate, peak, rms);
     return 0;

@@ -1,7 +1,9 @@
 #include "tools/render/TestWorldRender.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "capture/PngWriter.h"
 #include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 #include "display/View.h"
@@ -27,8 +29,12 @@ int renderTestWorld(const RenderOptions& options)
     world.render(display, options.timeMs);
     display.swapBuffers();
 
-    if (!display.writePng(options.output.c_str())) {
-        std::fprintf(stderr, "quorvinal-render: %s\n", display.error());
+    std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
+    display.readRgb(rgb.data());
+    PngWriter png;
+    if (!png.write(options.output, rgb.data(), options.width, options.height, PngWriter::Format::Rgb8)) {
+        std::fprintf(stderr, "quorvinal-render: %s\n", png.error().c_str());
+        display.shutdown();
         return 1;
     }
     std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(),

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "capture/PngWriter.h"
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
 #include "platform/GLDisplay.h"
@@ -61,19 +62,21 @@ int renderTimeline(const RenderOptions& o)
     demo.createWorld();
 
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
+    PngWriter png;
     int status = 0;
     for (int32_t t : o.timeline) {
         demo.drawFrame(t);
         const std::string name = timelineFrameName(o.output, t);
         std::string error;
         bool written = false;
-        if (o.openGl) {
-            written = gl.readPixels(rgb.data())
-                && ImageDisplay::writeRgbPng(name.c_str(), o.width, o.height, rgb.data(), error);
+        if (o.openGl && !gl.readPixels(rgb.data())) {
+            error = "cannot read the OpenGL frame for " + name;
         } else {
-            written = cpu.writePng(name.c_str());
+            if (!o.openGl)
+                cpu.readRgb(rgb.data());
+            written = png.write(name, rgb.data(), o.width, o.height, PngWriter::Format::Rgb8);
             if (!written)
-                error = cpu.error();
+                error = png.error();
         }
         display.swapBuffers();
         if (!written) {

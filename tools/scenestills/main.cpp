@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "display/View.h"
+#include "capture/PngWriter.h"
 #include "demo/DemoAssembly.h"
 #include "demo/TimelineSchedule.h"
 #include "display/ImageDisplay.h"
+#include "display/View.h"
 #include "options/OptionParser.h"
 #include "raytracer/Scene.h"
 
@@ -52,14 +53,7 @@ int main(int argc, char** argv)
         ->check(CLI::IsMember(std::vector<std::string>(DemoAssembly::kSceneNames,
                                                        DemoAssembly::kSceneNames + DemoAssembly::kSceneCount)));
     parser.app().add_option("output", output, "PNG file to write")->required();
-    parser.addValue(
-        "--size", "WxH",
-        [&](const std::string& v) -> std::string {
-            if (!OptionParser::parseSize(v, 8, 4096, width, height))
-                return "invalid size '" + v + "' (WxH, each from 8 to 4096)";
-            return "";
-        },
-        "frame size (default 320x240)");
+    parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
         "--times", "T[,T...]",
         [&](const std::string& v) -> std::string {
@@ -139,10 +133,10 @@ int main(int argc, char** argv)
                       sheet.begin() + static_cast<size_t>(((oy + y) * sheetW + ox) * 3));
         }
     }
-    std::string error;
-    if (!ImageDisplay::writeRgbPng(output.c_str(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
-                                   sheet.data(), error)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    PngWriter png;
+    if (!png.write(output, sheet.data(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
+                   PngWriter::Format::Rgb8)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, png.error().c_str());
         return 1;
     }
     std::printf("wrote %s: %lld frames of %dx%d\n", output.c_str(), static_cast<long long>(count), width, height);

@@ -178,19 +178,20 @@ struct SongComposer::Style {
 };
 
 std::vector<SongComposer::Section> SongComposer::timeline() {
-    using C = Cuts;
+    using T = TimelineSchedule;
+    static_assert(T::kSceneCount == 6, "one card and one scene name per block");
     static const char* const cards[6] = {"SheepWorld card", "Candy card",     "Music card",
                                          "Tick-tock card",  "Pills card",     "Balance card"};
     static const char* const scenes[6] = {"SheepWorld", "Candy", "Music", "Tick-tock", "Pills", "Balance"};
     std::vector<Section> sections;
-    sections.push_back({"intro", 0, C::kFirstBlock});
-    for (int k = 0; k < C::kBlocks; ++k) {
-        sections.push_back({cards[k], C::blockStart(k), C::sceneStart(k)});
-        sections.push_back({scenes[k], C::sceneStart(k), C::blockStart(k + 1)});
+    sections.push_back({"intro", 0, T::kFirstBlockStart});
+    for (int k = 0; k < T::kSceneCount; ++k) {
+        sections.push_back({cards[k], T::blockStart(k), T::sceneStart(k)});
+        sections.push_back({scenes[k], T::sceneStart(k), T::blockStart(k + 1)});
     }
-    sections.push_back({"credits", C::kCredits, C::kFinalFade});
-    sections.push_back({"final fade", C::kFinalFade, C::kEnd});
-    sections.push_back({"ring-out", C::kEnd, C::kRingOut});
+    sections.push_back({"credits", T::kCreditsStart, T::kFinalFadeStart});
+    sections.push_back({"final fade", T::kFinalFadeStart, T::kEnd});
+    sections.push_back({"ring-out", T::kEnd, kSongEndMs});
     return sections;
 }
 
@@ -521,7 +522,7 @@ void SongComposer::intro() {
 }
 
 void SongComposer::titleCard(int block, const Style& style) {
-    const int row0 = rowAtMs(Cuts::blockStart(block));
+    const int row0 = rowAtMs(TimelineSchedule::blockStart(block));
     // The card is a pause between scenes: the level drops on the cut.
     globalVolume(row0, 30);
     const std::vector<std::string> cardChords = {style.chords[0], style.chords[1], style.chords[3]};
@@ -553,8 +554,8 @@ void SongComposer::titleCard(int block, const Style& style) {
 }
 
 void SongComposer::scene(int block, const Style& style) {
-    const int row0 = rowAtMs(Cuts::sceneStart(block));
-    const int rows = rowAtMs(Cuts::blockStart(block + 1)) - row0;
+    const int row0 = rowAtMs(TimelineSchedule::sceneStart(block));
+    const int rows = rowAtMs(TimelineSchedule::blockStart(block + 1)) - row0;
     m_barRows = style.barRows;
     const int bars = (rows + m_barRows - 1) / m_barRows;
     const int planLength = static_cast<int>(std::strlen(style.plan));
@@ -648,14 +649,14 @@ void SongComposer::balanceAccents() {
     // The Balance ball reaches either end of the rails at scene time pi/2 s and every pi s after:
     // a low knock for one end, a higher one for the other, in the scene and softer under the
     // credits, on the percussion channel or, where that is taken, the effects channel.
-    const int sceneStart = Cuts::sceneStart(Cuts::kBlocks - 1);
+    const int sceneStart = TimelineSchedule::sceneStart(TimelineSchedule::kSceneCount - 1);
     for (int k = 0;; ++k) {
         const double ms = sceneStart + 1000.0 * (1.5707963267948966 + 3.141592653589793 * k);
-        if (ms >= Cuts::kFinalFade) {
+        if (ms >= TimelineSchedule::kFinalFadeStart) {
             break;
         }
         const int row = static_cast<int>(ms * kRowsPerSecond / 1000.0 + 0.5);
-        const int volume = ms < Cuts::kCredits ? 54 : 34;
+        const int volume = ms < TimelineSchedule::kCreditsStart ? 54 : 34;
         const int note = xmNote(k % 2 == 0 ? 45 : 52);
         for (int channel : {kChPerc, kChFx}) {
             if (m_grid[static_cast<size_t>(row) * kChannels + channel].empty()) {
@@ -667,7 +668,7 @@ void SongComposer::balanceAccents() {
 }
 
 void SongComposer::credits() {
-    const int row0 = rowAtMs(Cuts::kCredits);
+    const int row0 = rowAtMs(TimelineSchedule::kCreditsStart);
     const auto bar = [&](int b) { return row0 + b * kRowsPerBar; };
     globalVolume(row0, 64);
     globalVolume(bar(20), 36);  // breakdown
@@ -742,8 +743,8 @@ void SongComposer::credits() {
 
 void SongComposer::ending() {
     // 307 s: the last chord, A major, rings out under the final fade; released at 311 s.
-    const int row0 = rowAtMs(Cuts::kFinalFade);
-    const int release = rowAtMs(Cuts::kEnd);
+    const int row0 = rowAtMs(TimelineSchedule::kFinalFadeStart);
+    const int release = rowAtMs(TimelineSchedule::kEnd);
     // Whatever the credits' parts left running past 307 s gives way to the last chord.
     std::fill(m_grid.begin() + static_cast<long>(row0) * kChannels, m_grid.end(), XmCell{});
     m_globalVolumes.erase(std::remove_if(m_globalVolumes.begin(), m_globalVolumes.end(),
@@ -822,7 +823,7 @@ XmModule SongComposer::compose() {
 
     m_globalVolumes.clear();
     intro();
-    for (int k = 0; k < Cuts::kBlocks; ++k) {
+    for (int k = 0; k < TimelineSchedule::kSceneCount; ++k) {
         titleCard(k, styles[k]);
         scene(k, styles[k]);
     }

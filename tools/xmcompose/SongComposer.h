@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo/TimelineSchedule.h"
 #include "tools/xmcompose/XmModule.h"
 
 // Composes the demo's soundtrack, "dezazerudiv.xm", as an XM module. The song follows the
@@ -25,21 +26,10 @@ public:
     static constexpr int kSpeed = 6;
     static constexpr int kTempo = 120;
 
-    // The demo's timeline in milliseconds: every moment the music follows is derived from here.
-    struct Cuts {
-        static constexpr int kFirstBlock = 14000;  // the intro ends, the first title card begins
-        static constexpr int kBlock = 37000;       // a title card and its scene
-        static constexpr int kTitleCard = 6000;    // the card's part of a block
-        static constexpr int kBlocks = 6;
-        static constexpr int kCredits = 236000;
-        static constexpr int kFinalFade = 307000;
-        static constexpr int kEnd = 311000;
-        static constexpr int kRingOut = 314000;    // the module's own end, after the demo's
-
-        static constexpr int blockStart(int k) { return kFirstBlock + kBlock * k; }
-        static constexpr int sceneStart(int k) { return blockStart(k) + kTitleCard; }
-    };
-    static constexpr int kSongEndMs = Cuts::kRingOut;
+    // Every moment the music follows comes from the demo's timeline (TimelineSchedule); the
+    // module rings out for a further three seconds after the demo's end.
+    static constexpr int kRingOutMs = 3000;
+    static constexpr int kSongEndMs = TimelineSchedule::kEnd + kRingOutMs;
 
     // One named stretch of the timeline, in milliseconds.
     struct Section {
