@@ -137,6 +137,19 @@ void DemoAssembly::drawFrame(int32_t t)
     }
 }
 
+void DemoAssembly::setDetail(int32_t detailPixels)
+{
+    const int32_t points = finestBlockPointsFor(detailPixels);
+    if (points == 0)
+        return;
+    m_settings.finestBlockPoints = points;
+    for (auto& scene : m_scenes)
+    {
+        if (scene)
+            scene->m_finestBlockPoints = points;
+    }
+}
+
 void DemoAssembly::release()
 {
     m_timeline.reset();

@@ -65,8 +65,10 @@ public:
     void release();
 
     Display& display() { return m_display; }
-    // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8).
+    // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8), and a change of it
+    // for every scene from the next frame on (sizes other than those are ignored).
     int32_t detail() const { return m_settings.finestBlockPoints - 1; }
+    void setDetail(int32_t detailPixels);
     const DemoFonts& fonts() const { return m_fonts; }
     Scene* scene(int32_t index) const;
     const CreditsScroller* credits() const { return m_credits.get(); }

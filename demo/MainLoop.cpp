@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "demo/AutoDetail.h"
 #include "demo/DemoAssembly.h"
 #include "demo/FrameStatistics.h"
 #include "demo/LoopPlatform.h"
@@ -10,8 +11,13 @@
 #include "music/SoundLibrary.h"
 
 MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
-                   FrameStatistics* statistics)
-    : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform), m_statistics(statistics)
+                   FrameStatistics* statistics, AutoDetail* autoDetail)
+    : m_demo(demo),
+      m_sound(soundOrNull),
+      m_song(song),
+      m_platform(platform),
+      m_statistics(statistics),
+      m_autoDetail(autoDetail)
 {
 }
 
@@ -20,7 +26,8 @@ MainLoop::Result MainLoop::run(int32_t startMs)
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
     const uint32_t startTicks = m_platform.ticks();
-    Clock::time_point lastSwap = Clock::now();
+    const Clock::time_point started = Clock::now();
+    Clock::time_point lastSwap = started;
     for (;;) {
         bool quit = false;
         if (m_platform.pollEvent(quit)) {
@@ -40,10 +47,16 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         const bool done = TimelineSchedule::isOver(t);
         m_demo.display().swapBuffers();
         ++m_framesDrawn;
-        if (m_statistics != nullptr) {
+        if (m_statistics != nullptr || m_autoDetail != nullptr) {
             const Clock::time_point now = Clock::now();
-            m_statistics->record(t, std::chrono::duration<double, std::milli>(now - lastSwap).count(),
-                                 m_demo.detail());
+            const double frameMs = std::chrono::duration<double, std::milli>(now - lastSwap).count();
+            if (m_statistics != nullptr) {
+                m_statistics->record(t, frameMs, m_demo.detail());
+            }
+            if (m_autoDetail != nullptr) {
+                const double sinceStart = std::chrono::duration<double, std::milli>(now - started).count();
+                m_demo.setDetail(m_autoDetail->update(frameMs, sinceStart));
+            }
             lastSwap = now;
         }
         if (done) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class AutoDetail;
 class DemoAssembly;
 class FrameStatistics;
 class LoopPlatform;
@@ -15,9 +16,10 @@ public:
     enum class Result { TimelineOver, Quit };
 
     // soundOrNull is null when the demo runs silently; then no music call is made. With
-    // statistics, the time of every frame (from one buffer swap to the next) is recorded there.
+    // statistics, the time of every frame (from one buffer swap to the next) is recorded there;
+    // with autoDetail, that time picks the detail of the frames that follow.
     MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
-             FrameStatistics* statistics = nullptr);
+             FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr);
 
     // Runs until the quit event or the end of the timeline. The timeline starts at startMs
     // (0 for the whole demo; later to skip ahead).
@@ -32,5 +34,6 @@ private:
     MusicModule* m_song;
     LoopPlatform& m_platform;
     FrameStatistics* m_statistics;
+    AutoDetail* m_autoDetail;
     int32_t m_framesDrawn = 0;
 };

@@ -253,6 +253,22 @@ bool SdlWindow::desktopSize(int32_t& width, int32_t& height)
     return known;
 }
 
+int32_t SdlWindow::refreshRate()
+{
+    std::string error;
+    int32_t rate = 60;
+    if (SdlVideo::start(error))
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        {
+            rate = mode.refresh_rate;
+        }
+        SdlVideo::stop();
+    }
+    return rate;
+}
+
 bool SdlWindow::handleEvent(const SDL_Event& event)
 {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

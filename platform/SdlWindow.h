@@ -43,6 +43,8 @@ public:
 
     // The desktop's size, for "--resolution desktop"; false without a display.
     static bool desktopSize(int32_t& width, int32_t& height);
+    // The screen's refresh rate in Hz (60 when it is not known).
+    static int32_t refreshRate();
 
     bool pollEvent(bool& quit) override;
     uint32_t ticks() override;

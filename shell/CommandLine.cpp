@@ -143,13 +143,19 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "print the numbered audio devices that --audio-device takes, and exit");
     parser.addValue(
         "--detail", "N",
-        [&presets](const std::string& v) -> std::string {
+        [this, &presets](const std::string& v) -> std::string {
+            m_options.autoDetail = v == "auto";
+            if (m_options.autoDetail) {
+                presets.detail = 0;
+                return "";
+            }
             const int i = choiceIndex(v, {1, 2, 4, 8});
-            if (i < 0) return "invalid detail '" + v + "' (choose 1, 2, 4 or 8)";
+            if (i < 0) return "invalid detail '" + v + "' (choose 1, 2, 4, 8 or auto)";
             presets.detail = i;
             return "";
         },
-        "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8");
+        "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
+        "refresh allows");
     parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
     parser.addValue(
@@ -174,6 +180,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
         m_capture.width = sizeGiven ? presets.width : 1280;
         m_capture.height = sizeGiven ? presets.height : 720;
+        if (m_options.autoDetail) {
+            std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for more information.\n");
+            return Action::Error;
+        }
         m_capture.detail = 1 << presets.detail;
         m_capture.lensFlares = presets.lensFlares;
         if (m_capture.toMs <= m_capture.fromMs) {

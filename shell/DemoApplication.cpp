@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "demo/DemoAssembly.h"
+#include "demo/AutoDetail.h"
 #include "demo/FrameStatistics.h"
 #include "demo/MainLoop.h"
 #include "display/Display.h"
@@ -119,7 +120,10 @@ int DemoApplication::run(const Options& options) {
 
     std::unique_ptr<FrameStatistics> statistics;
     if (options.statistics) statistics = std::make_unique<FrameStatistics>();
-    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform, statistics.get());
+    std::unique_ptr<AutoDetail> autoDetail;
+    if (options.autoDetail) autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail());
+    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform, statistics.get(),
+                  autoDetail.get());
     loop.run(options.startMs);
 
     if (m_settings.soundEnabled) {

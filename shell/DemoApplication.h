@@ -34,6 +34,8 @@ public:
         bool listAudioDevices = false;  // print the numbered audio devices and stop
         bool statistics = false;        // print frame-time statistics per timeline section at the end
         int32_t threads = 0;            // tracing threads (0: every core)
+        bool autoDetail = false;        // the detail follows the frame times (starting at the finest)
+        double refreshMs = 1000.0 / 60.0;  // the screen's refresh interval, for autoDetail
         bool desktopSize = false;       // the picture as large as the desktop
         bool modeSwitch = false;        // full screen switches the screen's mode instead of covering the desktop
         bool vsync = true;              // frames wait for the screen's refresh

@@ -55,6 +55,10 @@ int main(int argc, char** argv)
     demoWindow.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch : SdlWindow::Fullscreen::Desktop);
     demoWindow.setVsync(options.vsync);
     demoDisplay.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
+    if (options.autoDetail)
+    {
+        options.refreshMs = 1000.0 / SdlWindow::refreshRate();
+    }
     if (options.desktopSize && !SdlWindow::desktopSize(options.presets.width, options.presets.height))
     {
         std::fprintf(stderr, "quorvinal: the desktop's size is not known (no display)\n");
