@@ -3,6 +3,7 @@
 #include "demo/DemoAssembly.h"
 #include "display/View.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "display/Display.h"
@@ -38,6 +39,22 @@ void SetupDialog::resolutionFor(int index, int32_t& width, int32_t& height) {
     if (index < 0 || index >= kResolutionCount) index = 0;
     width = kSizes[index][0];
     height = kSizes[index][1];
+}
+
+std::vector<SetupDialog::Size> SetupDialog::screenSizes(Size desktop, const std::vector<Size>& modes) {
+    std::vector<Size> sizes;
+    auto add = [&sizes](Size size) {
+        if (size.width > 0 && size.height > 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
+    add(desktop);
+    for (int r = 0; r < kResolutionCount; ++r) {
+        Size size{0, 0};
+        resolutionFor(r, size.width, size.height);
+        add(size);
+    }
+    for (const Size& mode : modes) add(mode);
+    return sizes;
 }
 
 int SetupDialog::start() {

@@ -65,6 +65,16 @@ public:
     // The resolution of a list index; any index outside the list gives 320 x 240.
     static void resolutionFor(int index, int32_t& width, int32_t& height);
 
+    // The sizes the dialog offers on a screen: the desktop's size first, then the five classic
+    // sizes, then the screen's other modes, each once (an empty desktop size is left out).
+    struct Size
+    {
+        int32_t width;
+        int32_t height;
+        bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+    };
+    static std::vector<Size> screenSizes(Size desktop, const std::vector<Size>& modes);
+
 private:
     SoundLibrary& m_sound;
     Display& m_display;

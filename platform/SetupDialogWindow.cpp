@@ -103,6 +103,25 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     for (const std::string& name : dialog.deviceNames()) devices.push_back(name.c_str());
 
     SetupChoices& choices = dialog.choices();
+    // The screen's sizes: the desktop's first, then the classic five, then its other modes.
+    SetupDialog::Size desktop{0, 0};
+    std::vector<SetupDialog::Size> modes;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop = {mode.w, mode.h};
+    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back({mode.w, mode.h});
+    const std::vector<SetupDialog::Size> sizes = SetupDialog::screenSizes(desktop, modes);
+    std::vector<std::string> sizeNames;
+    for (const SetupDialog::Size& size : sizes)
+        sizeNames.push_back(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                            (size == desktop ? " (desktop)" : ""));
+    std::vector<const char*> sizeEntries;
+    for (const std::string& name : sizeNames) sizeEntries.push_back(name.c_str());
+    SetupDialog::Size chosen{choices.width, choices.height};
+    if (chosen.width <= 0) SetupDialog::resolutionFor(choices.resolution, chosen.width, chosen.height);
+    int sizeIndex = 0;
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (sizes[i] == chosen) sizeIndex = static_cast<int>(i);
     int result = 0;
     for (int frame = 0; result == 0; ++frame) {
         SDL_Event event;
@@ -132,8 +151,11 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
         groupBox("Raytracer", 7, 111, 283, 43);
 
         label("Resolution", 15, 20);
-        comboBox("##resolution", 88, 18, &choices.resolution, SetupDialog::kResolutionEntries,
-                 SetupDialog::kResolutionCount);
+        comboBox("##resolution", 88, 18, &sizeIndex, sizeEntries.data(), static_cast<int>(sizeEntries.size()));
+        if (sizeIndex >= 0 && static_cast<size_t>(sizeIndex) < sizes.size()) {
+            choices.width = sizes[static_cast<size_t>(sizeIndex)].width;
+            choices.height = sizes[static_cast<size_t>(sizeIndex)].height;
+        }
         ImGui::SetCursorPos(at(230, 18));
         ImGui::Checkbox("Windowed", &choices.windowed);
         label("Bit depth", 15, 38);

@@ -95,4 +95,20 @@ TEST(SetupDialogResolution, OutOfRangeSelectionsGiveTheSmallest) {
     }
 }
 
-}  // namespace
+TEST(SetupDialogSizes, DesktopFirstThenTheClassicFiveThenTheScreensOtherModes)
+{
+    using Size = SetupDialog::Size;
+    const std::vector<Size> modes = {{2560, 1440}, {1920, 1080}, {1024, 768}, {640, 480}, {1280, 720}};
+    const std::vector<Size> expected = {{1920, 1080}, {320, 240}, {512, 384}, {640, 480}, {800, 600},
+                                        {1024, 768}, {2560, 1440}, {1280, 720}};
+    EXPECT_EQ(SetupDialog::screenSizes({1920, 1080}, modes), expected);
+    // The desktop a classic size: listed once, first.
+    const std::vector<Size> classic = SetupDialog::screenSizes({800, 600}, {});
+    ASSERT_EQ(classic.size(), 5u);
+    EXPECT_EQ(classic[0], (Size{800, 600}));
+    EXPECT_EQ(classic[1], (Size{320, 240}));
+    // No desktop known: the classic five.
+    EXPECT_EQ(SetupDialog::screenSizes({0, 0}, {}).size(), 5u);
+}
+
+} // namespace
