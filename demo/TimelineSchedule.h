@@ -39,6 +39,12 @@ struct TimelineSchedule
     static constexpr int32_t blockStart(int32_t k) { return kFirstBlockStart + k * kBlockLength; }
     // Where scene k's own time starts (the end of its title card).
     static constexpr int32_t sceneStart(int32_t k) { return blockStart(k) + kTitleLength; }
+    // How long scene k lasts in its own time: up to the next title card, or for the last scene
+    // to the end of the demo.
+    static constexpr int32_t sceneLength(int32_t k)
+    {
+        return k == kSceneCount - 1 ? kEnd - sceneStart(k) : kBlockLength - kTitleLength;
+    }
     // The cuts, where one part of the demo gives way to the next: the title card of each block,
     // the credits and the final fade.
     static constexpr int32_t kCutCount = kSceneCount + 2;

@@ -45,13 +45,6 @@ std::vector<int> setPieces(int32_t scene)
     return {};
 }
 
-// How long scene k lasts in scene time: to the next title card, or to the end of the demo.
-int32_t sceneLength(int32_t k)
-{
-    using S = TimelineSchedule;
-    return k == kLastScene ? S::kEnd - S::sceneStart(k) : S::kBlockLength - S::kTitleLength;
-}
-
 // The scene as the demo draws it at its finest detail, with lens flares.
 std::unique_ptr<Scene> makeScene(int32_t index)
 {
@@ -66,7 +59,7 @@ bool g_verbose = false;
 void measureScene(int32_t index, ImageDisplay& display, int width, int height, int every)
 {
     const char* const name = DemoAssembly::kSceneNames[index];
-    const int windowEnd = sceneLength(index);
+    const int windowEnd = TimelineSchedule::sceneLength(index);
     const std::vector<int> notSubject = setPieces(index);
     std::unique_ptr<Scene> scene = makeScene(index);
 

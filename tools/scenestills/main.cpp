@@ -21,13 +21,6 @@ constexpr int64_t kMaxFrames = 10000;
 constexpr int64_t kMaxSheetBytes = int64_t(1) << 30;  // 1 GiB of RGB
 constexpr int32_t kGap = 2;
 
-// How long scene k lasts in scene time: to the next title card, or to the end of the demo.
-int32_t sceneLength(int32_t k)
-{
-    using S = TimelineSchedule;
-    return k == S::kSceneCount - 1 ? S::kEnd - S::sceneStart(k) : S::kBlockLength - S::kTitleLength;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,7 +76,7 @@ int main(int argc, char** argv)
 
     const int32_t k = DemoAssembly::sceneIndex(sceneName);
     if (times.empty()) {
-        const int64_t end = until >= 0 ? until : sceneLength(k);
+        const int64_t end = until >= 0 ? until : TimelineSchedule::sceneLength(k);
         if (end / every + 1 > kMaxFrames) {
             std::fprintf(stderr, "%s: %lld frames asked for; at most %lld fit on one sheet\n", kProgram,
                          static_cast<long long>(end / every + 1), static_cast<long long>(kMaxFrames));
