@@ -4,9 +4,11 @@ AssetStore::Override AssetStore::s_overrides[s_lastIdentifier - s_firstIdentifie
 
 bool AssetStore::find(int32_t identifier, const unsigned char*& data, int32_t& size)
 {
-    if (identifier >= s_firstIdentifier && identifier <= s_lastIdentifier) {
+    if (identifier >= s_firstIdentifier && identifier <= s_lastIdentifier)
+    {
         const Override& replaced = s_overrides[identifier - s_firstIdentifier];
-        if (replaced.active) {
+        if (replaced.active)
+        {
             if (replaced.data == nullptr)
                 return false;
             data = replaced.data;
@@ -14,8 +16,10 @@ bool AssetStore::find(int32_t identifier, const unsigned char*& data, int32_t& s
             return true;
         }
     }
-    for (int32_t i = 0; i < s_entryCount; ++i) {
-        if (s_entries[i].identifier == identifier) {
+    for (int32_t i = 0; i < s_entryCount; ++i)
+    {
+        if (s_entries[i].identifier == identifier)
+        {
             data = s_entries[i].begin;
             size = static_cast<int32_t>(s_entries[i].end - s_entries[i].begin);
             return true;

@@ -5,10 +5,11 @@
 
 // A procedural two-colour checkerboard of unit squares centred on integer coordinates,
 // mirrored about u = 0 and v = 0. Its size fields stay 0.
-class CheckerTexture : public Texture {
+class CheckerTexture : public Texture
+{
 public:
-    Vector3 m_oddColour{0.0f, 0.0f, 0.0f};   // where the rounded coordinates have an odd sum
-    Vector3 m_evenColour{1.0f, 1.0f, 1.0f};  // where the sum is even
+    Vector3 m_oddColour{0.0f, 0.0f, 0.0f};  // where the rounded coordinates have an odd sum
+    Vector3 m_evenColour{1.0f, 1.0f, 1.0f}; // where the sum is even
 
     CheckerTexture() = default;
 

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 // The only header start accepted: no image ID, no colour map, uncompressed true colour,
 // colour-map fields zero, origin (0, 0).
@@ -63,21 +64,25 @@ int ImageTexture::loadTGA(const char* name)
     unsigned char* file = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
     if (file == nullptr)
         return 0;
-    if (stream.read(file, 1, static_cast<int32_t>(size)) != size) {
+    if (stream.read(file, 1, static_cast<int32_t>(size)) != size)
+    {
         delete[] file;
         return 0;
     }
     stream.close();
 
-    for (int64_t i = 0; i < size; i += bytesPerPixel) {
+    for (int64_t i = 0; i < size; i += bytesPerPixel)
+    {
         const unsigned char blue = file[i];
         file[i] = file[i + 2];
         file[i + 2] = blue;
     }
 
-    if (depth == 32) {
+    if (depth == 32)
+    {
         uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
-        if (pixels == nullptr) {
+        if (pixels == nullptr)
+        {
             delete[] file;
             return 0;
         }
@@ -88,7 +93,8 @@ int ImageTexture::loadTGA(const char* name)
     }
 
     uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
-    if (pixels == nullptr) {
+    if (pixels == nullptr)
+    {
         delete[] file;
         return 0;
     }
@@ -115,7 +121,8 @@ void ImageTexture::sample(float u, float v, Vector3& out) const
 {
     const uint32_t width = static_cast<uint32_t>(m_width);
     const uint32_t height = static_cast<uint32_t>(m_height);
-    if (m_pixels == nullptr || width == 0 || height == 0) {
+    if (m_pixels == nullptr || width == 0 || height == 0)
+    {
         // Reported once per texture; a frame samples thousands of times.
         if (!m_reported.exchange(true))
             reportEmptySample(u, v);
@@ -131,16 +138,18 @@ void ImageTexture::reportEmptySample(float u, float v) const
 {
     int ui = 0;
     int vi = 0;
-    if (m_width != 0 && m_height != 0) {
+    if (m_width != 0 && m_height != 0)
+    {
         ui = static_cast<int>(wrapTexel(u, static_cast<uint32_t>(m_width)));
         vi = static_cast<int>(wrapTexel(v, static_cast<uint32_t>(m_height)));
-    } else {
+    }
+    else
+    {
         ui = shownTexel(std::nearbyint(std::fabs(u)));
         vi = shownTexel(std::nearbyint(std::fabs(v)));
     }
     char text[512];
     std::snprintf(text, sizeof(text), "u = %f, v = %f, ui = %d, vi = %d, m_width = %d, m_height = %d",
-                  static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi,
-                  m_width, m_height);
+                  static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi, m_width, m_height);
     MessageBox::show("EXCEPTION", text);
 }

@@ -8,7 +8,8 @@
 
 // A texture whose texels come from an uncompressed 24- or 32-bit TGA asset. Coordinates are in
 // texel units; the image repeats every m_width texels in u and m_height in v, without filtering.
-class ImageTexture : public Texture {
+class ImageTexture : public Texture
+{
 public:
     // Texels row by row in the order the file stores them; each holds the bytes R, G, B, A in
     // memory order (A = 0 for 24-bit images). Owned; null until an image is loaded.

@@ -47,6 +47,6 @@ public:
 private:
     int32_t m_position = 0;
     int32_t m_size = 0;
-    int32_t m_resource = 0;  // identifier of the open asset, 0 before one is found
+    int32_t m_resource = 0; // identifier of the open asset, 0 before one is found
     const unsigned char* m_data = nullptr;
 };

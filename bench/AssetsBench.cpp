@@ -6,7 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 void BM_ImageTextureSample(benchmark::State& state)
 {
@@ -14,7 +15,8 @@ void BM_ImageTextureSample(benchmark::State& state)
     texture.loadTGA("red011.tga");
     Vector3 colour(0.0f, 0.0f, 0.0f);
     float u = -300.25f;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         texture.sample(u, u * 0.7f, colour);
         benchmark::DoNotOptimize(colour);
         u += 0.37f;
@@ -27,7 +29,8 @@ void BM_CheckerTextureSample(benchmark::State& state)
     CheckerTexture checker;
     Vector3 colour(0.0f, 0.0f, 0.0f);
     float u = -300.25f;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         checker.sample(u, u * 0.7f, colour);
         benchmark::DoNotOptimize(colour);
         u += 0.37f;
@@ -42,7 +45,8 @@ void BM_CameraPathEvaluate(benchmark::State& state)
     path.prepare();
     PathKey pose;
     int32_t t = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         path.evaluate(t, pose);
         benchmark::DoNotOptimize(pose.m_position);
         t += 17;
@@ -52,7 +56,8 @@ BENCHMARK(BM_CameraPathEvaluate);
 
 void BM_LoadTga200x200(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         ImageTexture texture;
         benchmark::DoNotOptimize(texture.loadTGA("comp013.tga"));
     }

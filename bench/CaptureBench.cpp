@@ -101,7 +101,8 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
         }
     }
     const double cpuMs = processCpuMs() - cpuBefore;
-    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
     state.SetItemsProcessed(state.iterations() * kFrames);
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(state.iterations() * kFrames);
     state.counters["ms_per_frame"] = wallMs / static_cast<double>(state.iterations() * kFrames);
@@ -124,7 +125,7 @@ void BM_CapturePngSequence(benchmark::State& state)
     encodeSecond(state, "bench_%04d.png", "");
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK_CAPTURE(BM_CaptureMp4, veryfast, "veryfast")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CaptureMp4, faster, "faster")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -14,7 +14,8 @@
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
@@ -23,12 +24,14 @@ constexpr int32_t kBlock = 4;
 bool openWindow(GLDisplay& display, benchmark::State& state)
 {
     const char* x = std::getenv("DISPLAY");
-    if (x == nullptr || x[0] == '\0') {
+    if (x == nullptr || x[0] == '\0')
+    {
         state.SkipWithError("no X display: run the benchmark under xvfb-run");
         return false;
     }
     display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
-    if (!display.createWindow()) {
+    if (!display.createWindow())
+    {
         state.SkipWithError("cannot open an OpenGL window");
         return false;
     }
@@ -48,21 +51,29 @@ void BM_GLDisplayBlockFrame(benchmark::State& state)
     for (int32_t j = 0; j < rows; ++j)
         for (int32_t i = 0; i < columns; ++i)
             colours[static_cast<size_t>(j) * columns + i] =
-                Vector3(static_cast<float>(i) / columns, static_cast<float>(j) / rows, static_cast<float>((i * 7 + j * 3) % 16) / 16.0f);
-    auto at = [&](int32_t i, int32_t j) { return &colours[static_cast<size_t>(j) * columns + i]; };
+                Vector3(static_cast<float>(i) / columns, static_cast<float>(j) / rows,
+                        static_cast<float>((i * 7 + j * 3) % 16) / 16.0f);
+    auto at = [&](int32_t i, int32_t j)
+    {
+        return &colours[static_cast<size_t>(j) * columns + i];
+    };
 
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         for (int32_t j = 0; j + 1 < rows; ++j)
             for (int32_t i = 0; i + 1 < columns; ++i)
                 display.drawGradientQuad(i * kBlock, j * kBlock, kBlock + 1, kBlock + 1, at(i, j), at(i + 1, j),
                                          at(i + 1, j + 1), at(i, j + 1));
-        if (state.range(1) != 0) {
-            display.swapBuffers();  // as the main loop ends a frame: the picture goes to the X server
-        } else {
+        if (state.range(1) != 0)
+        {
+            display.swapBuffers(); // as the main loop ends a frame: the picture goes to the X server
+        }
+        else
+        {
             display.flush();
         }
-        glFinish();  // count the drawing, not just the queueing
+        glFinish(); // count the drawing, not just the queueing
     }
     state.counters["quads/frame"] = static_cast<double>((columns - 1) * (rows - 1));
     state.SetItemsProcessed(state.iterations() * (columns - 1) * (rows - 1));
@@ -87,12 +98,14 @@ void BM_GLDisplayCreditsFrame(benchmark::State& state)
     credits.m_font = display.createFont("Arial", 28, true, false, false);
     credits.m_lineSpacing = 28;
     credits.m_speed = DemoAssembly::kCreditsSpeed;
-    if (credits.m_font == 0) {
+    if (credits.m_font == 0)
+    {
         state.SkipWithError("no font");
         return;
     }
-    int32_t t = 30000;  // the list's text lines are on screen
-    for (auto _ : state) {
+    int32_t t = 30000; // the list's text lines are on screen
+    for (auto _ : state)
+    {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         credits.draw(display, t);
         t += 7;

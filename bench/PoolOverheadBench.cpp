@@ -14,7 +14,8 @@
 #include <tbb/task_arena.h>
 #endif
 
-namespace {
+namespace
+{
 
 constexpr int32_t kTasksPerPass = 60;
 
@@ -31,7 +32,8 @@ void BM_FrameDispatchTracePool(benchmark::State& state)
 {
     TracePool pool(static_cast<int32_t>(state.range(0)));
     std::atomic<uint32_t> sink{0};
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         pool.run(kTasksPerPass, &smallTask, &sink);
         pool.run(kTasksPerPass, &smallTask, &sink);
     }
@@ -45,11 +47,14 @@ void BM_FrameDispatchTbb(benchmark::State& state)
     const int workers = static_cast<int>(state.range(0));
     tbb::task_arena arena(workers);
     std::atomic<uint32_t> sink{0};
-    for (auto _ : state) {
-        arena.execute([&] {
-            for (int pass = 0; pass < 2; ++pass)
-                tbb::parallel_for(0, kTasksPerPass, [&](int task) { smallTask(&sink, 0, task); });
-        });
+    for (auto _ : state)
+    {
+        arena.execute(
+            [&]
+            {
+                for (int pass = 0; pass < 2; ++pass)
+                    tbb::parallel_for(0, kTasksPerPass, [&](int task) { smallTask(&sink, 0, task); });
+            });
     }
     benchmark::DoNotOptimize(sink.load());
 }

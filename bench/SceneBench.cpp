@@ -11,13 +11,16 @@
 #include "display/ImageDisplay.h"
 #include "raytracer/Scene.h"
 
-namespace {
+namespace
+{
 
 // Keeps the sample grid and counts quads, but draws nothing: what is left is the tracing.
-class CountingDisplay : public ImageDisplay {
+class CountingDisplay : public ImageDisplay
+{
 public:
     void drawGradientQuad(int32_t, int32_t, int32_t, int32_t, const Vector3*, const Vector3*, const Vector3*,
-                          const Vector3*) override {
+                          const Vector3*) override
+    {
         ++quads;
     }
     void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
@@ -25,34 +28,39 @@ public:
 };
 
 // Arguments: scene index, width, draw (0: tracing only, 1: into the CPU image).
-void BM_SceneFrame(benchmark::State& state) {
+void BM_SceneFrame(benchmark::State& state)
+{
     const int index = static_cast<int>(state.range(0));
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 3 / 4;
     const bool draw = state.range(2) != 0;
     state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + (draw ? " traced+drawn" : " traced"));
 
-    std::unique_ptr<ImageDisplay> display = draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
+    std::unique_ptr<ImageDisplay> display =
+        draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
     display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
-    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));  // "1 x 1 (Best quality)"
+    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true)); // "1 x 1 (Best quality)"
     scene->init();
 
     // Walk through the scene's 31 seconds so every part of the flight is measured.
     int32_t t = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         scene->render(*display, t);
         t = (t + 997) % 31000;
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void sceneArguments(benchmark::internal::Benchmark* b) {
+void sceneArguments(benchmark::internal::Benchmark* b)
+{
     for (int scene = 0; scene < 6; ++scene)
         for (int width : {320, 640})
-            for (int draw : {0, 1}) b->Args({scene, width, draw});
+            for (int draw : {0, 1})
+                b->Args({scene, width, draw});
 }
 
 BENCHMARK(BM_SceneFrame)->Apply(sceneArguments)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-}  // namespace
+} // namespace

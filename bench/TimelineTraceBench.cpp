@@ -15,14 +15,16 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 
-namespace {
+namespace
+{
 
 // Keeps the sample grid but draws nothing: what is left is the tracing (and, on several
 // workers, recording the quads and handing them over in order).
-class TraceOnlyDisplay : public ImageDisplay {
+class TraceOnlyDisplay : public ImageDisplay
+{
 public:
-    void drawGradientQuad(int32_t, int32_t, int32_t, int32_t, const Vector3*, const Vector3*,
-                          const Vector3*, const Vector3*) override
+    void drawGradientQuad(int32_t, int32_t, int32_t, int32_t, const Vector3*, const Vector3*, const Vector3*,
+                          const Vector3*) override
     {
     }
     void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
@@ -49,9 +51,9 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     TracePool pool(static_cast<int32_t>(state.range(2)));
     const bool packets = state.range(3) != 0;
     const bool record = state.range(4) != 0; // traceFrame: every quad recorded, none drawn
-    state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + " " + std::to_string(width) + "x"
-                   + std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)"
-                   + (packets ? " packets" : " scalar") + (record ? " recorded" : ""));
+    state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + " " + std::to_string(width) + "x" +
+                   std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)" +
+                   (packets ? " packets" : " scalar") + (record ? " recorded" : ""));
 
     TraceOnlyDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
@@ -73,10 +75,12 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     double taskMs = 0.0;
     frameMs.reserve(kSceneMs / kStepMs + 1);
     ownCoresMs.reserve(kSceneMs / kStepMs + 1);
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         frameMs.clear();
         ownCoresMs.clear();
-        for (int32_t t = 0; t <= kSceneMs; t += kStepMs) {
+        for (int32_t t = 0; t <= kSceneMs; t += kStepMs)
+        {
             const TracePool::Timing before = pool.timing();
             const int64_t cpuStart = TracePool::threadTimeNs();
             const auto start = std::chrono::steady_clock::now();
@@ -111,7 +115,8 @@ void BM_SceneTimelineTrace(benchmark::State& state)
 void timelineArguments(benchmark::internal::Benchmark* b)
 {
     for (int scene = 0; scene < 6; ++scene)
-        for (int width : {640, 1280}) {
+        for (int width : {640, 1280})
+        {
             b->Args({scene, width, 1, 0, 0}); // today's tracer
             b->Args({scene, width, 1, 1, 0});
             b->Args({scene, width, 1, 1, 1});

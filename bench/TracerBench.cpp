@@ -9,7 +9,8 @@
 #include "raytracer/PacketKernels.h"
 #include "tools/render/TestWorld.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
@@ -25,7 +26,8 @@ int64_t raysOf(Scene& world, const Ray& primary)
         return rays;
     if (hit->m_lit)
         rays += world.m_lightCount;
-    if (hit->material()->m_reflectivity > 0.0f) {
+    if (hit->material()->m_reflectivity > 0.0f)
+    {
         const Vector3 point = primary.origin.plus(primary.direction.scaled(t));
         Vector3 n;
         hit->normalAt(point, n);
@@ -53,8 +55,10 @@ void BM_TraceTestWorld(benchmark::State& state)
     std::vector<Ray> primaries;
     primaries.reserve(static_cast<size_t>(display.sampleCount()));
     int64_t raysPerPass = 0;
-    for (int32_t y = 0; y <= kHeight; ++y) {
-        for (int32_t x = 0; x <= kWidth; ++x) {
+    for (int32_t y = 0; y <= kHeight; ++y)
+    {
+        for (int32_t x = 0; x <= kWidth; ++x)
+        {
             Vector3 local;
             display.getRayDirection(x, y, local);
             Ray ray;
@@ -66,18 +70,20 @@ void BM_TraceTestWorld(benchmark::State& state)
     }
 
     Vector3 sum(0.0f, 0.0f, 0.0f);
-    for (auto _ : state) {
-        for (const Ray& ray : primaries) {
+    for (auto _ : state)
+    {
+        for (const Ray& ray : primaries)
+        {
             Vector3 c;
             world.trace(c, ray, true);
             sum = sum.plus(c);
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(raysPerPass) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["primary/s"] = benchmark::Counter(
-        static_cast<double>(primaries.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rays/s"] =
+        benchmark::Counter(static_cast<double>(raysPerPass) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["primary/s"] =
+        benchmark::Counter(static_cast<double>(primaries.size()) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["rays/pass"] = static_cast<double>(raysPerPass);
 }
 BENCHMARK(BM_TraceTestWorld)->Unit(benchmark::kMillisecond);
@@ -98,8 +104,10 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
     directions.reserve(static_cast<size_t>(display.sampleCount()));
     int64_t raysPerPass = 0;
     const Vector3 eye = world.m_camera.getPosition();
-    for (int32_t y = 0; y <= kHeight; ++y) {
-        for (int32_t x = 0; x <= kWidth; ++x) {
+    for (int32_t y = 0; y <= kHeight; ++y)
+    {
+        for (int32_t x = 0; x <= kWidth; ++x)
+        {
             Vector3 local;
             display.getRayDirection(x, y, local);
             Ray ray;
@@ -110,15 +118,16 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
         }
     }
     std::vector<Vector3> colours(directions.size());
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         world.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
         benchmark::DoNotOptimize(colours.data());
         benchmark::ClobberMemory();
     }
-    state.counters["rays/s"] = benchmark::Counter(static_cast<double>(raysPerPass) * state.iterations(),
-                                                  benchmark::Counter::kIsRate);
-    state.counters["primary/s"] = benchmark::Counter(
-        static_cast<double>(directions.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rays/s"] =
+        benchmark::Counter(static_cast<double>(raysPerPass) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["primary/s"] =
+        benchmark::Counter(static_cast<double>(directions.size()) * state.iterations(), benchmark::Counter::kIsRate);
     state.SetLabel(PacketKernels::targetName());
 }
 BENCHMARK(BM_TraceTestWorldPackets)->Unit(benchmark::kMillisecond);
@@ -137,15 +146,16 @@ void BM_RenderTestWorldFinest(benchmark::State& state)
 
     int32_t timeMs = 0;
     int64_t quads = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         display.resetCounters();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         world.render(display, timeMs);
         quads = display.gradientQuadCount();
         timeMs += 20;
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["quads"] = static_cast<double>(quads);
 }
 BENCHMARK(BM_RenderTestWorldFinest)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

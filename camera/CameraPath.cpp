@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 float dot4(const Quaternion& a, const Quaternion& b)
 {
@@ -41,11 +42,7 @@ void readField(ResourceStream& stream, T& field)
 
 } // namespace
 
-CameraPath::CameraPath()
-    : m_keys(new PathKey*[s_capacityStep])
-    , m_capacity(s_capacityStep)
-{
-}
+CameraPath::CameraPath() : m_keys(new PathKey*[s_capacityStep]), m_capacity(s_capacityStep) {}
 
 CameraPath::~CameraPath()
 {
@@ -57,7 +54,8 @@ CameraPath::~CameraPath()
 void CameraPath::append(PathKey* key)
 {
     const int32_t i = m_keyCount;
-    if (i >= m_capacity) {
+    if (i >= m_capacity)
+    {
         // The next multiple of the step above i.
         const int32_t capacity = i - ((i + s_capacityStep) % s_capacityStep) + s_capacityStep;
         PathKey** keys = new PathKey*[capacity];
@@ -94,7 +92,8 @@ bool CameraPath::load(const char* dir, const char* name)
         return false;
 
     m_loop = loop != 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         PathKey* key = new PathKey();
         readField(stream, key->m_position.x);
         readField(stream, key->m_position.y);
@@ -125,7 +124,8 @@ void CameraPath::neighbours(int32_t i, const PathKey*& previous, const PathKey*&
 
 void CameraPath::prepare()
 {
-    for (int32_t i = 0; i < m_keyCount; ++i) {
+    for (int32_t i = 0; i < m_keyCount; ++i)
+    {
         const PathKey* previous = nullptr;
         const PathKey* next = nullptr;
         neighbours(i, previous, next);
@@ -142,16 +142,19 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     out.m_orientation = Quaternion();
     if (m_keyCount == 0)
         return;
-    if (m_keyCount == 1) {
+    if (m_keyCount == 1)
+    {
         setPose(out, *m_keys[0]);
         return;
     }
 
     const int32_t last = m_keyCount - 1;
     const int32_t end = m_keys[last]->m_time;
-    if (t < 0) {
+    if (t < 0)
+    {
         // Before the path starts: a looping path wraps back from its end, an open one holds key 0.
-        if (!m_loop || end <= 0) {
+        if (!m_loop || end <= 0)
+        {
             setPose(out, *m_keys[0]);
             return;
         }
@@ -159,8 +162,10 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
         if (t < 0)
             t += end;
     }
-    if (t > end) {
-        if (!m_loop || end <= 0) {
+    if (t > end)
+    {
+        if (!m_loop || end <= 0)
+        {
             setPose(out, *m_keys[last]);
             return;
         }
@@ -169,13 +174,17 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
 
     int32_t j = 0;
     float u = 1.0f;
-    if (t == end) {
+    if (t == end)
+    {
         // The end of the last segment: back at key 0 on a looping path, the last key otherwise.
         j = last;
-    } else {
+    }
+    else
+    {
         while (j < last && m_keys[j]->m_time <= t)
             ++j;
-        if (j == 0 && !m_loop) {
+        if (j == 0 && !m_loop)
+        {
             // Before the first key of an open path: hold key 0.
             setPose(out, *m_keys[0]);
             return;
@@ -218,8 +227,7 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     const Quaternion g = flip ? negated(q.m_orientationTangentIn) : q.m_orientationTangentIn;
     const Quaternion& a = s.m_orientation;
     const Quaternion& b = s.m_orientationTangentOut;
-    out.m_orientation = Quaternion(h00 * a.w + h10 * b.w + h01 * e.w + h11 * g.w,
-                                   h00 * a.x + h10 * b.x + h01 * e.x + h11 * g.x,
-                                   h00 * a.y + h10 * b.y + h01 * e.y + h11 * g.y,
-                                   h00 * a.z + h10 * b.z + h01 * e.z + h11 * g.z);
+    out.m_orientation =
+        Quaternion(h00 * a.w + h10 * b.w + h01 * e.w + h11 * g.w, h00 * a.x + h10 * b.x + h01 * e.x + h11 * g.x,
+                   h00 * a.y + h10 * b.y + h01 * e.y + h11 * g.y, h00 * a.z + h10 * b.z + h01 * e.z + h11 * g.z);
 }

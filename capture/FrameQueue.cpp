@@ -78,8 +78,8 @@ bool FrameQueue::pushAudio(const float* samples, size_t count)
     while (count > 0)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_producerWake.wait(lock,
-                            [this] { return m_cancelled || m_closed || (m_audioUsed < m_audio.size() && !commandsFull()); });
+        m_producerWake.wait(lock, [this]
+                            { return m_cancelled || m_closed || (m_audioUsed < m_audio.size() && !commandsFull()); });
         if (m_cancelled || m_closed)
             return false;
         const size_t room = m_audio.size() - m_audioUsed;

@@ -52,7 +52,7 @@ private:
     struct Command
     {
         Item kind = Item::End;
-        size_t value = 0;  // Video: the buffer index; Audio: how many values
+        size_t value = 0; // Video: the buffer index; Audio: how many values
     };
 
     bool commandsFull() const { return m_commandCount == m_commands.size(); }
@@ -63,18 +63,18 @@ private:
     std::condition_variable m_consumerWake;
 
     std::vector<std::vector<uint8_t>> m_frames;
-    std::vector<int32_t> m_freeFrames;  // a stack of free buffer indices
-    int32_t m_filling = -1;             // the buffer the producer holds
+    std::vector<int32_t> m_freeFrames; // a stack of free buffer indices
+    int32_t m_filling = -1;            // the buffer the producer holds
 
     std::vector<float> m_audio;
     size_t m_audioRead = 0;
     size_t m_audioUsed = 0;
 
-    std::vector<Command> m_commands;  // a ring
+    std::vector<Command> m_commands; // a ring
     size_t m_commandHead = 0;
     size_t m_commandCount = 0;
 
-    Item m_taken = Item::End;  // what the consumer holds
+    Item m_taken = Item::End; // what the consumer holds
     size_t m_takenCount = 0;
 
     size_t m_frameBytes = 0;

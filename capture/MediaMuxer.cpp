@@ -19,7 +19,7 @@ extern "C"
 namespace
 {
 
-constexpr int32_t kAudioChunk = 4096;  // input frames converted at a time
+constexpr int32_t kAudioChunk = 4096; // input frames converted at a time
 constexpr int kIoBufferBytes = 1 << 16;
 
 std::string lowerExtension(const std::string& path)
@@ -47,7 +47,7 @@ using WriteCallback = int (*)(void*, const uint8_t*, int);
 using WriteCallback = int (*)(void*, uint8_t*, int);
 #endif
 
-}  // namespace
+} // namespace
 
 MediaMuxer::~MediaMuxer()
 {
@@ -116,7 +116,7 @@ bool MediaMuxer::open(const std::string& path, const VideoSettings& settings)
     if (container == Container::None)
         return fail("cannot write " + path + ": unknown video file type (use .mp4, .mkv or .webm)");
     if (av_log_get_level() == AV_LOG_INFO)
-        av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no messages for the user
+        av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are no messages for the user
 
     const char* formatName = container == Container::Mp4 ? "mp4" : container == Container::WebM ? "webm" : "matroska";
     if (avformat_alloc_output_context2(&m_format, nullptr, formatName, path.c_str()) < 0 || !m_format)
@@ -134,7 +134,10 @@ bool MediaMuxer::open(const std::string& path, const VideoSettings& settings)
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (!buffer)
         return fail("cannot write " + path + ": out of memory");
-    const WriteCallback write = [](void* opaque, auto* data, int size) { return writePacket(opaque, data, size); };
+    const WriteCallback write = [](void* opaque, auto* data, int size)
+    {
+        return writePacket(opaque, data, size);
+    };
     m_io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, write,
                               m_output.isSeekable() ? &MediaMuxer::seekPacket : nullptr);
     if (!m_io)
@@ -204,7 +207,7 @@ bool MediaMuxer::openVideo(Container container)
     }
     else
     {
-        m_video->bit_rate = 0;  // constant quality
+        m_video->bit_rate = 0; // constant quality
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);
         av_dict_set(&options, "row-mt", "1", 0);
@@ -455,8 +458,7 @@ bool MediaMuxer::finish()
             }
             if (converted == 0)
                 break;
-            if (av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(m_convertedPlanes.data()), converted) !=
-                converted)
+            if (av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(m_convertedPlanes.data()), converted) != converted)
             {
                 fail("cannot write " + m_path + ": out of memory");
                 break;

@@ -83,9 +83,9 @@ private:
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
-    std::vector<uint8_t*> m_convertedPlanes;  // resampler output, sized once
+    std::vector<uint8_t*> m_convertedPlanes; // resampler output, sized once
     std::vector<uint8_t> m_converted;
-    int32_t m_convertedCapacity = 0;  // samples per channel
+    int32_t m_convertedCapacity = 0; // samples per channel
     int64_t m_videoPts = 0;
     int64_t m_audioPts = 0;
     bool m_headerWritten = false;

@@ -49,7 +49,7 @@ std::string resolveLinks(const std::string& path)
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
-}  // namespace
+} // namespace
 
 OutputFile::~OutputFile()
 {
@@ -95,8 +95,8 @@ bool OutputFile::open(const std::string& path)
     }
     else
     {
-        const std::string prefix = directoryOf(m_finalPath) + "/." + baseNameOf(m_finalPath) + ".tmp-" +
-                                   std::to_string(getpid()) + "-";
+        const std::string prefix =
+            directoryOf(m_finalPath) + "/." + baseNameOf(m_finalPath) + ".tmp-" + std::to_string(getpid()) + "-";
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
         {
             m_writePath = prefix + std::to_string(g_temporaryCounter.fetch_add(1));
@@ -114,7 +114,7 @@ bool OutputFile::open(const std::string& path)
             return fail("cannot create a temporary file beside " + path, EEXIST);
         }
         if (exists)
-            (void)fchmod(fd, info.st_mode & 07777);  // the replacement keeps the target's permissions
+            (void)fchmod(fd, info.st_mode & 07777); // the replacement keeps the target's permissions
         m_seekable = true;
     }
 
@@ -221,7 +221,7 @@ bool OutputFile::commit()
     const int directory = ::open(directoryOf(m_finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0)
     {
-        (void)fsync(directory);  // makes the rename durable; a failure here loses nothing written
+        (void)fsync(directory); // makes the rename durable; a failure here loses nothing written
         ::close(directory);
     }
     return true;

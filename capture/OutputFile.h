@@ -59,12 +59,12 @@ private:
 
     FILE* m_file = nullptr;
     std::string m_path;
-    std::string m_finalPath;  // the file the rename replaces (the target, or what its link names)
+    std::string m_finalPath; // the file the rename replaces (the target, or what its link names)
     std::string m_writePath;
     std::string m_error;
     int64_t m_position = 0;
     int64_t m_size = 0;
-    bool m_direct = false;  // writing straight into a non-regular target
+    bool m_direct = false; // writing straight into a non-regular target
     bool m_seekable = false;
     bool m_failed = false;
 };

@@ -15,7 +15,7 @@ bool findField(const std::string& pattern, size_t& at, size_t& length, int& widt
             continue;
         if (i + 1 < pattern.size() && pattern[i + 1] == '%')
         {
-            ++i;  // a literal percent sign
+            ++i; // a literal percent sign
             continue;
         }
         size_t j = i + 1;
@@ -29,7 +29,7 @@ bool findField(const std::string& pattern, size_t& at, size_t& length, int& widt
                 return false;
         }
         if (j >= pattern.size() || pattern[j] != 'd' || at != std::string::npos)
-            return false;  // another conversion, or a second field
+            return false; // another conversion, or a second field
         at = i;
         length = j + 1 - i;
         width = fieldWidth;
@@ -61,7 +61,7 @@ bool endsWithPng(const std::string& path)
     return tail == ".png";
 }
 
-}  // namespace
+} // namespace
 
 bool PngSequenceWriter::isPattern(const std::string& path)
 {
@@ -96,7 +96,7 @@ std::string PngSequenceWriter::audioPath(const std::string& pattern)
     const size_t slash = pattern.find_last_of('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     if (at < nameStart)
-        return "";  // the field is in a directory name
+        return ""; // the field is in a directory name
     std::string before = pattern.substr(nameStart, at - nameStart);
     std::string after = pattern.substr(at + length);
     const size_t dot = after.find_last_of('.');

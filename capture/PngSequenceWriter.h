@@ -32,7 +32,7 @@ public:
 
 private:
     std::string m_pattern;
-    std::string m_path;  // reused for every image
+    std::string m_path; // reused for every image
     VideoSettings m_settings;
     PngWriter m_png;
     WavWriter m_wav;

@@ -23,9 +23,7 @@ void onError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp)
-{
-}
+void onWarning(png_structp, png_const_charp) {}
 
 void onWrite(png_structp png, png_bytep data, png_size_t size)
 {
@@ -34,9 +32,7 @@ void onWrite(png_structp png, png_bytep data, png_size_t size)
         png_error(png, "write failed");
 }
 
-void onFlush(png_structp)
-{
-}
+void onFlush(png_structp) {}
 
 // The libpng part, free of objects with destructors so that its longjmp skips none.
 bool encode(WriteContext& context, const uint8_t* pixels, png_uint_32 width, png_uint_32 height, bool inputAlpha,
@@ -74,7 +70,7 @@ bool encode(WriteContext& context, const uint8_t* pixels, png_uint_32 width, png
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool PngWriter::write(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, Format input,
                       Format file, size_t stride)

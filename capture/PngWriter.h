@@ -17,8 +17,8 @@ public:
 
     // `pixels`: rows top first, `stride` bytes apart (0: packed). An Rgba8 image may be written
     // as an Rgb8 file (the alpha is dropped); every other pair must match.
-    bool write(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, Format input,
-               Format file, size_t stride = 0);
+    bool write(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, Format input, Format file,
+               size_t stride = 0);
     bool write(const std::string& path, const uint8_t* pixels, int32_t width, int32_t height, Format format)
     {
         return write(path, pixels, width, height, format, format);

@@ -15,7 +15,7 @@ constexpr int32_t kMinSampleRate = 8000;
 constexpr int32_t kMaxSampleRate = 192000;
 constexpr int32_t kMaxQueueFrames = 64;
 
-}  // namespace
+} // namespace
 
 VideoEncoder::~VideoEncoder()
 {
@@ -67,8 +67,7 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
         return fail("cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) +
                     " Hz is outside " + std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate));
     if (settings.m_crf < -1)
-        return fail("cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) +
-                    " is negative");
+        return fail("cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is negative");
     if (settings.m_threads < 0)
         return fail("cannot write " + path + ": a negative thread count");
 

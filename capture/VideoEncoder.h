@@ -95,15 +95,15 @@ private:
     VideoSettings m_settings;
     std::string m_path;
     std::string m_audioPath;
-    std::vector<float> m_convert;  // int16 to float, sized once
+    std::vector<float> m_convert; // int16 to float, sized once
     int64_t m_framesPushed = 0;
     int64_t m_audioFramesPushed = 0;
     std::atomic<int64_t> m_framesEncoded{0};
-    std::atomic<int64_t> m_audioLimit{-1};  // sample frames to encode at most; -1: all
-    std::vector<float> m_pending;           // a ring of sound not yet given to the sink
-    size_t m_pendingRead = 0;               // values
-    size_t m_pendingCount = 0;              // values
-    int64_t m_audioWritten = 0;             // sample frames given to the sink
+    std::atomic<int64_t> m_audioLimit{-1}; // sample frames to encode at most; -1: all
+    std::vector<float> m_pending;          // a ring of sound not yet given to the sink
+    size_t m_pendingRead = 0;              // values
+    size_t m_pendingCount = 0;             // values
+    int64_t m_audioWritten = 0;            // sample frames given to the sink
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_stopRequested{false};
     bool m_complete = false;

@@ -10,10 +10,10 @@ public:
     int32_t m_width = 1280;
     int32_t m_height = 720;
     int32_t m_fps = 60;
-    int32_t m_sampleRate = 48000;  // of the audio given; 0: no sound
-    int32_t m_crf = -1;            // quality (lower is better); -1: the codec's default here (H.264 20, VP9 32)
-    std::string m_preset = "veryfast";  // x264's speed preset
-    int32_t m_threads = 0;              // encoder threads; 0: as many as the codec likes
-    int32_t m_queueFrames = 3;          // frame buffers between the caller and the encoder
-    int64_t m_firstFrameNumber = 0;     // the number of the first image of a PNG sequence
+    int32_t m_sampleRate = 48000;      // of the audio given; 0: no sound
+    int32_t m_crf = -1;                // quality (lower is better); -1: the codec's default here (H.264 20, VP9 32)
+    std::string m_preset = "veryfast"; // x264's speed preset
+    int32_t m_threads = 0;             // encoder threads; 0: as many as the codec likes
+    int32_t m_queueFrames = 3;         // frame buffers between the caller and the encoder
+    int64_t m_firstFrameNumber = 0;    // the number of the first image of a PNG sequence
 };

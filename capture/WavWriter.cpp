@@ -22,12 +22,12 @@ void put32(uint8_t* at, uint32_t value)
     put16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 
-}  // namespace
+} // namespace
 
 int16_t WavWriter::toSample(float value)
 {
     if (!(value == value))
-        return 0;  // NaN
+        return 0; // NaN
     const float scaled = std::nearbyint(value * 32768.0f);
     if (scaled >= 32767.0f)
         return 32767;
@@ -65,7 +65,7 @@ bool WavWriter::writeHeader(uint32_t dataBytes)
     put32(header + 4, 36 + dataBytes);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     put32(header + 16, 16);
-    put16(header + 20, 1);  // PCM
+    put16(header + 20, 1); // PCM
     put16(header + 22, kChannels);
     put32(header + 24, static_cast<uint32_t>(m_sampleRate));
     put32(header + 28, static_cast<uint32_t>(m_sampleRate) * kBytesPerFrame);

@@ -38,7 +38,7 @@ private:
     bool fail(const std::string& message);
 
     OutputFile m_output;
-    std::vector<uint8_t> m_bytes;  // conversion buffer, sized once by open()
+    std::vector<uint8_t> m_bytes; // conversion buffer, sized once by open()
     uint64_t m_frames = 0;
     int32_t m_sampleRate = 0;
     std::string m_error;

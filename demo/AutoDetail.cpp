@@ -1,8 +1,6 @@
 #include "demo/AutoDetail.h"
 
-AutoDetail::AutoDetail(double targetMs, int32_t startDetail) : m_targetMs(targetMs), m_detail(startDetail)
-{
-}
+AutoDetail::AutoDetail(double targetMs, int32_t startDetail) : m_targetMs(targetMs), m_detail(startDetail) {}
 
 int32_t AutoDetail::update(double frameMs, double nowMs)
 {
@@ -16,7 +14,7 @@ int32_t AutoDetail::update(double frameMs, double nowMs)
     {
         m_detail *= 2;
         m_lastChangeMs = nowMs;
-        m_haveAverage = false;  // judge the new setting by its own frames
+        m_haveAverage = false; // judge the new setting by its own frames
     }
     else if (m_averageMs < kFinerBelow * m_targetMs && m_detail > 1)
     {

@@ -28,7 +28,7 @@ public:
 private:
     double m_targetMs;
     int32_t m_detail;
-    double m_averageMs = 0.0;  // smoothed frame time
+    double m_averageMs = 0.0; // smoothed frame time
     bool m_haveAverage = false;
     double m_lastChangeMs = 0.0;
 };

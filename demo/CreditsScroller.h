@@ -9,17 +9,18 @@ class Display;
 // The closing credits: a fixed list of centred lines in one font and colour, rolling upward at
 // a constant number of lines per second and starting again from the top when time runs past
 // the end of the list.
-class CreditsScroller {
+class CreditsScroller
+{
 public:
     static constexpr int32_t kMaxLines = 1024;
     static constexpr int32_t kMaxLineLength = 255;
 
     char m_lines[kMaxLines][kMaxLineLength + 1];
     int32_t m_lineCount = 0;
-    int32_t m_font = 0;            // font of every line
-    int32_t m_lineSpacing = 14;    // pixels between consecutive baselines; must be positive
+    int32_t m_font = 0;         // font of every line
+    int32_t m_lineSpacing = 14; // pixels between consecutive baselines; must be positive
     Vector3 m_colour = Vector3(1.0f, 1.0f, 1.0f);
-    float m_speed = 1.0f;          // lines per second
+    float m_speed = 1.0f; // lines per second
 
     CreditsScroller();
     CreditsScroller(const CreditsScroller&) = delete;

@@ -81,5 +81,5 @@ private:
     std::unique_ptr<Scene> m_scenes[kSceneCount];
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;
-    int32_t m_fontsLayout = 0;  // the display's layout the fonts were made for
+    int32_t m_fontsLayout = 0; // the display's layout the fonts were made for
 };

@@ -6,12 +6,20 @@ class Display;
 
 // The five text fonts of the demo ("Arial" bold), sized by the display height, and the pixel
 // sizes they were made with.
-struct DemoFonts {
+struct DemoFonts
+{
     static constexpr int32_t kCount = 5;
-    enum Index { Group = 0, Presents, Title, SceneTitle, Credits };
+    enum Index
+    {
+        Group = 0,
+        Presents,
+        Title,
+        SceneTitle,
+        Credits
+    };
 
-    int32_t handle[kCount] = {0, 0, 0, 0, 0};  // fonts returned by createFont
-    int32_t size[kCount] = {0, 0, 0, 0, 0};    // their pixel heights
+    int32_t handle[kCount] = {0, 0, 0, 0, 0}; // fonts returned by createFont
+    int32_t size[kCount] = {0, 0, 0, 0, 0};   // their pixel heights
 
     // Pixel heights for a display height, in Index order. The setup dialog's heights 240, 384,
     // 480, 600 and 768 have fixed sizes; any other height is scaled from the 480 sizes.

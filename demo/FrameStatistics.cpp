@@ -10,15 +10,9 @@ namespace
 using S = TimelineSchedule;
 
 const char* const kSectionNames[FrameStatistics::kSectionCount] = {
-    "intro",
-    "title SheepWorld", "SheepWorld",
-    "title Candy", "Candy",
-    "title Music", "Music",
-    "title Tick-tock", "Tick-tock",
-    "title Pills", "Pills",
-    "title Balance", "Balance",
-    "credits",
-    "final fade",
+    "intro",   "title SheepWorld", "SheepWorld", "title Candy", "Candy", "title Music",
+    "Music",   "title Tick-tock",  "Tick-tock",  "title Pills", "Pills", "title Balance",
+    "Balance", "credits",          "final fade",
 };
 
 // Value at fraction q (0..1) of sorted times, nearest rank.
@@ -106,8 +100,8 @@ void FrameStatistics::printLine(std::FILE* out, const char* name, std::vector<fl
 
 void FrameStatistics::print(std::FILE* out) const
 {
-    std::fprintf(out, "%-18s %7s %9s %9s %9s %8s   %s\n", "section", "frames", "median ms", "p95 ms", "worst ms",
-                 "fps", "detail");
+    std::fprintf(out, "%-18s %7s %9s %9s %9s %8s   %s\n", "section", "frames", "median ms", "p95 ms", "worst ms", "fps",
+                 "detail");
     std::vector<float> times;
     times.reserve(m_frames.size());
     int32_t allDetails[4] = {0, 0, 0, 0};

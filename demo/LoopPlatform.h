@@ -4,7 +4,8 @@
 
 // What the main loop needs from the platform: the event queue and a millisecond tick clock.
 // The demo uses SdlLoopPlatform; tests drive the loop with scripted events and a fake clock.
-class LoopPlatform {
+class LoopPlatform
+{
 public:
     virtual ~LoopPlatform() = default;
     // Takes one waiting event and handles it. False when no event was waiting. An event that

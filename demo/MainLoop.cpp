@@ -12,11 +12,7 @@
 
 MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
                    FrameStatistics* statistics, AutoDetail* autoDetail)
-    : m_demo(demo),
-      m_sound(soundOrNull),
-      m_song(song),
-      m_platform(platform),
-      m_statistics(statistics),
+    : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform), m_statistics(statistics),
       m_autoDetail(autoDetail)
 {
 }
@@ -28,38 +24,46 @@ MainLoop::Result MainLoop::run(int32_t startMs)
     const uint32_t startTicks = m_platform.ticks();
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
-    for (;;) {
+    for (;;)
+    {
         bool quit = false;
-        if (m_platform.pollEvent(quit)) {
-            if (quit) {
+        if (m_platform.pollEvent(quit))
+        {
+            if (quit)
+            {
                 return Result::Quit;
             }
-            continue;  // no frame while events are waiting
+            continue; // no frame while events are waiting
         }
 
         // Elapsed ticks as a signed 32-bit number, so the wrap of the tick counter is harmless.
         const int32_t t = static_cast<int32_t>(m_platform.ticks() - startTicks) + startMs;
         m_demo.drawFrame(t);
         const int32_t volume = TimelineSchedule::musicVolume(t);
-        if (volume >= 0 && m_sound != nullptr) {
+        if (volume >= 0 && m_sound != nullptr)
+        {
             m_sound->setMasterVolume(m_song, volume);
         }
         const bool done = TimelineSchedule::isOver(t);
         m_demo.display().swapBuffers();
         ++m_framesDrawn;
-        if (m_statistics != nullptr || m_autoDetail != nullptr) {
+        if (m_statistics != nullptr || m_autoDetail != nullptr)
+        {
             const Clock::time_point now = Clock::now();
             const double frameMs = std::chrono::duration<double, std::milli>(now - lastSwap).count();
-            if (m_statistics != nullptr) {
+            if (m_statistics != nullptr)
+            {
                 m_statistics->record(t, frameMs, m_demo.detail());
             }
-            if (m_autoDetail != nullptr) {
+            if (m_autoDetail != nullptr)
+            {
                 const double sinceStart = std::chrono::duration<double, std::milli>(now - started).count();
                 m_demo.setDetail(m_autoDetail->update(frameMs, sinceStart));
             }
             lastSwap = now;
         }
-        if (done) {
+        if (done)
+        {
             return Result::TimelineOver;
         }
     }

@@ -11,9 +11,14 @@ struct MusicModule;
 
 // The demo's one loop: handles events and, whenever none is waiting, draws the frame of the
 // timeline at the time elapsed since the loop was entered (the music starts just before).
-class MainLoop {
+class MainLoop
+{
 public:
-    enum class Result { TimelineOver, Quit };
+    enum class Result
+    {
+        TimelineOver,
+        Quit
+    };
 
     // soundOrNull is null when the demo runs silently; then no music call is made. With
     // statistics, the time of every frame (from one buffer swap to the next) is recorded there;

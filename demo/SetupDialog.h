@@ -10,15 +10,16 @@ class Display;
 class SoundLibrary;
 
 // What the user has selected in the setup dialog: one index per list, -1 for no selection.
-struct SetupChoices {
+struct SetupChoices
+{
     int resolution = 0;
-    int32_t width = 0;   // a size of its own instead of the list's (0: the list's)
+    int32_t width = 0; // a size of its own instead of the list's (0: the list's)
     int32_t height = 0;
     int bitDepth = 0;
     int mixingRate = 0;
     int audioDevice = 0;
     int detail = 0;
-    int initialBlockSize = 0;  // hidden list; stays on its first entry
+    int initialBlockSize = 0; // hidden list; stays on its first entry
     bool windowed = false;
     bool lensFlares = true;
 };
@@ -26,10 +27,11 @@ struct SetupChoices {
 // The setup dialog's behaviour, apart from how it is drawn: the lists and their first
 // selections, and what Start does (configure the display, initialise the sound system,
 // fill the settings). SetupDialogWindow draws it and feeds it the user's input.
-class SetupDialog {
+class SetupDialog
+{
 public:
-    static constexpr int kStart = 1;   // the dialog ended with Start
-    static constexpr int kCancel = 2;  // the dialog ended with Cancel, Escape or closing it
+    static constexpr int kStart = 1;  // the dialog ended with Start
+    static constexpr int kCancel = 2; // the dialog ended with Cancel, Escape or closing it
 
     static constexpr int kResolutionCount = 5;
     static constexpr int kBitDepthCount = 2;

@@ -6,7 +6,8 @@
 #include "demo/CreditsScroller.h"
 #include "display/Display.h"
 
-namespace {
+namespace
+{
 
 const Vector3 kWhite(1.0f, 1.0f, 1.0f);
 const Vector3 kRed(1.0f, 0.0f, 0.0f);
@@ -24,11 +25,11 @@ bool inside(int32_t value, int32_t low, int32_t high)
 
 } // namespace
 
-Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount],
-                   CreditsScroller& credits)
+Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits)
     : m_display(display), m_fonts(fonts), m_credits(credits)
 {
-    for (int32_t k = 0; k < kSceneCount; ++k) {
+    for (int32_t k = 0; k < kSceneCount; ++k)
+    {
         m_scenes[k] = scenes[k];
     }
 }
@@ -40,7 +41,8 @@ int32_t Timeline::blockTitle(int32_t k, const char* lines[2])
     };
     lines[0] = kTitles[k];
     lines[1] = nullptr;
-    if (k == 4) {
+    if (k == 4)
+    {
         lines[1] = "purple pills\"";
         return 2;
     }
@@ -57,44 +59,55 @@ void Timeline::drawItems(int32_t t)
     const int32_t halfHeight = m_display.getHeight() / 2;
 
     // Intro.
-    if (t < 7500) {
+    if (t < 7500)
+    {
         drawGroupName();
     }
-    if (t < 2000) {
+    if (t < 2000)
+    {
         fade(1.0 - t * kFadeRate);
     }
-    if (inside(t, 2000, 7500)) {
+    if (inside(t, 2000, 7500))
+    {
         const double baseline = halfHeight + 1.5 * m_fonts.size[DemoFonts::Presents];
         m_display.drawCentredText(static_cast<float>(baseline), m_fonts.presentsFont(), kPresents, kWhite);
     }
-    if (inside(t, 2000, 3500)) {
+    if (inside(t, 2000, 3500))
+    {
         const double opacity = 1.0 - (t - 2000) * kRevealRate;
         m_display.darkenRect(0, halfHeight, m_display.getWidth(), halfHeight - 1, static_cast<float>(opacity));
     }
-    if (inside(t, 5500, 7500)) {
+    if (inside(t, 5500, 7500))
+    {
         fade((t - 5500) * kFadeRate);
     }
-    if (inside(t, 7500, 14000)) {
+    if (inside(t, 7500, 14000))
+    {
         m_display.drawCentredText(static_cast<float>(halfHeight), m_fonts.titleFont(), kDemoTitle, kWhite);
     }
-    if (inside(t, 7500, 9500)) {
+    if (inside(t, 7500, 9500))
+    {
         fade(1.0 - (t - 7500) * kFadeRate);
     }
-    if (inside(t, 12000, 14000)) {
+    if (inside(t, 12000, 14000))
+    {
         fade((t - 12000) * kFadeRate);
     }
 
     // Scene blocks.
-    for (int32_t k = 0; k < kSceneCount; ++k) {
+    for (int32_t k = 0; k < kSceneCount; ++k)
+    {
         drawBlock(k, t - S::blockStart(k));
     }
 
     // End.
-    if (inside(t, S::kCreditsStart, S::kCreditsEnd)) {
+    if (inside(t, S::kCreditsStart, S::kCreditsEnd))
+    {
         m_credits.draw(m_display, t - S::kCreditsStart);
     }
     const int32_t e = t - S::kFinalFadeStart;
-    if (e > 0) {
+    if (e > 0)
+    {
         fade(e * kFinalFadeRate);
     }
 }
@@ -124,33 +137,43 @@ void Timeline::drawGroupName()
 void Timeline::drawBlock(int32_t k, int32_t s)
 {
     const bool last = k == kSceneCount - 1;
-    if (inside(s, 0, S::kTitleLength)) {
+    if (inside(s, 0, S::kTitleLength))
+    {
         const char* lines[2];
         const int32_t font = m_fonts.sceneTitleFont();
         const int32_t halfHeight = m_display.getHeight() / 2;
-        if (blockTitle(k, lines) == 2) {
+        if (blockTitle(k, lines) == 2)
+        {
             const int32_t half = m_fonts.size[DemoFonts::SceneTitle] / 2;
             m_display.drawCentredText(static_cast<float>(halfHeight - half), font, lines[0], kWhite);
             m_display.drawCentredText(static_cast<float>(halfHeight + half), font, lines[1], kWhite);
-        } else {
+        }
+        else
+        {
             m_display.drawCentredText(static_cast<float>(halfHeight), font, lines[0], kWhite);
         }
     }
-    if (inside(s, 0, 2000)) {
+    if (inside(s, 0, 2000))
+    {
         fade(1.0 - s * kFadeRate);
     }
-    if (inside(s, 4000, 6000)) {
+    if (inside(s, 4000, 6000))
+    {
         fade((s - 4000) * kFadeRate);
     }
-    if (s > S::kTitleLength && (last || s < S::kBlockLength)) {
-        if (m_scenes[k] != nullptr) {
+    if (s > S::kTitleLength && (last || s < S::kBlockLength))
+    {
+        if (m_scenes[k] != nullptr)
+        {
             m_scenes[k]->render(m_display, s - S::kTitleLength);
         }
     }
-    if (inside(s, 6000, 8000)) {
+    if (inside(s, 6000, 8000))
+    {
         fade(1.0 - (s - 6000) * kFadeRate);
     }
-    if (!last && inside(s, 35000, 37000)) {
+    if (!last && inside(s, 35000, 37000))
+    {
         fade((s - 35000) * kFadeRate);
     }
 }

@@ -11,7 +11,8 @@ class Scene;
 
 // The demo's timeline as a picture: what is drawn over a cleared window at time t (ms since
 // the music started), at the times TimelineSchedule gives.
-class Timeline {
+class Timeline
+{
 public:
     static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
 
@@ -20,8 +21,7 @@ public:
     static constexpr const char* kDemoTitle = "Quorvinal";
 
     // The scenes in play order; the timeline draws through them and never owns them.
-    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount],
-             CreditsScroller& credits);
+    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits);
 
     // Draws every item whose window contains t, in timeline order: intro, the scene blocks in
     // play order, the credits, the final fade. The caller clears before and swaps after.
@@ -36,7 +36,7 @@ private:
     void fade(double opacity);
 
     Display& m_display;
-    const DemoFonts& m_fonts;  // the assembly's, made again when the picture changes size
+    const DemoFonts& m_fonts; // the assembly's, made again when the picture changes size
     Scene* m_scenes[kSceneCount];
     CreditsScroller& m_credits;
 };

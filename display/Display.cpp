@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <new>
 
-Display::~Display() { releaseSampleGrid(); }
+Display::~Display()
+{
+    releaseSampleGrid();
+}
 
 void Display::releaseSampleGrid()
 {
@@ -20,8 +23,7 @@ void Display::releaseSampleGrid()
     m_sampleOwner = nullptr;
 }
 
-void Display::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
-                        bool fullscreen)
+void Display::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
 {
     m_width = width;
     m_height = height;
@@ -38,7 +40,8 @@ void Display::configure(int32_t width, int32_t height, float viewScale, int32_t 
     m_sampleStamps = new (std::nothrow) int32_t[n];
     m_sampleColours = new (std::nothrow) Vector3[n];
     m_rayDirections = new (std::nothrow) Vector3[n];
-    if (!m_sampleStamps || !m_sampleColours || !m_rayDirections) {
+    if (!m_sampleStamps || !m_sampleColours || !m_rayDirections)
+    {
         releaseSampleGrid();
         return;
     }
@@ -59,20 +62,23 @@ void Display::computeRayDirections()
 {
     const View view = View::forSize(m_width, m_height);
     const double scale = getViewScale() * view.vertical;
-    for (int32_t y = 0; y <= m_height; ++y) {
-        for (int32_t x = 0; x <= m_width; ++x) {
+    for (int32_t y = 0; y <= m_height; ++y)
+    {
+        for (int32_t x = 0; x <= m_width; ++x)
+        {
             const double u = view.horizontal * (static_cast<double>(x) / m_width - 0.5);
             const double v = scale * (static_cast<double>(y) / m_height - 0.5);
             const float d = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
-            m_rayDirections[x + y * (m_width + 1)] = Vector3(
-                static_cast<float>(u / d), static_cast<float>(v / d), static_cast<float>(1.0 / d));
+            m_rayDirections[x + y * (m_width + 1)] =
+                Vector3(static_cast<float>(u / d), static_cast<float>(v / d), static_cast<float>(1.0 / d));
         }
     }
 }
 
 void Display::claimSampleGrid(const void* owner, bool restarting)
 {
-    if (owner != m_sampleOwner || restarting) {
+    if (owner != m_sampleOwner || restarting)
+    {
         const int32_t n = m_sampleStamps ? sampleCount() : 0;
         for (int32_t i = 0; i < n; ++i)
             m_sampleStamps[i] = 0;

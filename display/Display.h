@@ -9,19 +9,20 @@
 //
 // Sample grid: one point per pixel corner, (width + 1) x (height + 1), row by row; point
 // (x, y) has index x + y * (width + 1).
-class Display {
+class Display
+{
 public:
     int32_t m_width = 0;
     int32_t m_height = 0;
-    float m_viewScale = 0.0f;          // vertical extent of the view plane relative to the horizontal one
-                                       // in the classic 4:3 picture (View::kClassicScale); View widens it
+    float m_viewScale = 0.0f; // vertical extent of the view plane relative to the horizontal one
+                              // in the classic 4:3 picture (View::kClassicScale); View widens it
     int32_t m_bitsPerPixel = 0;
     bool m_fullscreen = false;
-    int32_t* m_sampleStamps = nullptr;  // frame number in which each point was last traced
-    Vector3* m_sampleColours = nullptr; // colour traced for each point
-    Vector3* m_rayDirections = nullptr; // unit camera-space primary-ray direction per point
+    int32_t* m_sampleStamps = nullptr;   // frame number in which each point was last traced
+    Vector3* m_sampleColours = nullptr;  // colour traced for each point
+    Vector3* m_rayDirections = nullptr;  // unit camera-space primary-ray direction per point
     const void* m_sampleOwner = nullptr; // the renderer whose frame numbers the stamps hold
-    int32_t m_layout = 0;               // counts configure calls: a new size needs new fonts
+    int32_t m_layout = 0;                // counts configure calls: a new size needs new fonts
 
     Display() = default;
     Display(const Display&) = delete;
@@ -30,8 +31,7 @@ public:
     // --- virtual operations, in slot order ---
     virtual ~Display();
     // Stores the settings, allocates the sample grid (stamps 0) and computes the ray directions.
-    virtual void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
-                           bool fullscreen);
+    virtual void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen);
     virtual bool createWindow() = 0;
     virtual void clear(const Vector3& colour) = 0;
     virtual void swapBuffers() = 0;
@@ -43,20 +43,17 @@ public:
     virtual int32_t uploadTexture(int32_t width, int32_t height, const void* texels) = 0;
     // Smooth-shaded quad with inclusive corners (x, y) .. (x + w - 1, y + h - 1); colours of the
     // top-left, top-right, bottom-right and bottom-left corners.
-    virtual void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h,
-                                  const Vector3* topLeft, const Vector3* topRight,
-                                  const Vector3* bottomRight, const Vector3* bottomLeft) = 0;
+    virtual void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
+                                  const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft) = 0;
     // Textured quad over the same inclusive corners, texels multiplied by the tint.
-    virtual void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                                  const Vector3* tint) = 0;
+    virtual void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) = 0;
     // 0: blending off; 1: additive (one, one); anything else: no change.
     virtual void setBlendMode(int32_t mode) = 0;
     // Black over the whole window with the given opacity.
     virtual void fadeScreen(float opacity) = 0;
     // Black over the rectangle (x, y) .. (x + w, y + h) with the given opacity.
     virtual void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) = 0;
-    virtual int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
-                               bool underline) = 0;
+    virtual int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline) = 0;
     // Text whose baseline starts at (x, y).
     virtual void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) = 0;
     virtual void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) = 0;
@@ -68,10 +65,7 @@ public:
         m_sampleStamps[index] = stamp;
         m_sampleColours[index] = colour;
     }
-    void getRayDirection(int32_t x, int32_t y, Vector3& out) const
-    {
-        out = m_rayDirections[x + y * (m_width + 1)];
-    }
+    void getRayDirection(int32_t x, int32_t y, Vector3& out) const { out = m_rayDirections[x + y * (m_width + 1)]; }
     // Called by a renderer before its frame: when the grid was last stamped by another
     // renderer, or the caller restarts its frame numbering, every stamp is reset to 0 so
     // that no colour of an earlier frame can pass for current.

@@ -48,8 +48,7 @@ void FrameCompositor::clear(const Vector3& colour)
 }
 
 void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
-                                       const Vector3& topRight, const Vector3& bottomRight,
-                                       const Vector3& bottomLeft)
+                                       const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft)
 {
     if (w <= 0 || h <= 0)
         return;

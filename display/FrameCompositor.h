@@ -25,8 +25,8 @@ public:
     void clear(const Vector3& colour);
     // Smooth-shaded quad over the pixels x .. x + w - 1, y .. y + h - 1 (clipped to the image),
     // corners in the order top-left, top-right, bottom-right, bottom-left.
-    void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
-                          const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft);
+    void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft, const Vector3& topRight,
+                          const Vector3& bottomRight, const Vector3& bottomLeft);
 
     // Whether a quad was filled since the last clear or markPresented.
     bool hasQuads() const { return m_hasQuads; }

@@ -8,16 +8,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-namespace {
+namespace
+{
 
-struct FontCache {
+struct FontCache
+{
     GlyphFont* fonts[GlyphFont::kMaxCached] = {};
     int32_t count = 0;
     char lastError[1200] = "";
 
     ~FontCache()
     {
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count; ++i)
+        {
             delete fonts[i];
         }
     }
@@ -35,23 +38,28 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
 {
     FontCache& c = cache();
     const char* name = typeface != nullptr ? typeface : "";
-    for (int32_t i = 0; i < c.count; ++i) {
+    for (int32_t i = 0; i < c.count; ++i)
+    {
         const GlyphFont* f = c.fonts[i];
-        if (f->m_pixelHeight == pixelHeight && f->m_bold == bold && f->m_italic == italic
-            && std::strcmp(f->m_typeface, name) == 0) {
+        if (f->m_pixelHeight == pixelHeight && f->m_bold == bold && f->m_italic == italic &&
+            std::strcmp(f->m_typeface, name) == 0)
+        {
             return i + 1;
         }
     }
-    if (c.count == kMaxCached) {
+    if (c.count == kMaxCached)
+    {
         std::snprintf(c.lastError, sizeof c.lastError, "Too many fonts (at most %d)", static_cast<int>(kMaxCached));
         return 0;
     }
     GlyphFont* font = new (std::nothrow) GlyphFont;
-    if (font == nullptr) {
+    if (font == nullptr)
+    {
         std::snprintf(c.lastError, sizeof c.lastError, "Out of memory for a font");
         return 0;
     }
-    if (!font->load(name, pixelHeight, bold, italic)) {
+    if (!font->load(name, pixelHeight, bold, italic))
+    {
         std::snprintf(c.lastError, sizeof c.lastError, "Cannot load the font \"%s\" (%d pixels): %s", name,
                       static_cast<int>(pixelHeight), font->error());
         delete font;
@@ -86,7 +94,8 @@ void GlyphFont::release()
     delete[] m_bits;
     m_bits = nullptr;
     m_pixelHeight = 0;
-    for (Glyph& g : m_glyphs) {
+    for (Glyph& g : m_glyphs)
+    {
         g = Glyph();
     }
 }
@@ -100,16 +109,19 @@ bool GlyphFont::load(const char* typeface, int32_t pixelHeight, bool bold, bool 
 {
     release();
     m_path[0] = '\0';
-    if (typeface == nullptr || typeface[0] == '\0') {
+    if (typeface == nullptr || typeface[0] == '\0')
+    {
         setError("No typeface name given", "");
         return false;
     }
-    if (!FcInit()) {
+    if (!FcInit())
+    {
         setError("Fontconfig could not be initialised", "");
         return false;
     }
     FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
+    if (pattern == nullptr)
+    {
         setError("Out of memory while looking up the typeface", typeface);
         return false;
     }
@@ -124,8 +136,10 @@ bool GlyphFont::load(const char* typeface, int32_t pixelHeight, bool bold, bool 
     FcPatternDestroy(pattern);
     FcChar8* file = nullptr;
     int index = 0;
-    if (match == nullptr || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
-        if (match != nullptr) {
+    if (match == nullptr || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+    {
+        if (match != nullptr)
+        {
             FcPatternDestroy(match);
         }
         setError("No installed font matches the typeface", typeface);
@@ -142,24 +156,28 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
 {
     release();
     std::snprintf(m_path, sizeof m_path, "%s", path != nullptr ? path : "");
-    if (pixelHeight <= 0) {
+    if (pixelHeight <= 0)
+    {
         char height[32];
         std::snprintf(height, sizeof height, "%d", static_cast<int>(pixelHeight));
         setError("Font pixel height must be positive, not", height);
         return false;
     }
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
+    if (FT_Init_FreeType(&library) != 0)
+    {
         setError("FreeType could not be initialised", "");
         return false;
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, m_path, faceIndex, &face) != 0) {
+    if (FT_New_Face(library, m_path, faceIndex, &face) != 0)
+    {
         FT_Done_FreeType(library);
         setError("Cannot open the font file", m_path);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0)
+    {
         FT_Done_Face(face);
         FT_Done_FreeType(library);
         setError("The font cannot be rendered at this size", m_path);
@@ -168,11 +186,14 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
 
     // Two passes: measure every bitmap, then allocate the store once and copy the rows in.
     int32_t total = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 2; ++pass)
+    {
         int32_t offset = 0;
-        for (int i = 0; i < kGlyphCount; ++i) {
+        for (int i = 0; i < kGlyphCount; ++i)
+        {
             const FT_ULong code = static_cast<FT_ULong>(kFirstChar + i);
-            if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            {
                 FT_Done_Face(face);
                 FT_Done_FreeType(library);
                 delete[] m_bits;
@@ -192,19 +213,26 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
             g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
             g.offset = offset;
             const int32_t bytes = rowBytes(g);
-            if (pass == 1) {
-                for (int32_t r = 0; r < g.rows; ++r) {
+            if (pass == 1)
+            {
+                for (int32_t r = 0; r < g.rows; ++r)
+                {
                     // FreeType's rows run top down; ours bottom up.
-                    const unsigned char* src = bm.buffer + (bm.pitch >= 0 ? r * bm.pitch
-                                                                        : (bm.rows - 1 - r) * -bm.pitch);
+                    const unsigned char* src =
+                        bm.buffer + (bm.pitch >= 0 ? r * bm.pitch : (bm.rows - 1 - r) * -bm.pitch);
                     unsigned char* dst = m_bits + offset + (g.rows - 1 - r) * bytes;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                    {
                         std::memcpy(dst, src, static_cast<size_t>(bytes));
-                    } else {
+                    }
+                    else
+                    {
                         // A face with embedded grey bitmaps: threshold them at half coverage.
                         std::memset(dst, 0, static_cast<size_t>(bytes));
-                        for (int32_t c = 0; c < g.width; ++c) {
-                            if (src[c] >= 128) {
+                        for (int32_t c = 0; c < g.width; ++c)
+                        {
+                            if (src[c] >= 128)
+                            {
                                 dst[c / 8] |= static_cast<unsigned char>(0x80 >> (c % 8));
                             }
                         }
@@ -213,10 +241,12 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
             }
             offset += bytes * g.rows;
         }
-        if (pass == 0) {
+        if (pass == 0)
+        {
             total = offset;
             m_bits = new (std::nothrow) unsigned char[total > 0 ? total : 1];
-            if (m_bits == nullptr) {
+            if (m_bits == nullptr)
+            {
                 FT_Done_Face(face);
                 FT_Done_FreeType(library);
                 setError("Out of memory for the glyph bitmaps", m_path);
@@ -233,12 +263,15 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
 
 int32_t GlyphFont::textWidth(const char* text) const
 {
-    if (!isLoaded() || text == nullptr) {
+    if (!isLoaded() || text == nullptr)
+    {
         return 0;
     }
     int32_t width = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (hasGlyph(*p)) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+    {
+        if (hasGlyph(*p))
+        {
             width += glyph(*p).advance;
         }
     }

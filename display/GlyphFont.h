@@ -9,18 +9,20 @@
 //
 // Bitmaps are stored bottom row first, (width + 7) / 8 bytes per row, most significant bit
 // leftmost: the layout glBitmap takes with an unpack alignment of 1.
-class GlyphFont {
+class GlyphFont
+{
 public:
     static constexpr int kFirstChar = 32;
     static constexpr int kGlyphCount = 96;
 
-    struct Glyph {
-        int32_t width = 0;    // bitmap columns
-        int32_t rows = 0;     // bitmap rows
-        int32_t originX = 0;  // pen x minus the bitmap's left edge, in pixels
-        int32_t originY = 0;  // baseline height above the bitmap's bottom edge, in pixels
-        int32_t advance = 0;  // pen movement to the next glyph, in pixels
-        int32_t offset = 0;   // first byte of the bitmap in the font's bit store
+    struct Glyph
+    {
+        int32_t width = 0;   // bitmap columns
+        int32_t rows = 0;    // bitmap rows
+        int32_t originX = 0; // pen x minus the bitmap's left edge, in pixels
+        int32_t originY = 0; // baseline height above the bitmap's bottom edge, in pixels
+        int32_t advance = 0; // pen movement to the next glyph, in pixels
+        int32_t offset = 0;  // first byte of the bitmap in the font's bit store
     };
 
     GlyphFont() = default;

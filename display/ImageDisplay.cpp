@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 float clamp01(float v)
 {
@@ -26,8 +27,7 @@ int32_t wrap(int32_t i, int32_t n)
 
 ImageDisplay::~ImageDisplay() = default;
 
-void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
-                             bool fullscreen)
+void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
 {
     Display::configure(width, height, viewScale, bitsPerPixel, fullscreen);
     const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 3 : 0;
@@ -35,12 +35,16 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
     resetCounters();
 }
 
-bool ImageDisplay::createWindow() { return true; }
+bool ImageDisplay::createWindow()
+{
+    return true;
+}
 
 void ImageDisplay::clear(const Vector3& colour)
 {
     const float r = clamp01(colour.x), g = clamp01(colour.y), b = clamp01(colour.z);
-    for (size_t i = 0; i + 2 < m_pixels.size(); i += 3) {
+    for (size_t i = 0; i + 2 < m_pixels.size(); i += 3)
+    {
         m_pixels[i] = r;
         m_pixels[i + 1] = g;
         m_pixels[i + 2] = b;
@@ -56,7 +60,8 @@ int32_t ImageDisplay::uploadTexture(int32_t width, int32_t height, const void* t
     // Like a new texture name: every call gets the next id, from 1. Without usable texels the
     // texture stays incomplete, and quads drawn with it show the plain tint, as in OpenGL.
     Image image;
-    if (width > 0 && height > 0 && texels) {
+    if (width > 0 && height > 0 && texels)
+    {
         image.width = width;
         image.height = height;
         const uint8_t* bytes = static_cast<const uint8_t*>(texels);
@@ -75,13 +80,15 @@ void ImageDisplay::putFragment(int32_t x, int32_t y, float r, float g, float b, 
     g = clamp01(g);
     b = clamp01(b);
     a = clamp01(a);
-    if (!m_blendEnabled) {
+    if (!m_blendEnabled)
+    {
         p[0] = r;
         p[1] = g;
         p[2] = b;
         return;
     }
-    switch (m_blendFactors) {
+    switch (m_blendFactors)
+    {
     case BlendFactors::OneZero:
         p[0] = r;
         p[1] = g;
@@ -102,9 +109,8 @@ void ImageDisplay::putFragment(int32_t x, int32_t y, float r, float g, float b, 
     }
 }
 
-void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h,
-                                    const Vector3* topLeft, const Vector3* topRight,
-                                    const Vector3* bottomRight, const Vector3* bottomLeft)
+void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
+                                    const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft)
 {
     ++m_quadCount;
     ++m_gradientQuadCount;
@@ -116,11 +122,13 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h,
     const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
-    for (int32_t j = j0; j <= j1; ++j) {
+    for (int32_t j = j0; j <= j1; ++j)
+    {
         const float t = static_cast<float>(j) * sy;
         const Vector3 left = topLeft->scaled(1.0f - t).plus(bottomLeft->scaled(t));
         const Vector3 right = topRight->scaled(1.0f - t).plus(bottomRight->scaled(t));
-        for (int32_t i = i0; i <= i1; ++i) {
+        for (int32_t i = i0; i <= i1; ++i)
+        {
             const float s = static_cast<float>(i) * sx;
             const Vector3 c = left.scaled(1.0f - s).plus(right.scaled(s));
             putFragment(x + i, y + j, c.x, c.y, c.z, 1.0f);
@@ -143,23 +151,22 @@ void ImageDisplay::sampleLinear(const Image& image, float s, float t, float rgba
     const uint8_t* t10 = &image.texels[(static_cast<size_t>(v0) * image.width + u1) * 4];
     const uint8_t* t01 = &image.texels[(static_cast<size_t>(v1) * image.width + u0) * 4];
     const uint8_t* t11 = &image.texels[(static_cast<size_t>(v1) * image.width + u1) * 4];
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 4; ++k)
+    {
         const float top = t00[k] * (1.0f - a) + t10[k] * a;
         const float bottom = t01[k] * (1.0f - a) + t11[k] * a;
         rgba[k] = (top * (1.0f - b) + bottom * b) * (1.0f / 255.0f);
     }
 }
 
-void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                                    const Vector3* tint)
+void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint)
 {
     ++m_quadCount;
     ++m_texturedQuadCount;
     if (w <= 0 || h <= 0)
         return;
     const Image* image = nullptr;
-    if (texture >= 1 && texture <= static_cast<int32_t>(m_textures.size())
-        && !m_textures[texture - 1].texels.empty())
+    if (texture >= 1 && texture <= static_cast<int32_t>(m_textures.size()) && !m_textures[texture - 1].texels.empty())
         image = &m_textures[texture - 1];
     // Texture coordinates run from (0, 0) at the top-left corner pixel to (1, 1) at the
     // bottom-right one, over the same inclusive pixels as a gradient quad.
@@ -167,22 +174,26 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
-    for (int32_t j = j0; j <= j1; ++j) {
-        for (int32_t i = i0; i <= i1; ++i) {
+    for (int32_t j = j0; j <= j1; ++j)
+    {
+        for (int32_t i = i0; i <= i1; ++i)
+        {
             float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             if (image)
                 sampleLinear(*image, static_cast<float>(i) * sx, static_cast<float>(j) * sy, rgba);
-            putFragment(x + i, y + j, rgba[0] * tint->x, rgba[1] * tint->y, rgba[2] * tint->z,
-                        rgba[3]);
+            putFragment(x + i, y + j, rgba[0] * tint->x, rgba[1] * tint->y, rgba[2] * tint->z, rgba[3]);
         }
     }
 }
 
 void ImageDisplay::setBlendMode(int32_t mode)
 {
-    if (mode == 0) {
+    if (mode == 0)
+    {
         m_blendEnabled = false;
-    } else if (mode == 1) {
+    }
+    else if (mode == 1)
+    {
         m_blendFactors = BlendFactors::Additive;
         m_blendEnabled = true;
     }
@@ -205,7 +216,10 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
     m_blendEnabled = false;
 }
 
-void ImageDisplay::fadeScreen(float opacity) { fillBlack(0, 0, m_width, m_height, opacity); }
+void ImageDisplay::fadeScreen(float opacity)
+{
+    fillBlack(0, 0, m_width, m_height, opacity);
+}
 
 void ImageDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity)
 {
@@ -258,7 +272,8 @@ int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool
                                  bool /*underline: the glyph bitmaps carry none*/)
 {
     const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
-    if (id == 0) {
+    if (id == 0)
+    {
         std::snprintf(m_error, sizeof m_error, "%s", GlyphFont::lastError());
         return 0;
     }
@@ -281,18 +296,21 @@ void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Ve
         return;
     float penX = clipX * halfW + halfW;
     const float penY = clipY * halfH + halfH;
-    const float epsilon = 0.0001f;  // OpenGL implementations nudge the pen before flooring
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    const float epsilon = 0.0001f; // OpenGL implementations nudge the pen before flooring
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+    {
         if (!GlyphFont::hasGlyph(*p))
             continue;
         const GlyphFont::Glyph& g = glyphs->glyph(*p);
         const int32_t left = static_cast<int32_t>(std::floor(penX + epsilon - static_cast<float>(g.originX)));
         const int32_t bottom = static_cast<int32_t>(std::floor(penY + epsilon - static_cast<float>(g.originY)));
-        for (int32_t row = 0; row < g.rows; ++row) {
+        for (int32_t row = 0; row < g.rows; ++row)
+        {
             const int32_t screenY = m_height - 1 - (bottom + row);
             if (screenY < 0 || screenY >= m_height)
                 continue;
-            for (int32_t column = 0; column < g.width; ++column) {
+            for (int32_t column = 0; column < g.width; ++column)
+            {
                 if (glyphs->pixel(g, column, row))
                     putFragment(left + column, screenY, colour.x, colour.y, colour.z, 1.0f);
             }

@@ -13,29 +13,26 @@
 //
 // Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
 // clamps each fragment; colours handed to the operations are never clamped before that.
-class ImageDisplay : public Display {
+class ImageDisplay : public Display
+{
 public:
     ImageDisplay() = default;
     ~ImageDisplay() override;
 
     // Also allocates the image (black) for the configured size.
-    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel,
-                   bool fullscreen) override;
+    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override;
     bool createWindow() override;
     void clear(const Vector3& colour) override;
     void swapBuffers() override;
     void shutdown() override;
     int32_t uploadTexture(int32_t width, int32_t height, const void* texels) override;
-    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
-                          const Vector3* topRight, const Vector3* bottomRight,
-                          const Vector3* bottomLeft) override;
-    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                          const Vector3* tint) override;
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft, const Vector3* topRight,
+                          const Vector3* bottomRight, const Vector3* bottomLeft) override;
+    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) override;
     void setBlendMode(int32_t mode) override;
     void fadeScreen(float opacity) override;
     void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
-    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
-                       bool underline) override;
+    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline) override;
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
     int32_t textWidth(int32_t font, const char* text) override;
@@ -54,7 +51,13 @@ public:
     void resetCounters();
 
     // Blend state as the OpenGL display would hold it.
-    enum class BlendFactors { OneZero, Additive, SourceAlpha, ZeroOne };
+    enum class BlendFactors
+    {
+        OneZero,
+        Additive,
+        SourceAlpha,
+        ZeroOne
+    };
     bool blendEnabled() const { return m_blendEnabled; }
     BlendFactors blendFactors() const { return m_blendFactors; }
 
@@ -64,7 +67,8 @@ public:
     int32_t textureHeight(int32_t id) const;
 
 private:
-    struct Image {
+    struct Image
+    {
         int32_t width = 0;
         int32_t height = 0;
         std::vector<uint8_t> texels; // RGBA; empty for an incomplete texture

@@ -28,23 +28,31 @@ bool Cylinder::intersectLocal(const Vector3& o, const Vector3& d, float& t)
     m_capHit = true;
     const float tTop = -(o.z - m_zMax) / d.z;
     const float tBot = -(o.z - m_zMin) / d.z;
-    if (tTop < 0.0f) {
+    if (tTop < 0.0f)
+    {
         t = tBot;
         m_capSign = 1.0f;
-    } else if (tBot < 0.0f) {
+    }
+    else if (tBot < 0.0f)
+    {
         t = tTop;
         m_capSign = -1.0f;
-    } else {
+    }
+    else
+    {
         const float txX = o.x + d.x * tTop, txY = o.y + d.y * tTop;
         const float bxX = o.x + d.x * tBot, bxY = o.y + d.y * tBot;
         const bool topInside = txX * txX + txY * txY < m_radiusSq;
         const bool botInside = bxX * bxX + bxY * bxY < m_radiusSq;
         if (!topInside && !botInside)
             return false;
-        if (topInside && (!botInside || tTop < tBot)) {
+        if (topInside && (!botInside || tTop < tBot))
+        {
             t = tTop;
             m_capSign = -1.0f;
-        } else {
+        }
+        else
+        {
             t = tBot;
             m_capSign = 1.0f;
         }
@@ -73,17 +81,23 @@ bool Cylinder::intersectFromOrigin(const Ray& ray, float& t)
     return intersectLocal(m_prepOrigin, d, t);
 }
 
-void Cylinder::surfaceColour(Vector3& out) { m_material.colourAt(m_u, m_v, out); }
+void Cylinder::surfaceColour(Vector3& out)
+{
+    m_material.colourAt(m_u, m_v, out);
+}
 
 void Cylinder::normalAt(const Vector3& point, Vector3& out)
 {
     Vector3 p;
     toLocalPoint(point, p);
-    if (m_capHit) {
+    if (m_capHit)
+    {
         m_hitNormal = Vector3(0.0f, 0.0f, -m_capSign);
         m_u = p.x / m_radius + 0.5f;
         m_v = p.y / m_radius + 0.5f;
-    } else {
+    }
+    else
+    {
         m_hitNormal = Vector3(p.x / m_radius, p.y / m_radius, 0.0f);
         m_u = p.x;
         m_v = p.z;
@@ -91,4 +105,7 @@ void Cylinder::normalAt(const Vector3& point, Vector3& out)
     m_rotation.transform(m_hitNormal, out);
 }
 
-void Cylinder::setRayOrigin(const Vector3& point) { toLocalPoint(point, m_prepOrigin); }
+void Cylinder::setRayOrigin(const Vector3& point)
+{
+    toLocalPoint(point, m_prepOrigin);
+}

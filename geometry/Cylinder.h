@@ -3,18 +3,19 @@
 #include "geometry/Primitive.h"
 
 // Closed cylinder about the local Z axis between m_zMin and m_zMax, capped at both ends.
-class Cylinder : public Primitive {
+class Cylinder : public Primitive
+{
 public:
     float m_radius = 1.0f;
     float m_zMax = 1.0f;
     float m_zMin = -1.0f;
-    bool m_capHit;         // the last test ended on a cap
-    float m_capSign;       // -1 for the cap at m_zMax, +1 for the cap at m_zMin
+    bool m_capHit;   // the last test ended on a cap
+    float m_capSign; // -1 for the cap at m_zMax, +1 for the cap at m_zMin
     float m_radiusSq = 1.0f;
-    float m_u;             // texture coordinates from the last normalAt
+    float m_u; // texture coordinates from the last normalAt
     float m_v;
-    Vector3 m_prepOrigin;  // the point given to setRayOrigin, local
-    Vector3 m_hitNormal;   // local normal from the last normalAt
+    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
+    Vector3 m_hitNormal;  // local normal from the last normalAt
 
     Cylinder() = default;
     ~Cylinder() override;

@@ -5,7 +5,8 @@
 class Primitive;
 
 // A point light.
-class Light {
+class Light
+{
 public:
     Primitive* m_shadowCache = nullptr; // last occluder found for this light; used by the shadow test
     Vector3 m_position;

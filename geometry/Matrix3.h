@@ -7,14 +7,21 @@
 // Row-major 3x3 matrix: element (row r, column c) is m[3r + c]. As an orientation it maps
 // local to world coordinates; its columns are the local axes in world coordinates.
 // Default construction leaves the elements unset.
-struct Matrix3 {
+struct Matrix3
+{
     float m[9];
 
     void setIdentity()
     {
-        m[0] = 1.0f; m[1] = 0.0f; m[2] = 0.0f;
-        m[3] = 0.0f; m[4] = 1.0f; m[5] = 0.0f;
-        m[6] = 0.0f; m[7] = 0.0f; m[8] = 1.0f;
+        m[0] = 1.0f;
+        m[1] = 0.0f;
+        m[2] = 0.0f;
+        m[3] = 0.0f;
+        m[4] = 1.0f;
+        m[5] = 0.0f;
+        m[6] = 0.0f;
+        m[7] = 0.0f;
+        m[8] = 1.0f;
     }
 
     // The elementary rotations by angle (radians) about the X, Y and Z axes.
@@ -23,9 +30,15 @@ struct Matrix3 {
         const float c = std::cos(angle);
         const float s = std::sin(angle);
         Matrix3 r;
-        r.m[0] = 1.0f; r.m[1] = 0.0f; r.m[2] = 0.0f;
-        r.m[3] = 0.0f; r.m[4] = c;    r.m[5] = s;
-        r.m[6] = 0.0f; r.m[7] = -s;   r.m[8] = c;
+        r.m[0] = 1.0f;
+        r.m[1] = 0.0f;
+        r.m[2] = 0.0f;
+        r.m[3] = 0.0f;
+        r.m[4] = c;
+        r.m[5] = s;
+        r.m[6] = 0.0f;
+        r.m[7] = -s;
+        r.m[8] = c;
         return r;
     }
 
@@ -34,9 +47,15 @@ struct Matrix3 {
         const float c = std::cos(angle);
         const float s = std::sin(angle);
         Matrix3 r;
-        r.m[0] = c;    r.m[1] = 0.0f; r.m[2] = -s;
-        r.m[3] = 0.0f; r.m[4] = 1.0f; r.m[5] = 0.0f;
-        r.m[6] = s;    r.m[7] = 0.0f; r.m[8] = c;
+        r.m[0] = c;
+        r.m[1] = 0.0f;
+        r.m[2] = -s;
+        r.m[3] = 0.0f;
+        r.m[4] = 1.0f;
+        r.m[5] = 0.0f;
+        r.m[6] = s;
+        r.m[7] = 0.0f;
+        r.m[8] = c;
         return r;
     }
 
@@ -45,9 +64,15 @@ struct Matrix3 {
         const float c = std::cos(angle);
         const float s = std::sin(angle);
         Matrix3 r;
-        r.m[0] = c;    r.m[1] = s;    r.m[2] = 0.0f;
-        r.m[3] = -s;   r.m[4] = c;    r.m[5] = 0.0f;
-        r.m[6] = 0.0f; r.m[7] = 0.0f; r.m[8] = 1.0f;
+        r.m[0] = c;
+        r.m[1] = s;
+        r.m[2] = 0.0f;
+        r.m[3] = -s;
+        r.m[4] = c;
+        r.m[5] = 0.0f;
+        r.m[6] = 0.0f;
+        r.m[7] = 0.0f;
+        r.m[8] = 1.0f;
         return r;
     }
 
@@ -55,10 +80,12 @@ struct Matrix3 {
     void multiply(const Matrix3& b)
     {
         float r[9];
-        for (int row = 0; row < 3; ++row) {
-            for (int col = 0; col < 3; ++col) {
-                r[3 * row + col] = m[3 * row] * b.m[col] + m[3 * row + 1] * b.m[3 + col]
-                    + m[3 * row + 2] * b.m[6 + col];
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int col = 0; col < 3; ++col)
+            {
+                r[3 * row + col] =
+                    m[3 * row] * b.m[col] + m[3 * row + 1] * b.m[3 + col] + m[3 * row + 2] * b.m[6 + col];
             }
         }
         for (int i = 0; i < 9; ++i)

@@ -23,9 +23,15 @@ bool Plane::intersect(const Ray& ray, float& t)
     return true;
 }
 
-void Plane::surfaceColour(Vector3& out) { m_material.colourAt(m_u, m_v, out); }
+void Plane::surfaceColour(Vector3& out)
+{
+    m_material.colourAt(m_u, m_v, out);
+}
 
-void Plane::normalAt(const Vector3&, Vector3& out) { out = m_normal; }
+void Plane::normalAt(const Vector3&, Vector3& out)
+{
+    out = m_normal;
+}
 
 void Plane::setRayOrigin(const Vector3& point)
 {

@@ -5,13 +5,14 @@
 // Infinite plane y = 0 in the local frame; its normal is the negated local Y axis, so an
 // unrotated plane is a floor facing up (world y points down). Both sides are hit.
 // Texture coordinates are the local x and z of the hit.
-class Plane : public Primitive {
+class Plane : public Primitive
+{
 public:
-    Vector3 m_normal;      // world normal, set by onTransformChanged
-    Vector3 m_prepOrigin;  // the point given to setRayOrigin, local
-    float m_u;             // local x of the last hit
-    float m_v;             // local z of the last hit
-    float m_prepHeight;    // minus the local y of the prepared origin
+    Vector3 m_normal;     // world normal, set by onTransformChanged
+    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
+    float m_u;            // local x of the last hit
+    float m_v;            // local z of the last hit
+    float m_prepHeight;   // minus the local y of the prepared origin
 
     Plane() = default;
     ~Plane() override;

@@ -8,14 +8,15 @@
 // Base of everything the tracer can see. A primitive lives in its own local frame, placed
 // in the world by m_rotation (local to world) and m_position. Intersection tests keep
 // per-hit state in the object, so a primitive serves one ray at a time.
-class Primitive {
+class Primitive
+{
 public:
     bool m_castsShadow = true;
     bool m_lit = true;
     Matrix3 m_rotation;        // local to world
     Matrix3 m_inverseRotation; // world to local; valid after commitTransform
     Vector3 m_position{0.0f, 0.0f, 0.0f};
-    Material m_material;       // texture null, texture scales 1, the rest unset
+    Material m_material; // texture null, texture scales 1, the rest unset
 
     Primitive();
     virtual ~Primitive();
@@ -44,8 +45,5 @@ public:
     void commitTransform();
 
     // World point to local coordinates.
-    void toLocalPoint(const Vector3& p, Vector3& out) const
-    {
-        m_inverseRotation.transform(p.minus(m_position), out);
-    }
+    void toLocalPoint(const Vector3& p, Vector3& out) const { m_inverseRotation.transform(p.minus(m_position), out); }
 };

@@ -6,7 +6,8 @@
 
 // Orientation quaternion, scalar part first. Need not be unit length: toMatrix normalises
 // it in place first.
-struct Quaternion {
+struct Quaternion
+{
     float w = 1.0f;
     float x = 0.0f;
     float y = 0.0f;
@@ -18,8 +19,8 @@ struct Quaternion {
     // Normalises this quaternion, then writes its rotation matrix into out.
     void toMatrix(Matrix3& out)
     {
-        const float n = static_cast<float>(1.0 / std::sqrt(static_cast<double>(w) * w
-            + static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z));
+        const float n = static_cast<float>(1.0 / std::sqrt(static_cast<double>(w) * w + static_cast<double>(x) * x +
+                                                           static_cast<double>(y) * y + static_cast<double>(z) * z));
         w *= n;
         x *= n;
         y *= n;

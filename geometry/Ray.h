@@ -3,7 +3,8 @@
 #include "geometry/Vector3.h"
 
 // A ray in world coordinates; the direction is expected to be of unit length.
-struct Ray {
+struct Ray
+{
     Vector3 origin;
     Vector3 direction;
 };

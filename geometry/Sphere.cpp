@@ -23,8 +23,7 @@ void Sphere::normalAt(const Vector3& point, Vector3& out)
 {
     Vector3 p;
     toLocalPoint(point, p);
-    m_hitNormal = Vector3((p.x - m_centre.x) / m_radius, (p.y - m_centre.y) / m_radius,
-                          (p.z - m_centre.z) / m_radius);
+    m_hitNormal = Vector3((p.x - m_centre.x) / m_radius, (p.y - m_centre.y) / m_radius, (p.z - m_centre.z) / m_radius);
     m_rotation.transform(m_hitNormal, out);
 }
 

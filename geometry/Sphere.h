@@ -6,15 +6,16 @@
 
 // Sphere about m_centre in the local frame. Texture coordinates come from the local unit
 // normal: u = n.x / 2 + 1/2, v = n.y / 2 + 1/2.
-class Sphere : public Primitive {
+class Sphere : public Primitive
+{
 public:
-    Vector3 m_prepLinear;   // 2 (prepared origin - centre), local
-    float m_prepConstant;   // 4 (|prepared origin - centre|^2 - radius^2)
+    Vector3 m_prepLinear; // 2 (prepared origin - centre), local
+    float m_prepConstant; // 4 (|prepared origin - centre|^2 - radius^2)
     float m_radius;
     float m_radiusSq;
     Vector3 m_centre;
-    Vector3 m_prepOrigin;   // the point given to setRayOrigin, local
-    Vector3 m_hitNormal;    // local normal from the last normalAt
+    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
+    Vector3 m_hitNormal;  // local normal from the last normalAt
 
     Sphere() = default;
     ~Sphere() override;
@@ -39,9 +40,12 @@ public:
         const float disc = b * b - c4;
         if (disc < 0.0f)
             return false;
-        if (disc == 0.0f) {
+        if (disc == 0.0f)
+        {
             t = -b * 0.5f;
-        } else {
+        }
+        else
+        {
             const float root = std::sqrt(disc);
             const float t1 = (root - b) * 0.5f;
             const float t2 = (-b - root) * 0.5f;

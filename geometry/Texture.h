@@ -5,7 +5,8 @@
 #include "geometry/Vector3.h"
 
 // A surface image: the colour at texture coordinates (u, v).
-class Texture {
+class Texture
+{
 public:
     int32_t m_width = 0;  // texels across (0 for textures without an image); used unsigned
     int32_t m_height = 0; // texels down

@@ -7,7 +7,8 @@
 // As a camera it looks along its local +Z axis, +X to the right of the picture, +Y down.
 // Embedded by value in its owner; it has no virtual destructor and is never deleted through
 // a base pointer. The orientation is stored exactly as given (not normalised).
-class Transform {
+class Transform
+{
 public:
     Quaternion m_orientation;
     Vector3 m_position{0.0f, 0.0f, 0.0f};

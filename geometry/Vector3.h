@@ -4,7 +4,8 @@
 
 // Single-precision 3D vector; also an RGB colour (red in x, green in y, blue in z).
 // A plain value type: default construction leaves the components unset.
-struct Vector3 {
+struct Vector3
+{
     float x;
     float y;
     float z;

@@ -2,7 +2,8 @@
 
 ResourceStream musicStream;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int kMusicHandle = 1;
 
@@ -11,31 +12,38 @@ constexpr unsigned int kMusicHandle = 1;
 // under the new name.
 bool musicStreamReady = false;
 
-}  // namespace
+} // namespace
 
-unsigned int musicOpen(const char* name) {
+unsigned int musicOpen(const char* name)
+{
     musicStreamReady = musicStream.open(name, "rb");
     return kMusicHandle;
 }
 
 void musicClose(unsigned int /*handle*/) {}
 
-int musicRead(void* buffer, int size, unsigned int handle) {
-    if (handle != kMusicHandle || !musicStreamReady) {
+int musicRead(void* buffer, int size, unsigned int handle)
+{
+    if (handle != kMusicHandle || !musicStreamReady)
+    {
         return 0;
     }
     return musicStream.read(buffer, 1, size);
 }
 
-int musicSeek(unsigned int handle, int offset, signed char mode) {
-    if (handle != kMusicHandle || !musicStreamReady) {
+int musicSeek(unsigned int handle, int offset, signed char mode)
+{
+    if (handle != kMusicHandle || !musicStreamReady)
+    {
         return 0;
     }
     return musicStream.seek(offset, static_cast<int>(mode));
 }
 
-int musicTell(unsigned int handle) {
-    if (handle != kMusicHandle || !musicStreamReady) {
+int musicTell(unsigned int handle)
+{
+    if (handle != kMusicHandle || !musicStreamReady)
+    {
         return 0;
     }
     return musicStream.tell();

@@ -14,14 +14,16 @@
 // Threads: every call is made from the main thread; the device's thread only runs the mixer.
 // Whatever the mixer reads (the playing songs, their volumes) is changed only while the device
 // is locked, and the mixer itself runs under that lock.
-class OpenMptSoundLibrary : public SoundLibrary {
+class OpenMptSoundLibrary : public SoundLibrary
+{
 public:
     // Error codes (the values of SoundLibrary::errorText's table).
-    enum Error {
+    enum Error
+    {
         kErrorNone = 0,
-        kErrorBusy = 1,            // the call is not allowed after init
-        kErrorUninitialised = 2,   // the call needs init
-        kErrorInit = 3,            // the output device could not be opened
+        kErrorBusy = 1,          // the call is not allowed after init
+        kErrorUninitialised = 2, // the call needs init
+        kErrorInit = 3,          // the output device could not be opened
         kErrorFileNotFound = 9,
         kErrorFormat = 10,
         kErrorFileBad = 11,
@@ -105,7 +107,7 @@ private:
     MusicTellCallback m_tell = nullptr;
 
     std::vector<std::string> m_driverNames;
-    bool m_defaultDeviceOnly = false;  // the SDL driver cannot list devices: one default entry
+    bool m_defaultDeviceOnly = false; // the SDL driver cannot list devices: one default entry
     int m_driver = 0;
 
     bool m_initialised = false;
@@ -114,7 +116,7 @@ private:
     int m_error = kErrorNone;
 
     MusicModule* m_songs[kMaxSongs] = {};
-    std::vector<float> m_songBuffer;  // one song's rendered block, interleaved stereo
-    std::vector<float> m_mixBuffer;   // the sum of all songs
+    std::vector<float> m_songBuffer; // one song's rendered block, interleaved stereo
+    std::vector<float> m_mixBuffer;  // the sum of all songs
     int m_blockFrames = 0;
 };

@@ -1,6 +1,7 @@
 #include "music/SoundLibrary.h"
 
-const char* SoundLibrary::errorText(int code) {
+const char* SoundLibrary::errorText(int code)
+{
     static const char* const texts[] = {
         "No errors",
         "Cannot call this command after SoundLibrary::init.  Call SoundLibrary::close first.",
@@ -24,7 +25,8 @@ const char* SoundLibrary::errorText(int code) {
         "Required Mediaplayer codec is not installed",
     };
     constexpr int count = static_cast<int>(sizeof(texts) / sizeof(texts[0]));
-    if (code < 0 || code >= count) {
+    if (code < 0 || code >= count)
+    {
         return "Unknown error";
     }
     return texts[code];

@@ -15,7 +15,8 @@ using MusicTellCallback = int (*)(unsigned int handle);
 // Opaque handle of a loaded module; null when no module is loaded.
 struct MusicModule;
 
-class SoundLibrary {
+class SoundLibrary
+{
 public:
     // Output types.
     static constexpr int kOutputNone = 0;
@@ -38,13 +39,14 @@ public:
 
     // Loads a module by asset name through the file callbacks; null on failure (see getError).
     virtual MusicModule* loadSong(const char* name) = 0;
-    virtual bool setMasterVolume(MusicModule* song, int volume) = 0;  // 0..256, 128 = normal
+    virtual bool setMasterVolume(MusicModule* song, int volume) = 0; // 0..256, 128 = normal
     virtual bool playSong(MusicModule* song) = 0;
     virtual bool stopSong(MusicModule* song) = 0;
     virtual bool freeSong(MusicModule* song) = 0;
     // Moves a song to a playing position in milliseconds, for starting the demo part-way
     // through. A system that cannot seek returns false and plays from the start.
-    virtual bool setSongPosition(MusicModule* song, int positionMs) {
+    virtual bool setSongPosition(MusicModule* song, int positionMs)
+    {
         (void)song;
         (void)positionMs;
         return false;

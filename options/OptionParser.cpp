@@ -15,12 +15,12 @@ OptionParser::OptionParser(std::string program, std::string description)
 }
 
 CLI::Option* OptionParser::addValue(const std::string& names, const std::string& valueName,
-                                    std::function<std::string(const std::string& value)> take,
-                                    const std::string& help)
+                                    std::function<std::string(const std::string& value)> take, const std::string& help)
 {
     CLI::Option* option = m_app.add_option_function<std::string>(
         names,
-        [take, names](const std::string& value) {
+        [take, names](const std::string& value)
+        {
             const std::string complaint = take(value);
             if (!complaint.empty())
             {
@@ -37,12 +37,13 @@ CLI::Option* OptionParser::addInteger(const std::string& names, int32_t& target,
 {
     return addValue(
         names, "N",
-        [&target, low, high, what](const std::string& value) -> std::string {
+        [&target, low, high, what](const std::string& value) -> std::string
+        {
             int64_t n = 0;
             if (!parseInteger(value, low, high, n))
             {
-                return "invalid " + what + " '" + value + "' (a whole number from " + std::to_string(low) + " to "
-                       + std::to_string(high) + ")";
+                return "invalid " + what + " '" + value + "' (a whole number from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ")";
             }
             target = static_cast<int32_t>(n);
             return "";
@@ -50,16 +51,17 @@ CLI::Option* OptionParser::addInteger(const std::string& names, int32_t& target,
         help);
 }
 
-CLI::Option* OptionParser::addSize(const std::string& names, int32_t& width, int32_t& height, int32_t low,
-                                   int32_t high, const std::string& help)
+CLI::Option* OptionParser::addSize(const std::string& names, int32_t& width, int32_t& height, int32_t low, int32_t high,
+                                   const std::string& help)
 {
     return addValue(
         names, "WxH",
-        [&width, &height, low, high](const std::string& value) -> std::string {
+        [&width, &height, low, high](const std::string& value) -> std::string
+        {
             if (!parseSize(value, low, high, width, height))
             {
-                return "invalid size '" + value + "' (WxH, each from " + std::to_string(low) + " to "
-                       + std::to_string(high) + ")";
+                return "invalid size '" + value + "' (WxH, each from " + std::to_string(low) + " to " +
+                       std::to_string(high) + ")";
             }
             return "";
         },

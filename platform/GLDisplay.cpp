@@ -19,10 +19,12 @@ GLDisplay::~GLDisplay()
 
 bool GLDisplay::createWindow()
 {
-    if (m_batchVertices == nullptr) {
+    if (m_batchVertices == nullptr)
+    {
         m_batchVertices = new (std::nothrow) float[kBatchQuads * 4 * 2];
         m_batchColours = new (std::nothrow) float[kBatchQuads * 4 * 3];
-        if (m_batchVertices == nullptr || m_batchColours == nullptr) {
+        if (m_batchVertices == nullptr || m_batchColours == nullptr)
+        {
             // Without the arrays every quad is drawn on its own.
             delete[] m_batchVertices;
             delete[] m_batchColours;
@@ -31,17 +33,20 @@ bool GLDisplay::createWindow()
         }
     }
     m_batchCount = 0;
-    if (!m_window.open(m_width, m_height, m_bitsPerPixel, m_fullscreen)) {
+    if (!m_window.open(m_width, m_height, m_bitsPerPixel, m_fullscreen))
+    {
         m_fullscreen = false;
         return false;
     }
     layout();
-    if (!hasSampleGrid()) {
+    if (!hasSampleGrid())
+    {
         shutdown();
         MessageBox::show("ERROR", "Not enough memory for the picture.", MessageBox::Icon::Warning);
         return false;
     }
-    if (m_presenter == Presenter::Composed && !createFrameTexture()) {
+    if (m_presenter == Presenter::Composed && !createFrameTexture())
+    {
         // Without the image or its texture every quad goes to OpenGL on its own.
         m_presenter = Presenter::Quads;
     }
@@ -53,32 +58,41 @@ void GLDisplay::layout()
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
     m_window.drawableSize(drawableWidth, drawableHeight);
-    if (drawableWidth <= 0 || drawableHeight <= 0) {
+    if (drawableWidth <= 0 || drawableHeight <= 0)
+    {
         drawableWidth = m_width;
         drawableHeight = m_height;
     }
     int32_t width = drawableWidth;
     int32_t height = drawableHeight;
-    if (m_aspect == Aspect::Classic) {
-        if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
+    if (m_aspect == Aspect::Classic)
+    {
+        if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4)
+        {
             width = static_cast<int32_t>(static_cast<int64_t>(height) * 4 / 3);
-        } else {
+        }
+        else
+        {
             height = static_cast<int32_t>(static_cast<int64_t>(width) * 3 / 4);
         }
     }
-    if (width != m_width || height != m_height) {
+    if (width != m_width || height != m_height)
+    {
         flush();
         releaseFonts();
         configure(width, height, m_viewScale, m_bitsPerPixel, m_fullscreen);
-        if (m_frameTexture != 0 && (width > m_frameTextureWidth || height > m_frameTextureHeight)) {
+        if (m_frameTexture != 0 && (width > m_frameTextureWidth || height > m_frameTextureHeight))
+        {
             GLuint name = m_frameTexture;
             glDeleteTextures(1, &name);
             m_frameTexture = 0;
         }
-        if (m_presenter == Presenter::Composed && m_frameTexture != 0 && !m_compositor.resize(width, height)) {
+        if (m_presenter == Presenter::Composed && m_frameTexture != 0 && !m_compositor.resize(width, height))
+        {
             m_presenter = Presenter::Quads;
         }
-        if (m_presenter == Presenter::Composed && m_frameTexture == 0 && m_window.isOpen() && !createFrameTexture()) {
+        if (m_presenter == Presenter::Composed && m_frameTexture == 0 && m_window.isOpen() && !createFrameTexture())
+        {
             m_presenter = Presenter::Quads;
         }
     }
@@ -89,7 +103,8 @@ void GLDisplay::layout()
 
 void GLDisplay::releaseFonts()
 {
-    for (int32_t i = 0; i < m_fontCount; ++i) {
+    for (int32_t i = 0; i < m_fontCount; ++i)
+    {
         glDeleteLists(m_fonts[i].listBase, GlyphFont::kGlyphCount);
     }
     m_fontCount = 0;
@@ -97,14 +112,17 @@ void GLDisplay::releaseFonts()
 
 bool GLDisplay::createFrameTexture()
 {
-    if (!m_compositor.resize(m_width, m_height)) {
+    if (!m_compositor.resize(m_width, m_height))
+    {
         return false;
     }
     // OpenGL 1.1 takes power-of-two textures; the frame fills the top-left part of one.
     m_frameTextureWidth = 1;
-    while (m_frameTextureWidth < m_width) m_frameTextureWidth *= 2;
+    while (m_frameTextureWidth < m_width)
+        m_frameTextureWidth *= 2;
     m_frameTextureHeight = 1;
-    while (m_frameTextureHeight < m_height) m_frameTextureHeight *= 2;
+    while (m_frameTextureHeight < m_height)
+        m_frameTextureHeight *= 2;
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -112,7 +130,8 @@ bool GLDisplay::createFrameTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_frameTextureWidth, m_frameTextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
-    if (glGetError() != GL_NO_ERROR) {
+    if (glGetError() != GL_NO_ERROR)
+    {
         glDeleteTextures(1, &name);
         return false;
     }
@@ -122,7 +141,8 @@ bool GLDisplay::createFrameTexture()
 
 void GLDisplay::presentComposedFrame()
 {
-    if (m_presenter != Presenter::Composed || !m_compositor.hasQuads()) {
+    if (m_presenter != Presenter::Composed || !m_compositor.hasQuads())
+    {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
@@ -163,26 +183,30 @@ void GLDisplay::applyInitialState()
 
 void GLDisplay::shutdown()
 {
-    if (m_window.isOpen()) {
+    if (m_window.isOpen())
+    {
         flush();
-        if (m_frameTexture != 0) {
+        if (m_frameTexture != 0)
+        {
             GLuint name = m_frameTexture;
             glDeleteTextures(1, &name);
         }
     }
     m_frameTexture = 0;
     m_window.close();
-    m_fontCount = 0;  // the lists ended with the context
+    m_fontCount = 0; // the lists ended with the context
     m_batchCount = 0;
 }
 
 void GLDisplay::clear(const Vector3& colour)
 {
     flush();
-    if (m_window.takeResized()) {
+    if (m_window.takeResized())
+    {
         layout();
     }
-    if (m_presenter == Presenter::Composed) {
+    if (m_presenter == Presenter::Composed)
+    {
         m_compositor.clear(colour);
     }
     glClearColor(colour.x, colour.y, colour.z, 0.5f);
@@ -204,7 +228,8 @@ void GLDisplay::setBatching(bool on)
 void GLDisplay::flush()
 {
     presentComposedFrame();
-    if (m_batchCount == 0) {
+    if (m_batchCount == 0)
+    {
         return;
     }
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -218,10 +243,10 @@ void GLDisplay::flush()
 }
 
 void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
-                                 const Vector3* topRight, const Vector3* bottomRight,
-                                 const Vector3* bottomLeft)
+                                 const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft)
 {
-    if (m_presenter == Presenter::Composed) {
+    if (m_presenter == Presenter::Composed)
+    {
         m_compositor.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
         return;
     }
@@ -229,7 +254,8 @@ void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, con
     const float y0 = static_cast<float>(y);
     const float x1 = static_cast<float>(x + w - 1);
     const float y1 = static_cast<float>(y + h - 1);
-    if (!m_batching || m_batchVertices == nullptr) {
+    if (!m_batching || m_batchVertices == nullptr)
+    {
         glBegin(GL_QUADS);
         glColor3f(topLeft->x, topLeft->y, topLeft->z);
         glVertex2f(x0, y0);
@@ -242,7 +268,8 @@ void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, con
         glEnd();
         return;
     }
-    if (m_batchCount == kBatchQuads) {
+    if (m_batchCount == kBatchQuads)
+    {
         flush();
     }
     float* v = m_batchVertices + m_batchCount * 8;
@@ -250,7 +277,8 @@ void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, con
     const Vector3* corners[4] = {topLeft, topRight, bottomRight, bottomLeft};
     const float xs[4] = {x0, x1, x1, x0};
     const float ys[4] = {y0, y0, y1, y1};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         v[i * 2] = xs[i];
         v[i * 2 + 1] = ys[i];
         c[i * 3] = corners[i]->x;
@@ -272,8 +300,7 @@ int32_t GLDisplay::uploadTexture(int32_t width, int32_t height, const void* texe
     return static_cast<int32_t>(name);
 }
 
-void GLDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                                 const Vector3* tint)
+void GLDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint)
 {
     flush();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
@@ -298,10 +325,13 @@ void GLDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int
 
 void GLDisplay::setBlendMode(int32_t mode)
 {
-    if (mode == 0) {
+    if (mode == 0)
+    {
         flush();
         glDisable(GL_BLEND);
-    } else if (mode == 1) {
+    }
+    else if (mode == 1)
+    {
         flush();
         glBlendFunc(GL_ONE, GL_ONE);
         glEnable(GL_BLEND);
@@ -338,26 +368,31 @@ int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bo
 {
     (void)underline;
     flush();
-    if (!m_window.isOpen()) {
+    if (!m_window.isOpen())
+    {
         return 0;
     }
-    if (m_fontCount == kMaxFonts) {
+    if (m_fontCount == kMaxFonts)
+    {
         MessageBox::show("Error", "Too many fonts.");
         return 0;
     }
     const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
     const GlyphFont* glyphs = GlyphFont::byId(id);
-    if (glyphs == nullptr) {
+    if (glyphs == nullptr)
+    {
         MessageBox::show("Error", GlyphFont::lastError());
         return 0;
     }
     const GLuint base = glGenLists(GlyphFont::kGlyphCount);
-    if (base == 0) {
+    if (base == 0)
+    {
         MessageBox::show("Error", "Cannot reserve the display lists of a font.");
         return 0;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int32_t i = 0; i < GlyphFont::kGlyphCount; ++i) {
+    for (int32_t i = 0; i < GlyphFont::kGlyphCount; ++i)
+    {
         const GlyphFont::Glyph& g = glyphs->glyph(static_cast<unsigned char>(GlyphFont::kFirstChar + i));
         glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
         glBitmap(g.width, g.rows, static_cast<GLfloat>(g.originX), static_cast<GLfloat>(g.originY),
@@ -373,8 +408,10 @@ int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bo
 
 const GLDisplay::FontEntry* GLDisplay::findFont(int32_t font) const
 {
-    for (int32_t i = 0; i < m_fontCount; ++i) {
-        if (static_cast<int32_t>(m_fonts[i].listBase) == font) {
+    for (int32_t i = 0; i < m_fontCount; ++i)
+    {
+        if (static_cast<int32_t>(m_fonts[i].listBase) == font)
+        {
             return &m_fonts[i];
         }
     }
@@ -386,11 +423,14 @@ void GLDisplay::drawText(float x, float y, int32_t font, const char* text, Vecto
     flush();
     glColor3f(colour.x, colour.y, colour.z);
     glRasterPos2f(x, y);
-    if (text == nullptr || findFont(font) == nullptr) {
+    if (text == nullptr || findFont(font) == nullptr)
+    {
         return;
     }
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (GlyphFont::hasGlyph(*p)) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
+    {
+        if (GlyphFont::hasGlyph(*p))
+        {
             glCallList(static_cast<GLuint>(font) + (*p - GlyphFont::kFirstChar));
         }
     }
@@ -414,7 +454,8 @@ int32_t GLDisplay::textWidth(int32_t font, const char* text)
 
 bool GLDisplay::readPixels(uint8_t* rgb)
 {
-    if (!m_window.isOpen()) {
+    if (!m_window.isOpen())
+    {
         return false;
     }
     flush();
@@ -423,10 +464,12 @@ bool GLDisplay::readPixels(uint8_t* rgb)
     glReadPixels(m_viewportX, m_viewportY, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     // OpenGL's rows run bottom up; turn them top down.
     const int32_t stride = m_width * 3;
-    for (int32_t top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom) {
+    for (int32_t top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
+    {
         uint8_t* a = rgb + top * stride;
         uint8_t* b = rgb + bottom * stride;
-        for (int32_t i = 0; i < stride; ++i) {
+        for (int32_t i = 0; i < stride; ++i)
+        {
             const uint8_t t = a[i];
             a[i] = b[i];
             b[i] = t;

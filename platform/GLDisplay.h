@@ -18,12 +18,21 @@ class GLWindow;
 // Two presenters for the ray-traced blocks: Quads sends every gradient quad to OpenGL; Composed
 // fills them on the processor into one image (FrameCompositor) that is uploaded as a texture and
 // drawn as a single quad before the first other drawing of the frame (flares, text, fades).
-class GLDisplay : public Display {
+class GLDisplay : public Display
+{
 public:
-    enum class Presenter { Quads, Composed };
+    enum class Presenter
+    {
+        Quads,
+        Composed
+    };
     // The picture's shape in its window: filling the window (the view widens with it), or the
     // classic 4:3 picture centred between black bars.
-    enum class Aspect { Fill, Classic };
+    enum class Aspect
+    {
+        Fill,
+        Classic
+    };
 
     static constexpr int32_t kBatchQuads = 4096;
     static constexpr int32_t kMaxFonts = 64;
@@ -45,19 +54,16 @@ public:
     void swapBuffers() override;
     void shutdown() override;
     int32_t uploadTexture(int32_t width, int32_t height, const void* texels) override;
-    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
-                          const Vector3* topRight, const Vector3* bottomRight,
-                          const Vector3* bottomLeft) override;
-    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                          const Vector3* tint) override;
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft, const Vector3* topRight,
+                          const Vector3* bottomRight, const Vector3* bottomLeft) override;
+    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) override;
     void setBlendMode(int32_t mode) override;
     void fadeScreen(float opacity) override;
     void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
     // Bitmap font of the characters 32 to 127 in 96 display lists; returns the first list, or 0
     // (after telling the user why) when the typeface cannot be found or rendered. The glyphs
     // carry no underline, so that flag has no effect.
-    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
-                       bool underline) override;
+    int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline) override;
     // Characters outside 32 .. 127 are skipped.
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
@@ -74,9 +80,10 @@ public:
     bool readPixels(uint8_t* rgb);
 
 private:
-    struct FontEntry {
+    struct FontEntry
+    {
         uint32_t listBase;
-        int32_t glyphFont;  // id in the shared glyph font cache
+        int32_t glyphFont; // id in the shared glyph font cache
     };
 
     void applyInitialState();
@@ -95,11 +102,11 @@ private:
     int32_t m_viewportX = 0;
     int32_t m_viewportY = 0;
     FrameCompositor m_compositor;
-    uint32_t m_frameTexture = 0;  // power-of-two texture holding the composed frame
+    uint32_t m_frameTexture = 0; // power-of-two texture holding the composed frame
     int32_t m_frameTextureWidth = 0;
     int32_t m_frameTextureHeight = 0;
-    float* m_batchVertices = nullptr;  // 4 corners x (x, y) per quad
-    float* m_batchColours = nullptr;   // 4 corners x (r, g, b) per quad
+    float* m_batchVertices = nullptr; // 4 corners x (x, y) per quad
+    float* m_batchColours = nullptr;  // 4 corners x (r, g, b) per quad
     int32_t m_batchCount = 0;
     bool m_batching = true;
     FontEntry m_fonts[kMaxFonts];

@@ -52,8 +52,13 @@ bool SdlMessageBox::present(const MessageBox::Message& message)
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
     const SDL_MessageBoxData box = {
-        flagsFor(message.icon), g_owner, message.caption, message.text,
-        static_cast<int>(sizeof(buttons) / sizeof(buttons[0])), buttons, nullptr,
+        flagsFor(message.icon),
+        g_owner,
+        message.caption,
+        message.text,
+        static_cast<int>(sizeof(buttons) / sizeof(buttons[0])),
+        buttons,
+        nullptr,
     };
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) == 0)

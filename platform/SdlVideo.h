@@ -6,7 +6,8 @@
 // back to its invisible "offscreen" (or "dummy") driver, where a dialog would wait forever for
 // an answer nobody can give; that counts as no display unless the user asked for that driver
 // through SDL_VIDEODRIVER.
-class SdlVideo {
+class SdlVideo
+{
 public:
     // Starts the subsystem (one reference, released by stop). False, with the reason in
     // error, when there is no display to show windows on.

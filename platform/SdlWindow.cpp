@@ -34,8 +34,8 @@ bool findDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, SDL_Di
     for (int i = 0; i < count; ++i)
     {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height
-            && depthMatches(mode, bitsPerPixel))
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height &&
+            depthMatches(mode, bitsPerPixel))
         {
             found = mode;
             return true;
@@ -105,16 +105,17 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bitsPerPixel == 16 ? 6 : 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bitsPerPixel == 16 ? 5 : 8);
 
-    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window =
+        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr)
     {
         return failWithReason("Window Creation Error.");
     }
     if (fullscreen)
     {
-        const bool refused = switchMode ? SDL_SetWindowDisplayMode(m_window, &mode) != 0
-                                              || SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0
+        const bool refused = switchMode ? SDL_SetWindowDisplayMode(m_window, &mode) != 0 ||
+                                              SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) != 0
                                         : SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (refused)
         {
@@ -276,8 +277,8 @@ bool SdlWindow::handleEvent(const SDL_Event& event)
         m_resized = true;
         return false;
     }
-    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
-        && (event.key.keysym.mod & KMOD_ALT) != 0)
+    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+        (event.key.keysym.mod & KMOD_ALT) != 0)
     {
         toggleFullscreen();
         return false;

@@ -19,7 +19,11 @@ public:
 
     // How full screen is made: on the desktop as it is (no mode change, the default), or by
     // switching the screen to the picture's size and depth.
-    enum class Fullscreen { Desktop, ModeSwitch };
+    enum class Fullscreen
+    {
+        Desktop,
+        ModeSwitch
+    };
 
     SdlWindow() = default;
 
@@ -62,7 +66,7 @@ private:
     bool failWithReason(const char* text);
 
     SDL_Window* m_window = nullptr;
-    void* m_context = nullptr;  // the SDL OpenGL context
+    void* m_context = nullptr; // the SDL OpenGL context
     void showCursorForMode();
 
     bool m_fullscreen = false;

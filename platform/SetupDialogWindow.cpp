@@ -16,7 +16,8 @@
 #include "platform/SdlVideo.h"
 #include "demo/SetupDialog.h"
 
-namespace {
+namespace
+{
 
 // Dialog units to pixels for the dialog's 8-point system font.
 constexpr float kUnitX = static_cast<float>(SetupDialogWindow::kWidth) / 297.0f;
@@ -24,10 +25,14 @@ constexpr float kUnitY = static_cast<float>(SetupDialogWindow::kHeight) / 182.0f
 // The dialog's text: a proportional sans-serif like the system's dialog font.
 constexpr int kFontPixels = 13;
 
-ImVec2 at(float x, float y) { return ImVec2(x * kUnitX, y * kUnitY); }
+ImVec2 at(float x, float y)
+{
+    return ImVec2(x * kUnitX, y * kUnitY);
+}
 
 // A labelled frame around a group of controls, like a Win32 group box.
-void groupBox(const char* label, float x, float y, float w, float h) {
+void groupBox(const char* label, float x, float y, float w, float h)
+{
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 origin = ImGui::GetWindowPos();
     const ImVec2 topLeft(origin.x + x * kUnitX, origin.y + y * kUnitY + 6.0f);
@@ -36,48 +41,59 @@ void groupBox(const char* label, float x, float y, float w, float h) {
     draw->AddRect(topLeft, bottomRight, colour, 2.0f);
     const ImVec2 textSize = ImGui::CalcTextSize(label);
     const ImVec2 textPos(topLeft.x + 8.0f, topLeft.y - textSize.y * 0.5f);
-    draw->AddRectFilled(ImVec2(textPos.x - 3.0f, textPos.y), ImVec2(textPos.x + textSize.x + 3.0f, textPos.y + textSize.y),
+    draw->AddRectFilled(ImVec2(textPos.x - 3.0f, textPos.y),
+                        ImVec2(textPos.x + textSize.x + 3.0f, textPos.y + textSize.y),
                         ImGui::GetColorU32(ImGuiCol_WindowBg));
     draw->AddText(textPos, ImGui::GetColorU32(ImGuiCol_Text), label);
 }
 
-void label(const char* text, float x, float y) {
+void label(const char* text, float x, float y)
+{
     ImGui::SetCursorPos(at(x, y - 2.0f));
     ImGui::TextUnformatted(text);
 }
 
-void comboBox(const char* id, float x, float y, int* selection, const char* const* entries, int count) {
+void comboBox(const char* id, float x, float y, int* selection, const char* const* entries, int count)
+{
     ImGui::SetCursorPos(at(x, y - 1.0f));
     ImGui::SetNextItemWidth(131.0f * kUnitX);
     const char* preview = (*selection >= 0 && *selection < count) ? entries[*selection] : "";
-    if (ImGui::BeginCombo(id, preview)) {
-        for (int i = 0; i < count; ++i) {
+    if (ImGui::BeginCombo(id, preview))
+    {
+        for (int i = 0; i < count; ++i)
+        {
             const bool selected = (i == *selection);
-            if (ImGui::Selectable(entries[i], selected)) *selection = i;
-            if (selected) ImGui::SetItemDefaultFocus();
+            if (ImGui::Selectable(entries[i], selected))
+                *selection = i;
+            if (selected)
+                ImGui::SetItemDefaultFocus();
         }
         ImGui::EndCombo();
     }
 }
 
-}  // namespace
+} // namespace
 
-int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
+int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
+{
     std::string videoError;
-    if (!SdlVideo::start(videoError)) {
+    if (!SdlVideo::start(videoError))
+    {
         std::fprintf(stderr, "quorvinal: cannot open the setup dialog: %s\n", videoError.c_str());
         return -1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = SDL_CreateWindow("Quorvinal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (!window) {
+    if (!window)
+    {
         std::fprintf(stderr, "quorvinal: cannot open the setup dialog window: %s\n", SDL_GetError());
         SdlVideo::stop();
         return -1;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
+    if (!context)
+    {
         std::fprintf(stderr, "quorvinal: cannot create an OpenGL context for the setup dialog: %s\n", SDL_GetError());
         SDL_DestroyWindow(window);
         SdlVideo::stop();
@@ -89,7 +105,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // the demo keeps no settings between runs
+    io.IniFilename = nullptr; // the demo keeps no settings between runs
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsClassic();
     // "Arial" resolves to its metric twin (Liberation Sans); without it ImGui's own font is used.
@@ -100,43 +116,56 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
     ImGui_ImplOpenGL2_Init();
 
     std::vector<const char*> devices;
-    for (const std::string& name : dialog.deviceNames()) devices.push_back(name.c_str());
+    for (const std::string& name : dialog.deviceNames())
+        devices.push_back(name.c_str());
 
     SetupChoices& choices = dialog.choices();
     // The screen's sizes: the desktop's first, then the classic five, then its other modes.
     SetupDialog::Size desktop{0, 0};
     std::vector<SetupDialog::Size> modes;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) desktop = {mode.w, mode.h};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        desktop = {mode.w, mode.h};
     for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
-        if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back({mode.w, mode.h});
+        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+            modes.push_back({mode.w, mode.h});
     const std::vector<SetupDialog::Size> sizes = SetupDialog::screenSizes(desktop, modes);
     std::vector<std::string> sizeNames;
     for (const SetupDialog::Size& size : sizes)
         sizeNames.push_back(std::to_string(size.width) + " x " + std::to_string(size.height) +
                             (size == desktop ? " (desktop)" : ""));
     std::vector<const char*> sizeEntries;
-    for (const std::string& name : sizeNames) sizeEntries.push_back(name.c_str());
+    for (const std::string& name : sizeNames)
+        sizeEntries.push_back(name.c_str());
     SetupDialog::Size chosen{choices.width, choices.height};
-    if (chosen.width <= 0) SetupDialog::resolutionFor(choices.resolution, chosen.width, chosen.height);
+    if (chosen.width <= 0)
+        SetupDialog::resolutionFor(choices.resolution, chosen.width, chosen.height);
     int sizeIndex = 0;
     for (size_t i = 0; i < sizes.size(); ++i)
-        if (sizes[i] == chosen) sizeIndex = static_cast<int>(i);
+        if (sizes[i] == chosen)
+            sizeIndex = static_cast<int>(i);
     int result = 0;
-    for (int frame = 0; result == 0; ++frame) {
+    for (int frame = 0; result == 0; ++frame)
+    {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PollEvent(&event))
+        {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT ||
-                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            {
                 result = SetupDialog::kCancel;
-            } else if (event.type == SDL_KEYDOWN && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
-                if (event.key.keysym.sym == SDLK_ESCAPE) result = SetupDialog::kCancel;
+            }
+            else if (event.type == SDL_KEYDOWN && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+            {
+                if (event.key.keysym.sym == SDLK_ESCAPE)
+                    result = SetupDialog::kCancel;
                 if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)
                     result = SetupDialog::kStart;
             }
         }
-        if (result != 0) break;
+        if (result != 0)
+            break;
 
         ImGui_ImplOpenGL2_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -152,7 +181,8 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
 
         label("Resolution", 15, 20);
         comboBox("##resolution", 88, 18, &sizeIndex, sizeEntries.data(), static_cast<int>(sizeEntries.size()));
-        if (sizeIndex >= 0 && static_cast<size_t>(sizeIndex) < sizes.size()) {
+        if (sizeIndex >= 0 && static_cast<size_t>(sizeIndex) < sizes.size())
+        {
             choices.width = sizes[static_cast<size_t>(sizeIndex)].width;
             choices.height = sizes[static_cast<size_t>(sizeIndex)].height;
         }
@@ -172,9 +202,11 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
         // The "Initial blocksize" list is hidden: it keeps its first entry.
 
         ImGui::SetCursorPos(at(7, 161));
-        if (ImGui::Button("Cancel", ImVec2(50 * kUnitX, 14 * kUnitY))) result = SetupDialog::kCancel;
+        if (ImGui::Button("Cancel", ImVec2(50 * kUnitX, 14 * kUnitY)))
+            result = SetupDialog::kCancel;
         ImGui::SetCursorPos(at(240, 161));
-        if (ImGui::Button("Start", ImVec2(50 * kUnitX, 14 * kUnitY))) result = SetupDialog::kStart;
+        if (ImGui::Button("Start", ImVec2(50 * kUnitX, 14 * kUnitY)))
+            result = SetupDialog::kStart;
         ImGui::End();
 
         ImGui::Render();
@@ -182,15 +214,17 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook) {
         glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
-        if (hook) hook(frame);
+        if (hook)
+            hook(frame);
         SDL_GL_SwapWindow(window);
-        SDL_Delay(10);  // a dialog needs no more than this; leave the processor alone
+        SDL_Delay(10); // a dialog needs no more than this; leave the processor alone
     }
 
     // Start acts while the dialog is still on screen: a sound failure is reported over it.
     // The boxes it raises belong to the dialog's window.
     SdlMessageBox::setOwner(window);
-    if (result == SetupDialog::kStart) result = dialog.start();
+    if (result == SetupDialog::kStart)
+        result = dialog.start();
     SdlMessageBox::setOwner(nullptr);
 
     ImGui_ImplOpenGL2_Shutdown();

@@ -6,7 +6,8 @@ class SetupDialog;
 
 // Draws the setup dialog with Dear ImGui in a small window of its own, titled "Quorvinal",
 // and runs it until the user presses Start (or Enter) or Cancel (or Escape, or closes it).
-class SetupDialogWindow {
+class SetupDialogWindow
+{
 public:
     // Width and height of the dialog window in pixels (its 297 x 182 dialog units).
     static constexpr int kWidth = 490;

@@ -10,7 +10,8 @@
 class Primitive;
 
 // One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
-struct BandTracerLanes {
+struct BandTracerLanes
+{
     static constexpr int32_t kChunk = 64; // rays traced together; a multiple of the widest vector
     static_assert(kChunk % PacketKernels::kMaxLanes == 0);
 
@@ -29,14 +30,17 @@ struct BandTracerLanes {
 // the sample points waiting to be traced, the blocks of the level being refined and the lane
 // arrays of one chunk of rays. Kept from frame to frame so that nothing is allocated once
 // the lists have grown to a frame's needs.
-class BandTracer {
+class BandTracer
+{
 public:
     static constexpr int32_t kChunk = BandTracerLanes::kChunk;
 
-    struct Block {
+    struct Block
+    {
         int32_t x0, y0, x1, y1;
     };
-    struct Pending {
+    struct Pending
+    {
         int32_t x, y, index; // sample point and its index in the grid
     };
 

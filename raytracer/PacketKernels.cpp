@@ -10,15 +10,18 @@
 #include "raytracer/PacketWorld.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace PacketKernels {
-namespace HWY_NAMESPACE {
+namespace PacketKernels
+{
+namespace HWY_NAMESPACE
+{
 
 namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<float>;
 using V = hn::Vec<D>;
 using M = hn::Mask<D>;
 
-struct Vec3 {
+struct Vec3
+{
     V x, y, z;
 };
 
@@ -103,8 +106,7 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     const V tOne = hn::IfThenElse(topBehind, tBot, tTop);
     const V pxOne = hn::Add(o.x, hn::Mul(dir.x, tOne));
     const V pyOne = hn::Add(o.y, hn::Mul(dir.y, tOne));
-    const M oneHit = hn::AndNot(hn::Lt(tOne, zeroV),
-                                hn::Lt(hn::Add(hn::Mul(pxOne, pxOne), hn::Mul(pyOne, pyOne)), r2));
+    const M oneHit = hn::AndNot(hn::Lt(tOne, zeroV), hn::Lt(hn::Add(hn::Mul(pxOne, pxOne), hn::Mul(pyOne, pyOne)), r2));
     // Both caps ahead: the nearer one the ray passes inside.
     const V txX = hn::Add(o.x, hn::Mul(dir.x, tTop));
     const V txY = hn::Add(o.y, hn::Mul(dir.y, tTop));
@@ -123,8 +125,8 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     return hn::And(alive, hn::Or(hn::And(side, sideHit), hn::AndNot(side, capHit)));
 }
 
-void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
-                    int32_t count, int32_t* hitIndex, float* hitT)
+void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz, int32_t count,
+                    int32_t* hitIndex, float* hitT)
 {
     const D d;
     const hn::RebindToSigned<D> di;
@@ -132,16 +134,17 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
     const auto& spheres = world.spheres();
     const auto& planes = world.planes();
     const auto& cylinders = world.cylinders();
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
         M found = hn::Lt(hn::Zero(d), hn::Zero(d)); // no lane yet
         V best = hn::Zero(d);
         V bestIndex = hn::Set(d, -1.0f);
         float index = 0.0f;
-        for (const PacketWorld::SphereData& s : spheres) {
+        for (const PacketWorld::SphereData& s : spheres)
+        {
             const Vec3 local = transform(d, s.inverse, ray);
-            const Vec3 linear{hn::Set(d, s.prepLinear[0]), hn::Set(d, s.prepLinear[1]),
-                              hn::Set(d, s.prepLinear[2])};
+            const Vec3 linear{hn::Set(d, s.prepLinear[0]), hn::Set(d, s.prepLinear[1]), hn::Set(d, s.prepLinear[2])};
             V t = hn::Zero(d);
             const M hit = nearerRoot(d, dot(local, linear), hn::Set(d, s.prepConstant), t);
             const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
@@ -150,7 +153,8 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
             index += 1.0f;
         }
-        for (const PacketWorld::PlaneData& p : planes) {
+        for (const PacketWorld::PlaneData& p : planes)
+        {
             const V localY = transformY(d, p.inverse, ray);
             const V t = hn::Div(hn::Set(d, p.prepHeight), localY);
             const M hit = hn::Not(hn::Or(hn::Eq(localY, hn::Zero(d)), hn::Lt(t, hn::Zero(d))));
@@ -160,10 +164,10 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
             index += 1.0f;
         }
-        for (const PacketWorld::CylinderData& c : cylinders) {
+        for (const PacketWorld::CylinderData& c : cylinders)
+        {
             const Vec3 local = transform(d, c.inverse, ray);
-            const Vec3 origin{hn::Set(d, c.prepOrigin[0]), hn::Set(d, c.prepOrigin[1]),
-                              hn::Set(d, c.prepOrigin[2])};
+            const Vec3 origin{hn::Set(d, c.prepOrigin[0]), hn::Set(d, c.prepOrigin[1]), hn::Set(d, c.prepOrigin[2])};
             V t = hn::Zero(d);
             const M hit = cylinderLocal(d, c, origin, local, t);
             const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
@@ -177,22 +181,23 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
     }
 }
 
-void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
-                 float* hitT)
+void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+                 const float* dy, const float* dz, int32_t count, int32_t* hitIndex, float* hitT)
 {
     const D d;
     const hn::RebindToSigned<D> di;
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
     const V zeroV = hn::Zero(d);
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const Vec3 origin{hn::LoadU(d, ox + i), hn::LoadU(d, oy + i), hn::LoadU(d, oz + i)};
         const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
         M found = hn::Lt(zeroV, zeroV);
         V best = zeroV;
         V bestIndex = hn::Set(d, -1.0f);
         float index = 0.0f;
-        for (const PacketWorld::SphereData& s : world.spheres()) {
+        for (const PacketWorld::SphereData& s : world.spheres())
+        {
             const Vec3 o = toLocal(d, s.inverse, s.position, origin);
             const Vec3 local = transform(d, s.inverse, ray);
             const Vec3 l{hn::Sub(o.x, hn::Set(d, s.centre[0])), hn::Sub(o.y, hn::Set(d, s.centre[1])),
@@ -207,7 +212,8 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
             index += 1.0f;
         }
-        for (const PacketWorld::PlaneData& p : world.planes()) {
+        for (const PacketWorld::PlaneData& p : world.planes())
+        {
             const V localY = transformY(d, p.inverse, ray);
             const V originY = transformY(d, p.inverse,
                                          Vec3{hn::Sub(origin.x, hn::Set(d, p.position[0])),
@@ -221,7 +227,8 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
             index += 1.0f;
         }
-        for (const PacketWorld::CylinderData& c : world.cylinders()) {
+        for (const PacketWorld::CylinderData& c : world.cylinders())
+        {
             const Vec3 o = toLocal(d, c.inverse, c.position, origin);
             const Vec3 local = transform(d, c.inverse, ray);
             V t = zeroV;
@@ -237,9 +244,9 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
     }
 }
 
-void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-              const float* dx, const float* dy, const float* dz, const float* distanceSq,
-              const int32_t* shaded, int32_t count, int32_t* shadowed)
+void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const float* distanceSq, const int32_t* shaded, int32_t count,
+              int32_t* shadowed)
 {
     const D d;
     const hn::RebindToSigned<D> di;
@@ -248,14 +255,16 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
     const int32_t sphereBase = 0;
     const int32_t planeBase = static_cast<int32_t>(world.spheres().size());
     const int32_t cylinderBase = planeBase + static_cast<int32_t>(world.planes().size());
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const Vec3 origin{hn::LoadU(d, ox + i), hn::LoadU(d, oy + i), hn::LoadU(d, oz + i)};
         const Vec3 ray{hn::LoadU(d, dx + i), hn::LoadU(d, dy + i), hn::LoadU(d, dz + i)};
         const V limit = hn::LoadU(d, distanceSq + i);
         const V self = hn::ConvertTo(d, hn::LoadU(di, shaded + i));
         M blocked = hn::Lt(zeroV, zeroV);
         // Planes, spheres, cylinders, as isShadowed tries them; the answer does not depend on it.
-        for (size_t k = 0; k < world.planes().size() && !hn::AllTrue(d, blocked); ++k) {
+        for (size_t k = 0; k < world.planes().size() && !hn::AllTrue(d, blocked); ++k)
+        {
             const PacketWorld::PlaneData& p = world.planes()[k];
             if (!p.castsShadow)
                 continue;
@@ -270,7 +279,8 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(planeBase + static_cast<int32_t>(k)))));
             blocked = hn::Or(blocked, hn::And(hit, other));
         }
-        for (size_t k = 0; k < world.spheres().size() && !hn::AllTrue(d, blocked); ++k) {
+        for (size_t k = 0; k < world.spheres().size() && !hn::AllTrue(d, blocked); ++k)
+        {
             const PacketWorld::SphereData& s = world.spheres()[k];
             if (!s.castsShadow)
                 continue;
@@ -286,7 +296,8 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(sphereBase + static_cast<int32_t>(k)))));
             blocked = hn::Or(blocked, hn::And(hit, other));
         }
-        for (size_t k = 0; k < world.cylinders().size() && !hn::AllTrue(d, blocked); ++k) {
+        for (size_t k = 0; k < world.cylinders().size() && !hn::AllTrue(d, blocked); ++k)
+        {
             const PacketWorld::CylinderData& c = world.cylinders()[k];
             if (!c.castsShadow)
                 continue;
@@ -295,7 +306,8 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             V t = hn::Zero(d);
             const M ahead = cylinderLocal(d, c, o, local, t);
             const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
-            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(cylinderBase + static_cast<int32_t>(k)))));
+            const M other =
+                hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(cylinderBase + static_cast<int32_t>(k)))));
             blocked = hn::Or(blocked, hn::And(hit, other));
         }
         hn::StoreU(hn::ConvertTo(di, hn::IfThenElseZero(blocked, hn::Set(d, 1.0f))), di, shadowed + i);
@@ -307,7 +319,8 @@ void LightDirections(LitLanes& l, int32_t count, float lightX, float lightY, flo
     const D d;
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
     const V one = hn::Set(d, 1.0f);
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const Vec3 toLight{hn::Sub(hn::Set(d, lightX), hn::LoadU(d, l.px + i)),
                            hn::Sub(hn::Set(d, lightY), hn::LoadU(d, l.py + i)),
                            hn::Sub(hn::Set(d, lightZ), hn::LoadU(d, l.pz + i))};
@@ -327,7 +340,8 @@ void ShadeLightBegin(LitLanes& l, int32_t count, float intensity)
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
     const V zeroV = hn::Zero(d);
     const V one = hn::Set(d, 1.0f);
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const Vec3 normal{hn::LoadU(d, l.nx + i), hn::LoadU(d, l.ny + i), hn::LoadU(d, l.nz + i)};
         const Vec3 toLight{hn::LoadU(d, l.lx + i), hn::LoadU(d, l.ly + i), hn::LoadU(d, l.lz + i)};
         const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
@@ -345,22 +359,21 @@ void ShadeLightBegin(LitLanes& l, int32_t count, float intensity)
         const Vec3 unitHalf{hn::Mul(half.x, inverse), hn::Mul(half.y, inverse), hn::Mul(half.z, inverse)};
         const V nh = dot(normal, unitHalf);
         const M lit = hn::RebindMask(d, hn::Eq(hn::LoadU(di, l.shadowed + i), hn::Zero(di)));
-        const M highlight = hn::And(hn::And(lit, hn::Gt(hn::LoadU(d, l.specular + i), zeroV)),
-                                    hn::Gt(halfSq, zeroV));
+        const M highlight = hn::And(hn::And(lit, hn::Gt(hn::LoadU(d, l.specular + i), zeroV)), hn::Gt(halfSq, zeroV));
         hn::StoreU(hn::IfThenElse(hn::Gt(nh, zeroV), nh, zeroV), d, l.base + i);
         hn::StoreU(hn::VecFromMask(di, hn::RebindMask(di, highlight)), di, l.power + i);
     }
 }
 
-void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blue, float intensity,
-                   float attenuation)
+void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blue, float intensity, float attenuation)
 {
     const D d;
     const hn::RebindToSigned<D> di;
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
     const Vec3 colour{hn::Set(d, red), hn::Set(d, green), hn::Set(d, blue)};
     const V one = hn::Set(d, 1.0f);
-    for (int32_t i = 0; i < count; i += n) {
+    for (int32_t i = 0; i < count; i += n)
+    {
         const V ambient = hn::LoadU(d, l.ambient + i);
         const Vec3 surface{hn::LoadU(d, l.sx + i), hn::LoadU(d, l.sy + i), hn::LoadU(d, l.sz + i)};
         const M highlight = hn::RebindMask(d, hn::Ne(hn::LoadU(di, l.power + i), hn::Zero(di)));
@@ -373,7 +386,8 @@ void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blu
         Vec3 out{hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.x, ambient), lit.x), colour.x),
                  hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.y, ambient), lit.y), colour.y),
                  hn::Mul(hn::IfThenElse(shadowed, hn::Mul(surface.z, ambient), lit.z), colour.z)};
-        if (attenuation > 0.0f) {
+        if (attenuation > 0.0f)
+        {
             const V a = hn::Mul(hn::Set(d, attenuation), hn::LoadU(d, l.distanceSq + i));
             const V scale = hn::Div(one, hn::IfThenElse(hn::Gt(a, one), a, one));
             out.x = hn::Mul(out.x, scale);
@@ -386,14 +400,18 @@ void ShadeLightEnd(LitLanes& l, int32_t count, float red, float green, float blu
     }
 }
 
-const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
+const char* TargetName()
+{
+    return hwy::TargetName(HWY_TARGET);
+}
 
 } // namespace HWY_NAMESPACE
 } // namespace PacketKernels
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace PacketKernels {
+namespace PacketKernels
+{
 
 HWY_EXPORT(NearestFromEye);
 HWY_EXPORT(Shadowed);
@@ -419,27 +437,29 @@ void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float
 }
 HWY_EXPORT(TargetName);
 
-void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
-                    int32_t count, int32_t* hitIndex, float* hitT)
+void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz, int32_t count,
+                    int32_t* hitIndex, float* hitT)
 {
     HWY_DYNAMIC_DISPATCH(NearestFromEye)(world, dx, dy, dz, count, hitIndex, hitT);
 }
 
-void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
-                 float* hitT)
+void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+                 const float* dy, const float* dz, int32_t count, int32_t* hitIndex, float* hitT)
 {
     HWY_DYNAMIC_DISPATCH(NearestFrom)(world, ox, oy, oz, dx, dy, dz, count, hitIndex, hitT);
 }
 
-void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-              const float* dx, const float* dy, const float* dz, const float* distanceSq,
-              const int32_t* shaded, int32_t count, int32_t* shadowed)
+void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const float* distanceSq, const int32_t* shaded, int32_t count,
+              int32_t* shadowed)
 {
     HWY_DYNAMIC_DISPATCH(Shadowed)(world, ox, oy, oz, dx, dy, dz, distanceSq, shaded, count, shadowed);
 }
 
-const char* targetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
+const char* targetName()
+{
+    return HWY_DYNAMIC_DISPATCH(TargetName)();
+}
 
 } // namespace PacketKernels
 #endif

@@ -11,28 +11,30 @@ class PacketWorld;
 //
 // Arrays hold count rays; readable and writable up to count rounded up to kMaxLanes (the
 // padding lanes' results are meaningless).
-namespace PacketKernels {
+namespace PacketKernels
+{
 
 constexpr int32_t kMaxLanes = 16;
 constexpr int32_t kLitCapacity = 64;
 
 // The lit hits of a chunk of rays, one lane each, and the running sums of their lighting.
 // Lanes past the count are padding.
-struct LitLanes {
-    float px[kLitCapacity], py[kLitCapacity], pz[kLitCapacity];    // hit points
-    float nx[kLitCapacity], ny[kLitCapacity], nz[kLitCapacity];    // unit normals
-    float sx[kLitCapacity], sy[kLitCapacity], sz[kLitCapacity];    // surface colours
-    float ex[kLitCapacity], ey[kLitCapacity], ez[kLitCapacity];    // towards the eye
+struct LitLanes
+{
+    float px[kLitCapacity], py[kLitCapacity], pz[kLitCapacity]; // hit points
+    float nx[kLitCapacity], ny[kLitCapacity], nz[kLitCapacity]; // unit normals
+    float sx[kLitCapacity], sy[kLitCapacity], sz[kLitCapacity]; // surface colours
+    float ex[kLitCapacity], ey[kLitCapacity], ez[kLitCapacity]; // towards the eye
     float ambient[kLitCapacity], specular[kLitCapacity], shininess[kLitCapacity];
-    float hx[kLitCapacity], hy[kLitCapacity], hz[kLitCapacity];    // specular colours
-    int32_t shaded[kLitCapacity];                                  // the hit's primitive
+    float hx[kLitCapacity], hy[kLitCapacity], hz[kLitCapacity]; // specular colours
+    int32_t shaded[kLitCapacity];                               // the hit's primitive
     float sumX[kLitCapacity], sumY[kLitCapacity], sumZ[kLitCapacity];
     // One light at a time:
-    float lx[kLitCapacity], ly[kLitCapacity], lz[kLitCapacity];    // unit direction to it
+    float lx[kLitCapacity], ly[kLitCapacity], lz[kLitCapacity]; // unit direction to it
     float distanceSq[kLitCapacity];
     int32_t shadowed[kLitCapacity];
     float litX[kLitCapacity], litY[kLitCapacity], litZ[kLitCapacity];
-    float base[kLitCapacity];  // cosine raised to the shininess, where power says so
+    float base[kLitCapacity]; // cosine raised to the shininess, where power says so
     int32_t power[kLitCapacity];
     float powered[kLitCapacity];
 };
@@ -52,14 +54,13 @@ void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float
 // Nearest hit of rays from the prepared camera origin (the primitives' setRayOrigin point)
 // along (dx, dy, dz): the primitive's index in the PacketWorld, or -1 for none, and the
 // distance.
-void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz,
-                    int32_t count, int32_t* hitIndex, float* hitT);
+void nearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz, int32_t count,
+                    int32_t* hitIndex, float* hitT);
 
 // Nearest hit of rays from their own origins (ox, oy, oz), as findNearest for rays that are
 // not camera rays.
-void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-                 const float* dx, const float* dy, const float* dz, int32_t count, int32_t* hitIndex,
-                 float* hitT);
+void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+                 const float* dy, const float* dz, int32_t count, int32_t* hitIndex, float* hitT);
 
 // Shadow test of each ray from (ox, oy, oz) towards a light along the unit (dx, dy, dz):
 // shadowed[i] = 1 when a primitive that casts shadows, other than the one numbered
@@ -67,9 +68,9 @@ void nearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
 // scalar test tries the light's cached occluder first: that changes its speed, not its answer,
 // as only primitives that cast shadows are ever cached (and m_castsShadow is not changed once
 // a scene is built).
-void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz,
-              const float* dx, const float* dy, const float* dz, const float* distanceSq,
-              const int32_t* shaded, int32_t count, int32_t* shadowed);
+void shadowed(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const float* distanceSq, const int32_t* shaded, int32_t count,
+              int32_t* shadowed);
 
 // Name of the instruction set the kernels run with on this processor.
 const char* targetName();

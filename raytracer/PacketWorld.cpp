@@ -4,7 +4,8 @@
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 
-namespace {
+namespace
+{
 
 void copyPlacement(const Primitive& p, float inverse[9], float position[3])
 {
@@ -27,7 +28,8 @@ void copyVector(const Vector3& v, float out[3])
 void PacketWorld::build(const TraceWorld& world)
 {
     m_spheres.resize(static_cast<size_t>(world.sphereCount));
-    for (int32_t i = 0; i < world.sphereCount; ++i) {
+    for (int32_t i = 0; i < world.sphereCount; ++i)
+    {
         const Sphere& s = *static_cast<const Sphere*>(world.spheres[i]);
         SphereData& d = m_spheres[i];
         copyPlacement(s, d.inverse, d.position);
@@ -38,7 +40,8 @@ void PacketWorld::build(const TraceWorld& world)
         d.castsShadow = s.m_castsShadow;
     }
     m_planes.resize(static_cast<size_t>(world.planeCount));
-    for (int32_t i = 0; i < world.planeCount; ++i) {
+    for (int32_t i = 0; i < world.planeCount; ++i)
+    {
         const Plane& p = *static_cast<const Plane*>(world.planes[i]);
         PlaneData& d = m_planes[i];
         copyPlacement(p, d.inverse, d.position);
@@ -46,7 +49,8 @@ void PacketWorld::build(const TraceWorld& world)
         d.castsShadow = p.m_castsShadow;
     }
     m_cylinders.resize(static_cast<size_t>(world.cylinderCount));
-    for (int32_t i = 0; i < world.cylinderCount; ++i) {
+    for (int32_t i = 0; i < world.cylinderCount; ++i)
+    {
         const Cylinder& c = *static_cast<const Cylinder*>(world.cylinders[i]);
         CylinderData& d = m_cylinders[i];
         copyPlacement(c, d.inverse, d.position);

@@ -9,10 +9,12 @@
 // copied into plain arrays after the frame's update and setRayOrigin. A primitive's index
 // counts the spheres first, then the planes, then the cylinders: the order findNearest tries
 // them in, so the first of equally near hits wins in both.
-class PacketWorld {
+class PacketWorld
+{
 public:
-    struct SphereData {
-        float inverse[9];   // world to local rotation, row-major
+    struct SphereData
+    {
+        float inverse[9]; // world to local rotation, row-major
         float position[3];
         float centre[3];
         float radiusSq;
@@ -20,13 +22,15 @@ public:
         float prepConstant;
         bool castsShadow;
     };
-    struct PlaneData {
+    struct PlaneData
+    {
         float inverse[9];
         float position[3];
         float prepHeight;
         bool castsShadow;
     };
-    struct CylinderData {
+    struct CylinderData
+    {
         float inverse[9];
         float position[3];
         float prepOrigin[3];

@@ -16,7 +16,8 @@
 
 thread_local int32_t traceDepth = 0;
 
-namespace {
+namespace
+{
 
 // Offset of a reflected ray's origin along its direction, off the surface it leaves.
 constexpr float kReflectionOffset = 1e-5f;
@@ -68,7 +69,10 @@ void Scene::addCylinder(Primitive* cylinder)
     m_cylinders[m_cylinderCount++] = cylinder;
 }
 
-void Scene::addLight(Light* light) { m_lights[m_lightCount++] = light; }
+void Scene::addLight(Light* light)
+{
+    m_lights[m_lightCount++] = light;
+}
 
 // ---------------------------------------------------------------------------------------
 // Ray tracer
@@ -99,8 +103,7 @@ bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool p
     return findNearestIn(ownWorld(), ray, hit, distance, primary);
 }
 
-bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
-                       float distanceSq)
+bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight, float distanceSq)
 {
     return isShadowedIn(ownWorld(), shaded, point, light, toLight, distanceSq);
 }
@@ -110,7 +113,8 @@ void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bo
     ++traceDepth;
     Primitive* p = nullptr;
     float t = 0.0f;
-    if (!findNearestIn(world, ray, p, t, primary)) {
+    if (!findNearestIn(world, ray, p, t, primary))
+    {
         colour = Vector3(0.0f, 0.0f, 0.0f);
         --traceDepth;
         return;
@@ -124,10 +128,14 @@ void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bo
     const Material material = *p->material();
 
     Vector3 sum(0.0f, 0.0f, 0.0f);
-    if (!p->m_lit) {
+    if (!p->m_lit)
+    {
         sum = surface;
-    } else {
-        for (int32_t i = 0; i < world.lightCount; ++i) {
+    }
+    else
+    {
+        for (int32_t i = 0; i < world.lightCount; ++i)
+        {
             Light* light = world.lights[i];
             const Vector3 d = light->m_position.minus(point);
             const float dSq = d.dot(d);
@@ -139,7 +147,8 @@ void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bo
         }
     }
 
-    if (material.m_reflectivity > 0.0f && traceDepth <= 1) {
+    if (material.m_reflectivity > 0.0f && traceDepth <= 1)
+    {
         const Vector3 r = normal.scaled(2.0f * normal.dot(toEye)).minus(toEye);
         Ray reflected;
         reflected.origin = point.plus(r.scaled(kReflectionOffset));
@@ -152,34 +161,39 @@ void Scene::traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bo
     --traceDepth;
 }
 
-bool Scene::findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit, float& distance,
-                          bool primary)
+bool Scene::findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit, float& distance, bool primary)
 {
     bool found = false;
     float t = 0.0f;
     // Spheres and planes are tested without a virtual call: the lists hold only their kind.
-    for (int32_t i = 0; i < world.sphereCount; ++i) {
+    for (int32_t i = 0; i < world.sphereCount; ++i)
+    {
         Sphere* s = static_cast<Sphere*>(world.spheres[i]);
         const bool h = primary ? s->Sphere::intersectFromOrigin(ray, t) : s->Sphere::intersect(ray, t);
-        if (h && (!found || t < distance)) {
+        if (h && (!found || t < distance))
+        {
             found = true;
             hit = s;
             distance = t;
         }
     }
-    for (int32_t i = 0; i < world.planeCount; ++i) {
+    for (int32_t i = 0; i < world.planeCount; ++i)
+    {
         Plane* pl = static_cast<Plane*>(world.planes[i]);
         const bool h = primary ? pl->Plane::intersectFromOrigin(ray, t) : pl->Plane::intersect(ray, t);
-        if (h && (!found || t < distance)) {
+        if (h && (!found || t < distance))
+        {
             found = true;
             hit = pl;
             distance = t;
         }
     }
-    for (int32_t i = 0; i < world.cylinderCount; ++i) {
+    for (int32_t i = 0; i < world.cylinderCount; ++i)
+    {
         Primitive* c = world.cylinders[i];
         const bool h = primary ? c->intersectFromOrigin(ray, t) : c->intersect(ray, t);
-        if (h && (!found || t < distance)) {
+        if (h && (!found || t < distance))
+        {
             found = true;
             hit = c;
             distance = t;
@@ -196,18 +210,22 @@ bool Scene::isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vecto
     shadowRay.direction = toLight;
     float t = 0.0f;
     Primitive* cached = light->m_shadowCache;
-    if (cached && cached != shaded) {
+    if (cached && cached != shaded)
+    {
         if (cached->intersect(shadowRay, t) && t * t < distanceSq)
             return true;
     }
     Primitive* const* lists[3] = {world.planes, world.spheres, world.cylinders};
     const int32_t counts[3] = {world.planeCount, world.sphereCount, world.cylinderCount};
-    for (int k = 0; k < 3; ++k) {
-        for (int32_t i = 0; i < counts[k]; ++i) {
+    for (int k = 0; k < 3; ++k)
+    {
+        for (int32_t i = 0; i < counts[k]; ++i)
+        {
             Primitive* q = lists[k][i];
             if (!q->m_castsShadow || q == cached || q == shaded)
                 continue;
-            if (q->intersect(shadowRay, t) && t * t < distanceSq) {
+            if (q->intersect(shadowRay, t) && t * t < distanceSq)
+            {
                 light->m_shadowCache = q;
                 return true;
             }
@@ -216,32 +234,36 @@ bool Scene::isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vecto
     return false;
 }
 
-void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
-                       const Light* light, const Material& material, const Vector3& toLight,
-                       const Vector3& toEye, float distanceSq) const
+void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed, const Light* light,
+                       const Material& material, const Vector3& toLight, const Vector3& toEye, float distanceSq) const
 {
     const Vector3 ambient = surface.scaled(material.m_ambient);
-    if (shadowed) {
+    if (shadowed)
+    {
         out = ambient.times(light->m_colour);
-    } else {
+    }
+    else
+    {
         const float nl = normal.dot(toLight);
         const float diffuse = (nl > 0.0f ? nl : 0.0f) * light->m_intensity;
         Vector3 lit = surface.scaled(diffuse).plus(ambient);
-        if (material.m_specular > 0.0f) {
+        if (material.m_specular > 0.0f)
+        {
             const Vector3 half = toLight.plus(toEye);
             const float halfSq = half.dot(half);
             // A light exactly opposite the eye has no half vector; it adds no highlight
             // (the normalisation would divide by zero and spread NaN through the frame).
-            if (halfSq > 0.0f) {
+            if (halfSq > 0.0f)
+            {
                 const float nh = normal.dot(half.scaled(1.0f / std::sqrt(halfSq)));
-                const float highlight =
-                    std::pow(nh > 0.0f ? nh : 0.0f, material.m_shininess) * light->m_intensity;
+                const float highlight = std::pow(nh > 0.0f ? nh : 0.0f, material.m_shininess) * light->m_intensity;
                 lit = lit.plus(material.m_specularColour.scaled(highlight));
             }
         }
         out = lit.times(light->m_colour);
     }
-    if (light->m_attenuation > 0.0f) {
+    if (light->m_attenuation > 0.0f)
+    {
         const float a = light->m_attenuation * distanceSq;
         out = out.scaled(1.0f / (a > 1.0f ? a : 1.0f));
     }
@@ -253,7 +275,8 @@ void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& norm
 
 void Scene::render(Display& display, int32_t timeMs)
 {
-    if (traceBands(display, timeMs, false)) {
+    if (traceBands(display, timeMs, false))
+    {
         for (const QuadList& band : m_bandQuads)
             band.issue(display);
     }
@@ -261,7 +284,10 @@ void Scene::render(Display& display, int32_t timeMs)
         drawLensFlares(display);
 }
 
-void Scene::traceFrame(Display& display, int32_t timeMs) { traceBands(display, timeMs, true); }
+void Scene::traceFrame(Display& display, int32_t timeMs)
+{
+    traceBands(display, timeMs, true);
+}
 
 void Scene::drawLensFlares(Display& display)
 {
@@ -296,7 +322,8 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     for (QuadList& list : m_bandQuads)
         list.clear();
     const bool copyable = canTraceInParallel();
-    if (copyable && bands >= 2 && tracePool().workerCount() >= 2) {
+    if (copyable && bands >= 2 && tracePool().workerCount() >= 2)
+    {
         traceParallel(display, ray);
         return true;
     }
@@ -307,7 +334,8 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     const bool packets = m_packetTracing && copyable;
     if (packets)
         bandTracer(0).m_packetWorld.build(world);
-    for (int32_t band = 0; band < bands; ++band) {
+    for (int32_t band = 0; band < bands; ++band)
+    {
         target.quads = record ? &m_bandQuads[band] : nullptr;
         if (packets)
             renderBandPackets(target, bandTracer(0), band, ray);
@@ -317,7 +345,10 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     return record;
 }
 
-TracePool& Scene::tracePool() const { return m_tracePool ? *m_tracePool : TracePool::shared(); }
+TracePool& Scene::tracePool() const
+{
+    return m_tracePool ? *m_tracePool : TracePool::shared();
+}
 
 bool Scene::canTraceInParallel() const
 {
@@ -325,7 +356,8 @@ bool Scene::canTraceInParallel() const
         return false;
     // A texture without an image reports through a message box from the sampling path; such
     // frames stay on the calling thread. Other kinds of texture are not known to be safe.
-    for (int32_t i = 0; i < m_primitiveCount; ++i) {
+    for (int32_t i = 0; i < m_primitiveCount; ++i)
+    {
         const Texture* texture = m_primitives[i]->m_material.m_texture;
         if (texture == nullptr || typeid(*texture) == typeid(CheckerTexture))
             continue;
@@ -350,13 +382,13 @@ int32_t Scene::bandCount(int32_t height) const
 }
 
 Scene::BandTarget::BandTarget(const TraceWorld* w, Display* d, QuadList* q)
-    : world(w), display(d), quads(q), width(d->getWidth()), height(d->getHeight()),
-      stride(width + 1), stamps(d->m_sampleStamps), colours(d->m_sampleColours),
-      directions(d->m_rayDirections)
+    : world(w), display(d), quads(q), width(d->getWidth()), height(d->getHeight()), stride(width + 1),
+      stamps(d->m_sampleStamps), colours(d->m_sampleColours), directions(d->m_rayDirections)
 {
 }
 
-struct Scene::ParallelFrame {
+struct Scene::ParallelFrame
+{
     Scene* scene;
     Display* display;
     Ray eye;
@@ -402,12 +434,14 @@ void Scene::traceParallel(Display& display, const Ray& eye)
     const int32_t bands = bandCount(display.getHeight());
     if (static_cast<int32_t>(m_replicas.size()) < workers)
         m_replicas.resize(static_cast<size_t>(workers));
-    for (int32_t w = 1; w < workers; ++w) {
+    for (int32_t w = 1; w < workers; ++w)
+    {
         if (!m_replicas[w])
             m_replicas[w] = std::make_unique<WorldReplica>();
         m_replicas[w]->refresh(*this);
     }
-    if (m_packetTracing) {
+    if (m_packetTracing)
+    {
         for (int32_t w = 0; w < workers; ++w)
             bandTracer(w).m_packetWorld.build(w == 0 ? ownWorld() : m_replicas[w]->world());
     }
@@ -430,7 +464,8 @@ void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
     const int32_t y1 = y0 + s < h ? y0 + s : h;
     // Blocks start every s pixels; the last column ends at the window's edge when the width
     // is not a multiple of s.
-    for (int32_t x0 = 0;; x0 += s) {
+    for (int32_t x0 = 0;; x0 += s)
+    {
         const int32_t x1 = x0 + s < w ? x0 + s : w;
         Vector3 c0, c1, c2, c3;
         sampleInto(target, x0, y0, ray, c0);
@@ -466,7 +501,8 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
     // The corners of the band's first-level blocks.
     tracer.m_pending.clear();
     tracer.m_blocks.clear();
-    for (int32_t x0 = 0;; x0 += s) {
+    for (int32_t x0 = 0;; x0 += s)
+    {
         const int32_t x1 = x0 + s < w ? x0 + s : w;
         tracer.m_blocks.push_back(BandTracer::Block{x0, y0, x1, y1});
         claimSample(target, tracer, x0, y0);
@@ -479,9 +515,11 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
     tracePending(target, tracer, ray.origin);
 
     // Level by level: the blocks blockInto would split, and the points their halves need.
-    while (!tracer.m_blocks.empty()) {
+    while (!tracer.m_blocks.empty())
+    {
         tracer.m_nextBlocks.clear();
-        for (const BandTracer::Block& b : tracer.m_blocks) {
+        for (const BandTracer::Block& b : tracer.m_blocks)
+        {
             const int32_t bw = b.x1 - b.x0 + 1;
             const int32_t bh = b.y1 - b.y0 + 1;
             if (bw <= m_finestBlockPoints || bh <= m_finestBlockPoints)
@@ -490,8 +528,8 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
             const Vector3& c1 = colours[b.x1 + b.y0 * stride];
             const Vector3& c2 = colours[b.x1 + b.y1 * stride];
             const Vector3& c3 = colours[b.x0 + b.y1 * stride];
-            if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
-                && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
+            if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold) &&
+                !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
                 continue;
             const int32_t xm = b.x0 + bw / 2;
             const int32_t ym = b.y0 + bh / 2;
@@ -516,9 +554,11 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
 void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
 {
     const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
-    for (int32_t first = 0; first < total; first += BandTracer::kChunk) {
+    for (int32_t first = 0; first < total; first += BandTracer::kChunk)
+    {
         const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n; ++i)
+        {
             const Vector3& local = target.directions[tracer.m_pending[first + i].index];
             Vector3 direction;
             m_cameraMatrix.transform(local, direction);
@@ -535,10 +575,12 @@ void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& 
 
 void Scene::traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours)
 {
-    if (!m_packetTracing || !WorldReplica::canReplicate(*this)) {
+    if (!m_packetTracing || !WorldReplica::canReplicate(*this))
+    {
         Ray ray;
         ray.origin = eye;
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count; ++i)
+        {
             ray.direction = directions[i];
             trace(colours[i], ray, true);
         }
@@ -547,9 +589,11 @@ void Scene::traceCameraRays(const Vector3& eye, const Vector3* directions, int32
     const TraceWorld world = ownWorld();
     BandTracer& tracer = bandTracer(0);
     tracer.m_packetWorld.build(world);
-    for (int32_t first = 0; first < count; first += BandTracer::kChunk) {
+    for (int32_t first = 0; first < count; first += BandTracer::kChunk)
+    {
         const int32_t n = count - first < BandTracer::kChunk ? count - first : BandTracer::kChunk;
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n; ++i)
+        {
             tracer.m_camera.m_dx[i] = directions[first + i].x;
             tracer.m_camera.m_dy[i] = directions[first + i].y;
             tracer.m_camera.m_dz[i] = directions[first + i].z;
@@ -570,7 +614,8 @@ Primitive* Scene::primitiveAt(const TraceWorld& world, int32_t index)
     return world.cylinders[index - world.planeCount];
 }
 
-namespace {
+namespace
+{
 
 int32_t roundUpToLanes(int32_t n)
 {
@@ -587,7 +632,8 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
 {
     tracer.m_packetRays += count;
     BandTracer::Lanes& c = tracer.m_camera;
-    for (int32_t i = count; i < roundUpToLanes(count); ++i) {
+    for (int32_t i = count; i < roundUpToLanes(count); ++i)
+    {
         c.m_dx[i] = 0.0f;
         c.m_dy[i] = 0.0f;
         c.m_dz[i] = 1.0f;
@@ -598,7 +644,8 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
     // Mirror bounces, one level deep as in trace.
     BandTracer::Lanes& r = tracer.m_bounce;
     int32_t m = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         const Primitive* prim = c.m_primitive[i];
         if (prim == nullptr || !(prim->m_material.m_reflectivity > 0.0f))
             continue;
@@ -617,7 +664,8 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
     }
     if (m == 0)
         return;
-    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
+    for (int32_t j = m; j < roundUpToLanes(m); ++j)
+    {
         r.m_ox[j] = r.m_ox[0];
         r.m_oy[j] = r.m_oy[0];
         r.m_oz[j] = r.m_oz[0];
@@ -625,10 +673,10 @@ void Scene::tracePacket(const TraceWorld& world, BandTracer& tracer, int32_t cou
         r.m_dy[j] = r.m_dy[0];
         r.m_dz[j] = r.m_dz[0];
     }
-    PacketKernels::nearestFrom(tracer.m_packetWorld, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m,
-                               r.m_hit, r.m_t);
+    PacketKernels::nearestFrom(tracer.m_packetWorld, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m, r.m_hit, r.m_t);
     shadeLanes(world, tracer, r, m, nullptr);
-    for (int32_t j = 0; j < m; ++j) {
+    for (int32_t j = 0; j < m; ++j)
+    {
         const int32_t i = r.m_from[j];
         c.m_sum[i] = c.m_sum[i].plus(r.m_sum[j].scaled(c.m_primitive[i]->m_material.m_reflectivity));
     }
@@ -641,9 +689,11 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
 {
     BandTracer& b = tracer;
     Ray ray;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         l.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
-        if (l.m_hit[i] < 0) {
+        if (l.m_hit[i] < 0)
+        {
             l.m_primitive[i] = nullptr;
             continue;
         }
@@ -651,7 +701,8 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
         l.m_primitive[i] = prim;
         ray.origin = eye ? *eye : Vector3(l.m_ox[i], l.m_oy[i], l.m_oz[i]);
         ray.direction = Vector3(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
-        if (l.m_hit[i] >= world.sphereCount) {
+        if (l.m_hit[i] >= world.sphereCount)
+        {
             // Planes and cylinders keep per-hit fields that normalAt and surfaceColour read:
             // their own test again sets them (spheres keep none).
             float t = 0.0f;
@@ -672,7 +723,8 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
     // The lit hits, gathered once for all lights.
     PacketKernels::LitLanes& lit = b.m_lit;
     int32_t m = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         const Primitive* prim = l.m_primitive[i];
         if (prim == nullptr || !prim->m_lit)
             continue;
@@ -705,21 +757,24 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
     if (m == 0 || world.lightCount == 0)
         return;
     // Padding lanes repeat the first one.
-    for (int32_t j = m; j < roundUpToLanes(m); ++j) {
-        for (float* a : {lit.px, lit.py, lit.pz, lit.nx, lit.ny, lit.nz, lit.sx, lit.sy, lit.sz, lit.ex,
-                         lit.ey, lit.ez, lit.ambient, lit.specular, lit.shininess, lit.hx, lit.hy, lit.hz,
-                         lit.sumX, lit.sumY, lit.sumZ})
+    for (int32_t j = m; j < roundUpToLanes(m); ++j)
+    {
+        for (float* a : {lit.px,        lit.py, lit.pz, lit.nx, lit.ny,   lit.nz,      lit.sx,
+                         lit.sy,        lit.sz, lit.ex, lit.ey, lit.ez,   lit.ambient, lit.specular,
+                         lit.shininess, lit.hx, lit.hy, lit.hz, lit.sumX, lit.sumY,    lit.sumZ})
             a[j] = a[0];
         lit.shaded[j] = lit.shaded[0];
     }
     // Light by light, as shadeLight adds them up.
-    for (int32_t li = 0; li < world.lightCount; ++li) {
+    for (int32_t li = 0; li < world.lightCount; ++li)
+    {
         const Light* light = world.lights[li];
         PacketKernels::lightDirections(lit, m, light->m_position.x, light->m_position.y, light->m_position.z);
-        PacketKernels::shadowed(b.m_packetWorld, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz,
-                                lit.distanceSq, lit.shaded, m, lit.shadowed);
+        PacketKernels::shadowed(b.m_packetWorld, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz, lit.distanceSq,
+                                lit.shaded, m, lit.shadowed);
         PacketKernels::shadeLightBegin(lit, m, light->m_intensity);
-        for (int32_t j = 0; j < m; ++j) {
+        for (int32_t j = 0; j < m; ++j)
+        {
             if (lit.power[j] != 0)
                 lit.powered[j] = std::pow(lit.base[j], lit.shininess[j]);
         }
@@ -737,8 +792,8 @@ void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector
     sampleInto(target, x, y, ray, colour);
 }
 
-void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
-                        const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1, const Vector3& c0,
+                        const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const TraceWorld world = ownWorld();
     BandTarget target(&world, &display, nullptr);
@@ -748,7 +803,8 @@ void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int3
 void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
     const int32_t k = x + y * target.stride;
-    if (target.stamps[k] == m_frameNumber) {
+    if (target.stamps[k] == m_frameNumber)
+    {
         colour = target.colours[k];
         return;
     }
@@ -767,20 +823,22 @@ void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_
         target.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
 }
 
-void Scene::blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
-                      const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+void Scene::blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1, const Vector3& c0,
+                      const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
-    if (w <= m_finestBlockPoints || h <= m_finestBlockPoints) {
+    if (w <= m_finestBlockPoints || h <= m_finestBlockPoints)
+    {
         if (w <= 2 || h <= 2)
             emitQuad(target, x0, y0, w, h, c1, c1, c1, c1);
         else
             emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
-    if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold)
-        && !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold)) {
+    if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold) &&
+        !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
+    {
         emitQuad(target, x0, y0, w, h, c0, c1, c2, c3);
         return;
     }
@@ -830,7 +888,8 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
     toCamera.invert();
 
     display.setBlendMode(1);
-    for (int32_t i = 0; i < m_lightCount; ++i) {
+    for (int32_t i = 0; i < m_lightCount; ++i)
+    {
         const Light* light = m_lights[i];
         const Vector3 d = light->m_position.minus(eye.origin);
         const float rSq = d.dot(d);
@@ -855,7 +914,8 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
         sight.origin = eye.origin;
         sight.direction = u;
         bool hidden = false;
-        for (int32_t k = 0; k < m_primitiveCount && !hidden; ++k) {
+        for (int32_t k = 0; k < m_primitiveCount && !hidden; ++k)
+        {
             float th = 0.0f;
             if (m_primitives[k]->intersect(sight, th) && th * th < rSq)
                 hidden = true;
@@ -866,21 +926,22 @@ void Scene::drawLensFlares(Display& display, const Ray& eye)
         const int32_t px = static_cast<int32_t>(static_cast<float>(w) * (sx / planeWidth + 0.5f));
         const int32_t py = static_cast<int32_t>(static_cast<float>(h) * (sy / viewScale + 0.5f));
         const float glow = 1.5f * static_cast<float>(h) * light->m_intensity / r;
-        display.drawTexturedQuad(static_cast<int32_t>(px - glow / 2.0f),
-                                 static_cast<int32_t>(py - glow / 2.0f), static_cast<int32_t>(glow),
-                                 static_cast<int32_t>(glow), m_flareTexture, &light->m_colour);
+        display.drawTexturedQuad(static_cast<int32_t>(px - glow / 2.0f), static_cast<int32_t>(py - glow / 2.0f),
+                                 static_cast<int32_t>(glow), static_cast<int32_t>(glow), m_flareTexture,
+                                 &light->m_colour);
 
         const int32_t vx = 2 * (w / 2) - 2 * px;
         const int32_t vy = 2 * (h / 2) - 2 * py;
-        for (int32_t g = 1; g <= 5; ++g) {
+        for (int32_t g = 1; g <= 5; ++g)
+        {
             const float f = 0.2f * static_cast<float>(g);
             const int32_t gx = static_cast<int32_t>(f * static_cast<float>(vx) + static_cast<float>(px));
             const int32_t gy = static_cast<int32_t>(f * static_cast<float>(vy) + static_cast<float>(py));
             const int32_t side = classicWidth / kGhostSideDivisors[g - 1];
             const float halfSide = static_cast<float>(side) / 2.0f;
             display.drawTexturedQuad(static_cast<int32_t>(static_cast<float>(gx) - halfSide),
-                                     static_cast<int32_t>(static_cast<float>(gy) - halfSide), side,
-                                     side, m_ghostTexture, &light->m_colour);
+                                     static_cast<int32_t>(static_cast<float>(gy) - halfSide), side, side,
+                                     m_ghostTexture, &light->m_colour);
         }
     }
     display.setBlendMode(0);

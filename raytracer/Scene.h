@@ -26,7 +26,8 @@ extern thread_local int32_t traceDepth;
 
 // Base class of the demo's scenes: a world of spheres, planes and cylinders lit by point
 // lights, a camera, the ray tracer and the adaptive block renderer with its lens flares.
-class Scene {
+class Scene
+{
 public:
     static constexpr int32_t kMaxEntries = 1024;
     static constexpr float kSplitThreshold = 0.0075f;
@@ -40,16 +41,16 @@ public:
     int32_t m_sphereCount = 0;
     Primitive* m_cylinders[kMaxEntries];
     int32_t m_cylinderCount = 0;
-    Light* m_lights[kMaxEntries];         // owned
+    Light* m_lights[kMaxEntries]; // owned
     int32_t m_lightCount = 0;
-    int32_t m_flareTexture = -1;          // display texture of "lightflare.tga"; -1 until the first frame
-    int32_t m_ghostTexture = -1;          // display texture of "flare3.tga"; -1 until the first frame
-    Plane m_screenPlane;                  // camera-space plane z = 0, projects lights for the flares
-    int32_t m_finestBlockPoints = 2;      // smallest block side in sample points (2, 3, 5 or 9)
-    int32_t m_initialBlockSize = 8;       // first-level block side in pixels
+    int32_t m_flareTexture = -1;     // display texture of "lightflare.tga"; -1 until the first frame
+    int32_t m_ghostTexture = -1;     // display texture of "flare3.tga"; -1 until the first frame
+    Plane m_screenPlane;             // camera-space plane z = 0, projects lights for the flares
+    int32_t m_finestBlockPoints = 2; // smallest block side in sample points (2, 3, 5 or 9)
+    int32_t m_initialBlockSize = 8;  // first-level block side in pixels
     bool m_lensFlares = true;
-    Matrix3 m_cameraMatrix;               // camera to world, rebuilt every frame
-    int32_t m_frameNumber = 0;            // +1 at the start of every render
+    Matrix3 m_cameraMatrix;    // camera to world, rebuilt every frame
+    int32_t m_frameNumber = 0; // +1 at the start of every render
     // Camera and shadow rays traced in packets on vector lanes (the same colours as the scalar
     // tracer); false traces every sample through trace, the reference.
     bool m_packetTracing = true;
@@ -94,27 +95,24 @@ public:
     // Colour seen along the ray; primary only for camera rays from this frame's camera position.
     void trace(Vector3& colour, const Ray& ray, bool primary);
     bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
-    bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight,
-                    float distanceSq);
+    bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight, float distanceSq);
     // trace(colours[i], {eye, directions[i]}, true) for every ray, in packets when the world
     // allows it. eye is the point last given to the primitives' setRayOrigin.
     void traceCameraRays(const Vector3& eye, const Vector3* directions, int32_t count, Vector3* colours);
     // The same, on the given world (the scene's own lists or a worker's copy).
     void traceIn(const TraceWorld& world, Vector3& colour, const Ray& ray, bool primary);
-    static bool findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit,
-                              float& distance, bool primary);
-    static bool isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point,
-                             Light* light, const Vector3& toLight, float distanceSq);
+    static bool findNearestIn(const TraceWorld& world, const Ray& ray, Primitive*& hit, float& distance, bool primary);
+    static bool isShadowedIn(const TraceWorld& world, Primitive* shaded, const Vector3& point, Light* light,
+                             const Vector3& toLight, float distanceSq);
     // The scene's own lists as a world.
     TraceWorld ownWorld() const;
-    void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
-                    const Light* light, const Material& material, const Vector3& toLight,
-                    const Vector3& toEye, float distanceSq) const;
+    void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed, const Light* light,
+                    const Material& material, const Vector3& toLight, const Vector3& toEye, float distanceSq) const;
 
     // --- block renderer ---
     void samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour);
-    void renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
-                     const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    void renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1, const Vector3& c0,
+                     const Vector3& c1, const Vector3& c2, const Vector3& c3);
 
     // --- lens flares ---
     void drawLensFlares(Display& display, const Ray& eye);
@@ -131,7 +129,8 @@ protected:
 private:
     // Where one band's samples and quads go: the world its rays are traced in, and either the
     // display (quads drawn at once) or a list (quads recorded for later).
-    struct BandTarget {
+    struct BandTarget
+    {
         BandTarget(const TraceWorld* w, Display* d, QuadList* q);
         const TraceWorld* world;
         Display* display;
@@ -160,10 +159,10 @@ private:
     static Primitive* primitiveAt(const TraceWorld& world, int32_t index);
     BandTracer& bandTracer(int32_t worker);
     void sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour);
-    void blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1,
-                   const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3);
-    void emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
-                  const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    void blockInto(BandTarget& target, int32_t x0, int32_t y0, Ray& ray, int32_t x1, int32_t y1, const Vector3& c0,
+                   const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    void emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
+                  const Vector3& c2, const Vector3& c3);
     // Everything render does before the flares, quads recorded when record is true or when
     // traced on several workers; returns whether they were recorded (and not drawn).
     bool traceBands(Display& display, int32_t timeMs, bool record);
@@ -172,7 +171,7 @@ private:
     static void runBand(void* frame, int32_t worker, int32_t task);
 
     TracePool* m_tracePool = nullptr;
-    Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
+    Vector3 m_eye{0.0f, 0.0f, 0.0f};                       // camera position of the last frame
     std::vector<std::unique_ptr<WorldReplica>> m_replicas; // per worker; worker 0 uses the scene
     std::vector<QuadList> m_bandQuads;
     std::vector<std::unique_ptr<BandTracer>> m_bandTracers; // per worker

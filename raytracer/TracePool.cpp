@@ -3,7 +3,8 @@
 #include <ctime>
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TracePool>& sharedPool()
 {
@@ -46,7 +47,10 @@ int64_t TracePool::threadTimeNs()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-TracePool::Timing TracePool::timing() const { return m_timing; }
+TracePool::Timing TracePool::timing() const
+{
+    return m_timing;
+}
 
 int32_t TracePool::hardwareWorkerCount()
 {
@@ -75,13 +79,15 @@ int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t
 {
     const bool timed = m_taskTiming;
     int64_t longest = 0;
-    for (;;) {
+    for (;;)
+    {
         const int32_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed);
         if (task >= taskCount)
             return longest;
         const int64_t start = timed ? threadTimeNs() : 0;
         fn(context, worker, task);
-        if (timed) {
+        if (timed)
+        {
             const int64_t spent = threadTimeNs() - start;
             longest = spent > longest ? spent : longest;
         }
@@ -92,7 +98,8 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
 {
     if (taskCount <= 0)
         return;
-    if (m_threads.empty() || taskCount == 1) {
+    if (m_threads.empty() || taskCount == 1)
+    {
         const int64_t start = threadTimeNs();
         for (int32_t task = 0; task < taskCount; ++task)
             fn(context, 0, task);
@@ -124,7 +131,8 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
     m_taskNs[0] = spent;
     int64_t busiest = 0;
     int64_t total = 0;
-    for (int64_t& ns : m_taskNs) {
+    for (int64_t& ns : m_taskNs)
+    {
         busiest = ns > busiest ? ns : busiest;
         total += ns;
         ns = 0;
@@ -141,7 +149,8 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
 void TracePool::workerLoop(int32_t worker)
 {
     uint64_t seen = 0;
-    for (;;) {
+    for (;;)
+    {
         TaskFunction fn = nullptr;
         void* context = nullptr;
         int32_t taskCount = 0;

@@ -13,7 +13,8 @@
 // task's worker varies from run to run; callers keep per-worker state indexed by worker.
 // Idle workers sleep on a condition variable (no spinning), so they leave the cores to the
 // GL driver's own threads between frames.
-class TracePool {
+class TracePool
+{
 public:
     using TaskFunction = void (*)(void* context, int32_t worker, int32_t task);
 
@@ -39,7 +40,8 @@ public:
     // total / workers + (1 - 1 / workers) x longest task, which holds for any order in which
     // workers that each have a core of their own take the tasks. A frame's cost with a core per
     // worker is at most the caller's time outside tasks plus that bound.
-    struct Timing {
+    struct Timing
+    {
         int64_t callerTaskNs = 0;
         int64_t criticalPathNs = 0;
         int64_t taskNs = 0;
@@ -68,8 +70,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    uint64_t m_generation = 0;  // +1 per run; workers wait for a new one
-    int32_t m_active = 0;       // pool threads that joined a run and have not left it
+    uint64_t m_generation = 0; // +1 per run; workers wait for a new one
+    int32_t m_active = 0;      // pool threads that joined a run and have not left it
     bool m_stopping = false;
 
     TaskFunction m_function = nullptr;

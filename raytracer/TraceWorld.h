@@ -8,7 +8,8 @@ class Primitive;
 // The lists one ray tracer works on: the scene's own, or a worker's copy of them. The tracer
 // writes per-hit fields into these primitives and shadow caches into these lights, so a
 // world serves one thread at a time.
-struct TraceWorld {
+struct TraceWorld
+{
     Primitive* const* spheres = nullptr;
     int32_t sphereCount = 0;
     Primitive* const* planes = nullptr;

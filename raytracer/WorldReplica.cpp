@@ -4,12 +4,14 @@
 
 #include "raytracer/Scene.h"
 
-namespace {
+namespace
+{
 
 template <typename Kind>
 bool allOf(Primitive* const* list, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
+    {
         if (typeid(*list[i]) != typeid(Kind))
             return false;
     }
@@ -20,11 +22,11 @@ bool allOf(Primitive* const* list, int32_t count)
 
 bool WorldReplica::canReplicate(const Scene& scene)
 {
-    if (!allOf<Sphere>(scene.m_spheres, scene.m_sphereCount)
-        || !allOf<Plane>(scene.m_planes, scene.m_planeCount)
-        || !allOf<Cylinder>(scene.m_cylinders, scene.m_cylinderCount))
+    if (!allOf<Sphere>(scene.m_spheres, scene.m_sphereCount) || !allOf<Plane>(scene.m_planes, scene.m_planeCount) ||
+        !allOf<Cylinder>(scene.m_cylinders, scene.m_cylinderCount))
         return false;
-    for (int32_t i = 0; i < scene.m_lightCount; ++i) {
+    for (int32_t i = 0; i < scene.m_lightCount; ++i)
+    {
         if (typeid(*scene.m_lights[i]) != typeid(Light))
             return false;
     }
@@ -33,8 +35,8 @@ bool WorldReplica::canReplicate(const Scene& scene)
 
 bool WorldReplica::sameLists(const Scene& scene) const
 {
-    const size_t total = static_cast<size_t>(scene.m_sphereCount + scene.m_planeCount
-                                             + scene.m_cylinderCount + scene.m_lightCount);
+    const size_t total =
+        static_cast<size_t>(scene.m_sphereCount + scene.m_planeCount + scene.m_cylinderCount + scene.m_lightCount);
     if (m_sources.size() != total)
         return false;
     size_t k = 0;
@@ -69,22 +71,26 @@ void WorldReplica::rebuild(const Scene& scene)
     m_planeCopies.reserve(static_cast<size_t>(scene.m_planeCount));
     m_cylinderCopies.reserve(static_cast<size_t>(scene.m_cylinderCount));
     m_lightCopies.reserve(static_cast<size_t>(scene.m_lightCount));
-    for (int32_t i = 0; i < scene.m_sphereCount; ++i) {
+    for (int32_t i = 0; i < scene.m_sphereCount; ++i)
+    {
         m_sources.push_back(scene.m_spheres[i]);
         m_sphereCopies.push_back(*static_cast<const Sphere*>(scene.m_spheres[i]));
         m_spheres.push_back(&m_sphereCopies.back());
     }
-    for (int32_t i = 0; i < scene.m_planeCount; ++i) {
+    for (int32_t i = 0; i < scene.m_planeCount; ++i)
+    {
         m_sources.push_back(scene.m_planes[i]);
         m_planeCopies.push_back(*static_cast<const Plane*>(scene.m_planes[i]));
         m_planes.push_back(&m_planeCopies.back());
     }
-    for (int32_t i = 0; i < scene.m_cylinderCount; ++i) {
+    for (int32_t i = 0; i < scene.m_cylinderCount; ++i)
+    {
         m_sources.push_back(scene.m_cylinders[i]);
         m_cylinderCopies.push_back(*static_cast<const Cylinder*>(scene.m_cylinders[i]));
         m_cylinders.push_back(&m_cylinderCopies.back());
     }
-    for (int32_t i = 0; i < scene.m_lightCount; ++i) {
+    for (int32_t i = 0; i < scene.m_lightCount; ++i)
+    {
         m_sources.push_back(scene.m_lights[i]);
         m_lightCopies.push_back(*scene.m_lights[i]);
         m_lightCopies.back().m_shadowCache = nullptr;
@@ -102,7 +108,8 @@ void WorldReplica::rebuild(const Scene& scene)
 
 void WorldReplica::refresh(const Scene& scene)
 {
-    if (!sameLists(scene)) {
+    if (!sameLists(scene))
+    {
         rebuild(scene);
         return;
     }
@@ -112,7 +119,8 @@ void WorldReplica::refresh(const Scene& scene)
         m_planeCopies[i] = *static_cast<const Plane*>(scene.m_planes[i]);
     for (size_t i = 0; i < m_cylinderCopies.size(); ++i)
         m_cylinderCopies[i] = *static_cast<const Cylinder*>(scene.m_cylinders[i]);
-    for (size_t i = 0; i < m_lightCopies.size(); ++i) {
+    for (size_t i = 0; i < m_lightCopies.size(); ++i)
+    {
         Primitive* const cache = m_lightCopies[i].m_shadowCache;
         m_lightCopies[i] = *scene.m_lights[i];
         m_lightCopies[i].m_shadowCache = cache;

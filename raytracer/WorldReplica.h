@@ -15,7 +15,8 @@ class Scene;
 // primitives' per-hit fields, the lights' shadow caches) lands here instead of in the scene.
 // Textures stay shared; they are only read. Only exact spheres, planes, cylinders and lights
 // can be copied; a scene holding anything else is traced on one thread.
-class WorldReplica {
+class WorldReplica
+{
 public:
     // True when the scene's lists hold only kinds a replica can copy.
     static bool canReplicate(const Scene& scene);
@@ -32,7 +33,7 @@ private:
     bool sameLists(const Scene& scene) const;
     void rebuild(const Scene& scene);
 
-    std::vector<const void*> m_sources;   // the scene's lists, in order, when last built
+    std::vector<const void*> m_sources; // the scene's lists, in order, when last built
     std::vector<Sphere> m_sphereCopies;
     std::vector<Plane> m_planeCopies;
     std::vector<Cylinder> m_cylinderCopies;

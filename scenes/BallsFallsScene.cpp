@@ -13,25 +13,24 @@ void BallsFallsScene::init()
     m_wheel = std::make_unique<ImageTexture>();
     m_wheel->loadTGA("red011.tga");
 
-    const Material floor =
-        SceneKit::material({0.7f, 0.9f, 0.7f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
+    const Material floor = SceneKit::material({0.7f, 0.9f, 0.7f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
     const Material yellow = SceneKit::material({0.8f, 0.8f, 0.2f}, 0.3f, 0.0f, 0.0f, 0.0f);
     const Material green = SceneKit::material({0.2f, 0.8f, 0.2f}, 0.3f, 0.0f, 0.0f, 0.0f);
-    const Material wheel = SceneKit::material({0.8f, 0.2f, 0.2f}, 0.3f, 1.0f, 128.0f, 0.4f,
-                                              m_wheel.get(), 128.0f, 128.0f);
+    const Material wheel =
+        SceneKit::material({0.8f, 0.2f, 0.2f}, 0.3f, 1.0f, 128.0f, 0.4f, m_wheel.get(), 128.0f, 128.0f);
     const Material blue = SceneKit::material({0.2f, 0.2f, 0.8f}, 0.3f, 0.0f, 0.0f, 0.0f);
     const Material silver = SceneKit::material({0.8f, 0.8f, 0.8f}, 0.3f, 1.0f, 128.0f, 0.5f);
 
     addPlane(SceneKit::plane(floor));
-    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));  // left rail
-    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));  // right rail
-    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));    // left post
-    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));    // right post
-    addCylinder(SceneKit::cylinder(wheel, 0.35f, -0.1f, 0.1f));   // wheel
-    addCylinder(SceneKit::cylinder(green, 0.06f, 0.0f, 0.8f));    // wheel post
-    addCylinder(SceneKit::cylinder(blue, 0.05f, -0.1f, 0.8f));    // swinging rod
+    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));    // left rail
+    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));    // right rail
+    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));      // left post
+    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));      // right post
+    addCylinder(SceneKit::cylinder(wheel, 0.35f, -0.1f, 0.1f));     // wheel
+    addCylinder(SceneKit::cylinder(green, 0.06f, 0.0f, 0.8f));      // wheel post
+    addCylinder(SceneKit::cylinder(blue, 0.05f, -0.1f, 0.8f));      // swinging rod
     addSphere(SceneKit::sphere(silver, 0.15f, {0.0f, 0.0f, 0.0f})); // ball
-    addCylinder(SceneKit::cylinder(blue, 0.02f, -0.18f, 0.18f));  // axle
+    addCylinder(SceneKit::cylinder(blue, 0.02f, -0.18f, 0.18f));    // axle
 
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
 }
@@ -40,9 +39,9 @@ void BallsFallsScene::update(int32_t t)
 {
     const double tau = 0.001 * t;
     const double phi = 0.0005 * t;
-    const double beta = 0.25 * std::sin(tau);                         // tilt of the rails
-    const double rho = -0.7 * std::sin(tau);                          // the ball along them
-    const double gamma = std::sin(tau + 1.5707963267948966) / 3.0;    // swing of the rod
+    const double beta = 0.25 * std::sin(tau);                      // tilt of the rails
+    const double rho = -0.7 * std::sin(tau);                       // the ball along them
+    const double gamma = std::sin(tau + 1.5707963267948966) / 3.0; // swing of the rod
     const float tilt = static_cast<float>(beta);
 
     Primitive* p = m_planes[0];
@@ -81,8 +80,8 @@ void BallsFallsScene::update(int32_t t)
     p->commitTransform();
 
     p = m_cylinders[6];
-    SceneKit::place(p, {0.0f, static_cast<float>(0.27 * std::sin(-tau) - 1.5),
-                        static_cast<float>(0.03 - std::cos(-beta))});
+    SceneKit::place(
+        p, {0.0f, static_cast<float>(0.27 * std::sin(-tau) - 1.5), static_cast<float>(0.03 - std::cos(-beta))});
     p->rotateAboutX(static_cast<float>(gamma + 1.5707963267948966));
     p->commitTransform();
 

@@ -9,7 +9,8 @@
 // "Balance": a see-saw on a green mirror floor. Two rails on two posts tilt back and forth,
 // a silver ball runs along them, a rod swings below one end and a red wheel turns beside
 // them. Drawn from its start until the demo ends, so its camera flight loops.
-class BallsFallsScene : public Scene {
+class BallsFallsScene : public Scene
+{
 public:
     CameraPath m_path;
 

@@ -17,14 +17,11 @@ void CandyScene::init()
     m_candy->loadTGA("multi001.tga");
 
     const Vector3 blue(0.3f, 0.3f, 0.8f);
-    addPlane(SceneKit::plane(
-        SceneKit::material(blue, 0.2f, 0.0f, 0.0f, 0.8f, m_marble.get(), 64.0f, 64.0f)));
-    addCylinder(SceneKit::cylinder(
-        SceneKit::material(blue, 0.4f, 0.0f, 0.0f, 0.0f, m_wood.get(), 128.0f, 128.0f),
-        0.1f, -1.0f, 1.0f));
-    addSphere(SceneKit::sphere(
-        SceneKit::material(blue, 0.4f, 0.3f, 38.4f, 0.7f, m_candy.get(), 256.0f, 256.0f),
-        0.5f, {0.0f, 0.0f, 0.0f}));
+    addPlane(SceneKit::plane(SceneKit::material(blue, 0.2f, 0.0f, 0.0f, 0.8f, m_marble.get(), 64.0f, 64.0f)));
+    addCylinder(SceneKit::cylinder(SceneKit::material(blue, 0.4f, 0.0f, 0.0f, 0.0f, m_wood.get(), 128.0f, 128.0f), 0.1f,
+                                   -1.0f, 1.0f));
+    addSphere(SceneKit::sphere(SceneKit::material(blue, 0.4f, 0.3f, 38.4f, 0.7f, m_candy.get(), 256.0f, 256.0f), 0.5f,
+                               {0.0f, 0.0f, 0.0f}));
 
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 0.8f, 1.0f}, 1.0f, 0.1f));
     addLight(SceneKit::light({-2.0f, -2.0f, 2.0f}, {1.0f, 1.0f, 0.8f}, 1.0f, 0.1f));
@@ -47,12 +44,10 @@ void CandyScene::update(int32_t t)
     SceneKit::place(ball, {0.0f, -1.0f, 0.0f});
     ball->commitTransform();
 
-    m_lights[m_lightCount - 2]->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
-                static_cast<float>(3.0 * std::cos(1.7 * phi + SceneKit::kPi)));
+    m_lights[m_lightCount - 2]->m_position = Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
+                                                     static_cast<float>(3.0 * std::cos(1.7 * phi + SceneKit::kPi)));
     m_lights[m_lightCount - 1]->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f,
-                static_cast<float>(3.0 * std::cos(1.2 * phi)));
+        Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f, static_cast<float>(3.0 * std::cos(1.2 * phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

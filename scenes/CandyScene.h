@@ -8,7 +8,8 @@
 
 // "Candy": a lollipop, a candy ball on a wooden stick, standing on a reflecting marble
 // floor, lit by two coloured lights that wander around it.
-class CandyScene : public Scene {
+class CandyScene : public Scene
+{
 public:
     CameraPath m_path;
 

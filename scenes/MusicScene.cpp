@@ -16,11 +16,9 @@ void MusicScene::init()
 
     const Vector3 blue(0.3f, 0.3f, 0.8f);
     const Material ink = SceneKit::material({0.05f, 0.05f, 0.05f}, 0.4f, 1.0f, 128.0f, 0.7f);
-    addPlane(SceneKit::plane(
-        SceneKit::material(blue, 0.2f, 0.0f, 0.0f, 0.0f, m_staff.get(), 64.0f, 64.0f)));
-    addCylinder(SceneKit::cylinder(
-        SceneKit::material(blue, 0.4f, 0.0f, 0.0f, 0.0f, m_disc.get(), 128.0f, 128.0f),
-        0.5f, -0.1f, 0.1f));
+    addPlane(SceneKit::plane(SceneKit::material(blue, 0.2f, 0.0f, 0.0f, 0.0f, m_staff.get(), 64.0f, 64.0f)));
+    addCylinder(SceneKit::cylinder(SceneKit::material(blue, 0.4f, 0.0f, 0.0f, 0.0f, m_disc.get(), 128.0f, 128.0f), 0.5f,
+                                   -0.1f, 0.1f));
     addSphere(SceneKit::sphere(ink, 0.1f, {0.0f, 0.0f, 0.0f}));
     addCylinder(SceneKit::cylinder(ink, 0.02f, -0.25f, 0.25f));
     addSphere(SceneKit::sphere(ink, 0.1f, {0.0f, 0.0f, 0.0f}));
@@ -69,9 +67,8 @@ void MusicScene::update(int32_t t)
     beam->rotateAboutX(0.20943952f);
     beam->commitTransform();
 
-    m_lights[m_lightCount - 1]->m_position =
-        Vector3(static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)),
-                static_cast<float>(std::sin(phi)));
+    m_lights[m_lightCount - 1]->m_position = Vector3(
+        static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)), static_cast<float>(std::sin(phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

@@ -8,7 +8,8 @@
 
 // "Music": two joined black notes floating over a compact disc that lies on a sheet of
 // music sliding slowly sideways; one light swings through the notes.
-class MusicScene : public Scene {
+class MusicScene : public Scene
+{
 public:
     CameraPath m_path;
 

@@ -11,16 +11,15 @@ void PillsScene::init()
     m_path.prepare();
 
     const Material floor = SceneKit::material({0.7f, 0.5f, 0.3f}, 0.2f, 0.0f, 0.0f, 0.0f);
-    const Material mirror =
-        SceneKit::material({0.1f, 0.1f, 0.1f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
-    const Material pills[3] = {
-        SceneKit::material({0.2f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f),
-        SceneKit::material({0.8f, 0.8f, 0.2f}, 0.2f, 1.0f, 128.0f, 0.7f),
-        SceneKit::material({0.8f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f)};
+    const Material mirror = SceneKit::material({0.1f, 0.1f, 0.1f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
+    const Material pills[3] = {SceneKit::material({0.2f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f),
+                               SceneKit::material({0.8f, 0.8f, 0.2f}, 0.2f, 1.0f, 128.0f, 0.7f),
+                               SceneKit::material({0.8f, 0.2f, 0.8f}, 0.2f, 1.0f, 128.0f, 0.7f)};
 
     addPlane(SceneKit::plane(floor));
     addCylinder(SceneKit::cylinder(mirror, 0.8f, -0.01f, 0.01f));
-    for (const Material& m : pills) {
+    for (const Material& m : pills)
+    {
         addCylinder(SceneKit::cylinder(m, 0.1f, -0.3f, 0.3f));
         addSphere(SceneKit::sphere(m, 0.1f, {0.0f, 0.0f, 0.0f}));
         addSphere(SceneKit::sphere(m, 0.1f, {0.0f, 0.0f, 0.0f}));
@@ -70,8 +69,8 @@ void PillsScene::update(int32_t t)
     placePill(2, 2, {0.2f, 0.2f, 0.2f}, -0.7 * phi, 1.4 * phi);
     placePill(3, 4, {0.2f, 0.2f, -0.2f}, 2.0 * phi, -0.2 * phi);
 
-    m_lights[m_lightCount - 1]->m_position = Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f,
-                                                     static_cast<float>(std::cos(1.2 * phi)));
+    m_lights[m_lightCount - 1]->m_position =
+        Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f, static_cast<float>(std::cos(1.2 * phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

@@ -6,7 +6,8 @@
 // "Blue and yellow / purple pills": three glossy capsules tumbling over a round black mirror
 // on a brown floor; one light circles above them. Each pill is a cylinder closed by two
 // sphere caps that follow the cylinder's axis.
-class PillsScene : public Scene {
+class PillsScene : public Scene
+{
 public:
     CameraPath m_path;
 

@@ -1,7 +1,7 @@
 #include "scenes/SceneKit.h"
 
-Material SceneKit::material(const Vector3& colour, float ambient, float specular, float shininess,
-                            float reflectivity, Texture* texture, float scaleU, float scaleV)
+Material SceneKit::material(const Vector3& colour, float ambient, float specular, float shininess, float reflectivity,
+                            Texture* texture, float scaleU, float scaleV)
 {
     Material m;
     m.m_colour = colour;
@@ -45,8 +45,7 @@ Plane* SceneKit::plane(const Material& material)
     return p;
 }
 
-Light* SceneKit::light(const Vector3& position, const Vector3& colour, float intensity,
-                       float attenuation)
+Light* SceneKit::light(const Vector3& position, const Vector3& colour, float intensity, float attenuation)
 {
     Light* l = new Light();
     l->setPosition(position);

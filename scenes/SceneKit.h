@@ -12,7 +12,8 @@
 
 // The building blocks every scene uses to make its world and to move it: complete materials,
 // primitives shaped and dressed, lights, the per-frame transform pattern and the camera.
-class SceneKit {
+class SceneKit
+{
 public:
     // The rotations' angles as the scenes pass them.
     static constexpr float kHalfPi = 1.5707964f;
@@ -20,16 +21,14 @@ public:
     static constexpr double kPi = 3.141592653589793;
 
     // Every material of the demo has a white highlight.
-    static Material material(const Vector3& colour, float ambient, float specular, float shininess,
-                             float reflectivity, Texture* texture = nullptr, float scaleU = 1.0f,
-                             float scaleV = 1.0f);
+    static Material material(const Vector3& colour, float ambient, float specular, float shininess, float reflectivity,
+                             Texture* texture = nullptr, float scaleU = 1.0f, float scaleV = 1.0f);
 
     static Sphere* sphere(const Material& material, float radius, const Vector3& centre);
     static Cylinder* cylinder(const Material& material, float radius, float zMin, float zMax);
     // A plane casts no shadow.
     static Plane* plane(const Material& material);
-    static Light* light(const Vector3& position, const Vector3& colour, float intensity,
-                        float attenuation);
+    static Light* light(const Vector3& position, const Vector3& colour, float intensity, float attenuation);
 
     // Start of a primitive's per-frame placement: identity rotation and the given position.
     // The caller applies its rotations and then commitTransform.

@@ -5,7 +5,8 @@
 
 // "SheepWorld": a green globe with a fruit tree and a sheep on top, lit by two lights that
 // circle it half a turn apart.
-class SheepScene : public Scene {
+class SheepScene : public Scene
+{
 public:
     CameraPath m_path;
 

@@ -13,8 +13,7 @@ void TicTacScene::init()
     m_checker->m_oddColour = Vector3(0.3f, 0.3f, 0.8f);
     m_checker->m_evenColour = Vector3(0.6f, 0.6f, 0.6f);
 
-    const Material floor =
-        SceneKit::material({0.3f, 0.3f, 0.8f}, 0.5f, 0.0f, 0.0f, 0.0f, m_checker.get(), 1.0f, 1.0f);
+    const Material floor = SceneKit::material({0.3f, 0.3f, 0.8f}, 0.5f, 0.0f, 0.0f, 0.0f, m_checker.get(), 1.0f, 1.0f);
     const Material frame = SceneKit::material({0.5f, 0.5f, 0.5f}, 0.2f, 0.0f, 0.0f, 0.0f);
     const Material rod = SceneKit::material({0.3f, 0.3f, 0.3f}, 0.15f, 0.0f, 0.0f, 0.0f);
     const Material ball = SceneKit::material({0.5f, 0.02f, 0.2f}, 0.25f, 1.0f, 128.0f, 0.7f);
@@ -41,16 +40,19 @@ void TicTacScene::update(int32_t t)
     const float rb = static_cast<Cylinder*>(m_cylinders[4])->m_radius;
     const float yp = 2.0f * rb - (rf + 1.5f);
 
-    auto placeUpright = [](Primitive* p, const Vector3& position) {
+    auto placeUpright = [](Primitive* p, const Vector3& position)
+    {
         SceneKit::place(p, position);
         p->rotateAboutX(SceneKit::kHalfPi);
         p->commitTransform();
     };
-    auto placeStill = [](Primitive* p, const Vector3& position) {
+    auto placeStill = [](Primitive* p, const Vector3& position)
+    {
         SceneKit::place(p, position);
         p->commitTransform();
     };
-    auto placeAlongX = [](Primitive* p, const Vector3& position) {
+    auto placeAlongX = [](Primitive* p, const Vector3& position)
+    {
         SceneKit::place(p, position);
         p->rotateAboutY(SceneKit::kHalfPi);
         p->commitTransform();
@@ -69,7 +71,8 @@ void TicTacScene::update(int32_t t)
     placeStill(m_spheres[1], {-0.25f, 0.0f, 5.0f});
 
     // One outer ball swings while the other hangs at rest.
-    auto placeSwinging = [&](Primitive* rod, Primitive* ball, float pivotX, double theta) {
+    auto placeSwinging = [&](Primitive* rod, Primitive* ball, float pivotX, double theta)
+    {
         SceneKit::place(rod, {pivotX, yp, 5.0f});
         rod->rotateAboutX(SceneKit::kHalfPi);
         rod->rotateAboutY(static_cast<float>(theta));
@@ -78,12 +81,15 @@ void TicTacScene::update(int32_t t)
                           static_cast<float>(1.3 * std::cos(-theta) - 1.3), 5.0f});
     };
     const int k = t % 3000;
-    if (k < 1500) {
+    if (k < 1500)
+    {
         const double theta = 0.3141592653589793 * std::sin(0.0020943951023931952 * k);
         placeSwinging(m_cylinders[8], m_spheres[2], -0.75f, theta);
         placeUpright(m_cylinders[9], {0.75f, yp, 5.0f});
         placeStill(m_spheres[3], {0.75f, 0.0f, 5.0f});
-    } else {
+    }
+    else
+    {
         const double theta = -0.3141592653589793 * std::sin(0.0020943951023931952 * (k - 1500));
         placeUpright(m_cylinders[8], {-0.75f, yp, 5.0f});
         placeStill(m_spheres[2], {-0.75f, 0.0f, 5.0f});
@@ -92,8 +98,7 @@ void TicTacScene::update(int32_t t)
 
     const double psi = 0.0005 * t;
     m_lights[m_lightCount - 1]->m_position =
-        Vector3(static_cast<float>(2.0 * std::sin(1.1 * psi)),
-                static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
+        Vector3(static_cast<float>(2.0 * std::sin(1.1 * psi)), static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
                 static_cast<float>(2.0 * std::sin(1.5 * psi) + 5.0));
 
     SceneKit::placeCamera(m_camera, m_path, t);

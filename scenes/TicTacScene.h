@@ -9,7 +9,8 @@
 // "Tick-tock": a swinging-ball pendulum toy on a checkerboard floor. The two outer balls
 // swing out and back in turn, the left one in the first half of every 3000 ms, the right
 // one in the second half; one light drifts above.
-class TicTacScene : public Scene {
+class TicTacScene : public Scene
+{
 public:
     CameraPath m_path;
 

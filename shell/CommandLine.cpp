@@ -6,20 +6,25 @@
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 
-namespace {
+namespace
+{
 
 // Index of value in a list of choices; -1 when it is not one of them.
-int choiceIndex(const std::string& text, const std::vector<int64_t>& choices) {
+int choiceIndex(const std::string& text, const std::vector<int64_t>& choices)
+{
     int64_t n = 0;
-    if (!OptionParser::parseInteger(text, -1000000, 1000000, n)) return -1;
+    if (!OptionParser::parseInteger(text, -1000000, 1000000, n))
+        return -1;
     for (size_t i = 0; i < choices.size(); ++i)
-        if (choices[i] == n) return static_cast<int>(i);
+        if (choices[i] == n)
+            return static_cast<int>(i);
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
+{
     m_options = DemoApplication::Options();
     OptionParser parser("quorvinal",
                         "Plays the Quorvinal demo. The setup dialog asks for the screen, music and ray tracer\n"
@@ -32,8 +37,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     bool sizeGiven = false;
     parser.addValue(
         "--resolution", "WxH",
-        [this, &presets, &sizeGiven](const std::string& v) -> std::string {
-            if (v == "desktop") {
+        [this, &presets, &sizeGiven](const std::string& v) -> std::string
+        {
+            if (v == "desktop")
+            {
                 m_options.desktopSize = true;
                 return "";
             }
@@ -44,10 +51,12 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             presets.width = w;
             presets.height = h;
             sizeGiven = true;
-            for (int r = 0; r < SetupDialog::kResolutionCount; ++r) {
+            for (int r = 0; r < SetupDialog::kResolutionCount; ++r)
+            {
                 int32_t lw = 0, lh = 0;
                 SetupDialog::resolutionFor(r, lw, lh);
-                if (lw == w && lh == h) presets.resolution = r;
+                if (lw == w && lh == h)
+                    presets.resolution = r;
             }
             return "";
         },
@@ -56,25 +65,31 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(
         "--vsync", "on|off",
-        [this](const std::string& v) -> std::string {
-            if (v != "on" && v != "off") return "invalid vsync '" + v + "' (choose on or off)";
+        [this](const std::string& v) -> std::string
+        {
+            if (v != "on" && v != "off")
+                return "invalid vsync '" + v + "' (choose on or off)";
             m_options.vsync = v == "on";
             return "";
         },
         "wait for the screen's refresh between frames (default on)");
     parser.addValue(
         "--aspect", "fill|4:3",
-        [this](const std::string& v) -> std::string {
-            if (v != "fill" && v != "4:3") return "invalid aspect '" + v + "' (choose fill or 4:3)";
+        [this](const std::string& v) -> std::string
+        {
+            if (v != "fill" && v != "4:3")
+                return "invalid aspect '" + v + "' (choose fill or 4:3)";
             m_options.classicAspect = v == "4:3";
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
     parser.addValue(
         "--bpp", "N",
-        [&presets](const std::string& v) -> std::string {
+        [&presets](const std::string& v) -> std::string
+        {
             const int i = choiceIndex(v, {32, 16});
-            if (i < 0) return "invalid colour depth '" + v + "' (choose 32 or 16)";
+            if (i < 0)
+                return "invalid colour depth '" + v + "' (choose 32 or 16)";
             presets.bitDepth = i;
             return "";
         },
@@ -83,18 +98,22 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "--windowed plays in a window, --fullscreen in full screen (default)");
     parser.addValue(
         "--mixing-rate", "HZ",
-        [&presets](const std::string& v) -> std::string {
+        [&presets](const std::string& v) -> std::string
+        {
             const int i = choiceIndex(v, {22050, 44100});
-            if (i < 0) return "invalid mixing rate '" + v + "' (choose 22050 or 44100)";
+            if (i < 0)
+                return "invalid mixing rate '" + v + "' (choose 22050 or 44100)";
             presets.mixingRate = i;
             return "";
         },
         "audio mixing rate: 22050 (default) or 44100");
     parser.addValue(
         "--audio-device", "N",
-        [this](const std::string& v) -> std::string {
+        [this](const std::string& v) -> std::string
+        {
             int64_t n = 0;
-            if (!OptionParser::parseInteger(v, 0, 1000, n)) return "invalid audio device '" + v + "' (a number from 0)";
+            if (!OptionParser::parseInteger(v, 0, 1000, n))
+                return "invalid audio device '" + v + "' (a number from 0)";
             m_options.presets.audioDevice = static_cast<int>(n);
             m_options.presetDevice = true;
             return "";
@@ -104,16 +123,20 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                       "threads that trace the frames (default 0: every core)");
     parser.addValue(
         "--capture", "FILE",
-        [this](const std::string& v) -> std::string {
-            if (v.empty()) return "--capture needs a file name";
+        [this](const std::string& v) -> std::string
+        {
+            if (v.empty())
+                return "--capture needs a file name";
             m_capture.path = v;
             return "";
         },
         "render the demo into a video file (.mp4, .mkv, .webm, or a name with %d for PNG images and a WAV) "
         "with no window and no sound device, and exit");
     parser.addInteger("--fps", m_capture.fps, 1, 240, "frame rate", "--capture: frames per second (default 60)");
-    auto seconds = [](const char* name, int32_t& target) {
-        return [name, &target](const std::string& v) -> std::string {
+    auto seconds = [](const char* name, int32_t& target)
+    {
+        return [name, &target](const std::string& v) -> std::string
+        {
             double s = 0.0;
             if (!OptionParser::parseDecimal(v, s) || s < 0.0 || s > TimelineSchedule::kEnd / 1000.0)
                 return std::string("invalid ") + name + " '" + v + "' (seconds from 0 to 311)";
@@ -131,8 +154,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     parser.addValue(
         "--present", "composed|quads",
-        [this](const std::string& v) -> std::string {
-            if (v != "composed" && v != "quads") return "invalid presenter '" + v + "' (choose composed or quads)";
+        [this](const std::string& v) -> std::string
+        {
+            if (v != "composed" && v != "quads")
+                return "invalid presenter '" + v + "' (choose composed or quads)";
             m_options.composedFrames = v == "composed";
             return "";
         },
@@ -143,14 +168,17 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "print the numbered audio devices that --audio-device takes, and exit");
     parser.addValue(
         "--detail", "N",
-        [this, &presets](const std::string& v) -> std::string {
+        [this, &presets](const std::string& v) -> std::string
+        {
             m_options.autoDetail = v == "auto";
-            if (m_options.autoDetail) {
+            if (m_options.autoDetail)
+            {
                 presets.detail = 0;
                 return "";
             }
             const int i = choiceIndex(v, {1, 2, 4, 8});
-            if (i < 0) return "invalid detail '" + v + "' (choose 1, 2, 4, 8 or auto)";
+            if (i < 0)
+                return "invalid detail '" + v + "' (choose 1, 2, 4, 8 or auto)";
             presets.detail = i;
             return "";
         },
@@ -160,7 +188,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
     parser.addValue(
         "--start", "SECONDS",
-        [this](const std::string& v) -> std::string {
+        [this](const std::string& v) -> std::string
+        {
             double seconds = 0.0;
             const double endSeconds = TimelineSchedule::kEnd / 1000.0;
             if (!OptionParser::parseDecimal(v, seconds) || seconds < 0.0 || seconds > endSeconds)
@@ -170,31 +199,43 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "start the timeline at this time (0 to 311, default 0)");
     const Action action = parser.parse(argc, argv, out, err);
-    if (action != Action::Run) return action;
+    if (action != Action::Run)
+        return action;
     m_options.threads = m_capture.threads;
-    if (capturing() && m_options.desktopSize) {
-        std::fprintf(err, "quorvinal: --capture needs a size in pixels, not desktop\nTry 'quorvinal --help' for more information.\n");
+    if (capturing() && m_options.desktopSize)
+    {
+        std::fprintf(
+            err,
+            "quorvinal: --capture needs a size in pixels, not desktop\nTry 'quorvinal --help' for more information.\n");
         return Action::Error;
     }
-    if (capturing()) {
+    if (capturing())
+    {
         // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
         m_capture.width = sizeGiven ? presets.width : 1280;
         m_capture.height = sizeGiven ? presets.height : 720;
-        if (m_options.autoDetail) {
-            std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for more information.\n");
+        if (m_options.autoDetail)
+        {
+            std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for "
+                              "more information.\n");
             return Action::Error;
         }
         m_capture.detail = 1 << presets.detail;
         m_capture.lensFlares = presets.lensFlares;
-        if (m_capture.toMs <= m_capture.fromMs) {
+        if (m_capture.toMs <= m_capture.fromMs)
+        {
             std::fprintf(err, "quorvinal: --to must come after --from\nTry 'quorvinal --help' for more information.\n");
             return Action::Error;
         }
         const std::string& p = m_capture.path;
-        const bool h264 = p.size() > 4 && (p.compare(p.size() - 4, 4, ".mp4") == 0 || p.compare(p.size() - 4, 4, ".mkv") == 0);
-        if (h264 && (m_capture.width % 2 != 0 || m_capture.height % 2 != 0)) {
-            std::fprintf(err, "quorvinal: H.264 video needs an even width and height, not %dx%d\n"
-                              "Try 'quorvinal --help' for more information.\n", m_capture.width, m_capture.height);
+        const bool h264 =
+            p.size() > 4 && (p.compare(p.size() - 4, 4, ".mp4") == 0 || p.compare(p.size() - 4, 4, ".mkv") == 0);
+        if (h264 && (m_capture.width % 2 != 0 || m_capture.height % 2 != 0))
+        {
+            std::fprintf(err,
+                         "quorvinal: H.264 video needs an even width and height, not %dx%d\n"
+                         "Try 'quorvinal --help' for more information.\n",
+                         m_capture.width, m_capture.height);
             return Action::Error;
         }
     }

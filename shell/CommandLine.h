@@ -9,7 +9,8 @@
 // The demo's command line: options that preset each setup-dialog choice, one that skips the
 // dialog, and a start time; or --capture with what the video is made of. Without options the
 // demo asks everything in its dialog.
-class CommandLine {
+class CommandLine
+{
 public:
     using Action = OptionParser::Action;
     static constexpr int kExitUsage = OptionParser::kExitUsage;

@@ -15,38 +15,40 @@ class SoundLibrary;
 // music, opens the window, builds the fonts, the six scenes and the credits, starts the music,
 // plays the timeline and shuts everything down in the reverse order. It owns every long-lived
 // object of a run.
-class DemoApplication {
+class DemoApplication
+{
 public:
-    static constexpr int kExitDemoRan = 0;      // the demo ran (to its end, or stopped by the user)
-    static constexpr int kExitNotStarted = 1;   // stopped before the demo started
-    static constexpr int kExitUsage = 2;        // an option named something that does not exist
+    static constexpr int kExitDemoRan = 0;    // the demo ran (to its end, or stopped by the user)
+    static constexpr int kExitNotStarted = 1; // stopped before the demo started
+    static constexpr int kExitUsage = 2;      // an option named something that does not exist
     static constexpr const char* kMusicName = "dezazerudiv.xm";
 
     // Runs the setup dialog; returns SetupDialog::kStart, SetupDialog::kCancel, or -1 when no
     // dialog can be shown at all (the reason has been reported).
     using DialogRunner = std::function<int(SetupDialog&)>;
 
-    struct Options {
-        SetupChoices presets;      // the dialog's selections when it opens
-        bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
-        bool skipDialog = false;   // act as if Start was pressed on the presets
-        int32_t startMs = 0;       // where the timeline starts (0: the beginning)
-        bool listAudioDevices = false;  // print the numbered audio devices and stop
-        bool statistics = false;        // print frame-time statistics per timeline section at the end
-        int32_t threads = 0;            // tracing threads (0: every core)
-        bool autoDetail = false;        // the detail follows the frame times (starting at the finest)
-        double refreshMs = 1000.0 / 60.0;  // the screen's refresh interval, for autoDetail
-        bool desktopSize = false;       // the picture as large as the desktop
-        bool modeSwitch = false;        // full screen switches the screen's mode instead of covering the desktop
-        bool vsync = true;              // frames wait for the screen's refresh
-        bool classicAspect = false;     // the 4:3 picture between black bars instead of filling the window
-        bool composedFrames = true;     // traced blocks composed on the processor, shown as one texture
+    struct Options
+    {
+        SetupChoices presets;             // the dialog's selections when it opens
+        bool presetDevice = false;        // presets.audioDevice was given (otherwise the first device)
+        bool skipDialog = false;          // act as if Start was pressed on the presets
+        int32_t startMs = 0;              // where the timeline starts (0: the beginning)
+        bool listAudioDevices = false;    // print the numbered audio devices and stop
+        bool statistics = false;          // print frame-time statistics per timeline section at the end
+        int32_t threads = 0;              // tracing threads (0: every core)
+        bool autoDetail = false;          // the detail follows the frame times (starting at the finest)
+        double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for autoDetail
+        bool desktopSize = false;         // the picture as large as the desktop
+        bool modeSwitch = false;          // full screen switches the screen's mode instead of covering the desktop
+        bool vsync = true;                // frames wait for the screen's refresh
+        bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
+        bool composedFrames = true;       // traced blocks composed on the processor, shown as one texture
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;
     // sceneFactory makes the scenes (the demo's own by default).
-    DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName,
-                    Display& display, LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings,
+    DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName, Display& display,
+                    LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings,
                     DemoAssembly::SceneFactory sceneFactory = DemoAssembly::SceneFactory());
 
     // The whole run; returns the process exit code.

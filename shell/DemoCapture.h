@@ -13,24 +13,24 @@ class DemoCapture
 {
 public:
     static constexpr int kExitDone = 0;
-    static constexpr int kExitFailed = 1;       // nothing, or no complete file, was written
+    static constexpr int kExitFailed = 1;        // nothing, or no complete file, was written
     static constexpr int kExitInterrupted = 130; // stopped by Ctrl-C; the file holds the frames so far
     static constexpr int32_t kSampleRate = 48000;
 
     struct Options
     {
-        std::string path;         // .mp4, .mkv, .webm, or a name with %d for PNG images and a WAV
+        std::string path; // .mp4, .mkv, .webm, or a name with %d for PNG images and a WAV
         int32_t width = 1280;
         int32_t height = 720;
         int32_t fps = 60;
-        int32_t detail = 1;       // finest block in pixels: 1, 2, 4 or 8
+        int32_t detail = 1; // finest block in pixels: 1, 2, 4 or 8
         bool lensFlares = true;
-        int32_t fromMs = 0;       // the part of the timeline captured: [fromMs, toMs)
+        int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
-        int32_t crf = -1;         // the codec's default quality
-        int32_t supersample = 1;  // n x n samples per pixel, averaged
-        int32_t threads = 0;      // tracing threads; 0: every core
-        bool quiet = false;       // no progress line
+        int32_t crf = -1;        // the codec's default quality
+        int32_t supersample = 1; // n x n samples per pixel, averaged
+        int32_t threads = 0;     // tracing threads; 0: every core
+        bool quiet = false;      // no progress line
     };
 
     // The first frame and the frame after the last of a range at a frame rate.

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
 
     DemoApplication::Options options = commandLine.options();
     TracePool::setSharedWorkerCount(options.threads);
-    demoWindow.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch : SdlWindow::Fullscreen::Desktop);
+    demoWindow.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
+                                                    : SdlWindow::Fullscreen::Desktop);
     demoWindow.setVsync(options.vsync);
     demoDisplay.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
     if (options.autoDetail)
@@ -70,17 +71,15 @@ int main(int argc, char** argv)
     {
         SdlMessageBox::install();
     }
-    demoDisplay.setPresenter(options.composedFrames ? GLDisplay::Presenter::Composed
-                                                                  : GLDisplay::Presenter::Quads);
+    demoDisplay.setPresenter(options.composedFrames ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     int code = 0;
     {
         SdlAudioOutput audio;
         OpenMptSoundLibrary sound(&audio);
         SetupDialogWindow dialogWindow;
-        DemoApplication application(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName,
-                                    demoDisplay, demoWindow,
-                                    [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); },
-                                    demoSettings);
+        DemoApplication application(
+            sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, demoDisplay, demoWindow,
+            [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); }, demoSettings);
         code = application.run(options);
     }
     SDL_Quit();

@@ -10,35 +10,34 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-enum class Kind { Image, Path, Module };
+enum class Kind
+{
+    Image,
+    Path,
+    Module
+};
 
 struct TableAsset
 {
     const char* fileName;
     int32_t identifier;
     Kind kind;
-    int32_t width;   // images
-    int32_t height;  // images
-    int32_t bytes;   // paths
+    int32_t width;  // images
+    int32_t height; // images
+    int32_t bytes;  // paths
 };
 
 const TableAsset tableAssets[] = {
-    {"comp013.tga", 115, Kind::Image, 200, 200, 0},
-    {"flare3.tga", 118, Kind::Image, 128, 128, 0},
-    {"lightflare.tga", 117, Kind::Image, 64, 64, 0},
-    {"marb009.tga", 111, Kind::Image, 128, 128, 0},
-    {"multi001.tga", 113, Kind::Image, 144, 144, 0},
-    {"music023.tga", 114, Kind::Image, 309, 73, 0},
-    {"dezazerudiv.xm", 125, Kind::Module, 0, 0, 0},
-    {"red011.tga", 110, Kind::Image, 96, 96, 0},
-    {"wood057.tga", 112, Kind::Image, 96, 96, 0},
-    {"ballsfalls.pth", 119, Kind::Path, 0, 0, 837},
-    {"candy1.pth", 120, Kind::Path, 0, 0, 677},
-    {"music.pth", 121, Kind::Path, 0, 0, 549},
-    {"pills.pth", 122, Kind::Path, 0, 0, 741},
-    {"sheep.pth", 123, Kind::Path, 0, 0, 613},
+    {"comp013.tga", 115, Kind::Image, 200, 200, 0},  {"flare3.tga", 118, Kind::Image, 128, 128, 0},
+    {"lightflare.tga", 117, Kind::Image, 64, 64, 0}, {"marb009.tga", 111, Kind::Image, 128, 128, 0},
+    {"multi001.tga", 113, Kind::Image, 144, 144, 0}, {"music023.tga", 114, Kind::Image, 309, 73, 0},
+    {"dezazerudiv.xm", 125, Kind::Module, 0, 0, 0},  {"red011.tga", 110, Kind::Image, 96, 96, 0},
+    {"wood057.tga", 112, Kind::Image, 96, 96, 0},    {"ballsfalls.pth", 119, Kind::Path, 0, 0, 837},
+    {"candy1.pth", 120, Kind::Path, 0, 0, 677},      {"music.pth", 121, Kind::Path, 0, 0, 549},
+    {"pills.pth", 122, Kind::Path, 0, 0, 741},       {"sheep.pth", 123, Kind::Path, 0, 0, 613},
     {"tictac.pth", 124, Kind::Path, 0, 0, 581},
 };
 
@@ -88,8 +87,10 @@ TEST_P(TableAssets, OpenByNameWithTheLinkedBytesOfTheResourceFile)
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(bytes == file) << asset.fileName << " differs from resources/" << asset.fileName;
 
-    switch (asset.kind) {
-    case Kind::Image: {
+    switch (asset.kind)
+    {
+    case Kind::Image:
+    {
         ASSERT_GE(bytes.size(), 18u);
         const unsigned char expectedStart[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         EXPECT_EQ(std::memcmp(bytes.data(), expectedStart, 12), 0);

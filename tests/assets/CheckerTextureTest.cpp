@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(CheckerTexture, StartsBlackOnOddWhiteOnEvenWithNoSize)
 {
@@ -31,12 +32,12 @@ TEST(CheckerTexture, UnitSquaresCentredOnIntegersMirroredAboutTheAxes)
         bool odd;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, false},  {1.0f, 0.0f, true},   {-1.0f, 0.0f, true},   {0.6f, 0.4f, true},
-        {1.5f, 0.5f, false},  {0.5f, 0.5f, false},  {2.5f, 0.0f, false},   {-0.6f, 1.0f, false},
-        {3.0f, 4.0f, true},   {-0.4f, -0.4f, false}, {0.4f, -0.6f, true},  {-2.5f, -3.5f, false},
-        {1e9f, 1.0f, true},
+        {0.0f, 0.0f, false}, {1.0f, 0.0f, true},    {-1.0f, 0.0f, true},  {0.6f, 0.4f, true}, {1.5f, 0.5f, false},
+        {0.5f, 0.5f, false}, {2.5f, 0.0f, false},   {-0.6f, 1.0f, false}, {3.0f, 4.0f, true}, {-0.4f, -0.4f, false},
+        {0.4f, -0.6f, true}, {-2.5f, -3.5f, false}, {1e9f, 1.0f, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Vector3 colour(-1.0f, -1.0f, -1.0f);
         checker.sample(c.u, c.v, colour);
         const Vector3& expected = c.odd ? checker.m_oddColour : checker.m_evenColour;

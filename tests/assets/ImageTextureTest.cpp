@@ -11,7 +11,8 @@
 
 // The loader allocates its buffers with new (std::nothrow) []; this test program records the
 // largest such request so a test can see what a hostile header made it ask for.
-namespace {
+namespace
+{
 size_t largestNothrowArray = 0;
 }
 
@@ -38,7 +39,8 @@ void operator delete[](void* block, std::size_t) noexcept
     ::operator delete(block);
 }
 
-namespace {
+namespace
+{
 
 // Tests feed their files in as "red011.tga" (resource 110).
 constexpr int32_t testAsset = 110;
@@ -58,7 +60,8 @@ TEST(ImageTextureLoad, A24BitImageBecomesRgbTexelsWithZeroFourthByte)
     EXPECT_EQ(texture.m_width, 96);
     EXPECT_EQ(texture.m_height, 96);
     ASSERT_NE(texture.m_pixels, nullptr);
-    for (int i = 0; i < 96 * 96; ++i) {
+    for (int i = 0; i < 96 * 96; ++i)
+    {
         const unsigned char* texel = texelBytes(texture, i);
         ASSERT_EQ(texel[0], TgaBuilder::red(i)) << i;
         ASSERT_EQ(texel[1], TgaBuilder::green(i)) << i;
@@ -75,7 +78,8 @@ TEST(ImageTextureLoad, A32BitImageKeepsItsAlpha)
     ASSERT_EQ(texture.loadTGA(testName), 1);
     EXPECT_EQ(texture.m_width, 3);
     EXPECT_EQ(texture.m_height, 2);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         const unsigned char* texel = texelBytes(texture, i);
         EXPECT_EQ(texel[0], TgaBuilder::red(i));
         EXPECT_EQ(texel[1], TgaBuilder::green(i));
@@ -91,7 +95,7 @@ TEST(ImageTextureLoad, TheDescriptorIsIgnoredAndTrailingBytesToo)
     topDown.header[17] = 0x20;
     for (char c : std::string("TRUEVISION"))
         topDown.pixels.push_back(static_cast<unsigned char>(c));
-    bottomUp.header[17] = 0x08;  // alpha bits have no effect either
+    bottomUp.header[17] = 0x08; // alpha bits have no effect either
 
     ImageTexture first;
     ImageTexture second;
@@ -113,23 +117,15 @@ struct RejectedHeader
     const char* what;
     int offset;
     unsigned char value;
-    int32_t width;  // sizes the texture is left with
+    int32_t width; // sizes the texture is left with
     int32_t height;
 };
 
 const RejectedHeader rejectedHeaders[] = {
-    {"image ID", 0, 5, 0, 0},
-    {"colour map", 1, 1, 0, 0},
-    {"run-length encoded", 2, 10, 0, 0},
-    {"colour-mapped", 2, 1, 0, 0},
-    {"colour-map length", 5, 1, 0, 0},
-    {"x origin", 8, 1, 0, 0},
-    {"y origin", 11, 1, 0, 0},
-    {"zero width", 12, 0, 0, 2},
-    {"zero height", 14, 0, 2, 0},
-    {"depth 16", 16, 16, 2, 2},
-    {"depth 8", 16, 8, 2, 2},
-    {"depth 0", 16, 0, 2, 2},
+    {"image ID", 0, 5, 0, 0},      {"colour map", 1, 1, 0, 0},        {"run-length encoded", 2, 10, 0, 0},
+    {"colour-mapped", 2, 1, 0, 0}, {"colour-map length", 5, 1, 0, 0}, {"x origin", 8, 1, 0, 0},
+    {"y origin", 11, 1, 0, 0},     {"zero width", 12, 0, 0, 2},       {"zero height", 14, 0, 2, 0},
+    {"depth 16", 16, 16, 2, 2},    {"depth 8", 16, 8, 2, 2},          {"depth 0", 16, 0, 2, 2},
 };
 
 class ImageTextureRejects : public testing::TestWithParam<RejectedHeader>
@@ -139,7 +135,7 @@ class ImageTextureRejects : public testing::TestWithParam<RejectedHeader>
 TEST_P(ImageTextureRejects, AHeaderOutsideTheSupportedSubset)
 {
     const RejectedHeader& c = GetParam();
-    TgaBuilder tga = TgaBuilder(2, 2, 24).withPattern(16, 32);  // plenty of pixel bytes
+    TgaBuilder tga = TgaBuilder(2, 2, 24).withPattern(16, 32); // plenty of pixel bytes
     tga.header[c.offset] = c.value;
     const AssetOverride asset(testAsset, tga.bytes());
     ImageTexture texture;
@@ -154,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, ImageTextureRejects, testing::ValuesIn(rejecte
 TEST(ImageTextureLoad, ShortFilesAreRejectedWithoutPixels)
 {
     const std::vector<unsigned char> whole = TgaBuilder(4, 4, 24).withPattern(16, 24).bytes();
-    for (size_t length : {size_t(0), size_t(11), size_t(12), size_t(17), size_t(18), whole.size() - 1}) {
+    for (size_t length : {size_t(0), size_t(11), size_t(12), size_t(17), size_t(18), whole.size() - 1})
+    {
         const AssetOverride asset(testAsset, whole.data(), length);
         ImageTexture texture;
         EXPECT_EQ(texture.loadTGA(testName), 0) << length << " bytes";
@@ -219,11 +216,11 @@ struct LinkedImage
 TEST(ImageTextureLoad, EveryLinkedImageLoadsAtItsTabledSize)
 {
     const LinkedImage images[] = {
-        {"comp013.tga", 200, 200}, {"flare3.tga", 128, 128},   {"lightflare.tga", 64, 64},
-        {"marb009.tga", 128, 128}, {"multi001.tga", 144, 144}, {"music023.tga", 309, 73},
-        {"red011.tga", 96, 96},    {"wood057.tga", 96, 96},
+        {"comp013.tga", 200, 200},  {"flare3.tga", 128, 128},  {"lightflare.tga", 64, 64}, {"marb009.tga", 128, 128},
+        {"multi001.tga", 144, 144}, {"music023.tga", 309, 73}, {"red011.tga", 96, 96},     {"wood057.tga", 96, 96},
     };
-    for (const LinkedImage& image : images) {
+    for (const LinkedImage& image : images)
+    {
         ImageTexture texture;
         EXPECT_EQ(texture.loadTGA(image.name), 1) << image.name;
         EXPECT_EQ(texture.m_width, image.width) << image.name;
@@ -240,7 +237,8 @@ protected:
     {
         TgaBuilder tga(width, height, 24);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < width; ++x)
+            {
                 tga.pixels.push_back(7);
                 tga.pixels.push_back(static_cast<unsigned char>(20 + 50 * y));
                 tga.pixels.push_back(static_cast<unsigned char>(10 + 40 * x));
@@ -269,10 +267,9 @@ TEST_F(SampledImage, RoundsHalvesToEvenMirrorsNegativesAndWraps)
         int x, y;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0, 0},   {5.4f, 0.0f, 1, 0},   {-1.2f, 0.0f, 1, 0},  {2.5f, 0.0f, 2, 0},
-        {3.5f, 0.0f, 0, 0},   {0.5f, 0.0f, 0, 0},   {1.5f, 0.0f, 2, 0},   {0.49f, 0.51f, 0, 1},
-        {0.0f, 4.5f, 0, 0},   {0.0f, 5.5f, 0, 2},   {-2.5f, -3.5f, 2, 0}, {6.0f, 7.0f, 2, 3},
-        {1.0f, 2.0f, 1, 2},   {-3.0f, -1.0f, 3, 1}, {400.4f, 401.6f, 0, 2},
+        {0.0f, 0.0f, 0, 0},   {5.4f, 0.0f, 1, 0}, {-1.2f, 0.0f, 1, 0},  {2.5f, 0.0f, 2, 0},   {3.5f, 0.0f, 0, 0},
+        {0.5f, 0.0f, 0, 0},   {1.5f, 0.0f, 2, 0}, {0.49f, 0.51f, 0, 1}, {0.0f, 4.5f, 0, 0},   {0.0f, 5.5f, 0, 2},
+        {-2.5f, -3.5f, 2, 0}, {6.0f, 7.0f, 2, 3}, {1.0f, 2.0f, 1, 2},   {-3.0f, -1.0f, 3, 1}, {400.4f, 401.6f, 0, 2},
     };
     for (const Case& c : cases)
         expectTexel(texture, c.u, c.v, c.x, c.y);
@@ -293,7 +290,8 @@ TEST(ImageTextureSample, AnEmptyTextureIsReportedOnceAndSamplesBlack)
     MessageRecorder recorder;
     ImageTexture texture;
     // A frame samples a texture thousands of times; one message must not become thousands.
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 5000; ++i)
+    {
         Vector3 colour(0.25f, 0.5f, 0.75f);
         texture.sample(i == 0 ? -1.5f : 3.0f, i == 0 ? 2.25f : 0.0f, colour);
         EXPECT_EQ(colour.x, 0.0f);
@@ -302,15 +300,13 @@ TEST(ImageTextureSample, AnEmptyTextureIsReportedOnceAndSamplesBlack)
     }
     ASSERT_EQ(recorder.messages().size(), 1u);
     EXPECT_EQ(recorder.messages()[0].caption, "EXCEPTION");
-    EXPECT_EQ(recorder.messages()[0].text,
-              "u = 1.500000, v = 2.250000, ui = 2, vi = 2, m_width = 0, m_height = 0");
+    EXPECT_EQ(recorder.messages()[0].text, "u = 1.500000, v = 2.250000, ui = 2, vi = 2, m_width = 0, m_height = 0");
     // Another texture that failed is reported on its own.
     ImageTexture other;
     Vector3 colour;
     other.sample(3.0f, 0.0f, colour);
     ASSERT_EQ(recorder.messages().size(), 2u);
-    EXPECT_EQ(recorder.messages()[1].text,
-              "u = 3.000000, v = 0.000000, ui = 3, vi = 0, m_width = 0, m_height = 0");
+    EXPECT_EQ(recorder.messages()[1].text, "u = 3.000000, v = 0.000000, ui = 3, vi = 0, m_width = 0, m_height = 0");
 }
 
 TEST(ImageTextureSample, AFailedLoadWithSizesReportsWrappedTexelCoordinates)
@@ -323,8 +319,7 @@ TEST(ImageTextureSample, AFailedLoadWithSizesReportsWrappedTexelCoordinates)
     Vector3 colour(1.0f, 2.0f, 3.0f);
     texture.sample(5.4f, -6.6f, colour);
     ASSERT_EQ(recorder.messages().size(), 1u);
-    EXPECT_EQ(recorder.messages()[0].text,
-              "u = 5.400000, v = 6.600000, ui = 1, vi = 3, m_width = 4, m_height = 4");
+    EXPECT_EQ(recorder.messages()[0].text, "u = 5.400000, v = 6.600000, ui = 1, vi = 3, m_width = 4, m_height = 4");
     EXPECT_EQ(colour.y, 0.0f);
 }
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct NameCase
 {
     const char* name;
-    int32_t identifier;  // 0: not an asset
+    int32_t identifier; // 0: not an asset
 };
 
 const NameCase nameCases[] = {
@@ -58,7 +59,8 @@ TEST_P(ResourceStreamNames, OpensTheTabledAssetOrReportsAnUnknownResource)
     ResourceStream stream;
     const bool opened = stream.open(c.name, "rb");
     EXPECT_EQ(ResourceStream::identifierOf(c.name), c.identifier);
-    if (c.identifier != 0) {
+    if (c.identifier != 0)
+    {
         ASSERT_TRUE(opened);
         EXPECT_EQ(stream.resource(), c.identifier);
         EXPECT_EQ(stream.tell(), 0);
@@ -67,7 +69,9 @@ TEST_P(ResourceStreamNames, OpensTheTabledAssetOrReportsAnUnknownResource)
         ASSERT_TRUE(AssetStore::find(c.identifier, data, size));
         EXPECT_EQ(stream.size(), size);
         EXPECT_TRUE(recorder.messages().empty());
-    } else {
+    }
+    else
+    {
         EXPECT_FALSE(opened);
         EXPECT_EQ(stream.resource(), 0);
         ASSERT_EQ(recorder.messages().size(), 1u);
@@ -106,7 +110,8 @@ TEST(ResourceStreamNormalise, NamesUpToTheSupportedLengthWorkLongerOnesMatchNoth
     EXPECT_EQ(std::string(key), std::string(499, 'X'));
 
     MessageRecorder recorder;
-    for (size_t length : {500u, 516u, 4096u, 1u << 20}) {
+    for (size_t length : {500u, 516u, 4096u, 1u << 20})
+    {
         std::string name(length - file.size() - 1, 'd');
         name += "/" + file;
         ASSERT_EQ(name.size(), length);
@@ -161,10 +166,7 @@ TEST(ResourceStreamOpen, ReopeningRewinds)
 class HundredByteAsset : public testing::Test
 {
 protected:
-    HundredByteAsset()
-        : m_override(119, makeBytes())
-    {
-    }
+    HundredByteAsset() : m_override(119, makeBytes()) {}
 
     void SetUp() override { ASSERT_TRUE(m_stream.open("ballsfalls.pth", "rb")); }
 
@@ -265,10 +267,11 @@ TEST_F(HundredByteAsset, SeekModes)
     };
     // Applied one after the other.
     const SeekCase cases[] = {
-        {0, 2, 100},   {-18, 2, 82},  {5, 1, 87},   {5, 7, 87},   {9, -1, 87},
-        {-200, 1, -113}, {30, 0, 30}, {-3, 0, -3},  {250, 2, 350}, {0, 1, 350},
+        {0, 2, 100},     {-18, 2, 82}, {5, 1, 87},  {5, 7, 87},    {9, -1, 87},
+        {-200, 1, -113}, {30, 0, 30},  {-3, 0, -3}, {250, 2, 350}, {0, 1, 350},
     };
-    for (const SeekCase& c : cases) {
+    for (const SeekCase& c : cases)
+    {
         EXPECT_EQ(m_stream.seek(c.offset, c.mode), 0);
         EXPECT_EQ(m_stream.tell(), c.expected) << "seek(" << c.offset << ", " << c.mode << ")";
     }

@@ -23,7 +23,8 @@ struct TgaBuilder
     TgaBuilder& withPattern(int count, int depth)
     {
         pixels.clear();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
+        {
             pixels.push_back(blue(i));
             pixels.push_back(green(i));
             pixels.push_back(red(i));

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 // Tests feed their paths in as "sheep.pth" (resource 123).
 constexpr int32_t testAsset = 123;
@@ -17,7 +18,7 @@ struct DemoPath
 {
     const char* name;
     int32_t keys;
-    float x, y, z;  // first key's position
+    float x, y, z; // first key's position
 };
 
 TEST(CameraPathLoad, TheLinkedPathsHaveTheirKeyCountsTimesAndFirstKeys)
@@ -27,7 +28,8 @@ TEST(CameraPathLoad, TheLinkedPathsHaveTheirKeyCountsTimesAndFirstKeys)
         {"music.pth", 17, -4.716f, -2.266f, -6.376f},    {"pills.pth", 23, -1.499f, -4.712f, -9.738f},
         {"sheep.pth", 19, 0.0f, -2.5f, -12.0f},          {"tictac.pth", 18, -6.246f, -0.663f, 3.712f},
     };
-    for (const DemoPath& demo : paths) {
+    for (const DemoPath& demo : paths)
+    {
         CameraPath path;
         ASSERT_TRUE(path.load("", demo.name)) << demo.name;
         ASSERT_EQ(path.keyCount(), demo.keys) << demo.name;
@@ -35,7 +37,8 @@ TEST(CameraPathLoad, TheLinkedPathsHaveTheirKeyCountsTimesAndFirstKeys)
         EXPECT_NEAR(path.key(0).m_position.x, demo.x, 5e-3f) << demo.name;
         EXPECT_NEAR(path.key(0).m_position.y, demo.y, 5e-3f) << demo.name;
         EXPECT_NEAR(path.key(0).m_position.z, demo.z, 5e-3f) << demo.name;
-        for (int32_t i = 0; i < path.keyCount(); ++i) {
+        for (int32_t i = 0; i < path.keyCount(); ++i)
+        {
             const PathKey& key = path.key(i);
             EXPECT_EQ(key.m_time, 2000 * (i + 1)) << demo.name << " key " << i;
             const Quaternion& q = key.m_orientation;
@@ -75,7 +78,8 @@ TEST(CameraPathLoad, AnyNonZeroLoopByteLoops)
         unsigned char flag;
         bool loops;
     } cases[] = {{0, false}, {1, true}, {7, true}, {255, true}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const AssetOverride asset(testAsset, PathBuilder::evenlyKeyed(3, c.flag).bytes());
         CameraPath path;
         ASSERT_TRUE(path.load("", "sheep.pth"));
@@ -90,7 +94,8 @@ TEST(CameraPathLoad, CapacityGrowsInStepsOfFifty)
         int keys;
         int32_t capacity;
     } cases[] = {{0, 50}, {1, 50}, {50, 50}, {51, 100}, {100, 100}, {101, 150}, {250, 250}, {251, 300}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const AssetOverride asset(testAsset, PathBuilder::evenlyKeyed(c.keys).bytes());
         CameraPath path;
         EXPECT_EQ(path.capacity(), 50);
@@ -138,14 +143,16 @@ TEST(CameraPathLoad, CountsTheAssetCannotHoldAreRefusedAndTheLoopFlagKept)
     cases.push_back({"count cut short", {1, 3, 0, 0}});
     cases.push_back({"last key one byte short", std::vector<unsigned char>(whole.begin(), whole.end() - 1)});
     cases.push_back({"half the keys", std::vector<unsigned char>(whole.begin(), whole.begin() + 5 + 48)});
-    for (int32_t count : {4, -1, std::numeric_limits<int32_t>::min(), 0x04000000, 0x40000000,
-                          std::numeric_limits<int32_t>::max()}) {
+    for (int32_t count :
+         {4, -1, std::numeric_limits<int32_t>::min(), 0x04000000, 0x40000000, std::numeric_limits<int32_t>::max()})
+    {
         PathBuilder lying = three;
         lying.overrideCount = true;
         lying.count = count;
         cases.push_back({"oversized count", lying.bytes()});
     }
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const AssetOverride asset(testAsset, c.bytes);
         CameraPath path;
         EXPECT_FALSE(path.load("", "sheep.pth")) << c.what;
@@ -179,9 +186,10 @@ TEST(CameraPathLoad, TheAssetNameIsTheDirectoryFollowedByTheName)
         {"", "tictac.pth", true},
         {"paths/", "tictac.pth", true},
         {"tic", "tac.pth", true},
-        {"paths", "tictac.pth", false},  // "pathstictac.pth"
+        {"paths", "tictac.pth", false}, // "pathstictac.pth"
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         MessageRecorder recorder;
         CameraPath path;
         EXPECT_EQ(path.load(c.dir, c.name), c.found) << c.dir << c.name;

@@ -12,9 +12,10 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-constexpr int32_t testAsset = 123;  // "sheep.pth"
+constexpr int32_t testAsset = 123; // "sheep.pth"
 
 void loadPath(CameraPath& path, const PathBuilder& file)
 {
@@ -69,14 +70,14 @@ TEST(CameraPathNeighbours, WrapOnALoopAndStayOnTheEndKeyOtherwise)
         unsigned char loop;
         int32_t key, previous, next;
     } cases[] = {
-        {1, 0, 2, 1}, {1, 1, 0, 2}, {1, 2, 1, 0},
-        {0, 0, 0, 1}, {0, 1, 0, 2}, {0, 2, 1, 2},
+        {1, 0, 2, 1}, {1, 1, 0, 2}, {1, 2, 1, 0}, {0, 0, 0, 1}, {0, 1, 0, 2}, {0, 2, 1, 2},
     };
     CameraPath open;
     CameraPath looping;
     loadPath(open, threeKeys(0));
     loadPath(looping, threeKeys(1));
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const CameraPath& path = c.loop ? looping : open;
         const PathKey* previous = nullptr;
         const PathKey* next = nullptr;
@@ -106,9 +107,9 @@ TEST(CameraPathPrepare, OneSidedTangentsAtTheEndsOfAnOpenPath)
 {
     CameraPath path;
     loadPath(path, threeKeys(0));
-    expectVector(path.key(0).m_tangentOut, 2, 1, 0, "K0");   // (K1 - K0) / 2
-    expectVector(path.key(1).m_tangentOut, 3, -1, 4, "K1");  // (K2 - K0) / 2
-    expectVector(path.key(2).m_tangentIn, 1, -2, 4, "K2");   // (K2 - K1) / 2
+    expectVector(path.key(0).m_tangentOut, 2, 1, 0, "K0");  // (K1 - K0) / 2
+    expectVector(path.key(1).m_tangentOut, 3, -1, 4, "K1"); // (K2 - K0) / 2
+    expectVector(path.key(2).m_tangentIn, 1, -2, 4, "K2");  // (K2 - K1) / 2
     expectQuaternion(path.key(0).m_orientationTangentOut, -0.5f, 1.0f, 0.0f, 0.0f, "K0 orientation");
     expectQuaternion(path.key(2).m_orientationTangentIn, 0.0f, -1.0f, 2.0f, 1.0f, "K2 orientation");
 }
@@ -155,13 +156,14 @@ TEST_F(SquareLoop, MidpointsFollowTheHermiteSpline)
     // Segment K3 -> K0 (the closing one) with tangents (K0 - K2) / 2 and (K1 - K3) / 2.
     expectVector(at(7000).m_position, -0.25f, 1.0f, 0.0f, "t = 7000");
     // Orientation of K0 -> K1 at u = 0.5: 0.5 q0 + 0.5 q1 + 0.125 (q1 - q3) / 2 - 0.125 (q2 - q0) / 2.
-    expectQuaternion(at(1000).m_orientation, 0.95f + 0.0125f + 0.0125f, 0.05f + 0.00625f, -0.0125f,
-                     -0.01875f, "t = 1000");
+    expectQuaternion(at(1000).m_orientation, 0.95f + 0.0125f + 0.0125f, 0.05f + 0.00625f, -0.0125f, -0.01875f,
+                     "t = 1000");
 }
 
 TEST_F(SquareLoop, PlaybackStartsOverAfterTheLastKeysTime)
 {
-    for (int32_t t : {0, 500, 1000, 2000, 3999, 7500}) {
+    for (int32_t t : {0, 500, 1000, 2000, 3999, 7500})
+    {
         const PathKey first = at(t);
         const PathKey again = at(8000 + t);
         const PathKey third = at(3 * 8000 + t);
@@ -172,7 +174,8 @@ TEST_F(SquareLoop, PlaybackStartsOverAfterTheLastKeysTime)
 
 TEST_F(SquareLoop, NegativeTimesWrapBackFromTheEnd)
 {
-    for (int32_t t : {-1, -500, -1000, -7999, -8000, -8001, -123456, INT32_MIN}) {
+    for (int32_t t : {-1, -500, -1000, -7999, -8000, -8001, -123456, INT32_MIN})
+    {
         const PathKey pose = at(t);
         for (float v : {pose.m_position.x, pose.m_position.y, pose.m_position.z, pose.m_orientation.w,
                         pose.m_orientation.x, pose.m_orientation.y, pose.m_orientation.z})
@@ -200,7 +203,8 @@ TEST(CameraPathEvaluate, AnOpenPathHoldsItsFirstKeyBeforeAndItsLastKeyAfter)
         int32_t t;
         int32_t key;
     } cases[] = {{-5000, 0}, {-1, 0}, {0, 0}, {500, 0}, {999, 0}, {1000, 1}, {3000, 2}, {3001, 2}, {1000000, 2}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         PathKey pose;
         path.evaluate(c.t, pose);
         expectPose(pose, path.key(c.key), std::to_string(c.t).c_str());
@@ -216,7 +220,8 @@ TEST(CameraPathEvaluate, TheEmptyPathGivesTheOriginAndTheIdentity)
 {
     CameraPath path;
     path.prepare();
-    for (int32_t t : {0, 1000, -5}) {
+    for (int32_t t : {0, 1000, -5})
+    {
         PathKey pose;
         pose.m_position = Vector3(5.0f, 6.0f, 7.0f);
         pose.m_orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
@@ -228,13 +233,15 @@ TEST(CameraPathEvaluate, TheEmptyPathGivesTheOriginAndTheIdentity)
 
 TEST(CameraPathEvaluate, ASingleKeyIsAStillCamera)
 {
-    for (unsigned char loop : {0, 1}) {
+    for (unsigned char loop : {0, 1})
+    {
         PathBuilder file;
         file.loop = loop;
         file.add(1, 2, 3, 2000, 0.0f, 1.0f, 0.0f, 0.0f);
         CameraPath path;
         loadPath(path, file);
-        for (int32_t t : {0, 1000, 2000, 2001, 9000}) {
+        for (int32_t t : {0, 1000, 2000, 2001, 9000})
+        {
             PathKey pose;
             path.evaluate(t, pose);
             expectPose(pose, path.key(0), "single key");

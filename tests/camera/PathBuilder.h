@@ -17,10 +17,10 @@ struct PathBuilder
     unsigned char loop = 1;
     std::vector<Key> keys;
     bool overrideCount = false;
-    int32_t count = 0;  // written instead of keys.size() when overrideCount is set
+    int32_t count = 0; // written instead of keys.size() when overrideCount is set
 
-    PathBuilder& add(float x, float y, float z, int32_t time, float w = 1.0f, float qx = 0.0f,
-                     float qy = 0.0f, float qz = 0.0f)
+    PathBuilder& add(float x, float y, float z, int32_t time, float w = 1.0f, float qx = 0.0f, float qy = 0.0f,
+                     float qz = 0.0f)
     {
         keys.push_back({x, y, z, w, qx, qy, qz, time});
         return *this;
@@ -41,7 +41,8 @@ struct PathBuilder
         std::vector<unsigned char> out;
         out.push_back(loop);
         append(overrideCount ? count : static_cast<int32_t>(keys.size()), out);
-        for (const Key& k : keys) {
+        for (const Key& k : keys)
+        {
             for (float f : {k.x, k.y, k.z, k.w, k.qx, k.qy, k.qz})
                 append(f, out);
             append(k.time, out);

@@ -37,7 +37,7 @@ std::vector<float> consumeAll(FrameQueue& queue, std::set<const uint8_t*>& buffe
 TEST(FrameQueue, ItemsComeOutInOrderThroughReusedBuffers)
 {
     FrameQueue queue;
-    queue.configure(16, 3, 10);  // an audio ring smaller than some pushes
+    queue.configure(16, 3, 10); // an audio ring smaller than some pushes
     std::set<const uint8_t*> buffers;
     std::vector<float> seen;
     std::thread consumer([&] { seen = consumeAll(queue, buffers); });
@@ -51,7 +51,7 @@ TEST(FrameQueue, ItemsComeOutInOrderThroughReusedBuffers)
         frame[0] = static_cast<uint8_t>(i);
         queue.endFrame();
         expected.push_back(-static_cast<float>(i) - 1.0f);
-        const size_t count = static_cast<size_t>(i % 4) * 7;  // 0, 7, 14 or 21 values
+        const size_t count = static_cast<size_t>(i % 4) * 7; // 0, 7, 14 or 21 values
         std::vector<float> audio;
         for (size_t k = 0; k < count; ++k)
             audio.push_back(next++);
@@ -79,11 +79,13 @@ TEST(FrameQueue, CancelReleasesAProducerWaitingForABuffer)
     // cancelled, and then with nothing.
     uint8_t* third = reinterpret_cast<uint8_t*>(1);
     bool audioAccepted = true;
-    std::thread producer([&] {
-        third = queue.beginFrame();
-        std::vector<float> audio(20, 0.5f);  // more than the ring holds
-        audioAccepted = queue.pushAudio(audio.data(), audio.size());
-    });
+    std::thread producer(
+        [&]
+        {
+            third = queue.beginFrame();
+            std::vector<float> audio(20, 0.5f); // more than the ring holds
+            audioAccepted = queue.pushAudio(audio.data(), audio.size());
+        });
     queue.cancel();
     producer.join();
     EXPECT_EQ(third, nullptr);
@@ -110,4 +112,4 @@ TEST(FrameQueue, CloseDrainsWhatIsQueuedBeforeTheEnd)
     EXPECT_EQ(queue.beginFrame(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ TEST(OutputFile, WithoutCommitTheTargetStaysAndTheTemporaryGoes)
         OutputFile file;
         ASSERT_TRUE(file.open(existing));
         ASSERT_TRUE(file.write("new", 3));
-    }  // destroyed
+    } // destroyed
     {
         OutputFile file;
         ASSERT_TRUE(file.open(dir / "fresh.bin"));
@@ -144,7 +144,8 @@ TEST(OutputFile, AReadOnlyDirectoryIsAnErrorWithTheReasonAndTheTargetStays)
     ASSERT_EQ(chmod(target.c_str(), 0666), 0);
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     const std::string error = testfiles::runInChild(
-        [&] {
+        [&]
+        {
             OutputFile file;
             if (file.open(target) && file.write("new", 3) && file.commit())
                 return std::string("written");
@@ -165,7 +166,8 @@ TEST(OutputFile, AFullDiskMidwayLeavesTheTargetAsItWas)
     const std::vector<uint8_t> bytes = pattern(200000);
     // The file size limit makes the writes fail the way a full disk does, part way through.
     const std::string error = testfiles::runInChild(
-        [&] {
+        [&]
+        {
             OutputFile file;
             if (!file.open(target))
                 return "open: " + file.error();
@@ -220,4 +222,4 @@ TEST(OutputFile, DevNullTakesTheBytesAndStaysADevice)
     EXPECT_EQ(after.st_rdev, before.st_rdev);
 }
 
-}  // namespace
+} // namespace

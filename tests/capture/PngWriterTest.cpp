@@ -73,7 +73,7 @@ TEST(PngWriter, FilesMatchTheSimplifiedWriterByteForByteAndDecodeToTheirPixels)
     const int32_t height = 23;
     std::vector<uint8_t> rgba = testfiles::testFrame(width, height, 4);
     for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = static_cast<uint8_t>(i * 13);  // alpha that varies
+        rgba[i] = static_cast<uint8_t>(i * 13); // alpha that varies
     const std::vector<uint8_t> rgb = withoutAlpha(rgba);
     for (const Case& c : cases)
     {
@@ -121,9 +121,10 @@ TEST(PngWriter, ImpossibleRequestsAreRefusedWithoutAFile)
     EXPECT_FALSE(writer.write(dir / "a.png", pixels.data(), 0, 8, PngWriter::Format::Rgb8));
     EXPECT_FALSE(writer.write(dir / "b.png", pixels.data(), 8, -1, PngWriter::Format::Rgb8));
     EXPECT_FALSE(writer.write(dir / "c.png", pixels.data(), 8, 8, PngWriter::Format::Rgb8, PngWriter::Format::Rgba8));
-    EXPECT_FALSE(writer.write(dir / "d.png", pixels.data(), 8, 8, PngWriter::Format::Rgba8, PngWriter::Format::Rgba8, 8));
+    EXPECT_FALSE(
+        writer.write(dir / "d.png", pixels.data(), 8, 8, PngWriter::Format::Rgba8, PngWriter::Format::Rgba8, 8));
     EXPECT_FALSE(writer.error().empty());
     EXPECT_TRUE(dir.names().empty());
 }
 
-}  // namespace
+} // namespace

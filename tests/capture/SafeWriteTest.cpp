@@ -25,9 +25,9 @@ using testfiles::writeBytes;
 struct Writer
 {
     const char* name;
-    const char* pathName;    // what the writer is given
-    const char* targetName;  // the file it would put in place
-    std::function<std::string(const std::string& path)> write;  // "" on success, else the error
+    const char* pathName;                                      // what the writer is given
+    const char* targetName;                                    // the file it would put in place
+    std::function<std::string(const std::string& path)> write; // "" on success, else the error
 };
 
 std::string encode(const std::string& path, int32_t sampleRate)
@@ -59,25 +59,42 @@ const std::vector<Writer>& writers()
 {
     static const std::vector<Writer> all = {
         {"PngWriter", "image.png", "image.png",
-         [](const std::string& path) {
+         [](const std::string& path)
+         {
              const std::vector<uint8_t> pixels = testfiles::noiseFrame(128, 128, 3);
              PngWriter writer;
              return writer.write(path, pixels.data(), 128, 128, PngWriter::Format::Rgba8) ? std::string()
-                                                                                           : writer.error();
+                                                                                          : writer.error();
          }},
         {"WavWriter", "sound.wav", "sound.wav",
-         [](const std::string& path) {
+         [](const std::string& path)
+         {
              const std::vector<float> sound = testfiles::sine(48000, 440.0, 0, 48000);
              WavWriter writer;
              if (writer.open(path, 48000) && writer.write(sound.data(), 48000) && writer.finish())
                  return std::string();
              return writer.error();
          }},
-        {"VideoEncoder mp4", "video.mp4", "video.mp4", [](const std::string& path) { return encode(path, 48000); }},
-        {"VideoEncoder mkv", "video.mkv", "video.mkv", [](const std::string& path) { return encode(path, 48000); }},
-        {"VideoEncoder webm", "video.webm", "video.webm", [](const std::string& path) { return encode(path, 48000); }},
+        {"VideoEncoder mp4", "video.mp4", "video.mp4",
+         [](const std::string& path)
+         {
+             return encode(path, 48000);
+         }},
+        {"VideoEncoder mkv", "video.mkv", "video.mkv",
+         [](const std::string& path)
+         {
+             return encode(path, 48000);
+         }},
+        {"VideoEncoder webm", "video.webm", "video.webm",
+         [](const std::string& path)
+         {
+             return encode(path, 48000);
+         }},
         {"VideoEncoder PNG sequence", "frame%d.png", "frame0.png",
-         [](const std::string& path) { return encode(path, 0); }},
+         [](const std::string& path)
+         {
+             return encode(path, 0);
+         }},
     };
     return all;
 }
@@ -145,4 +162,4 @@ TEST(SafeWrite, AFullDiskPartWayLeavesTheTargetAndNoTemporaryFile)
     }
 }
 
-}  // namespace
+} // namespace

@@ -62,7 +62,7 @@ double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     for (size_t i = 0; i < a.size(); ++i)
     {
         if (i % 4 == 3)
-            continue;  // alpha
+            continue; // alpha
         sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
         ++count;
     }
@@ -104,9 +104,9 @@ struct Container
     // comes back. MP4 states it in an edit list and WebM in the track's CodecDelay, so decoders
     // drop it; Matroska has no such field for AAC, so the priming stays in the sound, which
     // starts that much before the first picture instead.
-    int64_t primingKept;  // decoded samples before source sample 0
-    int64_t audioLead;    // how long before the first picture the first audio packet is stamped
-    int32_t codecFrame;   // the last packet is whole: up to a codec frame of padding at the end
+    int64_t primingKept; // decoded samples before source sample 0
+    int64_t audioLead;   // how long before the first picture the first audio packet is stamped
+    int32_t codecFrame;  // the last packet is whole: up to a codec frame of padding at the end
 };
 
 TEST(VideoEncoder, ContainersDecodeToTheFramesRateSizeAndSoundGiven)
@@ -115,7 +115,7 @@ TEST(VideoEncoder, ContainersDecodeToTheFramesRateSizeAndSoundGiven)
         {"mp4", "h264", "aac", 48000, 0, 0, 1024},
         {"mkv", "h264", "aac", 48000, 1024, 1024, 1024},
         {"webm", "vp9", "opus", 48000, 0, 312, 960},
-        {"webm", "vp9", "opus", 44100, 0, 312, 960},  // Opus resamples to 48000 Hz
+        {"webm", "vp9", "opus", 44100, 0, 312, 960}, // Opus resamples to 48000 Hz
     };
     const int32_t frames = 24;
     for (const Container& c : containers)
@@ -139,10 +139,10 @@ TEST(VideoEncoder, ContainersDecodeToTheFramesRateSizeAndSoundGiven)
         EXPECT_EQ(media.m_width, kWidth);
         EXPECT_EQ(media.m_height, kHeight);
         EXPECT_EQ(media.m_pixelFormat, "yuv420p");
-        EXPECT_EQ(media.m_colorPrimaries, 1);  // BT.709
+        EXPECT_EQ(media.m_colorPrimaries, 1); // BT.709
         EXPECT_EQ(media.m_colorTransfer, 1);
         EXPECT_EQ(media.m_colorSpace, 1);
-        EXPECT_EQ(media.m_colorRange, 1);  // limited ("tv") range
+        EXPECT_EQ(media.m_colorRange, 1); // limited ("tv") range
         ASSERT_GT(media.m_frameRateDen, 0);
         EXPECT_DOUBLE_EQ(static_cast<double>(media.m_frameRateNum) / media.m_frameRateDen, kFps);
         ASSERT_EQ(media.m_frameTimes.size(), static_cast<size_t>(frames));
@@ -167,7 +167,7 @@ TEST(VideoEncoder, ContainersDecodeToTheFramesRateSizeAndSoundGiven)
         // before the first picture (within the container's 1 ms clock)...
         EXPECT_NEAR((start - media.m_audioStart) * 48000.0, static_cast<double>(c.audioLead), 48.0);
         if (c.inputRate != 48000)
-            continue;  // (resampled sound is checked by its length only)
+            continue; // (resampled sound is checked by its length only)
         // ...and source sample j is decoded sample primingKept + j, so it plays at j / rate
         // after the first picture.
         const std::vector<float> source = testfiles::sweep(48000, 0, static_cast<size_t>(expected));
@@ -299,7 +299,7 @@ TEST(VideoEncoder, SequencePatternsNameTheirImagesAndSound)
     {
         const char* pattern;
         int64_t number;
-        const char* image;  // "" when the pattern is refused
+        const char* image; // "" when the pattern is refused
         const char* sound;
     };
     const Case cases[] = {
@@ -428,9 +428,9 @@ TEST(VideoEncoder, FramesGoThroughTheSameFewBuffersAndAnEncoderNotFinishedLeaves
             encoder.submitFrame();
         }
         EXPECT_EQ(encoder.framesPushed(), 12);
-    }  // destroyed without finish()
+    } // destroyed without finish()
     EXPECT_LE(buffers.size(), 2u);
     EXPECT_TRUE(dir.names().empty());
 }
 
-}  // namespace
+} // namespace

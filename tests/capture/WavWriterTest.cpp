@@ -52,12 +52,12 @@ TEST(WavWriter, TheHeaderStatesTheLengthWrittenAndTheSamplesFollowIt)
     EXPECT_EQ(u32(file, 4), 36 + dataBytes);
     EXPECT_EQ(std::memcmp(file.data() + 8, "WAVEfmt ", 8), 0);
     EXPECT_EQ(u32(file, 16), 16u);
-    EXPECT_EQ(u16(file, 20), 1);        // PCM
-    EXPECT_EQ(u16(file, 22), 2);        // stereo
-    EXPECT_EQ(u32(file, 24), 44100u);   // rate
-    EXPECT_EQ(u32(file, 28), 176400u);  // bytes per second
-    EXPECT_EQ(u16(file, 32), 4);        // bytes per frame
-    EXPECT_EQ(u16(file, 34), 16);       // bits
+    EXPECT_EQ(u16(file, 20), 1);       // PCM
+    EXPECT_EQ(u16(file, 22), 2);       // stereo
+    EXPECT_EQ(u32(file, 24), 44100u);  // rate
+    EXPECT_EQ(u32(file, 28), 176400u); // bytes per second
+    EXPECT_EQ(u16(file, 32), 4);       // bytes per frame
+    EXPECT_EQ(u16(file, 34), 16);      // bits
     EXPECT_EQ(std::memcmp(file.data() + 36, "data", 4), 0);
     EXPECT_EQ(u32(file, 40), dataBytes);
     for (size_t i = 0; i < samples.size(); ++i)
@@ -93,7 +93,7 @@ TEST(WavWriter, FloatSamplesRoundToSixteenBitsAndClip)
         EXPECT_EQ(WavWriter::toSample(c.value), c.sample) << c.value;
         values.push_back(c.value);
     }
-    values.push_back(0.0f);  // whole frames
+    values.push_back(0.0f); // whole frames
     TempDir dir;
     WavWriter writer;
     ASSERT_TRUE(writer.open(dir / "f.wav", 48000));
@@ -114,7 +114,8 @@ TEST(WavWriter, AFailedWriteLeavesNoFileWithALongerHeaderThanItsData)
     // The disk fills after 64 KiB: a writer that wrote its header up front with the full
     // length would leave a file claiming 192000 bytes of sound it does not hold.
     const std::string result = testfiles::runInChild(
-        [&] {
+        [&]
+        {
             WavWriter writer;
             if (!writer.open(path, 48000))
                 return "open: " + writer.error();
@@ -145,4 +146,4 @@ TEST(WavWriter, AWriterNotFinishedLeavesNoFile)
     EXPECT_TRUE(dir.names().empty());
 }
 
-}  // namespace
+} // namespace

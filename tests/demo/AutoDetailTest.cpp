@@ -4,13 +4,15 @@
 
 #include "demo/AutoDetail.h"
 
-namespace {
+namespace
+{
 
 // Frames of a fixed cost from `from` ms on; returns the detail after each frame.
 std::vector<int32_t> play(AutoDetail& detail, double frameMs, double& now, double seconds)
 {
     std::vector<int32_t> seen;
-    for (const double end = now + seconds * 1000.0; now < end;) {
+    for (const double end = now + seconds * 1000.0; now < end;)
+    {
         now += frameMs;
         seen.push_back(detail.update(frameMs, now));
     }
@@ -20,7 +22,8 @@ std::vector<int32_t> play(AutoDetail& detail, double frameMs, double& now, doubl
 int changes(const std::vector<int32_t>& seen, int32_t before)
 {
     int n = 0;
-    for (int32_t d : seen) {
+    for (int32_t d : seen)
+    {
         n += d != before;
         before = d;
     }
@@ -64,7 +67,8 @@ TEST(AutoDetail, FramesAlternatingAroundTheLimitDoNotFlicker)
     double now = 0.0;
     int flips = 0;
     int32_t last = detail.detail();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 3000; ++i)
+    {
         const double cost = detail.detail() == 1 ? 24.0 : (detail.detail() == 2 ? 12.0 : 6.0);
         now += cost;
         const int32_t d = detail.update(cost, now);

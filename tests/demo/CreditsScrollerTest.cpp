@@ -6,13 +6,15 @@
 #include "demo/CreditsScroller.h"
 #include "tests/support/CallRecordingDisplay.h"
 
-namespace {
+namespace
+{
 
 using Op = CallRecordingDisplay::Op;
 
 // The scroller as the start-up sets it up for a 480-line window: credits font of 28 pixels,
 // white, 0.7 lines per second.
-struct CreditsFixture : ::testing::Test {
+struct CreditsFixture : ::testing::Test
+{
     CreditsScroller credits;
     CallRecordingDisplay display{640, 480};
 
@@ -72,7 +74,8 @@ TEST(CreditsScrollerLines, TheEightyLinesInOrder)
     credits.buildLines();
     ASSERT_EQ(credits.m_lineCount, 80);
     // Every line with text, by index; all others are empty.
-    struct Expected {
+    struct Expected
+    {
         int index;
         const char* text;
     };
@@ -91,11 +94,15 @@ TEST(CreditsScrollerLines, TheEightyLinesInOrder)
         {47, "Kavendor Zoriravorud"},
     };
     int next = 0;
-    for (int i = 0; i < 80; ++i) {
-        if (next < static_cast<int>(std::size(texts)) && texts[next].index == i) {
+    for (int i = 0; i < 80; ++i)
+    {
+        if (next < static_cast<int>(std::size(texts)) && texts[next].index == i)
+        {
             EXPECT_STREQ(credits.m_lines[i], texts[next].text) << "line " << i;
             ++next;
-        } else {
+        }
+        else
+        {
             EXPECT_STREQ(credits.m_lines[i], "") << "line " << i << " should be empty";
         }
     }
@@ -105,14 +112,16 @@ TEST(CreditsScrollerLines, NameOnlyWhatThisBuildUses)
 {
     CreditsScroller credits;
     credits.buildLines();
-    for (int i = 0; i < credits.m_lineCount; ++i) {
+    for (int i = 0; i < credits.m_lineCount; ++i)
+    {
         const std::string line = credits.m_lines[i];
         EXPECT_EQ(line.find("Fmod"), std::string::npos) << line;
         EXPECT_EQ(line.find("FMOD"), std::string::npos) << line;
         EXPECT_EQ(line.find("Downloaded"), std::string::npos) << line;
         EXPECT_EQ(line.find("Visit"), std::string::npos) << "no made-up web site: " << line;
         // Every web address is one of the two real ones.
-        if (line.find("http") != std::string::npos || line.find("www.") != std::string::npos) {
+        if (line.find("http") != std::string::npos || line.find("www.") != std::string::npos)
+        {
             EXPECT_TRUE(line == "https://lib.openmpt.org/" || line == "https://www.libsdl.org/") << line;
         }
     }
@@ -123,7 +132,8 @@ TEST_F(CreditsFixture, AtTimeZeroTheFirstTextEntersAtTheBottomEdge)
     const auto lines = draw(0);
     // Baselines from one spacing down, every 28 pixels, while above 480 + 28.
     ASSERT_EQ(lines.size(), 18u);
-    for (size_t k = 0; k < lines.size(); ++k) {
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
         EXPECT_FLOAT_EQ(lines[k].y, 28.0f * static_cast<float>(k + 1));
         EXPECT_EQ(lines[k].font, 7);
     }
@@ -141,7 +151,8 @@ TEST_F(CreditsFixture, EveryVisibleLineIsMeasuredOnceAndDrawnOnce)
     display.calls.clear();
     credits.draw(display, 0);
     ASSERT_EQ(display.calls.size(), 36u);
-    for (size_t k = 0; k < display.calls.size(); k += 2) {
+    for (size_t k = 0; k < display.calls.size(); k += 2)
+    {
         EXPECT_EQ(display.calls[k].op, Op::Width);
         EXPECT_EQ(display.calls[k + 1].op, Op::Text);
         EXPECT_EQ(display.calls[k].text, display.calls[k + 1].text);
@@ -151,7 +162,8 @@ TEST_F(CreditsFixture, EveryVisibleLineIsMeasuredOnceAndDrawnOnce)
 TEST_F(CreditsFixture, FractionalScrollPositions)
 {
     credits.m_speed = 1.0f;
-    struct Case {
+    struct Case
+    {
         int32_t timeMs;
         int32_t topIndex;
         float topBaseline;
@@ -159,26 +171,30 @@ TEST_F(CreditsFixture, FractionalScrollPositions)
     // x lines scrolled: the top line is line floor(x) mod 80, its baseline at
     // 28 - trunc(frac(x) * 28).
     const Case cases[] = {
-        {2500, 2, 14.0f},      // x = 2.5
-        {16000, 16, 28.0f},    // "THE END" at the top
-        {16999, 16, 1.0f},     // 28 - trunc(0.999 * 28) = 28 - 27
-        {81000, 1, 28.0f},     // past the end of the list: wrapped to the start
-        {160250, 0, 21.0f},    // two rounds; 28 - trunc(0.25 * 28)
+        {2500, 2, 14.0f},   // x = 2.5
+        {16000, 16, 28.0f}, // "THE END" at the top
+        {16999, 16, 1.0f},  // 28 - trunc(0.999 * 28) = 28 - 27
+        {81000, 1, 28.0f},  // past the end of the list: wrapped to the start
+        {160250, 0, 21.0f}, // two rounds; 28 - trunc(0.25 * 28)
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const auto lines = draw(c.timeMs);
         ASSERT_FALSE(lines.empty());
         EXPECT_FLOAT_EQ(lines[0].y, c.topBaseline) << "t = " << c.timeMs;
         // Identify the top line through the first text line below it.
         int32_t textIndex = -1;
-        for (size_t k = 0; k < lines.size() && textIndex < 0; ++k) {
-            if (!lines[k].text.empty()) {
+        for (size_t k = 0; k < lines.size() && textIndex < 0; ++k)
+        {
+            if (!lines[k].text.empty())
+            {
                 for (int32_t i = 0; i < credits.m_lineCount; ++i)
                     if (lines[k].text == credits.m_lines[i])
                         textIndex = i - static_cast<int32_t>(k);
             }
         }
-        if (textIndex >= 0) {
+        if (textIndex >= 0)
+        {
             EXPECT_EQ((textIndex + 80) % 80, c.topIndex) << "t = " << c.timeMs;
         }
     }
@@ -201,7 +217,8 @@ TEST_F(CreditsFixture, TheListRepeatsWithinOneFrame)
 TEST_F(CreditsFixture, TheLastTextLineLeavesAtAbout68Seconds)
 {
     // Line 47 is the last text: it reaches the top edge after 48 lines, 48 / 0.7 s.
-    auto hasText = [](const std::vector<CallRecordingDisplay::Call>& lines) {
+    auto hasText = [](const std::vector<CallRecordingDisplay::Call>& lines)
+    {
         for (const auto& l : lines)
             if (!l.text.empty())
                 return true;
@@ -220,7 +237,7 @@ TEST_F(CreditsFixture, SmallWindowsAdvanceByTheirFontSize)
     credits.m_lineSpacing = 14;
     credits.draw(small, 0);
     const auto lines = small.only(Op::Text);
-    ASSERT_EQ(lines.size(), 18u);  // 14, 28, ... 252 < 240 + 14
+    ASSERT_EQ(lines.size(), 18u); // 14, 28, ... 252 < 240 + 14
     EXPECT_EQ(lines[16].text, "THE END");
     EXPECT_FLOAT_EQ(lines[16].y, 238.0f);
 }

@@ -11,11 +11,13 @@
 #include "tests/support/CallRecordingDisplay.h"
 #include "tests/support/MessageRecorder.h"
 
-namespace {
+namespace
+{
 
 // A scene that notes its construction, initialisation and destruction, and whether the credits
 // were already gone when it was destroyed.
-class NotingScene : public Scene {
+class NotingScene : public Scene
+{
 public:
     NotingScene(int32_t k, std::vector<std::string>& log, const DemoAssembly*& assembly)
         : m_k(k), m_log(log), m_assembly(assembly)
@@ -46,12 +48,12 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
     settings.initialBlockSize = 16;
     settings.lensFlares = false;
     {
-        DemoAssembly demo(display, settings,
-                          [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
+        DemoAssembly demo(display, settings, [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
         watched = &demo;
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
-        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+        {
             const Scene* scene = demo.scene(k);
             ASSERT_NE(scene, nullptr);
             EXPECT_EQ(scene->m_finestBlockPoints, 3) << k;
@@ -66,17 +68,32 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
         watched = nullptr;
     }
     const std::vector<std::string> expected = {
-        "make 0", "make 1", "make 2", "make 3", "make 4", "make 5",
-        "init 0", "init 1", "init 2", "init 3", "init 4", "init 5",
-        "destroy 5 after credits", "destroy 4 after credits", "destroy 3 after credits",
-        "destroy 2 after credits", "destroy 1 after credits", "destroy 0 after credits",
+        "make 0",
+        "make 1",
+        "make 2",
+        "make 3",
+        "make 4",
+        "make 5",
+        "init 0",
+        "init 1",
+        "init 2",
+        "init 3",
+        "init 4",
+        "init 5",
+        "destroy 5 after credits",
+        "destroy 4 after credits",
+        "destroy 3 after credits",
+        "destroy 2 after credits",
+        "destroy 1 after credits",
+        "destroy 0 after credits",
     };
     EXPECT_EQ(log, expected);
 }
 
 TEST(DemoAssembly, ScenesByNameAndDetailSettings)
 {
-    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+    {
         EXPECT_EQ(DemoAssembly::sceneIndex(DemoAssembly::kSceneNames[k]), k);
         EXPECT_NE(DemoAssembly::makeScene(k), nullptr);
     }
@@ -116,11 +133,13 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
 
     std::vector<uint8_t> a(kWidth * kHeight * 3);
     std::vector<uint8_t> b(kWidth * kHeight * 3);
-    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k) {
+    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+    {
         std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
         DemoAssembly::applySettings(*scene, settings);
         scene->init();
-        for (int32_t s : {2000, 17500}) {
+        for (int32_t s : {2000, 17500})
+        {
             demo.drawFrame(TimelineSchedule::sceneStart(k) + s);
             timelineDisplay.readRgb(a.data());
             sceneDisplay.clear(Vector3(0.0f, 0.0f, 0.0f));

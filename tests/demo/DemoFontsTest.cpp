@@ -3,11 +3,13 @@
 #include "demo/DemoFonts.h"
 #include "tests/support/CallRecordingDisplay.h"
 
-namespace {
+namespace
+{
 
 TEST(DemoFonts, SizesForTheDialogsHeights)
 {
-    struct Case {
+    struct Case
+    {
         int32_t height;
         int32_t sizes[5];
     };
@@ -20,7 +22,8 @@ TEST(DemoFonts, SizesForTheDialogsHeights)
         // Other heights scale the 480 sizes: 960 lines double them.
         {960, {112, 80, 240, 152, 56}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int32_t sizes[5] = {};
         DemoFonts::sizesForHeight(c.height, sizes);
         for (int i = 0; i < 5; ++i)
@@ -36,7 +39,8 @@ TEST(DemoFonts, CreatesFiveBoldArialFontsInOrder)
     const auto made = display.only(CallRecordingDisplay::Op::CreateFont);
     ASSERT_EQ(made.size(), 5u);
     const int32_t expected[5] = {28, 20, 60, 38, 14};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         EXPECT_EQ(made[i].text, "Arial");
         EXPECT_EQ(made[i].ih, expected[i]);
         EXPECT_TRUE(made[i].bold);

@@ -6,12 +6,14 @@
 #include "demo/FrameStatistics.h"
 #include "demo/TimelineSchedule.h"
 
-namespace {
+namespace
+{
 
 TEST(FrameStatistics, TimesFallIntoTheirSections)
 {
     using S = TimelineSchedule;
-    struct Case {
+    struct Case
+    {
         int32_t t;
         const char* section;
     };

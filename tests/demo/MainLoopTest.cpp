@@ -15,16 +15,23 @@
 #include "music/SoundLibrary.h"
 #include "tests/support/TimelineDoubles.h"
 
-namespace {
+namespace
+{
 
 using Op = CallRecordingDisplay::Op;
 
 // Events and a clock on a script: every poll takes the next scripted event (none once the
 // script is used up), and the clock moves on by `step` ms whenever no event was waiting, that
 // is, just before each frame.
-class ScriptedPlatform : public LoopPlatform {
+class ScriptedPlatform : public LoopPlatform
+{
 public:
-    enum Event { None, Other, Quit };
+    enum Event
+    {
+        None,
+        Other,
+        Quit
+    };
 
     ScriptedPlatform(uint32_t start, uint32_t step, std::vector<Event> script = {})
         : m_now(start), m_step(step), m_script(std::move(script))
@@ -35,7 +42,8 @@ public:
     {
         ++polls;
         const Event e = m_next < m_script.size() ? m_script[m_next++] : None;
-        if (e == None) {
+        if (e == None)
+        {
             m_now += m_step;
             return false;
         }
@@ -54,7 +62,8 @@ private:
 };
 
 // Records the volume calls; any other music call during the loop is a fault.
-class RecordingSound : public SoundLibrary {
+class RecordingSound : public SoundLibrary
+{
 public:
     float getVersion() override { return 3.4f; }
     bool setOutput(int) override { return unexpected(); }
@@ -98,11 +107,15 @@ MusicModule* fakeSong()
     return reinterpret_cast<MusicModule*>(&storage);
 }
 
-struct MainLoopFixture : ::testing::Test {
+struct MainLoopFixture : ::testing::Test
+{
     CallRecordingDisplay display{640, 480};
     // The demo with marker scenes in place of the six worlds.
     DemoAssembly demo{display, DemoAssembly::settingsFor(1, true),
-                      [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); }};
+                      [](int32_t k) -> std::unique_ptr<Scene>
+                      {
+                          return std::make_unique<MarkerScene>(k);
+                      }};
     RecordingSound sound;
 
     MainLoopFixture()
@@ -117,15 +130,21 @@ struct MainLoopFixture : ::testing::Test {
     {
         std::vector<std::vector<CallRecordingDisplay::Call>> out;
         bool open = false;
-        for (const auto& c : display.calls) {
-            if (c.op == Op::Clear) {
+        for (const auto& c : display.calls)
+        {
+            if (c.op == Op::Clear)
+            {
                 EXPECT_FALSE(open) << "a frame was cleared again before its swap";
                 out.emplace_back();
                 open = true;
-            } else if (c.op == Op::Swap) {
+            }
+            else if (c.op == Op::Swap)
+            {
                 EXPECT_TRUE(open) << "swap without a frame";
                 open = false;
-            } else {
+            }
+            else
+            {
                 EXPECT_TRUE(open) << "drawing outside a frame";
                 if (!out.empty())
                     out.back().push_back(c);
@@ -147,7 +166,8 @@ TEST_F(MainLoopFixture, LateStartPlaysToTheEndWithTheMusicFollowingTheFade)
     const auto drawn = frames();
     ASSERT_EQ(drawn.size(), 21u);
     EXPECT_EQ(loop.framesDrawn(), 21);
-    for (const auto& c : display.only(Op::Clear)) {
+    for (const auto& c : display.only(Op::Clear))
+    {
         EXPECT_FLOAT_EQ(c.colour.x, 0.0f);
         EXPECT_FLOAT_EQ(c.colour.y, 0.0f);
         EXPECT_FLOAT_EQ(c.colour.z, 0.0f);
@@ -159,7 +179,8 @@ TEST_F(MainLoopFixture, LateStartPlaysToTheEndWithTheMusicFollowingTheFade)
     for (size_t i = 1; i < drawn.front().size(); ++i)
         EXPECT_NE(drawn.front()[i].op, Op::Fade);
     EXPECT_TRUE(std::any_of(drawn.front().begin() + 1, drawn.front().end(),
-                            [](const CallRecordingDisplay::Call& c) { return c.op == Op::CentredText || c.op == Op::Text; }));
+                            [](const CallRecordingDisplay::Call& c)
+                            { return c.op == Op::CentredText || c.op == Op::Text; }));
     // The last frame: the scene under a fade beyond black (e = 4250).
     ASSERT_EQ(drawn.back().size(), 2u);
     EXPECT_EQ(drawn.back()[1].op, Op::Fade);
@@ -168,9 +189,9 @@ TEST_F(MainLoopFixture, LateStartPlaysToTheEndWithTheMusicFollowingTheFade)
     // One volume per frame after 307000: 17 frames, from 3750 * 128 / 4000 = 120 down to 0.
     ASSERT_EQ(sound.volumes.size(), 17u);
     EXPECT_EQ(sound.volumes.front(), 120);
-    EXPECT_EQ(sound.volumes[7], 64);  // e = 2000
-    EXPECT_EQ(sound.volumes[15], 0);  // e = 4000
-    EXPECT_EQ(sound.volumes[16], 0);  // e = 4250, not negative
+    EXPECT_EQ(sound.volumes[7], 64); // e = 2000
+    EXPECT_EQ(sound.volumes[15], 0); // e = 4000
+    EXPECT_EQ(sound.volumes[16], 0); // e = 4250, not negative
     for (size_t i = 1; i < sound.volumes.size(); ++i)
         EXPECT_LE(sound.volumes[i], sound.volumes[i - 1]);
     for (MusicModule* song : sound.songs)
@@ -183,7 +204,7 @@ TEST_F(MainLoopFixture, SilentRunMakesNoMusicCall)
     ScriptedPlatform platform(0, 1000);
     MainLoop loop(demo, nullptr, nullptr, platform);
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
-    EXPECT_EQ(frames().size(), 7u);  // 306000 .. 312000
+    EXPECT_EQ(frames().size(), 7u); // 306000 .. 312000
     EXPECT_TRUE(sound.volumes.empty());
 }
 
@@ -193,7 +214,7 @@ TEST_F(MainLoopFixture, StatisticsCountEveryFrameInItsSection)
     FrameStatistics statistics(100);
     MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
-    EXPECT_EQ(statistics.frameCount(), 7);  // 306000 .. 312000
+    EXPECT_EQ(statistics.frameCount(), 7); // 306000 .. 312000
     std::FILE* f = std::tmpfile();
     statistics.print(f);
     std::rewind(f);
@@ -219,7 +240,8 @@ TEST_F(MainLoopFixture, NoFrameIsDrawnWhileEventsWait)
 
 TEST_F(MainLoopFixture, QuitLeavesAtOnceAtAnyMoment)
 {
-    for (int32_t start : {0, 7500, 100000, 250000, 309000}) {
+    for (int32_t start : {0, 7500, 100000, 250000, 309000})
+    {
         display.calls.clear();
         ScriptedPlatform platform(0, 100, {ScriptedPlatform::None, ScriptedPlatform::Quit});
         MainLoop loop(demo, &sound, fakeSong(), platform);
@@ -249,7 +271,7 @@ TEST_F(MainLoopFixture, TheTickCounterMayWrapAround)
     ScriptedPlatform platform(0xFFFFFF00u, 1000);
     MainLoop loop(demo, &sound, fakeSong(), platform);
     EXPECT_EQ(loop.run(306000), MainLoop::Result::TimelineOver);
-    EXPECT_EQ(loop.framesDrawn(), 6);  // 307000 .. 312000
+    EXPECT_EQ(loop.framesDrawn(), 6); // 307000 .. 312000
     EXPECT_EQ(sound.volumes, (std::vector<int>{96, 64, 32, 0, 0}));
 }
 

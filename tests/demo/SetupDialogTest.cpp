@@ -6,9 +6,11 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/StartupDoubles.h"
 
-namespace {
+namespace
+{
 
-struct DialogFixture : ::testing::Test {
+struct DialogFixture : ::testing::Test
+{
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
@@ -16,7 +18,8 @@ struct DialogFixture : ::testing::Test {
     SetupDialog dialog{sound, display, settings};
 };
 
-TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder) {
+TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder)
+{
     const std::vector<std::string> resolutions(SetupDialog::kResolutionEntries,
                                                SetupDialog::kResolutionEntries + SetupDialog::kResolutionCount);
     EXPECT_EQ(resolutions,
@@ -31,7 +34,8 @@ TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder) {
     EXPECT_STREQ(SetupDialog::kInitialBlockSizeEntries[3], "32 x 32");
 }
 
-TEST_F(DialogFixture, OpensOnTheFirstEntriesWithFlaresCheckedAndFullScreen) {
+TEST_F(DialogFixture, OpensOnTheFirstEntriesWithFlaresCheckedAndFullScreen)
+{
     dialog.initialise();
     const SetupChoices& c = dialog.choices();
     EXPECT_EQ(c.resolution, 0);
@@ -45,7 +49,8 @@ TEST_F(DialogFixture, OpensOnTheFirstEntriesWithFlaresCheckedAndFullScreen) {
     EXPECT_EQ(dialog.deviceNames(), sound.devices);
 }
 
-TEST_F(DialogFixture, DeviceCountIsAskedAgainAtEveryStepAndLongNamesAreCut) {
+TEST_F(DialogFixture, DeviceCountIsAskedAgainAtEveryStepAndLongNamesAreCut)
+{
     sound.devices = {std::string(600, 'x'), "second"};
     dialog.initialise();
     EXPECT_EQ(log.startingWith("sound.getNumDrivers").size(), 3u);
@@ -54,7 +59,8 @@ TEST_F(DialogFixture, DeviceCountIsAskedAgainAtEveryStepAndLongNamesAreCut) {
     EXPECT_EQ(dialog.deviceNames()[1], "second");
 }
 
-TEST_F(DialogFixture, WithoutDevicesTheNoSelectionIndexGoesToTheSoundSystem) {
+TEST_F(DialogFixture, WithoutDevicesTheNoSelectionIndexGoesToTheSoundSystem)
+{
     sound.devices.clear();
     dialog.initialise();
     EXPECT_TRUE(dialog.deviceNames().empty());
@@ -67,27 +73,32 @@ TEST_F(DialogFixture, WithoutDevicesTheNoSelectionIndexGoesToTheSoundSystem) {
     EXPECT_EQ(messages.messages().size(), 1u);
 }
 
-TEST_F(DialogFixture, StartMapsEveryDetailAndHiddenBlockSize) {
+TEST_F(DialogFixture, StartMapsEveryDetailAndHiddenBlockSize)
+{
     dialog.initialise();
     const int32_t finest[] = {2, 3, 5, 9};
-    for (int i = 0; i < SetupDialog::kDetailCount; ++i) {
+    for (int i = 0; i < SetupDialog::kDetailCount; ++i)
+    {
         dialog.choices().detail = i;
         dialog.start();
         EXPECT_EQ(settings.finestBlockPoints, finest[i]) << SetupDialog::kDetailEntries[i];
     }
     const int32_t sizes[] = {4, 8, 16, 32};
-    for (int i = 0; i < SetupDialog::kInitialBlockSizeCount; ++i) {
+    for (int i = 0; i < SetupDialog::kInitialBlockSizeCount; ++i)
+    {
         dialog.choices().initialBlockSize = i;
         dialog.start();
         EXPECT_EQ(settings.initialBlockSize, sizes[i]);
     }
 }
 
-TEST(SetupDialogResolution, OutOfRangeSelectionsGiveTheSmallest) {
+TEST(SetupDialogResolution, OutOfRangeSelectionsGiveTheSmallest)
+{
     const int indices[] = {-1, 0, 1, 2, 3, 4, 5};
     const int32_t widths[] = {320, 320, 512, 640, 800, 1024, 320};
     const int32_t heights[] = {240, 240, 384, 480, 600, 768, 240};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i)
+    {
         int32_t w = 0, h = 0;
         SetupDialog::resolutionFor(indices[i], w, h);
         EXPECT_EQ(w, widths[i]) << indices[i];
@@ -99,8 +110,8 @@ TEST(SetupDialogSizes, DesktopFirstThenTheClassicFiveThenTheScreensOtherModes)
 {
     using Size = SetupDialog::Size;
     const std::vector<Size> modes = {{2560, 1440}, {1920, 1080}, {1024, 768}, {640, 480}, {1280, 720}};
-    const std::vector<Size> expected = {{1920, 1080}, {320, 240}, {512, 384}, {640, 480}, {800, 600},
-                                        {1024, 768}, {2560, 1440}, {1280, 720}};
+    const std::vector<Size> expected = {{1920, 1080}, {320, 240},  {512, 384},   {640, 480},
+                                        {800, 600},   {1024, 768}, {2560, 1440}, {1280, 720}};
     EXPECT_EQ(SetupDialog::screenSizes({1920, 1080}, modes), expected);
     // The desktop a classic size: listed once, first.
     const std::vector<Size> classic = SetupDialog::screenSizes({800, 600}, {});

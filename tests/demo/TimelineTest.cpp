@@ -6,7 +6,8 @@
 #include "demo/Timeline.h"
 #include "tests/support/TimelineDoubles.h"
 
-namespace {
+namespace
+{
 
 using Op = CallRecordingDisplay::Op;
 
@@ -24,8 +25,10 @@ std::string describe(const std::vector<CallRecordingDisplay::Call>& calls)
 {
     std::string out;
     char buffer[256];
-    for (const auto& c : calls) {
-        switch (c.op) {
+    for (const auto& c : calls)
+    {
+        switch (c.op)
+        {
         case Op::Text:
             std::snprintf(buffer, sizeof buffer, "text %s", c.text.c_str());
             break;
@@ -56,7 +59,8 @@ std::string describe(const std::vector<CallRecordingDisplay::Call>& calls)
     return out;
 }
 
-struct TimelineFixture : ::testing::Test {
+struct TimelineFixture : ::testing::Test
+{
     CallRecordingDisplay display{640, 480};
     MarkerScenes scenes;
     MarkerCredits credits;
@@ -76,7 +80,8 @@ const char* const kGroup = "text Ka | text v | text endor Zoriravorud";
 TEST_F(TimelineFixture, ItemsAtAndAroundTheirBounds)
 {
     const std::string group = kGroup;
-    struct Case {
+    struct Case
+    {
         int32_t t;
         std::string drawn;
     };
@@ -136,7 +141,7 @@ TEST_F(TimelineFixture, GroupNameIsCentredWithARedThirdLetter)
     timeline.drawItems(4000);
     // The three widths are measured in every frame, in the group font.
     const auto widths = display.only(Op::Width);
-    ASSERT_EQ(widths.size(), 3u);  // full name, "Ka", "v"; the recorder centres on its own
+    ASSERT_EQ(widths.size(), 3u); // full name, "Ka", "v"; the recorder centres on its own
     EXPECT_EQ(widths[0].text, "Kavendor Zoriravorud");
     EXPECT_EQ(widths[1].text, "Ka");
     EXPECT_EQ(widths[2].text, "v");
@@ -153,7 +158,8 @@ TEST_F(TimelineFixture, GroupNameIsCentredWithARedThirdLetter)
     EXPECT_FLOAT_EQ(pieces[2].x, static_cast<float>(x0 + wKa + wV));
     const float reds[3] = {1.0f, 1.0f, 1.0f};
     const float greens[3] = {1.0f, 0.0f, 1.0f};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         EXPECT_FLOAT_EQ(pieces[i].y, 240.0f);
         EXPECT_EQ(pieces[i].font, 11);
         EXPECT_FLOAT_EQ(pieces[i].colour.x, reds[i]);
@@ -164,7 +170,8 @@ TEST_F(TimelineFixture, GroupNameIsCentredWithARedThirdLetter)
 
 TEST_F(TimelineFixture, EachTextUsesItsOwnFont)
 {
-    struct Case {
+    struct Case
+    {
         int32_t t;
         const char* text;
         int32_t font;
@@ -175,12 +182,15 @@ TEST_F(TimelineFixture, EachTextUsesItsOwnFont)
         {15000, "\"SheepWorld\"", 14},
         {165000, "purple pills\"", 14},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         display.calls.clear();
         timeline.drawItems(c.t);
         bool found = false;
-        for (const auto& call : display.only(Op::CentredText)) {
-            if (call.text == c.text) {
+        for (const auto& call : display.only(Op::CentredText))
+        {
+            if (call.text == c.text)
+            {
                 found = true;
                 EXPECT_EQ(call.font, c.font) << c.text;
                 EXPECT_FLOAT_EQ(call.colour.x, 1.0f);
@@ -201,8 +211,7 @@ TEST(TimelineSmallWindow, PositionsFollowTheFontSizesOfA240LineWindow)
     timeline.drawItems(3000);
     // "presents" 1.5 font sizes (20) below the middle; the reveal covers the lower half but
     // its last row.
-    EXPECT_EQ(describe(display.calls),
-              std::string(kGroup) + " | centred presents @150 | darken 0 120 320 119 0.3333");
+    EXPECT_EQ(describe(display.calls), std::string(kGroup) + " | centred presents @150 | darken 0 120 320 119 0.3333");
     display.calls.clear();
     timeline.drawItems(165000);
     // The two Pills lines half a scene-title size (38) above and below the middle.
@@ -211,19 +220,16 @@ TEST(TimelineSmallWindow, PositionsFollowTheFontSizesOfA240LineWindow)
 
 TEST(TimelineEnd, MusicVolumeFollowsTheFinalFade)
 {
-    struct Case {
+    struct Case
+    {
         int32_t t;
         int32_t volume;
     };
     const Case cases[] = {
-        {0, -1},
-        {307000, -1},         // the fade has not started
-        {307001, 127},        // 3999 * 128 / 4000 = 127.97, truncated
-        {308000, 96},
-        {309000, 64},
-        {310999, 0},          // 128 / 4000 truncates to 0
-        {311000, 0},
-        {315000, 0},          // past the end: never negative
+        {0, -1},       {307000, -1},              // the fade has not started
+        {307001, 127},                            // 3999 * 128 / 4000 = 127.97, truncated
+        {308000, 96},  {309000, 64}, {310999, 0}, // 128 / 4000 truncates to 0
+        {311000, 0},   {315000, 0},               // past the end: never negative
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimelineSchedule::musicVolume(c.t), c.volume) << "t = " << c.t;

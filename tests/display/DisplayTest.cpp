@@ -4,7 +4,8 @@
 
 #include "display/ImageDisplay.h"
 
-namespace {
+namespace
+{
 
 void expectDirection(const Display& d, int32_t x, int32_t y, double u, double v)
 {
@@ -51,12 +52,19 @@ TEST(DisplayTest, ConfigureBuildsTheSampleGridWithCameraSpaceDirections)
     EXPECT_EQ(centre.z, 1.0f);
     // Row-major indexing: x + y * (width + 1).
     expectDirection(d, 80, 60, -0.25, -0.2);
-    EXPECT_EQ(d.m_rayDirections[80 + 60 * 321].x, [&] { Vector3 v; d.getRayDirection(80, 60, v); return v.x; }());
+    EXPECT_EQ(d.m_rayDirections[80 + 60 * 321].x,
+              [&]
+              {
+                  Vector3 v;
+                  d.getRayDirection(80, 60, v);
+                  return v.x;
+              }());
 }
 
 TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
 {
-    struct WideDisplay : ImageDisplay {
+    struct WideDisplay : ImageDisplay
+    {
         float getViewScale() override { return 0.5f; }
     } d;
     d.configure(4, 3, 0.8f, 32, false);

@@ -8,12 +8,13 @@
 #include "display/FrameCompositor.h"
 #include "display/ImageDisplay.h"
 
-namespace {
+namespace
+{
 
 // The same quads drawn by the CPU display and composed: every channel within one level.
 TEST(FrameCompositor, QuadsComposeWithinOneLevelOfTheCpuDisplay)
 {
-    constexpr int32_t kWidth = 97;  // not a multiple of any block size
+    constexpr int32_t kWidth = 97; // not a multiple of any block size
     constexpr int32_t kHeight = 61;
     ImageDisplay cpu;
     cpu.configure(kWidth, kHeight, 0.8f, 32, false);
@@ -26,9 +27,13 @@ TEST(FrameCompositor, QuadsComposeWithinOneLevelOfTheCpuDisplay)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> position(-6, 100);
     std::uniform_int_distribution<int> side(1, 9);
-    std::uniform_real_distribution<float> channel(-0.2f, 1.3f);  // colours are never clamped before drawing
-    auto colour = [&]() { return Vector3(channel(random), channel(random), channel(random)); };
-    for (int q = 0; q < 3000; ++q) {
+    std::uniform_real_distribution<float> channel(-0.2f, 1.3f); // colours are never clamped before drawing
+    auto colour = [&]()
+    {
+        return Vector3(channel(random), channel(random), channel(random));
+    };
+    for (int q = 0; q < 3000; ++q)
+    {
         const int32_t x = position(random), y = position(random), w = side(random), h = side(random);
         const Vector3 c[4] = {colour(), colour(), colour(), colour()};
         // Some blocks are flat, as most of a frame is.
@@ -41,7 +46,8 @@ TEST(FrameCompositor, QuadsComposeWithinOneLevelOfTheCpuDisplay)
     std::vector<uint8_t> rgb(kWidth * kHeight * 3);
     cpu.readRgb(rgb.data());
     int worst = 0;
-    for (int32_t i = 0; i < kWidth * kHeight; ++i) {
+    for (int32_t i = 0; i < kWidth * kHeight; ++i)
+    {
         for (int k = 0; k < 3; ++k)
             worst = std::max(worst, std::abs(int(rgb[i * 3 + k]) - int(composed.pixels()[i * 4 + k])));
         EXPECT_EQ(composed.pixels()[i * 4 + 3], 255);
@@ -54,7 +60,8 @@ TEST(FrameCompositor, ClearAndEdgeCases)
     FrameCompositor composed;
     ASSERT_TRUE(composed.resize(4, 3));
     composed.clear(Vector3(2.0f, -1.0f, NAN));
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < 12; ++i)
+    {
         EXPECT_EQ(composed.pixels()[i * 4 + 0], 255);
         EXPECT_EQ(composed.pixels()[i * 4 + 1], 0);
         EXPECT_EQ(composed.pixels()[i * 4 + 2], 0);

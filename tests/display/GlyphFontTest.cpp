@@ -4,9 +4,11 @@
 
 #include "display/GlyphFont.h"
 
-namespace {
+namespace
+{
 
-struct GlyphFontFixture : ::testing::Test {
+struct GlyphFontFixture : ::testing::Test
+{
     GlyphFont bold20;
     void SetUp() override { ASSERT_TRUE(bold20.load("Arial", 20, true, false)) << bold20.error(); }
 };
@@ -62,7 +64,8 @@ TEST_F(GlyphFontFixture, TheHeightIsTheCharacterHeight)
 TEST_F(GlyphFontFixture, GlyphsAreInked)
 {
     // Every printable character but the space has pixels set; the space has none but advances.
-    for (int c = 33; c < 127; ++c) {
+    for (int c = 33; c < 127; ++c)
+    {
         const GlyphFont::Glyph& g = bold20.glyph(static_cast<unsigned char>(c));
         int set = 0;
         for (int r = 0; r < g.rows; ++r)
@@ -80,7 +83,8 @@ TEST_F(GlyphFontFixture, GlyphsAreInked)
     // "l" is a vertical bar: its bottom row is inked, as is its top row.
     const GlyphFont::Glyph& l = bold20.glyph('l');
     bool bottom = false, top = false;
-    for (int x = 0; x < l.width; ++x) {
+    for (int x = 0; x < l.width; ++x)
+    {
         bottom = bottom || bold20.pixel(l, x, 0);
         top = top || bold20.pixel(l, x, l.rows - 1);
     }
@@ -99,7 +103,9 @@ TEST_F(GlyphFontFixture, WidthIsTheSumOfTheAdvances)
     EXPECT_GT(sum, 70);
     EXPECT_LT(sum, 110);
     // Characters without glyphs take no room.
-    EXPECT_EQ(bold20.textWidth("a\x80\x1f" "b"), bold20.textWidth("ab"));
+    EXPECT_EQ(bold20.textWidth("a\x80\x1f"
+                               "b"),
+              bold20.textWidth("ab"));
     EXPECT_FALSE(GlyphFont::hasGlyph(31));
     EXPECT_TRUE(GlyphFont::hasGlyph(32));
     EXPECT_TRUE(GlyphFont::hasGlyph(127));

@@ -7,9 +7,11 @@
 
 #include "display/ImageDisplay.h"
 
-namespace {
+namespace
+{
 
-class ImageDisplayTest : public ::testing::Test {
+class ImageDisplayTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -144,12 +146,14 @@ TEST_F(ImageDisplayTest, AdditiveBlendingAddsAndClamps)
 
 TEST_F(ImageDisplayTest, FadeScreenScalesEveryPixelTowardsBlack)
 {
-    struct Case {
+    struct Case
+    {
         float opacity;
         float remaining;
     };
     const Case cases[] = {{0.0f, 1.0f}, {0.25f, 0.75f}, {1.0f, 0.0f}, {3.0f, 0.0f}, {-1.0f, 1.0f}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         d.clear(Vector3(0.8f, 0.4f, 1.0f));
         d.setBlendMode(1);
         d.fadeScreen(c.opacity);
@@ -166,7 +170,8 @@ TEST_F(ImageDisplayTest, DarkenRectCoversWidthByHeightPixels)
     d.clear(kWhite);
     d.darkenRect(2, 1, 3, 2, 0.5f);
     for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 8; ++x) {
+        for (int32_t x = 0; x < 8; ++x)
+        {
             const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
             const float v = inside ? 0.5f : 1.0f;
             expectPixel(x, y, v, v, v);

@@ -7,9 +7,11 @@
 
 // Text on the CPU display: the same glyphs, placed as a raster-position renderer places them.
 
-namespace {
+namespace
+{
 
-struct ImageText : ::testing::Test {
+struct ImageText : ::testing::Test
+{
     ImageDisplay display;
     int32_t font = 0;
 
@@ -21,16 +23,19 @@ struct ImageText : ::testing::Test {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
     }
 
-    struct Box {
+    struct Box
+    {
         int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
     };
     Box ink() const
     {
         Box b;
         for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 160; ++x) {
+            for (int x = 0; x < 160; ++x)
+            {
                 const Vector3 c = display.pixel(x, y);
-                if (c.x + c.y + c.z > 0.0f) {
+                if (c.x + c.y + c.z > 0.0f)
+                {
                     b.left = std::min(b.left, x);
                     b.right = std::max(b.right, x);
                     b.top = std::min(b.top, y);

@@ -5,11 +5,14 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 
-namespace {
+namespace
+{
 
 TEST(View, EveryFourToThreeSizeIsTheClassicView)
 {
-    for (const auto& size : {std::pair{320, 240}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}, {1440, 1080}, {4, 3}}) {
+    for (const auto& size :
+         {std::pair{320, 240}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}, {1440, 1080}, {4, 3}})
+    {
         const View view = View::forSize(size.first, size.second);
         EXPECT_EQ(view.horizontal, 1.0) << size.first;
         EXPECT_EQ(view.vertical, 1.0) << size.first;

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
+    static const bool quiet = []
+    {
         MessageBox::setHook([](const MessageBox::Message&) { return false; });
         return true;
     }();
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const AssetOverride asset(110, data, size);
     ImageTexture texture;
-    if (texture.loadTGA("red011.tga") == 1) {
+    if (texture.loadTGA("red011.tga") == 1)
+    {
         const float coordinates[] = {0.0f, 0.5f, -1.5f, 1e6f, 3e9f, -7.25f};
         Vector3 colour(0.0f, 0.0f, 0.0f);
         for (float u : coordinates)
@@ -29,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t last = 0;
         std::memcpy(&last, texture.m_pixels + (texture.m_width * texture.m_height - 1), 4);
         (void)last;
-    } else if (texture.m_pixels != nullptr) {
-        __builtin_trap();  // a failed load must leave no pixels
+    }
+    else if (texture.m_pixels != nullptr)
+    {
+        __builtin_trap(); // a failed load must leave no pixels
     }
     return 0;
 }

@@ -4,13 +4,18 @@
 
 #include "geometry/Cylinder.h"
 
-namespace {
+namespace
+{
 
 constexpr float kUnset = -777.0f;
 
-Ray makeRay(Vector3 o, Vector3 d) { return Ray{o, d}; }
+Ray makeRay(Vector3 o, Vector3 d)
+{
+    return Ray{o, d};
+}
 
-class DefaultCylinder : public ::testing::Test {
+class DefaultCylinder : public ::testing::Test
+{
 protected:
     void SetUp() override { cylinder.commitTransform(); }
     Cylinder cylinder;
@@ -28,8 +33,15 @@ TEST_F(DefaultCylinder, HasUnitRadiusAndCapsAtPlusMinusOne)
 
 TEST_F(DefaultCylinder, RayCases)
 {
-    enum Part { Miss, Side, TopCap, BottomCap };
-    struct Case {
+    enum Part
+    {
+        Miss,
+        Side,
+        TopCap,
+        BottomCap
+    };
+    struct Case
+    {
         const char* name;
         Vector3 origin;
         Vector3 direction;
@@ -51,14 +63,19 @@ TEST_F(DefaultCylinder, RayCases)
         {"cylinder behind", {5, 0, 0}, {1, 0, 0}, Miss, 0, {0, 0, 0}},
         {"steep ray through both cap planes, outside the discs", {-5, 0, -3}, {0.6f, 0, 0.8f}, Miss, 0, {0, 0, 0}},
     };
-    for (const Case& c : cases) {
-        for (int prepared = 0; prepared < 2; ++prepared) {
+    for (const Case& c : cases)
+    {
+        for (int prepared = 0; prepared < 2; ++prepared)
+        {
             float t = kUnset;
             bool hit;
-            if (prepared) {
+            if (prepared)
+            {
                 cylinder.setRayOrigin(c.origin);
                 hit = cylinder.intersectFromOrigin(makeRay(Vector3(40, -40, 40), c.direction), t);
-            } else {
+            }
+            else
+            {
                 hit = cylinder.intersect(makeRay(c.origin, c.direction), t);
             }
             const char* how = prepared ? " (prepared origin)" : "";
@@ -67,10 +84,12 @@ TEST_F(DefaultCylinder, RayCases)
                 continue;
             EXPECT_NEAR(t, c.t, 1e-5f) << c.name << how;
             EXPECT_EQ(cylinder.m_capHit, c.part == TopCap || c.part == BottomCap) << c.name << how;
-            if (c.part == TopCap) {
+            if (c.part == TopCap)
+            {
                 EXPECT_EQ(cylinder.m_capSign, -1.0f) << c.name << how;
             }
-            if (c.part == BottomCap) {
+            if (c.part == BottomCap)
+            {
                 EXPECT_EQ(cylinder.m_capSign, 1.0f) << c.name << how;
             }
             const Vector3 p = c.origin.plus(c.direction.scaled(t));
@@ -94,8 +113,8 @@ TEST_F(DefaultCylinder, TextureCoordinatesDifferOnSideAndCap)
 
     ASSERT_TRUE(cylinder.intersect(makeRay({0, 0, -3}, {0, 0.28f, 0.96f}), t));
     cylinder.normalAt(Vector3(0.0f, 0.5f, -1.0f), n);
-    EXPECT_FLOAT_EQ(cylinder.m_u, 0.5f);  // x / r + 0.5
-    EXPECT_FLOAT_EQ(cylinder.m_v, 1.0f);  // y / r + 0.5
+    EXPECT_FLOAT_EQ(cylinder.m_u, 0.5f); // x / r + 0.5
+    EXPECT_FLOAT_EQ(cylinder.m_v, 1.0f); // y / r + 0.5
 }
 
 TEST(CylinderTest, NarrowDiscTurnedUprightIsHitOnItsTop)
@@ -133,8 +152,10 @@ TEST(CylinderTest, PreparedOriginTestEqualsTheGeneralTest)
     const Vector3 eye(0.0f, -1.0f, 0.0f);
     c.setRayOrigin(eye);
     int hits = 0, caps = 0;
-    for (int i = -15; i <= 15; ++i) {
-        for (int j = -15; j <= 15; ++j) {
+    for (int i = -15; i <= 15; ++i)
+    {
+        for (int j = -15; j <= 15; ++j)
+        {
             Vector3 d(i * 0.03f, j * 0.03f + 0.2f, 1.0f);
             d = d.scaled(1.0f / std::sqrt(d.dot(d)));
             float t1 = kUnset, t2 = kUnset;
@@ -142,7 +163,8 @@ TEST(CylinderTest, PreparedOriginTestEqualsTheGeneralTest)
             const bool cap1 = c.m_capHit;
             const bool h2 = c.intersectFromOrigin(makeRay(Vector3(5, 5, 5), d), t2);
             ASSERT_EQ(h1, h2) << i << "," << j;
-            if (h1) {
+            if (h1)
+            {
                 ++hits;
                 caps += cap1;
                 EXPECT_EQ(cap1, c.m_capHit);

@@ -7,7 +7,8 @@
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
 
-namespace {
+namespace
+{
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -76,8 +77,8 @@ TEST(QuaternionTest, ToMatrixNormalisesInPlaceFirst)
     unit.toMatrix(a);
     doubled.toMatrix(b);
     expectMatrixNear(b, a);
-    EXPECT_NEAR(doubled.w * doubled.w + doubled.x * doubled.x + doubled.y * doubled.y
-                    + doubled.z * doubled.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(doubled.w * doubled.w + doubled.x * doubled.x + doubled.y * doubled.y + doubled.z * doubled.z, 1.0f,
+                1e-6f);
     EXPECT_NEAR(doubled.w, unit.w, 1e-6f);
 }
 

@@ -4,13 +4,18 @@
 
 #include "geometry/Plane.h"
 
-namespace {
+namespace
+{
 
 constexpr float kUnset = -777.0f;
 
-Ray makeRay(Vector3 o, Vector3 d) { return Ray{o, d}; }
+Ray makeRay(Vector3 o, Vector3 d)
+{
+    return Ray{o, d};
+}
 
-class FloorAt2 : public ::testing::Test {
+class FloorAt2 : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -24,7 +29,8 @@ protected:
 
 TEST_F(FloorAt2, RayCases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Vector3 origin;
         Vector3 direction;
@@ -40,15 +46,20 @@ TEST_F(FloorAt2, RayCases)
         {"starting on the plane", {1, 2, -4}, {0, 1, 0}, true, true, 0.0f, 1.0f, -4.0f},
         {"from below, hits the back side", {0, 4, 0}, {0.6f, -0.8f, 0}, true, true, 2.5f, 1.5f, 0.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         float t = kUnset;
         EXPECT_EQ(plane.intersect(makeRay(c.origin, c.direction), t), c.hit) << c.name;
-        if (c.writesT) {
+        if (c.writesT)
+        {
             EXPECT_FLOAT_EQ(t, c.t) << c.name;
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(t, kUnset) << c.name;
         }
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_FLOAT_EQ(plane.m_u, c.u) << c.name;
             EXPECT_FLOAT_EQ(plane.m_v, c.v) << c.name;
         }
@@ -57,10 +68,12 @@ TEST_F(FloorAt2, RayCases)
         plane.setRayOrigin(c.origin);
         float tp = kUnset;
         EXPECT_EQ(plane.intersectFromOrigin(makeRay(Vector3(7, 7, 7), c.direction), tp), c.hit) << c.name;
-        if (c.writesT) {
+        if (c.writesT)
+        {
             EXPECT_FLOAT_EQ(tp, c.t) << c.name;
         }
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_FLOAT_EQ(plane.m_u, c.u) << c.name;
             EXPECT_FLOAT_EQ(plane.m_v, c.v) << c.name;
         }
@@ -92,7 +105,8 @@ TEST(PlaneTest, TurnedAboutXBecomesTheWallZEqualsZero)
 
 TEST(PlaneTest, SurfaceColourUsesTheLastSuccessfulTest)
 {
-    struct Checker : Texture {
+    struct Checker : Texture
+    {
         void sample(float u, float v, Vector3& out) const override { out = Vector3(u, v, 0.0f); }
     } texture;
     Plane plane;

@@ -6,12 +6,14 @@
 #include "geometry/Material.h"
 #include "geometry/Primitive.h"
 
-namespace {
+namespace
+{
 
 constexpr float kHalfPi = 1.5707964f;
 
 // Remembers the coordinates it was sampled at.
-class RecordingTexture : public Texture {
+class RecordingTexture : public Texture
+{
 public:
     mutable float lastU = -1.0f;
     mutable float lastV = -1.0f;
@@ -26,7 +28,8 @@ public:
 void expectMatrixNear(const Matrix3& a, std::initializer_list<float> expected, float tol = 1e-6f)
 {
     int i = 0;
-    for (float e : expected) {
+    for (float e : expected)
+    {
         EXPECT_NEAR(a.m[i], e, tol) << "element " << i;
         ++i;
     }
@@ -144,7 +147,8 @@ TEST(MaterialTest, ColourAtWithoutTextureIsTheBaseColour)
     Material m;
     m.m_colour = Vector3(0.3f, 0.6f, 0.9f);
     m.m_textureScaleU = 50.0f;
-    for (float u : {-3.0f, 0.0f, 0.5f, 100.0f}) {
+    for (float u : {-3.0f, 0.0f, 0.5f, 100.0f})
+    {
         Vector3 out;
         m.colourAt(u, -u, out);
         EXPECT_EQ(out.x, 0.3f);

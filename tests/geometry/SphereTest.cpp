@@ -4,12 +4,14 @@
 
 #include "geometry/Sphere.h"
 
-namespace {
+namespace
+{
 
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kUnset = -777.0f;
 
-class RecordingTexture : public Texture {
+class RecordingTexture : public Texture
+{
 public:
     mutable float lastU = kUnset;
     mutable float lastV = kUnset;
@@ -21,7 +23,8 @@ public:
     }
 };
 
-class UnitSphere : public ::testing::Test {
+class UnitSphere : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,13 +40,17 @@ protected:
     RecordingTexture texture;
 };
 
-Ray makeRay(Vector3 o, Vector3 d) { return Ray{o, d}; }
+Ray makeRay(Vector3 o, Vector3 d)
+{
+    return Ray{o, d};
+}
 
 } // namespace
 
 TEST_F(UnitSphere, RayCases)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Vector3 origin;
         Vector3 direction;
@@ -58,17 +65,20 @@ TEST_F(UnitSphere, RayCases)
         {"passing beside", {1.5f, 0, -5}, {0, 0, 1}, false, 0},
         {"from below", {0, 3, 0}, {0, -1, 0}, true, 2.0f},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         float t = kUnset;
         EXPECT_EQ(sphere.intersect(makeRay(c.origin, c.direction), t), c.hit) << c.name;
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_FLOAT_EQ(t, c.t) << c.name;
         }
         float tp = kUnset;
         sphere.setRayOrigin(c.origin);
         EXPECT_EQ(sphere.intersectFromOrigin(makeRay(Vector3(50, 50, 50), c.direction), tp), c.hit)
             << c.name << " (prepared origin)";
-        if (c.hit) {
+        if (c.hit)
+        {
             EXPECT_FLOAT_EQ(tp, c.t) << c.name << " (prepared origin)";
         }
     }
@@ -154,20 +164,23 @@ TEST(SphereTest, PreparedOriginTestEqualsTheGeneralTest)
     const Vector3 eye(0.2f, -0.5f, -2.0f);
     s.setRayOrigin(eye);
     int hits = 0;
-    for (int i = -12; i <= 12; ++i) {
-        for (int j = -12; j <= 12; ++j) {
+    for (int i = -12; i <= 12; ++i)
+    {
+        for (int j = -12; j <= 12; ++j)
+        {
             Vector3 d(i * 0.02f, j * 0.02f, 1.0f);
             d = d.scaled(1.0f / std::sqrt(d.dot(d)));
             float t1 = kUnset, t2 = kUnset;
             const bool h1 = s.intersect(makeRay(eye, d), t1);
             const bool h2 = s.intersectFromOrigin(makeRay(Vector3(9, 9, 9), d), t2);
             ASSERT_EQ(h1, h2) << i << "," << j;
-            if (h1) {
+            if (h1)
+            {
                 ++hits;
                 EXPECT_NEAR(t1, t2, 1e-4f);
             }
         }
     }
-    EXPECT_GT(hits, 20);   // the sample covers hits...
-    EXPECT_LT(hits, 625);  // ...and misses
+    EXPECT_GT(hits, 20);  // the sample covers hits...
+    EXPECT_LT(hits, 625); // ...and misses
 }

@@ -6,11 +6,14 @@
 
 #include "tests/support/SoundTestSupport.h"
 
-namespace {
+namespace
+{
 
-class MusicCallbacksTest : public ::testing::Test {
+class MusicCallbacksTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_file = soundtest::moduleFileBytes();
         ASSERT_GT(m_file.size(), 1000u) << "the committed module is missing";
         ASSERT_EQ(musicOpen("dezazerudiv.xm"), 1u);
@@ -19,7 +22,8 @@ protected:
     std::vector<unsigned char> m_file;
 };
 
-TEST_F(MusicCallbacksTest, ReadsTheEmbeddedModuleByteForByte) {
+TEST_F(MusicCallbacksTest, ReadsTheEmbeddedModuleByteForByte)
+{
     std::vector<unsigned char> read(m_file.size() + 64, 0xEE);
     const int got = musicRead(read.data(), static_cast<int>(read.size()), 1);
     ASSERT_EQ(got, static_cast<int>(m_file.size()));
@@ -27,36 +31,39 @@ TEST_F(MusicCallbacksTest, ReadsTheEmbeddedModuleByteForByte) {
     EXPECT_EQ(read, m_file);
 }
 
-TEST_F(MusicCallbacksTest, ReadPastTheEndReturnsWhatIsLeftThenNothing) {
+TEST_F(MusicCallbacksTest, ReadPastTheEndReturnsWhatIsLeftThenNothing)
+{
     const int size = static_cast<int>(m_file.size());
     EXPECT_EQ(musicSeek(1, -10, 2), 0);
     unsigned char buffer[20];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
     EXPECT_EQ(musicRead(buffer, 20, 1), 10);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
+    {
         EXPECT_EQ(buffer[i], m_file[size - 10 + i]) << "byte " << i;
     }
     EXPECT_EQ(buffer[10], 0xEE) << "nothing is written beyond the bytes that were left";
     EXPECT_EQ(musicRead(buffer, 20, 1), 0);
 }
 
-TEST_F(MusicCallbacksTest, SeekModesMoveThePosition) {
+TEST_F(MusicCallbacksTest, SeekModesMoveThePosition)
+{
     const int size = static_cast<int>(m_file.size());
-    struct Step {
+    struct Step
+    {
         int offset;
         signed char mode;
         int expectedTell;
     };
     const Step steps[] = {
-        {100, 0, 100},        // from the start
-        {5, 1, 105},          // from the current position
-        {-25, 1, 80},
-        {0, 2, size},         // from the end: the module's size
-        {-18, 2, size - 18},
-        {5, 7, size - 18},    // unknown mode: nothing moves
+        {100, 0, 100},                          // from the start
+        {5, 1, 105},                            // from the current position
+        {-25, 1, 80},        {0, 2, size},      // from the end: the module's size
+        {-18, 2, size - 18}, {5, 7, size - 18}, // unknown mode: nothing moves
         {0, 0, 0},
     };
-    for (const Step& s : steps) {
+    for (const Step& s : steps)
+    {
         EXPECT_EQ(musicSeek(1, s.offset, s.mode), 0);
         EXPECT_EQ(musicTell(1), s.expectedTell) << "seek(" << s.offset << ", " << int(s.mode) << ")";
     }
@@ -67,11 +74,13 @@ TEST_F(MusicCallbacksTest, SeekModesMoveThePosition) {
     EXPECT_TRUE(std::equal(tracker, tracker + 20, m_file.begin() + 38));
 }
 
-TEST_F(MusicCallbacksTest, OtherHandlesGetZeroAndLeaveTheStreamAlone) {
+TEST_F(MusicCallbacksTest, OtherHandlesGetZeroAndLeaveTheStreamAlone)
+{
     ASSERT_EQ(musicSeek(1, 40, 0), 0);
     unsigned char buffer[16];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
-    for (unsigned int handle : {0u, 2u, 0xFFFFFFFFu}) {
+    for (unsigned int handle : {0u, 2u, 0xFFFFFFFFu})
+    {
         EXPECT_EQ(musicRead(buffer, 16, handle), 0) << "handle " << handle;
         EXPECT_EQ(musicSeek(handle, 10, 0), 0) << "handle " << handle;
         EXPECT_EQ(musicSeek(handle, 0, 2), 0) << "handle " << handle;
@@ -86,7 +95,8 @@ TEST_F(MusicCallbacksTest, OtherHandlesGetZeroAndLeaveTheStreamAlone) {
     EXPECT_EQ(musicRead(buffer, 16, 1), 16);
 }
 
-TEST_F(MusicCallbacksTest, UnknownNameIsReportedAndServesNoBytes) {
+TEST_F(MusicCallbacksTest, UnknownNameIsReportedAndServesNoBytes)
+{
     soundtest::ShownMessages messages;
     // The stream still has the module from SetUp; a failed open must not hand it out again.
     EXPECT_EQ(musicOpen("missing.xm"), 1u);
@@ -104,4 +114,4 @@ TEST_F(MusicCallbacksTest, UnknownNameIsReportedAndServesNoBytes) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 17), "Extended Module: ");
 }
 
-}  // namespace
+} // namespace

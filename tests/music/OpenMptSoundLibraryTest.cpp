@@ -14,16 +14,19 @@
 #include "tests/support/AssetOverride.h"
 #include "tests/support/SoundTestSupport.h"
 
-namespace {
+namespace
+{
 
 constexpr int kMusicResource = 125;
 constexpr int kRate = 44100;
 
 // A sound system with no device (output type 0), initialised and given the music callbacks:
 // the tests pull its output through mix().
-class SilentSoundTest : public ::testing::Test {
+class SilentSoundTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(m_sound.setOutput(SoundLibrary::kOutputNone));
         ASSERT_TRUE(m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
         ASSERT_TRUE(m_sound.init(kRate, 32, 1));
@@ -32,7 +35,8 @@ protected:
 
     // Loads the module into a second, independent sound system and renders `frames` frames of
     // it at `volume`: the reference the tests compare against.
-    static std::vector<int16_t> reference(int volume, int frames) {
+    static std::vector<int16_t> reference(int volume, int frames)
+    {
         OpenMptSoundLibrary other;
         other.setOutput(SoundLibrary::kOutputNone);
         other.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
@@ -40,7 +44,8 @@ protected:
         MusicModule* song = other.loadSong("dezazerudiv.xm");
         EXPECT_NE(song, nullptr);
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0);
-        if (song) {
+        if (song)
+        {
             other.setMasterVolume(song, volume);
             other.playSong(song);
             other.mix(out.data(), frames);
@@ -48,9 +53,11 @@ protected:
         return out;
     }
 
-    static double rms(const std::vector<int16_t>& s) {
+    static double rms(const std::vector<int16_t>& s)
+    {
         double sum = 0.0;
-        for (int16_t v : s) {
+        for (int16_t v : s)
+        {
             sum += static_cast<double>(v) * v;
         }
         return std::sqrt(sum / std::max<size_t>(s.size(), 1));
@@ -59,7 +66,8 @@ protected:
     OpenMptSoundLibrary m_sound;
 };
 
-TEST_F(SilentSoundTest, LoadsTheRealModuleThroughTheCallbacks) {
+TEST_F(SilentSoundTest, LoadsTheRealModuleThroughTheCallbacks)
+{
     MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
     ASSERT_NE(song, nullptr) << SoundLibrary::errorText(m_sound.getError());
     EXPECT_EQ(m_sound.getError(), 0);
@@ -70,7 +78,8 @@ TEST_F(SilentSoundTest, LoadsTheRealModuleThroughTheCallbacks) {
     EXPECT_TRUE(m_sound.freeSong(song));
 }
 
-TEST_F(SilentSoundTest, PlaybackAdvancesAndEndsWhenStopped) {
+TEST_F(SilentSoundTest, PlaybackAdvancesAndEndsWhenStopped)
+{
     MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
     ASSERT_NE(song, nullptr);
     ASSERT_TRUE(m_sound.setMasterVolume(song, 128));
@@ -99,16 +108,19 @@ TEST_F(SilentSoundTest, PlaybackAdvancesAndEndsWhenStopped) {
     EXPECT_FALSE(m_sound.setSongPosition(nullptr, 0));
 }
 
-TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel) {
+TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel)
+{
     const int frames = kRate / 2;
     const std::vector<int16_t> normal = reference(128, frames);
     ASSERT_GT(rms(normal), 100.0);
 
-    struct Case {
+    struct Case
+    {
         int volume;
         double factor;
     };
-    for (const Case c : {Case{64, 0.5}, Case{32, 0.25}, Case{0, 0.0}}) {
+    for (const Case c : {Case{64, 0.5}, Case{32, 0.25}, Case{0, 0.0}})
+    {
         MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
         ASSERT_NE(song, nullptr);
         ASSERT_TRUE(m_sound.setMasterVolume(song, c.volume));
@@ -116,7 +128,8 @@ TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel) {
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2, 0);
         ASSERT_TRUE(m_sound.mix(out.data(), frames));
         int worst = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t i = 0; i < out.size(); ++i)
+        {
             const int expected = static_cast<int>(std::lround(normal[i] * c.factor));
             worst = std::max(worst, std::abs(out[i] - expected));
         }
@@ -125,7 +138,8 @@ TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel) {
     }
 }
 
-TEST_F(SilentSoundTest, FadeGlidesWithoutSteps) {
+TEST_F(SilentSoundTest, FadeGlidesWithoutSteps)
+{
     // Full volume for one block, then the fade asks for 0: the next block must glide from
     // full level down to nothing instead of jumping.
     const int block = 1024;
@@ -138,9 +152,11 @@ TEST_F(SilentSoundTest, FadeGlidesWithoutSteps) {
     ASSERT_TRUE(m_sound.mix(out.data(), block));
     ASSERT_TRUE(m_sound.setMasterVolume(song, 0));
     ASSERT_TRUE(m_sound.mix(out.data(), block));
-    for (int i = 0; i < block; ++i) {
+    for (int i = 0; i < block; ++i)
+    {
         const double gain = 1.0 - static_cast<double>(i + 1) / block;
-        for (int ch = 0; ch < 2; ++ch) {
+        for (int ch = 0; ch < 2; ++ch)
+        {
             const double expected = normal[2 * (block + i) + ch] * gain;
             ASSERT_NEAR(out[2 * i + ch], expected, 1.5) << "frame " << i;
         }
@@ -150,10 +166,12 @@ TEST_F(SilentSoundTest, FadeGlidesWithoutSteps) {
     EXPECT_EQ(rms(out), 0.0);
 }
 
-TEST_F(SilentSoundTest, BadHandlesAndBadVolumesAreRefused) {
+TEST_F(SilentSoundTest, BadHandlesAndBadVolumesAreRefused)
+{
     MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
     ASSERT_NE(song, nullptr);
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool result;
     };
@@ -164,7 +182,8 @@ TEST_F(SilentSoundTest, BadHandlesAndBadVolumesAreRefused) {
         {"volume -1", m_sound.setMasterVolume(song, -1)},
         {"volume 257", m_sound.setMasterVolume(song, 257)},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_FALSE(c.result) << c.what;
     }
     EXPECT_EQ(m_sound.getError(), OpenMptSoundLibrary::kErrorInvalidParam);
@@ -175,11 +194,13 @@ TEST_F(SilentSoundTest, BadHandlesAndBadVolumesAreRefused) {
     EXPECT_EQ(m_sound.getError(), OpenMptSoundLibrary::kErrorInvalidParam);
 }
 
-TEST_F(SilentSoundTest, BrokenModulesFailWithTheirCodes) {
+TEST_F(SilentSoundTest, BrokenModulesFailWithTheirCodes)
+{
     const std::vector<unsigned char> real = soundtest::moduleFileBytes();
     ASSERT_GT(real.size(), 1000u);
     const std::string junk = "This is not a tracker module, just some text that goes on for a while.";
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<unsigned char> bytes;
         int error;
@@ -190,7 +211,8 @@ TEST_F(SilentSoundTest, BrokenModulesFailWithTheirCodes) {
         {"first 40 bytes of the header", std::vector<unsigned char>(real.begin(), real.begin() + 40),
          OpenMptSoundLibrary::kErrorFormat},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         AssetOverride broken(kMusicResource, c.bytes);
         EXPECT_EQ(m_sound.loadSong("dezazerudiv.xm"), nullptr) << c.what;
         EXPECT_EQ(m_sound.getError(), c.error) << c.what;
@@ -200,14 +222,17 @@ TEST_F(SilentSoundTest, BrokenModulesFailWithTheirCodes) {
     EXPECT_NE(song, nullptr);
 }
 
-TEST_F(SilentSoundTest, TruncatedModuleNeverBreaksPlayback) {
+TEST_F(SilentSoundTest, TruncatedModuleNeverBreaksPlayback)
+{
     // Cut inside the sample data: whether the loader accepts what is there or refuses it,
     // nothing may crash, and what loads must play.
     const std::vector<unsigned char> real = soundtest::moduleFileBytes();
-    for (size_t keep : {real.size() / 2, real.size() - 1, static_cast<size_t>(400)}) {
+    for (size_t keep : {real.size() / 2, real.size() - 1, static_cast<size_t>(400)})
+    {
         AssetOverride cut(kMusicResource, std::vector<unsigned char>(real.begin(), real.begin() + keep));
         MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
-        if (!song) {
+        if (!song)
+        {
             EXPECT_EQ(m_sound.getError(), OpenMptSoundLibrary::kErrorFormat) << keep << " bytes";
             continue;
         }
@@ -218,7 +243,8 @@ TEST_F(SilentSoundTest, TruncatedModuleNeverBreaksPlayback) {
     }
 }
 
-TEST_F(SilentSoundTest, UnknownAssetNameGivesNoSong) {
+TEST_F(SilentSoundTest, UnknownAssetNameGivesNoSong)
+{
     soundtest::ShownMessages messages;
     EXPECT_EQ(m_sound.loadSong("nosuchsong.xm"), nullptr);
     EXPECT_EQ(m_sound.getError(), OpenMptSoundLibrary::kErrorFileNotFound);
@@ -226,7 +252,8 @@ TEST_F(SilentSoundTest, UnknownAssetNameGivesNoSong) {
     EXPECT_EQ(messages.shown()[0].second, "UNKNOWN RESOURCE");
 }
 
-TEST(SoundLibraryLifecycle, CallsOutOfOrderAreRefusedWithTheirCodes) {
+TEST(SoundLibraryLifecycle, CallsOutOfOrderAreRefusedWithTheirCodes)
+{
     soundtest::AudioDriver dummy("dummy");
     OpenMptSoundLibrary sound;
     sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
@@ -251,7 +278,8 @@ TEST(SoundLibraryLifecycle, CallsOutOfOrderAreRefusedWithTheirCodes) {
     EXPECT_EQ(sound.getError(), OpenMptSoundLibrary::kErrorInvalidParam);
 }
 
-TEST(SoundLibraryVersion, RunTimeLibraryIsAtLeastTheMinimum) {
+TEST(SoundLibraryVersion, RunTimeLibraryIsAtLeastTheMinimum)
+{
     OpenMptSoundLibrary sound;
     const float version = sound.getVersion();
     EXPECT_GE(version, OpenMptSoundLibrary::kMinimumVersion);
@@ -265,4 +293,4 @@ TEST(SoundLibraryVersion, RunTimeLibraryIsAtLeastTheMinimum) {
     EXPECT_FLOAT_EQ(version, static_cast<float>(major) + static_cast<float>(minor) / 10.0f);
 }
 
-}  // namespace
+} // namespace

@@ -4,9 +4,11 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
-struct ErrorTextCase {
+struct ErrorTextCase
+{
     int code;
     const char* text;
 };
@@ -39,12 +41,14 @@ const ErrorTextCase kErrorTexts[] = {
     {-2147483647 - 1, "Unknown error"},
 };
 
-TEST(SoundLibraryErrorText, EveryCodeHasItsExactText) {
-    for (const ErrorTextCase& c : kErrorTexts) {
+TEST(SoundLibraryErrorText, EveryCodeHasItsExactText)
+{
+    for (const ErrorTextCase& c : kErrorTexts)
+    {
         const char* text = SoundLibrary::errorText(c.code);
         ASSERT_NE(text, nullptr) << "code " << c.code;
         EXPECT_EQ(std::string(text), c.text) << "code " << c.code;
     }
 }
 
-}  // namespace
+} // namespace

@@ -6,22 +6,25 @@
 
 #include "options/OptionParser.h"
 
-namespace {
+namespace
+{
 
 TEST(OptionParser, IntegersAreDecimalWholeAndInRange)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool ok;
         int64_t value;
     };
     const Case cases[] = {
-        {"0", true, 0},     {"32", true, 32},  {"-5", true, -5},   {"100", true, 100}, {"101", false, 0},
-        {"-6", false, 0},   {"", false, 0},    {"-", false, 0},    {"+32", false, 0},  {"0x10", false, 0},
-        {" 7", false, 0},   {"7 ", false, 0},  {"16junk", false, 0}, {"1e2", false, 0}, {"3.0", false, 0},
-        {"99999999999999999999", false, 0},
+        {"0", true, 0},       {"32", true, 32},   {"-5", true, -5},  {"100", true, 100},
+        {"101", false, 0},    {"-6", false, 0},   {"", false, 0},    {"-", false, 0},
+        {"+32", false, 0},    {"0x10", false, 0}, {" 7", false, 0},  {"7 ", false, 0},
+        {"16junk", false, 0}, {"1e2", false, 0},  {"3.0", false, 0}, {"99999999999999999999", false, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int64_t value = 12345;
         EXPECT_EQ(OptionParser::parseInteger(c.text, -5, 100, value), c.ok) << '"' << c.text << '"';
         EXPECT_EQ(value, c.ok ? c.value : 12345) << '"' << c.text << '"';
@@ -40,7 +43,8 @@ TEST(OptionParser, SizesListsAndDecimals)
     std::vector<int64_t> list;
     EXPECT_TRUE(OptionParser::parseIntegerList("3000,30000,0", 0, 400000, list));
     EXPECT_EQ(list, (std::vector<int64_t>{3000, 30000, 0}));
-    for (const char* bad : {"", "1,,2", "1,", ",1", "1;2", "500000", "abc"}) {
+    for (const char* bad : {"", "1,,2", "1,", ",1", "1;2", "500000", "abc"})
+    {
         std::vector<int64_t> untouched{7};
         EXPECT_FALSE(OptionParser::parseIntegerList(bad, 0, 400000, untouched)) << bad;
         EXPECT_EQ(untouched, std::vector<int64_t>{7}) << bad;
@@ -54,7 +58,8 @@ TEST(OptionParser, SizesListsAndDecimals)
         EXPECT_FALSE(OptionParser::parseDecimal(bad, d)) << bad;
 }
 
-struct Parsed {
+struct Parsed
+{
     OptionParser::Action action;
     std::string out, err;
     int32_t count = 1;
@@ -109,7 +114,7 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
     const Parsed good = run({"--count", "7", "--on", "--off", "--on"});
     EXPECT_EQ(good.action, OptionParser::Action::Run);
     EXPECT_EQ(good.count, 7);
-    EXPECT_TRUE(good.flag);  // the last one given wins
+    EXPECT_TRUE(good.flag); // the last one given wins
     EXPECT_TRUE(good.err.empty());
 
     const Parsed sized = run({"--size", "640x480"});
@@ -117,8 +122,14 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
     EXPECT_EQ(sized.width, 640);
     EXPECT_EQ(sized.height, 480);
 
-    for (std::vector<const char*> args : {std::vector<const char*>{"--count", "0x7"}, {"--count", "11"}, {"--bogus"},
-                                          {"--count"}, {"stray"}, {"--size", "7x480"}, {"--size", "640x"}}) {
+    for (std::vector<const char*> args : {std::vector<const char*>{"--count", "0x7"},
+                                          {"--count", "11"},
+                                          {"--bogus"},
+                                          {"--count"},
+                                          {"stray"},
+                                          {"--size", "7x480"},
+                                          {"--size", "640x"}})
+    {
         const Parsed bad = run(args);
         EXPECT_EQ(bad.action, OptionParser::Action::Error) << args[0];
         EXPECT_NE(bad.err.find("Try 'tool --help'"), std::string::npos) << bad.err;

@@ -13,21 +13,24 @@
 // The CPU display and the OpenGL display draw the same composed timeline frames: text from the
 // same glyphs at the same places, the same fades. Needs a virtual X server (xvfb-run).
 
-namespace {
+namespace
+{
 
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
 
 // The demo on one display: only the last scene (Balance, at "2 x 2") when asked for, so the text
 // frames need no tracing.
-struct Composer {
+struct Composer
+{
     DemoAssembly demo;
 
     Composer(Display& d, bool withLastScene)
-        : demo(d, DemoAssembly::settingsFor(2, true), [withLastScene](int32_t k) {
-              return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoAssembly::makeScene(k)
-                                                                          : std::unique_ptr<Scene>();
-          })
+        : demo(d, DemoAssembly::settingsFor(2, true),
+               [withLastScene](int32_t k) {
+                   return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoAssembly::makeScene(k)
+                                                                              : std::unique_ptr<Scene>();
+               })
     {
     }
     bool prepare()
@@ -58,16 +61,19 @@ TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     // The group name with "presents" being revealed, both fading out, the title and its
     // fade-out, a title card, the two-line title fading in, the credits at three moments.
-    for (int32_t t : {2600, 6000, 10000, 13000, 16000, 162700, 240000, 250000, 262345}) {
+    for (int32_t t : {2600, 6000, 10000, 13000, 16000, 162700, 240000, 250000, 262345})
+    {
         onGl.frame(t);
         onCpu.frame(t);
         ASSERT_TRUE(gl.readPixels(pixels.data()));
         int differing = 0, lit = 0, worst = 0;
         for (int32_t py = 0; py < kHeight; ++py)
-            for (int32_t px = 0; px < kWidth; ++px) {
+            for (int32_t px = 0; px < kWidth; ++px)
+            {
                 const Vector3 c = cpu.pixel(px, py);
                 const float expected[3] = {c.x, c.y, c.z};
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < 3; ++k)
+                {
                     const int g = pixels[(static_cast<size_t>(py) * kWidth + px) * 3 + k];
                     const int e = static_cast<int>(std::lround(expected[k] * 255.0f));
                     const int d = std::abs(g - e);
@@ -83,7 +89,9 @@ TEST(DisplayAgreement, ComposedFramesMatchPixelForPixel)
 }
 
 // Both presenters: the traced blocks as OpenGL quads, and composed into one image.
-class PresenterAgreement : public ::testing::TestWithParam<GLDisplay::Presenter> {};
+class PresenterAgreement : public ::testing::TestWithParam<GLDisplay::Presenter>
+{
+};
 
 TEST_P(PresenterAgreement, SceneFramesUnderCreditsAgreeClosely)
 {
@@ -104,17 +112,20 @@ TEST_P(PresenterAgreement, SceneFramesUnderCreditsAgreeClosely)
 
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     // The last scene with the credits over it, and under the final fade.
-    for (int32_t t : {272000, 309000}) {
+    for (int32_t t : {272000, 309000})
+    {
         onGl.frame(t);
         onCpu.frame(t);
         ASSERT_TRUE(gl.readPixels(pixels.data()));
         double total = 0.0;
         int far = 0;
         for (int32_t py = 0; py < kHeight; ++py)
-            for (int32_t px = 0; px < kWidth; ++px) {
+            for (int32_t px = 0; px < kWidth; ++px)
+            {
                 const Vector3 c = cpu.pixel(px, py);
                 const float expected[3] = {c.x, c.y, c.z};
-                for (int k = 0; k < 3; ++k) {
+                for (int k = 0; k < 3; ++k)
+                {
                     const int g = pixels[(static_cast<size_t>(py) * kWidth + px) * 3 + k];
                     const int d = std::abs(g - static_cast<int>(std::lround(expected[k] * 255.0f)));
                     total += d;

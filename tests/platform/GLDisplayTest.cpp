@@ -15,7 +15,8 @@
 // Reads pixels back from a real window with Mesa's OpenGL; run under a virtual X server
 // (xvfb-run). Without a display every test here is skipped with a message.
 
-namespace {
+namespace
+{
 
 bool haveDisplay()
 {
@@ -24,8 +25,10 @@ bool haveDisplay()
 }
 
 // Collects messages instead of showing boxes, answering questions with a fixed answer.
-struct MessageLog {
-    struct Entry {
+struct MessageLog
+{
+    struct Entry
+    {
         std::string caption, text;
         bool question;
         MessageBox::Icon icon;
@@ -34,19 +37,23 @@ struct MessageLog {
     MessageBox::Hook previous;
     explicit MessageLog(bool answer)
     {
-        previous = MessageBox::setHook([this, answer](const MessageBox::Message& m) {
-            entries.push_back({m.caption, m.text, m.question, m.icon});
-            return answer;
-        });
+        previous = MessageBox::setHook(
+            [this, answer](const MessageBox::Message& m)
+            {
+                entries.push_back({m.caption, m.text, m.question, m.icon});
+                return answer;
+            });
     }
     ~MessageLog() { MessageBox::setHook(std::move(previous)); }
 };
 
-struct Rgb {
+struct Rgb
+{
     int r, g, b;
 };
 
-class GLDisplayFixture : public ::testing::Test {
+class GLDisplayFixture : public ::testing::Test
+{
 protected:
     static constexpr int32_t kWidth = 160;
     static constexpr int32_t kHeight = 120;
@@ -85,7 +92,8 @@ protected:
         display.drawGradientQuad(0, 0, kWidth + 1, kHeight + 1, &c, &c, &c, &c);
     }
     // Bounding box of the pixels that are not black.
-    struct Box {
+    struct Box
+    {
         int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
         bool empty() const { return right < 0; }
     };
@@ -93,9 +101,11 @@ protected:
     {
         Box b;
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+            for (int x = 0; x < kWidth; ++x)
+            {
                 const Rgb c = at(x, y);
-                if (c.r + c.g + c.b > 0) {
+                if (c.r + c.g + c.b > 0)
+                {
                     b.left = std::min(b.left, x);
                     b.right = std::max(b.right, x);
                     b.top = std::min(b.top, y);
@@ -154,7 +164,8 @@ TEST_F(GLDisplayFixture, GradientQuadsCoverTheirBlockAndMeetTheirNeighbours)
     display.drawGradientQuad(10, 5, 6, 4, &red, &red, &red, &red);
     read();
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 20; ++x) {
+        for (int x = 0; x < 20; ++x)
+        {
             const bool inside = x >= 10 && x <= 14 && y >= 5 && y <= 7;
             EXPECT_EQ(at(x, y).r, inside ? 255 : 0) << x << ", " << y;
         }
@@ -170,7 +181,8 @@ TEST_F(GLDisplayFixture, GradientQuadsCoverTheirBlockAndMeetTheirNeighbours)
     display.setBlendMode(0);
     read();
     for (int y = 28; y < 56; ++y)
-        for (int x = 18; x < 46; ++x) {
+        for (int x = 18; x < 46; ++x)
+        {
             const bool inside = x >= 20 && x < 44 && y >= 30 && y < 54;
             EXPECT_NEAR(at(x, y).g, inside ? 102 : 0, 1) << x << ", " << y;
         }
@@ -199,12 +211,14 @@ TEST_F(GLDisplayFixture, GradientCornersCarryTheirColours)
 
 TEST_F(GLDisplayFixture, FadesAndDarkening)
 {
-    struct Case {
+    struct Case
+    {
         float opacity;
-        int expected;  // of a 0.6 grey (153)
+        int expected; // of a 0.6 grey (153)
     };
     const Case cases[] = {{0.0f, 153}, {0.5f, 77}, {1.0f, 0}, {2.5f, 0}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         fill(0.6f, 0.6f, 0.6f);
         display.fadeScreen(c.opacity);
         read();
@@ -219,7 +233,8 @@ TEST_F(GLDisplayFixture, FadesAndDarkening)
     display.darkenRect(8, 4, 10, 6, 1.0f);
     read();
     for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 24; ++x) {
+        for (int x = 0; x < 24; ++x)
+        {
             const bool inside = x >= 8 && x < 18 && y >= 4 && y < 10;
             EXPECT_EQ(at(x, y).g, inside ? 0 : 255) << x << ", " << y;
         }
@@ -251,7 +266,8 @@ TEST_F(GLDisplayFixture, AdditiveTexturedQuadWithTint)
 {
     // A 2 x 2 texture of one colour, so linear filtering gives exactly that colour.
     uint8_t texels[2 * 2 * 4];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         texels[i * 4 + 0] = 128;
         texels[i * 4 + 1] = 200;
         texels[i * 4 + 2] = 255;
@@ -279,7 +295,7 @@ TEST_F(GLDisplayFixture, AdditiveTexturedQuadWithTint)
     EXPECT_NEAR(inside.g, 164, 2);
     EXPECT_EQ(inside.b, 255);
     EXPECT_NEAR(at(19, 14).r, 64, 1);
-    EXPECT_NEAR(at(28, 14).r, 64, 1);  // the quad's pixels are 20 .. 27
+    EXPECT_NEAR(at(28, 14).r, 64, 1); // the quad's pixels are 20 .. 27
     EXPECT_NEAR(at(27, 17).r, 192, 2);
 }
 
@@ -288,7 +304,8 @@ TEST_F(GLDisplayFixture, TextWidthIsWhereTheRasterPositionEnds)
     const int32_t font = display.createFont("Arial", 20, true, false, false);
     ASSERT_NE(font, 0);
     EXPECT_EQ(display.textWidth(font, ""), 0);
-    for (const char* text : {"presents", "Kavendor Zoriravorud", "\"Tick-tock\"", "W"}) {
+    for (const char* text : {"presents", "Kavendor Zoriravorud", "\"Tick-tock\"", "W"})
+    {
         // Measure the way the raster position reports it: draw the lists, read the position.
         glRasterPos2f(0.0f, static_cast<float>(kHeight - 1));
         glListBase(static_cast<GLuint>(font) - 32);
@@ -361,14 +378,17 @@ TEST_F(GLDisplayFixture, BatchedQuadsGiveTheSamePixelsAsSingleQuads)
 {
     // Overlapping quads of many colours, more than one batch of them, with a darkened
     // rectangle in between: order and coverage must not change.
-    auto drawScene = [this]() {
+    auto drawScene = [this]()
+    {
         display.clear(Vector3(0.1f, 0.2f, 0.3f));
         uint32_t seed = 12345;
-        auto next = [&seed](uint32_t n) {
+        auto next = [&seed](uint32_t n)
+        {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<int32_t>((seed >> 8) % n);
         };
-        for (int i = 0; i < GLDisplay::kBatchQuads + 900; ++i) {
+        for (int i = 0; i < GLDisplay::kBatchQuads + 900; ++i)
+        {
             if (i == 3000)
                 display.darkenRect(30, 20, 50, 40, 0.7f);
             const Vector3 a(next(256) / 255.0f, next(256) / 255.0f, next(256) / 255.0f);
@@ -393,7 +413,8 @@ TEST_F(GLDisplayFixture, BatchedQuadsGiveTheSamePixelsAsSingleQuads)
 
 TEST_F(GLDisplayFixture, EscapeAndTheCloseButtonPostTheQuitEvent)
 {
-    auto quitWaiting = []() {
+    auto quitWaiting = []()
+    {
         SDL_PumpEvents();
         SDL_Event e;
         bool quit = false;
@@ -401,7 +422,7 @@ TEST_F(GLDisplayFixture, EscapeAndTheCloseButtonPostTheQuitEvent)
             quit = quit || e.type == SDL_QUIT;
         return quit;
     };
-    quitWaiting();  // drop whatever the window produced so far
+    quitWaiting(); // drop whatever the window produced so far
 
     SDL_Event key;
     SDL_zero(key);
@@ -519,7 +540,7 @@ TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
     EXPECT_EQ(display.sampleCount(), (w + 1) * (h + 1));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
-    window.toggleFullscreen();  // what Alt-Enter does
+    window.toggleFullscreen(); // what Alt-Enter does
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(display.getWidth(), 200);
     EXPECT_EQ(display.getHeight(), 150);
@@ -545,7 +566,8 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     resized.type = SDL_WINDOWEVENT;
     resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     EXPECT_FALSE(window.handleEvent(resized));
-    for (int i = 0; i < 3; ++i) {  // the frames before and after: no crash, the size kept
+    for (int i = 0; i < 3; ++i)
+    { // the frames before and after: no crash, the size kept
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         const Vector3 red(1.0f, 0.0f, 0.0f);
         display.drawGradientQuad(0, 0, display.getWidth(), display.getHeight(), &red, &red, &red, &red);

@@ -13,14 +13,20 @@
 
 // The main loop on a real window, SDL's event queue and SDL's clock (under xvfb-run).
 
-namespace {
+namespace
+{
 
-class LiveLoop : public ::testing::Test {
+class LiveLoop : public ::testing::Test
+{
 protected:
     SdlWindow displayWindow;
     GLDisplay display{displayWindow};
     // The demo without its worlds: intro, titles, credits and fades only.
-    DemoAssembly demo{display, DemoAssembly::settingsFor(8, false), [](int32_t) { return std::unique_ptr<Scene>(); }};
+    DemoAssembly demo{display, DemoAssembly::settingsFor(8, false),
+                      [](int32_t)
+                      {
+                          return std::unique_ptr<Scene>();
+                      }};
 
     void SetUp() override
     {

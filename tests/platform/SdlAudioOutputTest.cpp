@@ -9,9 +9,11 @@
 #include "tests/support/SoundTestSupport.h"
 
 // The module player on a real SDL audio device (SDL's dummy driver on the test machine).
-namespace {
+namespace
+{
 
-TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread) {
+TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread)
+{
     soundtest::AudioDriver dummy("dummy");
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);
@@ -19,7 +21,8 @@ TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread) {
     ASSERT_TRUE(sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
     const int count = sound.getNumDrivers();
     ASSERT_GE(count, 1);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         EXPECT_STRNE(sound.getDriverName(i), "") << "device " << i;
     }
     EXPECT_STREQ(sound.getDriverName(count), "") << "past the list: an empty name, never null";
@@ -32,7 +35,8 @@ TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread) {
     ASSERT_TRUE(sound.playSong(song));
     // The device's thread pulls the music; wait (generously) until it has moved on.
     double position = 0.0;
-    for (int i = 0; i < 500 && position < 0.2; ++i) {
+    for (int i = 0; i < 500 && position < 0.2; ++i)
+    {
         SDL_Delay(10);
         // The fade's volume changes while the device plays: exercised from this thread.
         ASSERT_TRUE(sound.setMasterVolume(song, 127 - i % 128));
@@ -45,7 +49,8 @@ TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread) {
     EXPECT_FALSE(sound.deviceOpen());
 }
 
-TEST(SoundLibraryDevice, NoUsableDeviceIsErrorThreeAndTheDemoGoesOnSilently) {
+TEST(SoundLibraryDevice, NoUsableDeviceIsErrorThreeAndTheDemoGoesOnSilently)
+{
     soundtest::AudioDriver none("no-such-audio-driver");
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);
@@ -65,7 +70,8 @@ TEST(SoundLibraryDevice, NoUsableDeviceIsErrorThreeAndTheDemoGoesOnSilently) {
     EXPECT_TRUE(sound.setDriver(0));
 }
 
-TEST(SoundLibraryDevice, DeviceIndexOutsideTheListCannotInitialise) {
+TEST(SoundLibraryDevice, DeviceIndexOutsideTheListCannotInitialise)
+{
     soundtest::AudioDriver dummy("dummy");
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);

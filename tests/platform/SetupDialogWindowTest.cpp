@@ -13,20 +13,25 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/StartupDoubles.h"
 
-namespace {
+namespace
+{
 
 // The dialog window on the test machine's (virtual) display, driven by injected SDL events.
-class DialogWindowTest : public ::testing::Test {
+class DialogWindowTest : public ::testing::Test
+{
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string error;
-        if (!SdlVideo::start(error)) GTEST_SKIP() << "needs a display: " << error;
+        if (!SdlVideo::start(error))
+            GTEST_SKIP() << "needs a display: " << error;
         SdlVideo::stop();
     }
 
     static Uint32 windowId() { return SDL_GetWindowID(SDL_GL_GetCurrentWindow()); }
 
-    static void pushKey(SDL_Keycode key) {
+    static void pushKey(SDL_Keycode key)
+    {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.windowID = windowId();
@@ -36,14 +41,18 @@ protected:
         SDL_PushEvent(&e);
     }
 
-    static void pushMouse(Uint32 type, int x, int y) {
+    static void pushMouse(Uint32 type, int x, int y)
+    {
         SDL_Event e{};
         e.type = type;
-        if (type == SDL_MOUSEMOTION) {
+        if (type == SDL_MOUSEMOTION)
+        {
             e.motion.windowID = windowId();
             e.motion.x = x;
             e.motion.y = y;
-        } else {
+        }
+        else
+        {
             e.button.windowID = windowId();
             e.button.button = SDL_BUTTON_LEFT;
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -62,24 +71,29 @@ protected:
     SetupDialogWindow window;
 };
 
-TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices) {
+TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices)
+{
     dialog.initialise();
     int colours = 0;
-    const int result = window.run(dialog, [&](int frame) {
-        if (frame == 3) {
-            // What the dialog drew: a window of controls and text, not an empty surface.
-            std::vector<unsigned char> pixels(SetupDialogWindow::kWidth * SetupDialogWindow::kHeight * 3);
-            glReadBuffer(GL_BACK);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, SetupDialogWindow::kWidth, SetupDialogWindow::kHeight, GL_RGB, GL_UNSIGNED_BYTE,
-                         pixels.data());
-            std::set<unsigned> distinct;
-            for (size_t i = 0; i + 2 < pixels.size(); i += 3)
-                distinct.insert(pixels[i] | (pixels[i + 1] << 8) | (pixels[i + 2] << 16));
-            colours = static_cast<int>(distinct.size());
-            pushKey(SDLK_RETURN);
-        }
-    });
+    const int result = window.run(dialog,
+                                  [&](int frame)
+                                  {
+                                      if (frame == 3)
+                                      {
+                                          // What the dialog drew: a window of controls and text, not an empty surface.
+                                          std::vector<unsigned char> pixels(SetupDialogWindow::kWidth *
+                                                                            SetupDialogWindow::kHeight * 3);
+                                          glReadBuffer(GL_BACK);
+                                          glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                                          glReadPixels(0, 0, SetupDialogWindow::kWidth, SetupDialogWindow::kHeight,
+                                                       GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                                          std::set<unsigned> distinct;
+                                          for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+                                              distinct.insert(pixels[i] | (pixels[i + 1] << 8) | (pixels[i + 2] << 16));
+                                          colours = static_cast<int>(distinct.size());
+                                          pushKey(SDLK_RETURN);
+                                      }
+                                  });
     EXPECT_EQ(result, SetupDialog::kStart);
     EXPECT_GT(colours, 8);
     EXPECT_EQ(display.getWidth(), 320);
@@ -90,15 +104,22 @@ TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices) {
     EXPECT_TRUE(settings.lensFlares);
 }
 
-TEST_F(DialogWindowTest, EscapeAndClosingCancel) {
-    struct Case {
+TEST_F(DialogWindowTest, EscapeAndClosingCancel)
+{
+    struct Case
+    {
         const char* name;
         void (*push)();
     };
     const Case cases[] = {
-        {"Escape", [] { pushKey(SDLK_ESCAPE); }},
+        {"Escape",
+         []
+         {
+             pushKey(SDLK_ESCAPE);
+         }},
         {"close button",
-         [] {
+         []
+         {
              SDL_Event e{};
              e.type = SDL_WINDOWEVENT;
              e.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -106,26 +127,32 @@ TEST_F(DialogWindowTest, EscapeAndClosingCancel) {
              SDL_PushEvent(&e);
          }},
         {"quit request",
-         [] {
+         []
+         {
              SDL_Event e{};
              e.type = SDL_QUIT;
              SDL_PushEvent(&e);
          }},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         dialog.initialise();
         log.events.clear();
-        const int result = window.run(dialog, [&](int frame) {
-            if (frame == 2) c.push();
-        });
+        const int result = window.run(dialog,
+                                      [&](int frame)
+                                      {
+                                          if (frame == 2)
+                                              c.push();
+                                      });
         EXPECT_EQ(result, SetupDialog::kCancel);
-        EXPECT_FALSE(log.has("sound.init 22050 32 1"));  // Cancel touches nothing
+        EXPECT_FALSE(log.has("sound.init 22050 32 1")); // Cancel touches nothing
         EXPECT_FALSE(settings.soundEnabled);
     }
 }
 
-TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox) {
+TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox)
+{
     dialog.initialise();
     // Dialog units (297 x 182 for the whole dialog) to the window's pixels.
     const double unitX = SetupDialogWindow::kWidth / 297.0, unitY = SetupDialogWindow::kHeight / 182.0;
@@ -134,36 +161,54 @@ TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox) {
     // The pointer is moved for real (ImGui reads SDL's mouse state); the clicks are injected.
     // Other tests' windows may share the virtual screen, so each click is tried again (raise,
     // point, press, release) until it has taken effect: the box checked, then the dialog ended.
-    const int result = window.run(dialog, [&](int frame) {
-        SDL_Window* w = SDL_GL_GetCurrentWindow();
-        const bool boxDone = dialog.choices().windowed;
-        const int x = boxDone ? startX : windowedX;
-        const int y = boxDone ? startY : windowedY;
-        switch (frame % 8) {
-            case 0: SDL_RaiseWindow(w); SDL_SetWindowInputFocus(w); break;
-            case 2: SDL_WarpMouseInWindow(w, x, y); break;
-            case 4: pushMouse(SDL_MOUSEBUTTONDOWN, x, y); break;
-            case 6: pushMouse(SDL_MOUSEBUTTONUP, x, y); break;
-            default: break;
-        }
-        if (frame == 400) {  // the clicks never took: close the dialog so the test fails
-            SDL_Event e{};
-            e.type = SDL_QUIT;
-            SDL_PushEvent(&e);
-        }
-    });
+    const int result = window.run(dialog,
+                                  [&](int frame)
+                                  {
+                                      SDL_Window* w = SDL_GL_GetCurrentWindow();
+                                      const bool boxDone = dialog.choices().windowed;
+                                      const int x = boxDone ? startX : windowedX;
+                                      const int y = boxDone ? startY : windowedY;
+                                      switch (frame % 8)
+                                      {
+                                      case 0:
+                                          SDL_RaiseWindow(w);
+                                          SDL_SetWindowInputFocus(w);
+                                          break;
+                                      case 2:
+                                          SDL_WarpMouseInWindow(w, x, y);
+                                          break;
+                                      case 4:
+                                          pushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+                                          break;
+                                      case 6:
+                                          pushMouse(SDL_MOUSEBUTTONUP, x, y);
+                                          break;
+                                      default:
+                                          break;
+                                      }
+                                      if (frame == 400)
+                                      { // the clicks never took: close the dialog so the test fails
+                                          SDL_Event e{};
+                                          e.type = SDL_QUIT;
+                                          SDL_PushEvent(&e);
+                                      }
+                                  });
     EXPECT_EQ(result, SetupDialog::kStart);
     EXPECT_FALSE(display.m_fullscreen);
 }
 
-TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts) {
+TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts)
+{
     MessageRecorder messages;
     sound.initSucceeds = false;
     sound.errorCode = 6;
     dialog.initialise();
-    const int result = window.run(dialog, [&](int frame) {
-        if (frame == 1) pushKey(SDLK_KP_ENTER);
-    });
+    const int result = window.run(dialog,
+                                  [&](int frame)
+                                  {
+                                      if (frame == 1)
+                                          pushKey(SDLK_KP_ENTER);
+                                  });
     EXPECT_EQ(result, SetupDialog::kStart);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Sound init error");
@@ -172,4 +217,4 @@ TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts) {
     EXPECT_FALSE(settings.soundEnabled);
 }
 
-}  // namespace
+} // namespace

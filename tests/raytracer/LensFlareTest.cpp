@@ -4,13 +4,15 @@
 
 #include "tests/raytracer/SceneTestSupport.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t kGlow = 7;
 constexpr int32_t kGhost = 8;
 
 // Camera at the origin looking along +z (identity), 640 x 480, flare textures 7 and 8.
-class FlareTest : public ::testing::Test {
+class FlareTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,7 +43,8 @@ TEST_F(FlareTest, LightStraightAheadPutsGlowAndAllGhostsAtTheCentre)
     EXPECT_EQ(glow.y, 120);
     EXPECT_TRUE(sameColour(glow.tint, Vector3(1.0f, 0.5f, 0.25f)));
     const int32_t sides[5] = {64, 32, 53, 32, 213}; // 640 / 10, / 20, / 12, / 20, / 3
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         const QuadRecordingDisplay::Quad& g = display.textured[1 + i];
         EXPECT_EQ(g.texture, kGhost);
         EXPECT_EQ(g.w, sides[i]);
@@ -63,7 +66,8 @@ TEST_F(FlareTest, GhostsRunFromTheLightThroughTheCentreToItsMirrorPoint)
     const int32_t px = 480, py = 120;
     const int32_t vx = 640 - 2 * px, vy = 480 - 2 * py; // to the mirror point (160, 360)
     const int32_t sides[5] = {64, 32, 53, 32, 213};
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 5; ++i)
+    {
         const QuadRecordingDisplay::Quad& g = display.textured[i];
         const float f = 0.2f * i;
         const int32_t gx = static_cast<int32_t>(f * vx + px);
@@ -72,7 +76,7 @@ TEST_F(FlareTest, GhostsRunFromTheLightThroughTheCentreToItsMirrorPoint)
         EXPECT_EQ(g.y, static_cast<int32_t>(gy - sides[i - 1] / 2.0f)) << i;
     }
     // The last ghost sits on the mirror point.
-    EXPECT_EQ(display.textured[5].x, 53); // 160 - 106.5
+    EXPECT_EQ(display.textured[5].x, 53);  // 160 - 106.5
     EXPECT_EQ(display.textured[5].y, 253); // 360 - 106.5
 }
 
@@ -83,7 +87,7 @@ TEST_F(FlareTest, LightOnTheLeftEdgeIsDrawnAndOneBeyondIsNot)
     drawFlares();
     ASSERT_EQ(display.textured.size(), 6u);
     const QuadRecordingDisplay::Quad& glow = display.textured[0];
-    EXPECT_EQ(glow.w, 80); // 1.5 x 480 / 9
+    EXPECT_EQ(glow.w, 80);  // 1.5 x 480 / 9
     EXPECT_EQ(glow.x, -40); // centred on column 0
 
     display.textured.clear();
@@ -138,7 +142,8 @@ TEST_F(FlareTest, TwoLightsGiveTwoChainsInLightOrder)
     scene.addLight(newLight(Vector3(0, 0, 6), Vector3(0, 0, 1), 1.0f));
     drawFlares();
     ASSERT_EQ(display.textured.size(), 12u);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         const Vector3 expected = i < 6 ? Vector3(1, 0, 0) : Vector3(0, 0, 1);
         EXPECT_TRUE(sameColour(display.textured[i].tint, expected)) << i;
         EXPECT_EQ(display.textured[i].texture, i % 6 == 0 ? kGlow : kGhost) << i;

@@ -12,13 +12,15 @@
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
 
-namespace {
+namespace
+{
 
 // Colours of the points the frame traced, with their grid indices.
 std::vector<float> tracedSamples(const Display& display, int32_t frame)
 {
     std::vector<float> v;
-    for (int32_t i = 0; i < display.sampleCount(); ++i) {
+    for (int32_t i = 0; i < display.sampleCount(); ++i)
+    {
         if (display.m_sampleStamps[i] != frame)
             continue;
         const Vector3& c = display.m_sampleColours[i];
@@ -27,18 +29,22 @@ std::vector<float> tracedSamples(const Display& display, int32_t frame)
     return v;
 }
 
-class PacketAgainstScalar : public ::testing::TestWithParam<std::string> {};
+class PacketAgainstScalar : public ::testing::TestWithParam<std::string>
+{
+};
 
 // Every scene over its whole flight: the packet tracer's samples and quads are the scalar
 // tracer's, bit for bit, on one worker and on two.
 TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
 {
     const std::string name = GetParam();
-    for (int32_t workers : {1, 2}) {
+    for (int32_t workers : {1, 2})
+    {
         TracePool pool(workers);
         std::unique_ptr<Scene> packets = probe::makeScene(name);
         std::unique_ptr<Scene> scalar = probe::makeScene(name);
-        for (Scene* s : {packets.get(), scalar.get()}) {
+        for (Scene* s : {packets.get(), scalar.get()})
+        {
             s->setTracePool(&pool);
             s->m_finestBlockPoints = 2;
             s->m_initialBlockSize = 4;
@@ -47,9 +53,9 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         QuadRecordingDisplay a, b;
         a.configure(203, 151, 0.8f, 32, false);
         b.configure(203, 151, 0.8f, 32, false);
-        for (int32_t t = 0; t <= 31000; t += 1550) {
-            SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers)
-                         + " workers");
+        for (int32_t t = 0; t <= 31000; t += 1550)
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
             a.gradients.clear();
             b.gradients.clear();
             packets->render(a, t);
@@ -64,12 +70,12 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
             EXPECT_EQ(firstDifferent, sa.size())
                 << "sample " << (firstDifferent < sa.size() ? sa[firstDifferent / 4 * 4] : -1.0f);
             ASSERT_EQ(a.gradients.size(), b.gradients.size());
-            for (size_t q = 0; q < a.gradients.size(); ++q) {
+            for (size_t q = 0; q < a.gradients.size(); ++q)
+            {
                 const QuadRecordingDisplay::Quad& qa = a.gradients[q];
                 const QuadRecordingDisplay::Quad& qb = b.gradients[q];
-                ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.w == qb.w && qa.h == qb.h
-                            && sameColour(qa.c0, qb.c0) && sameColour(qa.c1, qb.c1)
-                            && sameColour(qa.c2, qb.c2) && sameColour(qa.c3, qb.c3))
+                ASSERT_TRUE(qa.x == qb.x && qa.y == qb.y && qa.w == qb.w && qa.h == qb.h && sameColour(qa.c0, qb.c0) &&
+                            sameColour(qa.c1, qb.c1) && sameColour(qa.c2, qb.c2) && sameColour(qa.c3, qb.c3))
                     << "quad " << q;
             }
         }
@@ -92,7 +98,8 @@ Vector3 unit(float x, float y, float z)
 
 // A world with every kind, turned and placed off the axes, and a cylinder the eye looks
 // along so that caps, sides and both-cap cases all occur.
-class MixedWorld : public OpenScene {
+class MixedWorld : public OpenScene
+{
 public:
     MixedWorld()
     {
@@ -134,12 +141,14 @@ public:
 template <typename Check>
 void onEveryTarget(Check check)
 {
-    struct Reset {
+    struct Reset
+    {
         ~Reset() { hwy::SetSupportedTargetsForTest(0); }
     } reset;
     const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
     ASSERT_FALSE(targets.empty());
-    for (int64_t target : targets) {
+    for (int64_t target : targets)
+    {
         hwy::SetSupportedTargetsForTest(target);
         SCOPED_TRACE(PacketKernels::targetName());
         check();
@@ -174,15 +183,18 @@ void checkNearestHitsAndShadows()
 
     constexpr int32_t kRays = 61 * 61;
     std::vector<float> dx, dy, dz;
-    for (int32_t v = 0; v < 61; ++v) {
-        for (int32_t u = 0; u < 61; ++u) {
+    for (int32_t v = 0; v < 61; ++v)
+    {
+        for (int32_t u = 0; u < 61; ++u)
+        {
             const Vector3 d = unit(-0.6f + 0.02f * static_cast<float>(u), -0.6f + 0.02f * static_cast<float>(v), 1.0f);
             dx.push_back(d.x);
             dy.push_back(d.y);
             dz.push_back(d.z);
         }
     }
-    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i) {
+    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i)
+    {
         dx.push_back(0.0f);
         dy.push_back(0.0f);
         dz.push_back(1.0f);
@@ -196,18 +208,21 @@ void checkNearestHitsAndShadows()
     std::vector<int32_t> shaded;
     std::vector<bool> expectShadow;
     int32_t pastTheLight = 0;
-    for (int32_t i = 0; i < kRays; ++i) {
+    for (int32_t i = 0; i < kRays; ++i)
+    {
         const Ray ray{eye, Vector3(dx[i], dy[i], dz[i])};
         Primitive* nearest = nullptr;
         float distance = 0.0f;
         const bool found = Scene::findNearestIn(world, ray, nearest, distance, true);
-        if (!found) {
+        if (!found)
+        {
             ASSERT_EQ(hit[i], -1) << "ray " << i;
             continue;
         }
         ASSERT_GE(hit[i], 0) << "ray " << i;
-        Primitive* byIndex = hit[i] < 3 ? world.spheres[hit[i]]
-                                        : hit[i] < 4 ? world.planes[hit[i] - 3] : world.cylinders[hit[i] - 4];
+        Primitive* byIndex = hit[i] < 3   ? world.spheres[hit[i]]
+                             : hit[i] < 4 ? world.planes[hit[i] - 3]
+                                          : world.cylinders[hit[i] - 4];
         ASSERT_EQ(byIndex, nearest) << "ray " << i;
         ASSERT_EQ(std::memcmp(&t[i], &distance, sizeof(float)), 0) << "ray " << i;
         ++kinds[hit[i]];
@@ -235,7 +250,8 @@ void checkNearestHitsAndShadows()
         EXPECT_GT(kinds[k], 0) << "primitive " << k << " was never the nearest";
 
     const int32_t n = static_cast<int32_t>(ox.size());
-    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i) {
+    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i)
+    {
         ox.push_back(ox[0]);
         oy.push_back(oy[0]);
         oz.push_back(oz[0]);
@@ -246,10 +262,11 @@ void checkNearestHitsAndShadows()
         shaded.push_back(shaded[0]);
     }
     std::vector<int32_t> shadow(ox.size());
-    PacketKernels::shadowed(packet, ox.data(), oy.data(), oz.data(), lx.data(), ly.data(), lz.data(),
-                            dist.data(), shaded.data(), n, shadow.data());
+    PacketKernels::shadowed(packet, ox.data(), oy.data(), oz.data(), lx.data(), ly.data(), lz.data(), dist.data(),
+                            shaded.data(), n, shadow.data());
     int32_t inShadow = 0;
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < n; ++i)
+    {
         ASSERT_EQ(shadow[i] != 0, expectShadow[i]) << "shadow ray " << i;
         inShadow += shadow[i] != 0;
     }
@@ -264,7 +281,7 @@ void checkCameraRays()
     for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
         scene.m_primitives[i]->setRayOrigin(eye);
     scene.m_primitives[0]->m_material.m_reflectivity = 0.5f; // a mirror among them
-    Material& shiny = scene.m_primitives[1]->m_material;    // and a highlight
+    Material& shiny = scene.m_primitives[1]->m_material;     // and a highlight
     shiny.m_specular = 0.6f;
     shiny.m_shininess = 12.5f;
     shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
@@ -272,13 +289,15 @@ void checkCameraRays()
     std::vector<Vector3> directions;
     for (int32_t v = 0; v < 37; ++v)
         for (int32_t u = 0; u < 41; ++u)
-            directions.push_back(unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
+            directions.push_back(
+                unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
     std::vector<Vector3> colours(directions.size());
     const int64_t before = scene.packetRayCount();
     scene.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
     EXPECT_EQ(scene.packetRayCount() - before, static_cast<int64_t>(directions.size()));
     int32_t lit = 0;
-    for (size_t i = 0; i < directions.size(); ++i) {
+    for (size_t i = 0; i < directions.size(); ++i)
+    {
         Vector3 expected;
         scene.trace(expected, Ray{eye, directions[i]}, true);
         ASSERT_TRUE(sameColour(colours[i], expected)) << "ray " << i;

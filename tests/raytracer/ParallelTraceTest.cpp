@@ -14,11 +14,13 @@
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
 
-namespace {
+namespace
+{
 
 // Everything a frame leaves behind: the gradient quads in drawing order, the picture and
 // the sample grid's colours.
-struct Frame {
+struct Frame
+{
     std::vector<QuadRecordingDisplay::Quad> quads;
     std::vector<float> pixels;
     std::vector<float> samples;
@@ -27,8 +29,8 @@ struct Frame {
 
 bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Quad& b)
 {
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && sameColour(a.c0, b.c0)
-        && sameColour(a.c1, b.c1) && sameColour(a.c2, b.c2) && sameColour(a.c3, b.c3);
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && sameColour(a.c0, b.c0) && sameColour(a.c1, b.c1) &&
+           sameColour(a.c2, b.c2) && sameColour(a.c3, b.c3);
 }
 
 // Renders the scene at each time in turn and keeps every frame.
@@ -43,20 +45,24 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
     QuadRecordingDisplay display;
     display.configure(width, height, 0.8f, 32, false);
     std::vector<Frame> frames;
-    for (int32_t t : times) {
+    for (int32_t t : times)
+    {
         display.gradients.clear();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, t);
         Frame f;
         f.quads = display.gradients;
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x) {
+        for (int32_t y = 0; y < height; ++y)
+        {
+            for (int32_t x = 0; x < width; ++x)
+            {
                 const Vector3 p = display.pixel(x, y);
                 f.pixels.insert(f.pixels.end(), {p.x, p.y, p.z});
             }
         }
         // Points this frame traced, with their colours; the others hold older colours.
-        for (int32_t i = 0; i < display.sampleCount(); ++i) {
+        for (int32_t i = 0; i < display.sampleCount(); ++i)
+        {
             if (display.m_sampleStamps[i] != scene->m_frameNumber)
                 continue;
             const Vector3& c = display.m_sampleColours[i];
@@ -74,14 +80,16 @@ bool sameFloats(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-struct SizeCase {
+struct SizeCase
+{
     int32_t width;
     int32_t height;
     int32_t initialBlock;
 };
 
-class ThreadCountIdentity
-    : public ::testing::TestWithParam<std::tuple<std::string, SizeCase>> {};
+class ThreadCountIdentity : public ::testing::TestWithParam<std::tuple<std::string, SizeCase>>
+{
+};
 
 // The same frames, quad for quad and bit for bit, for any number of workers; sizes that are
 // not multiples of the block size included.
@@ -92,20 +100,20 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
     const std::vector<int32_t> times = {0, 4100, 9700, 15500, 21300, 27900, 30900};
 
     TracePool one(1);
-    const std::vector<Frame> reference =
-        renderFrames(name, one, size.width, size.height, size.initialBlock, times);
-    for (const Frame& f : reference) {
+    const std::vector<Frame> reference = renderFrames(name, one, size.width, size.height, size.initialBlock, times);
+    for (const Frame& f : reference)
+    {
         ASSERT_FALSE(f.quads.empty());
         EXPECT_EQ(f.bandQuads, 0u) << "one worker draws straight to the display";
     }
 
-    for (int32_t workers : {2, 3, 4}) {
+    for (int32_t workers : {2, 3, 4})
+    {
         TracePool pool(workers);
-        const std::vector<Frame> frames =
-            renderFrames(name, pool, size.width, size.height, size.initialBlock, times);
-        for (size_t i = 0; i < times.size(); ++i) {
-            SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on "
-                         + std::to_string(workers) + " workers");
+        const std::vector<Frame> frames = renderFrames(name, pool, size.width, size.height, size.initialBlock, times);
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) + " workers");
             const Frame& a = reference[i];
             const Frame& b = frames[i];
             EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
@@ -121,18 +129,20 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllScenes, ThreadCountIdentity,
-    ::testing::Combine(::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"),
-                       ::testing::Values(SizeCase{333, 250, 8}, SizeCase{161, 119, 4})),
-    [](const ::testing::TestParamInfo<ThreadCountIdentity::ParamType>& info) {
-        const SizeCase s = std::get<1>(info.param);
-        return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" + std::to_string(s.height);
-    });
+INSTANTIATE_TEST_SUITE_P(AllScenes, ThreadCountIdentity,
+                         ::testing::Combine(::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"),
+                                            ::testing::Values(SizeCase{333, 250, 8}, SizeCase{161, 119, 4})),
+                         [](const ::testing::TestParamInfo<ThreadCountIdentity::ParamType>& info)
+                         {
+                             const SizeCase s = std::get<1>(info.param);
+                             return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" +
+                                    std::to_string(s.height);
+                         });
 
 // --- the pool ---
 
-struct Tally {
+struct Tally
+{
     std::vector<std::atomic<int32_t>> runs;
     std::vector<std::atomic<int32_t>> workerOf;
     int32_t workers;
@@ -151,16 +161,19 @@ void count(void* context, int32_t worker, int32_t task)
 
 TEST(TracePoolTest, RunsEveryTaskExactlyOnceOnAKnownWorker)
 {
-    for (int32_t workers : {1, 2, 3, 4}) {
+    for (int32_t workers : {1, 2, 3, 4})
+    {
         TracePool pool(workers);
         EXPECT_EQ(pool.workerCount(), workers);
-        for (int32_t tasks : {0, 1, 2, 7, 64, 301}) {
-            for (int round = 0; round < 3; ++round) {
+        for (int32_t tasks : {0, 1, 2, 7, 64, 301})
+        {
+            for (int round = 0; round < 3; ++round)
+            {
                 Tally tally(tasks, workers);
                 pool.run(tasks, &count, &tally);
                 for (int32_t i = 0; i < tasks; ++i)
-                    ASSERT_EQ(tally.runs[i].load(), 1) << "task " << i << " of " << tasks << " on "
-                                                       << workers << " workers";
+                    ASSERT_EQ(tally.runs[i].load(), 1)
+                        << "task " << i << " of " << tasks << " on " << workers << " workers";
                 EXPECT_FALSE(tally.badWorker.load());
             }
         }
@@ -169,17 +182,22 @@ TEST(TracePoolTest, RunsEveryTaskExactlyOnceOnAKnownWorker)
 
 TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
 {
-    for (int32_t workers : {1, 2, 3}) {
+    for (int32_t workers : {1, 2, 3})
+    {
         TracePool pool(workers);
         pool.setTaskTiming(true);
         Tally tally(400, workers);
         for (int round = 0; round < 5; ++round)
-            pool.run(80, [](void* c, int32_t w, int32_t t) {
-                volatile double x = 1.0;
-                for (int i = 0; i < 20000; ++i)
-                    x = x * 1.0000001 + 1e-9;
-                count(c, w, t);
-            }, &tally);
+            pool.run(
+                80,
+                [](void* c, int32_t w, int32_t t)
+                {
+                    volatile double x = 1.0;
+                    for (int i = 0; i < 20000; ++i)
+                        x = x * 1.0000001 + 1e-9;
+                    count(c, w, t);
+                },
+                &tally);
         const TracePool::Timing timing = pool.timing();
         EXPECT_GT(timing.callerTaskNs, 0);
         EXPECT_GE(timing.criticalPathNs, timing.callerTaskNs);
@@ -187,7 +205,8 @@ TEST(TracePoolTest, CriticalPathCoversTheCallersShareOfEveryRun)
         // The bound lies between a perfect split and one worker doing everything.
         EXPECT_GE(timing.boundNs, timing.taskNs / workers);
         EXPECT_LE(timing.boundNs, timing.taskNs);
-        if (workers == 1) {
+        if (workers == 1)
+        {
             EXPECT_EQ(timing.criticalPathNs, timing.callerTaskNs);
             EXPECT_EQ(timing.boundNs, timing.taskNs);
         }
@@ -214,7 +233,8 @@ TEST(TracePoolTest, SharedPoolTakesTheCountItIsGiven)
 // --- per-worker worlds ---
 
 // A lit sphere in front of a wall, a second sphere casting a shadow on the wall.
-class ShadowScene : public OpenScene {
+class ShadowScene : public OpenScene
+{
 public:
     ShadowScene()
     {
@@ -281,8 +301,8 @@ TEST(WorldReplicaTest, RebuildsWhenTheSceneGainsAPrimitive)
     ASSERT_EQ(replica.world().sphereCount, 2);
     Primitive* hit = nullptr;
     float t = 0.0f;
-    ASSERT_TRUE(Scene::findNearestIn(replica.world(), Ray{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)},
-                                     hit, t, false));
+    ASSERT_TRUE(Scene::findNearestIn(replica.world(), Ray{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)}, hit, t,
+                                     false));
     EXPECT_EQ(hit, replica.world().spheres[1]);
     EXPECT_FLOAT_EQ(t, 2.5f);
 }
@@ -328,18 +348,21 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
 {
     // Several frames: the workers' shadow caches carry over between frames.
     std::vector<std::vector<QuadRecordingDisplay::Quad>> reference;
-    for (int32_t workers : {1, 2, 3}) {
+    for (int32_t workers : {1, 2, 3})
+    {
         TracePool pool(workers);
         ShadowScene scene;
         scene.setTracePool(&pool);
         QuadRecordingDisplay display;
         display.configure(45, 37, 0.8f, 32, false);
-        for (int frame = 0; frame < 3; ++frame) {
+        for (int frame = 0; frame < 3; ++frame)
+        {
             scene.ball->m_position = Vector3(0.3f * static_cast<float>(frame), 0.0f, 5.0f);
             scene.ball->commitTransform();
             display.gradients.clear();
             scene.render(display, frame * 40);
-            if (workers == 1) {
+            if (workers == 1)
+            {
                 reference.push_back(display.gradients);
                 continue;
             }
@@ -353,28 +376,33 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // A frame traced with traceFrame, its bands issued in order and the flares drawn after them,
 // is the frame render draws: the same quads, flares and picture, on one worker or several.
 TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
 {
-    for (int32_t workers : {1, 2, 3}) {
+    for (int32_t workers : {1, 2, 3})
+    {
         TracePool pool(workers);
         std::unique_ptr<Scene> drawn = probe::makeScene("candy");
         std::unique_ptr<Scene> traced = probe::makeScene("candy");
         QuadRecordingDisplay a, b;
         for (QuadRecordingDisplay* d : {&a, &b})
             d->configure(150, 113, 0.8f, 32, false);
-        for (Scene* s : {drawn.get(), traced.get()}) {
+        for (Scene* s : {drawn.get(), traced.get()})
+        {
             s->setTracePool(&pool);
             s->m_initialBlockSize = 4;
             s->m_lensFlares = true;
         }
         size_t flares = 0;
-        for (int32_t t : {0, 12000, 25000}) {
+        for (int32_t t : {0, 12000, 25000})
+        {
             SCOPED_TRACE(std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
-            for (QuadRecordingDisplay* d : {&a, &b}) {
+            for (QuadRecordingDisplay* d : {&a, &b})
+            {
                 d->gradients.clear();
                 d->textured.clear();
                 d->clear(Vector3(0.0f, 0.0f, 0.0f));
@@ -383,7 +411,8 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
             traced->traceFrame(b, t);
             EXPECT_TRUE(b.gradients.empty()) << "traceFrame draws nothing";
             size_t recorded = 0;
-            for (const QuadList& band : traced->bandQuads()) {
+            for (const QuadList& band : traced->bandQuads())
+            {
                 band.issue(b);
                 recorded += band.quads().size();
             }
@@ -394,7 +423,8 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
                 ASSERT_TRUE(sameQuad(a.gradients[q], b.gradients[q])) << "quad " << q;
             ASSERT_EQ(a.textured.size(), b.textured.size());
             flares += a.textured.size();
-            for (size_t q = 0; q < a.textured.size(); ++q) {
+            for (size_t q = 0; q < a.textured.size(); ++q)
+            {
                 EXPECT_EQ(a.textured[q].x, b.textured[q].x);
                 EXPECT_EQ(a.textured[q].y, b.textured[q].y);
                 EXPECT_EQ(a.textured[q].w, b.textured[q].w);

@@ -6,11 +6,13 @@
 
 #include "tests/raytracer/SceneTestSupport.h"
 
-namespace {
+namespace
+{
 
 // A scene whose only primitive is an EdgeScreen; the camera sits at the origin looking
 // along +z, so a sample point's camera-space direction decides its colour.
-class ScreenScene : public OpenScene {
+class ScreenScene : public OpenScene
+{
 public:
     explicit ScreenScene(int32_t finestPoints, int32_t initialSize = 4)
     {
@@ -42,7 +44,8 @@ TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
 {
     QuadRecordingDisplay display;
     display.configure(640, 480, 0.8f, 32, false);
-    for (int32_t finest : {2, 3, 5, 9}) {
+    for (int32_t finest : {2, 3, 5, 9})
+    {
         ScreenScene scene(finest);
         scene.screen->m_left = Vector3(0.3f, 0.6f, 0.9f);
         display.gradients.clear();
@@ -59,18 +62,20 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
 {
     // 16 x 8 window, first-level blocks of 4: 4 x 2 blocks, 5 x 3 corners. Only the blocks
     // from column 4 to 8 contain the edge (between columns 6 and 7).
-    struct Case {
+    struct Case
+    {
         int32_t finest;
         size_t quads;
         int traces;
     };
     const Case cases[] = {
-        {9, 8, 15},   // "8 x 8": never splits
-        {5, 8, 15},   // "4 x 4": never splits
-        {3, 14, 24},  // "2 x 2": each edge block split once into four (5 new points, 4 in the lower band)
-        {2, 26, 41},  // "1 x 1": the halves on the edge split again into one-pixel blocks
+        {9, 8, 15},  // "8 x 8": never splits
+        {5, 8, 15},  // "4 x 4": never splits
+        {3, 14, 24}, // "2 x 2": each edge block split once into four (5 new points, 4 in the lower band)
+        {2, 26, 41}, // "1 x 1": the halves on the edge split again into one-pixel blocks
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         QuadRecordingDisplay display;
         display.configure(16, 8, 0.8f, 32, false);
         ScreenScene scene(c.finest);
@@ -91,7 +96,8 @@ TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightCol
     scene.screen->m_edge = kEdgeAt6and7;
     scene.render(display, 0);
     int onePixel = 0;
-    for (const QuadRecordingDisplay::Quad& q : display.gradients) {
+    for (const QuadRecordingDisplay::Quad& q : display.gradients)
+    {
         if (q.w > 2 && q.h > 2)
             continue;
         ++onePixel;
@@ -106,7 +112,8 @@ TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightCol
     // Quads overlap on their shared column: column 6 shows whichever quad came last. In the
     // upper half of each band the white one-pixel quads follow the black top-left quarter;
     // in the lower half the black bottom-left quarter comes last.
-    for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t y = 0; y < 8; ++y)
+    {
         EXPECT_EQ(display.pixel(5, y).x, 0.0f) << y;
         EXPECT_EQ(display.pixel(6, y).x, y % 4 < 2 ? 1.0f : 0.0f) << y;
         EXPECT_EQ(display.pixel(7, y).x, 1.0f) << y;
@@ -124,18 +131,21 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
     const float above = std::nextafter(a, 1.0f);
     ASSERT_GT(above * above, threshold);
 
-    for (int edge = 0; edge < 4; ++edge) {
-        for (bool split : {false, true}) {
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        for (bool split : {false, true})
+        {
             const float step = split ? above : a;
             // Corners going round the block: the chosen edge jumps by step, the other three
             // edges close the loop in steps of a third of it (well under the threshold).
             float values[4];
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 4; ++k)
+            {
                 const int fromEdge = (k - edge + 4) % 4; // 0: start of the edge
                 values[k] = fromEdge == 0 ? 0.0f : step * (1.0f - (fromEdge - 1) / 3.0f);
             }
-            const Vector3 c[4] = {Vector3(values[0], 0, 0), Vector3(values[1], 0, 0),
-                                  Vector3(values[2], 0, 0), Vector3(values[3], 0, 0)};
+            const Vector3 c[4] = {Vector3(values[0], 0, 0), Vector3(values[1], 0, 0), Vector3(values[2], 0, 0),
+                                  Vector3(values[3], 0, 0)};
             QuadRecordingDisplay display;
             display.configure(4, 4, 0.8f, 32, false);
             ScreenScene scene(3);

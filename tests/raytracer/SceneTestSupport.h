@@ -9,7 +9,8 @@
 #include "display/ImageDisplay.h"
 
 // A scene whose world the tests build directly.
-class OpenScene : public Scene {
+class OpenScene : public Scene
+{
 public:
     using Scene::addCylinder;
     using Scene::addLight;
@@ -66,9 +67,10 @@ inline Light* newLight(Vector3 position, Vector3 colour, float intensity, float 
 // An unlit screen one unit in front of every camera ray, in the cylinder list so that the
 // tracer reaches it through its virtual operations. Its colour is white where the camera-space
 // ray direction has x / z above m_edge, black elsewhere; it counts the camera rays it sees.
-class EdgeScreen : public Primitive {
+class EdgeScreen : public Primitive
+{
 public:
-    float m_edge = 1e30f;        // no edge: black everywhere
+    float m_edge = 1e30f; // no edge: black everywhere
     Vector3 m_left{0.0f, 0.0f, 0.0f};
     Vector3 m_right{1.0f, 1.0f, 1.0f};
     int m_primaryTests = 0;
@@ -99,9 +101,11 @@ public:
 };
 
 // An ImageDisplay that also records the quads and blend changes asked of it.
-class QuadRecordingDisplay : public ImageDisplay {
+class QuadRecordingDisplay : public ImageDisplay
+{
 public:
-    struct Quad {
+    struct Quad
+    {
         int32_t x, y, w, h;
         Vector3 c0, c1, c2, c3; // gradient quads
         int32_t texture;        // textured quads
@@ -111,14 +115,13 @@ public:
     std::vector<Quad> textured;
     std::vector<int32_t> blendModes;
 
-    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0,
-                          const Vector3* c1, const Vector3* c2, const Vector3* c3) override
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
+                          const Vector3* c2, const Vector3* c3) override
     {
         gradients.push_back({x, y, w, h, *c0, *c1, *c2, *c3, 0, Vector3(0, 0, 0)});
         ImageDisplay::drawGradientQuad(x, y, w, h, c0, c1, c2, c3);
     }
-    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture,
-                          const Vector3* tint) override
+    void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) override
     {
         const Vector3 z(0, 0, 0);
         textured.push_back({x, y, w, h, z, z, z, z, texture, *tint});

@@ -4,7 +4,8 @@
 
 #include "tests/raytracer/SceneTestSupport.h"
 
-namespace {
+namespace
+{
 
 const Ray kForward{Vector3(0.0f, 0.0f, -5.0f), Vector3(0.0f, 0.0f, 1.0f)};
 
@@ -139,23 +140,26 @@ TEST(TracerTest, ShadeLightAttenuation)
     OpenScene scene;
     const Material m = plainMaterial(Vector3(1, 1, 1), 0.0f);
     const Vector3 n(0, 0, -1);
-    struct Case {
+    struct Case
+    {
         float attenuation;
         float distanceSq;
         float expected;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 1.0f},  // max(1, 0.5) = 1: undiminished
-        {0.5f, 4.0f, 0.5f},  // divided by 2
+        {0.5f, 1.0f, 1.0f},   // max(1, 0.5) = 1: undiminished
+        {0.5f, 4.0f, 0.5f},   // divided by 2
         {0.0f, 100.0f, 1.0f}, // off
         {2.0f, 0.25f, 1.0f},  // never brightened
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Light light;
         light.setColour(Vector3(1, 1, 1));
         light.setIntensity(1.0f);
         light.setAttenuation(c.attenuation);
-        for (bool shadowed : {false, true}) {
+        for (bool shadowed : {false, true})
+        {
             Material shaded = m;
             shaded.m_ambient = shadowed ? 1.0f : 0.0f; // shadow keeps only the ambient part
             Vector3 out;
@@ -181,7 +185,8 @@ TEST(TracerTest, ShadeLightSpecularIsASwitchAndUsesTheHalfVector)
     const Vector3 toLight = n;
     const Vector3 toEye(std::sin(1.0471976f), 0.0f, -std::cos(1.0471976f));
     const float highlight = std::pow(std::cos(0.5235988f), 8.0f) * 0.5f;
-    for (float switchValue : {0.001f, 50.0f}) {
+    for (float switchValue : {0.001f, 50.0f})
+    {
         m.m_specular = switchValue;
         Vector3 out;
         scene.shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
@@ -206,13 +211,13 @@ TEST(TracerTest, LightOppositeTheEyeGivesNoNaN)
     m.m_specular = 1.0f;
     m.m_shininess = 10.0f;
     Vector3 out;
-    scene.shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1),
-                     Vector3(0, 0, -1), 1.0f);
+    scene.shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1), 1.0f);
     EXPECT_FALSE(std::isnan(out.x));
     EXPECT_FLOAT_EQ(out.x, 0.1f); // ambient only: the light is behind the surface
 }
 
-class ShadowTest : public ::testing::Test {
+class ShadowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

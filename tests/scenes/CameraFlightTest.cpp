@@ -12,16 +12,18 @@
 #include "camera/CameraPath.h"
 #include "tests/scenes/SceneProbe.h"
 
-namespace {
+namespace
+{
 
-struct Flight {
+struct Flight
+{
     const char* scene;
     const char* asset;
     int keys;
     Vector3 first;
     Vector3 last;
-    int windowEnd;                 // ms: the scene is drawn from 0 to here
-    std::vector<Vector3> subject;  // points that must stay in the picture
+    int windowEnd;                // ms: the scene is drawn from 0 to here
+    std::vector<Vector3> subject; // points that must stay in the picture
     // Limits for the first segment (0 to 2000 ms): speed (units/s), acceleration (units/s^2)
     // and change of the rate of turn (rad/s^2). Elsewhere every flight keeps to 4, 4 and 0.6.
     float startSpeed = 4.0f;
@@ -41,38 +43,58 @@ void PrintTo(const Flight& f, std::ostream* os)
 // leaves backwards at over 4 units/s and sweeps out to the side, braking hard but never
 // stopping. Tictac's, high on the far side, sends the camera
 // towards the front while the flight heads round to the back, where the light shines in the
-// first seconds: the camera turns back within the first half second, under the fade-in. Music's last key is on screen at the end, so
-// it looks at the disc, from the far side: key 0's quaternion tangent, half the way from it
-// to key 1, turns the view ahead of the camera for a moment.
+// first seconds: the camera turns back within the first half second, under the fade-in. Music's last key is on screen
+// at the end, so it looks at the disc, from the far side: key 0's quaternion tangent, half the way from it to key 1,
+// turns the view ahead of the camera for a moment.
 std::vector<Flight> flights()
 {
-    Flight candy{"candy", "candy1.pth", 21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f}, 31000,
-                 {{0, -1, 0}, {0, 0, 0}}};                              // ball, stick
+    Flight candy{"candy", "candy1.pth",           21, {0, 0, -10.5f}, {-4.824f, -5.738f, 6.539f},
+                 31000,   {{0, -1, 0}, {0, 0, 0}}}; // ball, stick
     candy.startAcceleration = 10.0f;
     // Candy leaves key 0 backwards at the speed its last key gives and sweeps round without
     // stopping: a little over 4 units/s for the first tenths of a second.
     candy.startSpeed = 4.8f;
-    Flight music{"music", "music.pth", 17, {-4.716f, -2.266f, -6.376f}, {1.105f, -1.319f, 2.233f}, 31000,
-                 {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}};  // note heads, disc
+    Flight music{"music",
+                 "music.pth",
+                 17,
+                 {-4.716f, -2.266f, -6.376f},
+                 {1.105f, -1.319f, 2.233f},
+                 31000,
+                 {{-0.25f, 0.5f, 0}, {0.25f, 0.4f, 0}, {0, 0.8f, 0}}}; // note heads, disc
     music.startTurnChange = 1.0f;
     // The same tangent sends music's camera outwards at 2 units/s; it turns in towards the
     // notes within the first half second.
     music.startAcceleration = 5.0f;
     // Sheep's first key is 12 units out; the close pass needs the camera within 3 of the globe
     // by the end of the first segment, under the fade-in: a swoop in at up to 5 units/s.
-    Flight sheep{"sheep", "sheep.pth", 19, {0, -2.5f, -12}, {-1.617f, -2.021f, -11.465f}, 31000,
-                 {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}};                // globe, sheep, crown
+    Flight sheep{"sheep",
+                 "sheep.pth",
+                 19,
+                 {0, -2.5f, -12},
+                 {-1.617f, -2.021f, -11.465f},
+                 31000,
+                 {{0, 0, 0}, {0, -1.1f, 0}, {1, -1, 0}}}; // globe, sheep, crown
     sheep.startSpeed = 5.0f;
     sheep.startAcceleration = 6.0f;
-    Flight tictac{"tictac", "tictac.pth", 18, {-6.246f, -0.663f, 3.712f}, {-10.337f, -6.608f, 14.878f}, 31000,
+    Flight tictac{"tictac",
+                  "tictac.pth",
+                  18,
+                  {-6.246f, -0.663f, 3.712f},
+                  {-10.337f, -6.608f, 14.878f},
+                  31000,
                   {{-0.75f, 0, 5}, {-0.25f, 0, 5}, {0.25f, 0, 5}, {0.75f, 0, 5}, {0, -1.43f, 5}}};
     tictac.startAcceleration = 9.0f;
     tictac.startTurnChange = 0.85f;
     // Pills' last key lies close by the pills, 11 units from the first: the camera leaves key 0
     // outwards at 1.5 units/s and turns in within the first half second, under the fade-in,
     // to be close to the pills by 4 s.
-    Flight pills{"pills", "pills.pth", 23, {-1.499f, -4.712f, -9.738f}, {2.173f, -1.171f, -0.137f}, 31000,
-                 {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}};  // the pills' centres
+    Flight pills{"pills",
+                 "pills.pth",
+                 23,
+                 {-1.499f, -4.712f, -9.738f},
+                 {2.173f, -1.171f, -0.137f},
+                 31000,
+                 {{-0.2f, 0.2f, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, -0.2f}}}; // the pills' centres
     pills.startAcceleration = 7.5f;
     return {
         sheep,
@@ -80,8 +102,13 @@ std::vector<Flight> flights()
         music,
         tictac,
         pills,
-        {"balance", "ballsfalls.pth", 26, {-2.475f, -1.25f, -4.06f}, {-5.003f, -2.07f, -4.244f}, 106000,
-         {{0, -1.67f, 0}, {0, -1.5f, 0}, {0.15f, -0.75f, -0.95f}}},    // ball, axle, wheel
+        {"balance",
+         "ballsfalls.pth",
+         26,
+         {-2.475f, -1.25f, -4.06f},
+         {-5.003f, -2.07f, -4.244f},
+         106000,
+         {{0, -1.67f, 0}, {0, -1.5f, 0}, {0.15f, -0.75f, -0.95f}}}, // ball, axle, wheel
     };
 }
 
@@ -106,7 +133,9 @@ Vector3 toCamera(const Matrix3& m, const Vector3& eye, const Vector3& p)
     return Vector3(probe::column(m, 0).dot(d), probe::column(m, 1).dot(d), probe::column(m, 2).dot(d));
 }
 
-class CameraFlight : public ::testing::TestWithParam<Flight> {};
+class CameraFlight : public ::testing::TestWithParam<Flight>
+{
+};
 
 TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
 {
@@ -120,7 +149,8 @@ TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
     ASSERT_TRUE(path.load("", f.asset));
     ASSERT_EQ(path.keyCount(), f.keys);
     EXPECT_TRUE(path.isLooping());
-    for (int i = 0; i < f.keys; ++i) {
+    for (int i = 0; i < f.keys; ++i)
+    {
         SCOPED_TRACE("key " + std::to_string(i));
         const PathKey& k = path.key(i);
         EXPECT_EQ(k.m_time, 2000 * (i + 1));
@@ -140,24 +170,28 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
     const Flight& f = GetParam();
     auto scene = probe::makeScene(f.scene);
     const float margin = 0.05f;
-    for (int t = 0; t <= f.windowEnd; t += 100) {
+    for (int t = 0; t <= f.windowEnd; t += 100)
+    {
         scene->update(t);
         const Vector3 eye = scene->m_camera.getPosition();
-        for (int i = 0; i < scene->m_sphereCount; ++i) {
+        for (int i = 0; i < scene->m_sphereCount; ++i)
+        {
             const Sphere* s = static_cast<const Sphere*>(scene->m_spheres[i]);
             ASSERT_GT(probe::distance(eye, probe::sphereCentre(s)), s->m_radius + margin)
                 << f.scene << ": inside sphere " << i << " at t = " << t;
         }
-        for (int i = 0; i < scene->m_cylinderCount; ++i) {
+        for (int i = 0; i < scene->m_cylinderCount; ++i)
+        {
             const Cylinder* c = static_cast<const Cylinder*>(scene->m_cylinders[i]);
             Vector3 local;
             c->toLocalPoint(eye, local);
             const float reach = c->m_radius + margin;
-            const bool inside = local.x * local.x + local.y * local.y < reach * reach
-                && local.z > c->m_zMin - margin && local.z < c->m_zMax + margin;
+            const bool inside = local.x * local.x + local.y * local.y < reach * reach && local.z > c->m_zMin - margin &&
+                                local.z < c->m_zMax + margin;
             ASSERT_FALSE(inside) << f.scene << ": inside cylinder " << i << " at t = " << t;
         }
-        for (int i = 0; i < scene->m_planeCount; ++i) {
+        for (int i = 0; i < scene->m_planeCount; ++i)
+        {
             Vector3 local;
             scene->m_planes[i]->toLocalPoint(eye, local);
             // Up is local -y: the camera must be on the side the floor's normal faces.
@@ -170,16 +204,20 @@ TEST_P(CameraFlight, SubjectStaysInViewAndThePictureUpright)
 {
     const Flight& f = GetParam();
     auto scene = probe::makeScene(f.scene);
-    for (int t = 0; t <= f.windowEnd; t += 100) {
+    for (int t = 0; t <= f.windowEnd; t += 100)
+    {
         scene->update(t);
         const Matrix3 m = cameraMatrix(*scene);
         const Vector3 eye = scene->m_camera.getPosition();
         // The view: half-extents 0.5 across and 0.4 down at distance 1.
-        for (const Vector3& p : f.subject) {
+        for (const Vector3& p : f.subject)
+        {
             const Vector3 c = toCamera(m, eye, p);
             ASSERT_GT(c.z, 0.0f) << f.scene << " t = " << t;
-            ASSERT_LT(std::fabs(c.x / c.z), 0.5f) << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
-            ASSERT_LT(std::fabs(c.y / c.z), 0.4f) << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
+            ASSERT_LT(std::fabs(c.x / c.z), 0.5f)
+                << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
+            ASSERT_LT(std::fabs(c.y / c.z), 0.4f)
+                << f.scene << " t = " << t << " point " << p.x << "," << p.y << "," << p.z;
         }
         // Down the picture is down the world, with no roll: the right axis stays level.
         ASSERT_GT(probe::column(m, 1).y, 0.6f) << f.scene << " t = " << t;
@@ -195,14 +233,16 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
     const float perSecond = 1000.0f / step;
     std::vector<Vector3> eyes;
     std::vector<Vector3> views;
-    for (int t = 0; t <= f.windowEnd; t += step) {
+    for (int t = 0; t <= f.windowEnd; t += step)
+    {
         scene->update(t);
         eyes.push_back(scene->m_camera.getPosition());
         views.push_back(probe::column(cameraMatrix(*scene), 2));
     }
     // Worst values in the first segment (0 to 2000 ms) and after it.
     float speed[2] = {0, 0}, acceleration[2] = {0, 0}, turn[2] = {0, 0}, turnChange[2] = {0, 0};
-    for (size_t i = 2; i < eyes.size(); ++i) {
+    for (size_t i = 2; i < eyes.size(); ++i)
+    {
         const int part = i * step <= 2000 ? 0 : 1;
         const Vector3 v0 = eyes[i - 1].minus(eyes[i - 2]);
         const Vector3 v1 = eyes[i].minus(eyes[i - 1]);
@@ -227,8 +267,6 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, CameraFlight, ::testing::ValuesIn(flights()),
-                         [](const ::testing::TestParamInfo<Flight>& info) {
-                             return std::string(info.param.scene);
-                         });
+                         [](const ::testing::TestParamInfo<Flight>& info) { return std::string(info.param.scene); });
 
 } // namespace

@@ -7,7 +7,8 @@
 
 #include "tests/scenes/SceneProbe.h"
 
-namespace {
+namespace
+{
 
 using probe::axisOf;
 using probe::capPoint;
@@ -17,7 +18,9 @@ const float kTol = 1e-4f;
 
 // ---------------------------------------------------------------- all scenes
 
-class EveryScene : public ::testing::TestWithParam<const char*> {};
+class EveryScene : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(EveryScene, UpdateDependsOnTheTimeAlone)
 {
@@ -40,7 +43,8 @@ TEST_P(EveryScene, UpdateCommitsEveryTransformItWrites)
 {
     auto scene = probe::makeScene(GetParam());
     scene->update(12345);
-    for (int i = 0; i < scene->m_primitiveCount; ++i) {
+    for (int i = 0; i < scene->m_primitiveCount; ++i)
+    {
         const Primitive* p = scene->m_primitives[i];
         Matrix3 product = p->m_rotation;
         product.multiply(p->m_inverseRotation);
@@ -69,9 +73,11 @@ TEST(SheepScene, LightsStartAtInitPositionsThenCircleHalfATurnApart)
     EXPECT_VEC_NEAR(scene->m_lights[1]->m_position, 3.0f, 0.0f, 3.0f, 2e-3f);
 
     // On one ellipse in the plane x = z: |(x, y)| is 3 and x equals z, at any time.
-    for (int t : {777, 9000, 30999}) {
+    for (int t : {777, 9000, 30999})
+    {
         scene->update(t);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             const Vector3 p = scene->m_lights[i]->m_position;
             EXPECT_NEAR(p.x * p.x + p.y * p.y, 9.0f, 1e-4f);
             EXPECT_FLOAT_EQ(p.x, p.z);
@@ -86,7 +92,8 @@ TEST(SheepScene, TrunkRunsFromInsideTheGlobeToTheCrownAtAnyTime)
 {
     auto scene = probe::makeScene("sheep");
     const Primitive* trunk = scene->m_cylinders[0];
-    for (int t : {0, 4000, 31000}) {
+    for (int t : {0, 4000, 31000})
+    {
         scene->update(t);
         EXPECT_VEC_NEAR(axisOf(trunk), -0.70710678f, 0.70710678f, 0.0f, 1e-6f);
         EXPECT_VEC_NEAR(capPoint(trunk, -0.45f), 0.318f, -0.318f, 0.0f, 1e-3f);
@@ -106,7 +113,8 @@ TEST(CandyScene, LollipopStandsOnTheFloorAndLightsWanderAtHeightTwo)
     scene->update(0);
     EXPECT_VEC_NEAR(scene->m_lights[0]->m_position, 0.0f, -2.0f, -3.0f, kTol);
     EXPECT_VEC_NEAR(scene->m_lights[1]->m_position, 0.0f, -2.0f, 3.0f, kTol);
-    for (int t : {0, 15000, 31000}) {
+    for (int t : {0, 15000, 31000})
+    {
         scene->update(t);
         const Primitive* stick = scene->m_cylinders[0];
         EXPECT_VEC_NEAR(axisOf(stick), 0.0f, 1.0f, 0.0f, 1e-6f);
@@ -114,7 +122,8 @@ TEST(CandyScene, LollipopStandsOnTheFloorAndLightsWanderAtHeightTwo)
         EXPECT_VEC_NEAR(capPoint(stick, 1.0f), 0.0f, 1.0f, 0.0f, 1e-6f);
         EXPECT_VEC_NEAR(sphereCentre(scene->m_spheres[0]), 0.0f, -1.0f, 0.0f, 0.0f);
         EXPECT_VEC_NEAR(scene->m_planes[0]->m_position, 0.0f, 1.0f, 0.0f, 0.0f);
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i)
+        {
             const Vector3 p = scene->m_lights[i]->m_position;
             EXPECT_EQ(p.y, -2.0f);
             EXPECT_LE(std::fabs(p.x), 3.0f);
@@ -175,7 +184,8 @@ TEST(MusicScene, LightCrossesBetweenTheNotes)
 void expectAllAtRest(Scene& scene)
 {
     const float xs[4] = {0.25f, -0.25f, -0.75f, 0.75f}; // S0 inner right, S1 inner left, S2, S3
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         SCOPED_TRACE("ball and rod " + std::to_string(i));
         EXPECT_VEC_NEAR(sphereCentre(scene.m_spheres[i]), xs[i], 0.0f, 5.0f, 1e-6f);
         EXPECT_VEC_NEAR(axisOf(scene.m_cylinders[6 + i]), 0.0f, 1.0f, 0.0f, 1e-6f);
@@ -185,7 +195,8 @@ void expectAllAtRest(Scene& scene)
 TEST(TicTacScene, EveryBallHangsAtRestAtTheHalfPeriods)
 {
     auto scene = probe::makeScene("tictac");
-    for (int t : {0, 1500, 3000, 4500, 30000}) {
+    for (int t : {0, 1500, 3000, 4500, 30000})
+    {
         SCOPED_TRACE("t = " + std::to_string(t));
         scene->update(t);
         expectAllAtRest(*scene);
@@ -199,13 +210,13 @@ TEST(TicTacScene, OuterBallsSwingInTurn)
     EXPECT_VEC_NEAR(sphereCentre(scene->m_spheres[2]), -1.1517f, -0.0636f, 5.0f, 1e-3f);
     EXPECT_VEC_NEAR(sphereCentre(scene->m_spheres[3]), 0.75f, 0.0f, 5.0f, 0.0f);
     const float s = std::sin(0.31415927f), c = std::cos(0.31415927f);
-    EXPECT_VEC_NEAR(axisOf(scene->m_cylinders[8]), -s, c, 0.0f, 1e-5f);  // leans out to -x
+    EXPECT_VEC_NEAR(axisOf(scene->m_cylinders[8]), -s, c, 0.0f, 1e-5f); // leans out to -x
     EXPECT_VEC_NEAR(axisOf(scene->m_cylinders[9]), 0.0f, 1.0f, 0.0f, 1e-6f);
 
     scene->update(2250); // the right ball at its highest
     EXPECT_VEC_NEAR(sphereCentre(scene->m_spheres[3]), 1.1517f, -0.0636f, 5.0f, 1e-3f);
     EXPECT_VEC_NEAR(sphereCentre(scene->m_spheres[2]), -0.75f, 0.0f, 5.0f, 0.0f);
-    EXPECT_VEC_NEAR(axisOf(scene->m_cylinders[9]), s, c, 0.0f, 1e-5f);   // leans out to +x
+    EXPECT_VEC_NEAR(axisOf(scene->m_cylinders[9]), s, c, 0.0f, 1e-5f); // leans out to +x
 
     // k = 1499: the left ball is nearly back (theta about 0.0007); k = 1500 switches branch.
     scene->update(1499);
@@ -275,9 +286,11 @@ TEST(PillsScene, AtTimeZeroEveryPillLiesAlongZ)
 TEST(PillsScene, CapsCloseEachBodyAtEveryTime)
 {
     auto scene = probe::makeScene("pills");
-    for (int t = 0; t <= 31000; t += 1234) {
+    for (int t = 0; t <= 31000; t += 1234)
+    {
         scene->update(t);
-        for (int pill = 0; pill < 3; ++pill) {
+        for (int pill = 0; pill < 3; ++pill)
+        {
             SCOPED_TRACE("t = " + std::to_string(t) + ", pill " + std::to_string(pill));
             const Primitive* body = scene->m_cylinders[1 + pill];
             const Vector3 axis = axisOf(body);
@@ -340,12 +353,12 @@ TEST(BallsFallsScene, WheelTurnsOnceEveryTwoPiSeconds)
 {
     auto scene = probe::makeScene("balance");
     // After Ry(pi/2) Rz(-tau) the wheel's local X axis points along (0, sin tau, cos tau).
-    for (int t : {0, 1000, 2500, 4000}) {
+    for (int t : {0, 1000, 2500, 4000})
+    {
         scene->update(t);
         const float tau = 0.001f * t;
         SCOPED_TRACE("t = " + std::to_string(t));
-        EXPECT_VEC_NEAR(probe::column(scene->m_cylinders[4]->m_rotation, 0), 0.0f, std::sin(tau),
-                        std::cos(tau), 1e-5f);
+        EXPECT_VEC_NEAR(probe::column(scene->m_cylinders[4]->m_rotation, 0), 0.0f, std::sin(tau), std::cos(tau), 1e-5f);
     }
 }
 

@@ -15,7 +15,8 @@
 #include "demo/DemoAssembly.h"
 #include "raytracer/Scene.h"
 
-namespace probe {
+namespace probe
+{
 
 inline std::unique_ptr<Scene> makeScene(const std::string& name)
 {
@@ -59,7 +60,8 @@ inline float distance(const Vector3& a, const Vector3& b)
 inline std::vector<float> snapshot(const Scene& scene)
 {
     std::vector<float> v;
-    for (int i = 0; i < scene.m_primitiveCount; ++i) {
+    for (int i = 0; i < scene.m_primitiveCount; ++i)
+    {
         const Primitive* p = scene.m_primitives[i];
         v.insert(v.end(), p->m_rotation.m, p->m_rotation.m + 9);
         v.insert(v.end(), p->m_inverseRotation.m, p->m_inverseRotation.m + 9);
@@ -67,7 +69,8 @@ inline std::vector<float> snapshot(const Scene& scene)
         v.push_back(p->m_position.y);
         v.push_back(p->m_position.z);
     }
-    for (int i = 0; i < scene.m_lightCount; ++i) {
+    for (int i = 0; i < scene.m_lightCount; ++i)
+    {
         const Vector3& l = scene.m_lights[i]->m_position;
         v.push_back(l.x);
         v.push_back(l.y);
@@ -81,10 +84,11 @@ inline std::vector<float> snapshot(const Scene& scene)
 
 } // namespace probe
 
-#define EXPECT_VEC_NEAR(actual, ex, ey, ez, tolerance)                                          \
-    do {                                                                                        \
-        const Vector3 vecNearActual_ = (actual);                                                \
-        EXPECT_NEAR(vecNearActual_.x, (ex), (tolerance)) << "x of " #actual;                    \
-        EXPECT_NEAR(vecNearActual_.y, (ey), (tolerance)) << "y of " #actual;                    \
-        EXPECT_NEAR(vecNearActual_.z, (ez), (tolerance)) << "z of " #actual;                    \
+#define EXPECT_VEC_NEAR(actual, ex, ey, ez, tolerance)                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        const Vector3 vecNearActual_ = (actual);                                                                       \
+        EXPECT_NEAR(vecNearActual_.x, (ex), (tolerance)) << "x of " #actual;                                           \
+        EXPECT_NEAR(vecNearActual_.y, (ey), (tolerance)) << "y of " #actual;                                           \
+        EXPECT_NEAR(vecNearActual_.z, (ez), (tolerance)) << "z of " #actual;                                           \
     } while (0)

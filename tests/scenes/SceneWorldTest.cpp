@@ -9,49 +9,64 @@
 #include "assets/ImageTexture.h"
 #include "tests/scenes/SceneProbe.h"
 
-namespace {
+namespace
+{
 
-struct Shape {
-    char kind;       // 'S' sphere, 'C' cylinder, 'P' plane
-    float radius;    // sphere and cylinder
-    Vector3 centre;  // sphere
-    float zMin;      // cylinder
+struct Shape
+{
+    char kind;      // 'S' sphere, 'C' cylinder, 'P' plane
+    float radius;   // sphere and cylinder
+    Vector3 centre; // sphere
+    float zMin;     // cylinder
     float zMax;
 };
 
-struct Look {
+struct Look
+{
     Vector3 colour;
     float ambient;
     float specular;
     float shininess;
     float reflectivity;
-    int textureWidth;   // 0: no texture; -1: the checkerboard
+    int textureWidth; // 0: no texture; -1: the checkerboard
     int textureHeight;
     float scaleU;
     float scaleV;
 };
 
-struct Part {
+struct Part
+{
     Shape shape;
     Look look;
 };
 
-struct LightSpec {
+struct LightSpec
+{
     Vector3 position;
     Vector3 colour;
     float intensity;
     float attenuation;
 };
 
-struct World {
+struct World
+{
     const char* scene;
     std::vector<Part> parts;
     std::vector<LightSpec> lights;
 };
 
-Shape sphere(float r, Vector3 c) { return {'S', r, c, 0, 0}; }
-Shape cylinder(float r, float z0, float z1) { return {'C', r, {0, 0, 0}, z0, z1}; }
-Shape plane() { return {'P', 0, {0, 0, 0}, 0, 0}; }
+Shape sphere(float r, Vector3 c)
+{
+    return {'S', r, c, 0, 0};
+}
+Shape cylinder(float r, float z0, float z1)
+{
+    return {'C', r, {0, 0, 0}, z0, z1};
+}
+Shape plane()
+{
+    return {'P', 0, {0, 0, 0}, 0, 0};
+}
 Look plain(Vector3 c, float amb, float specular, float shin, float refl, float su = 1, float sv = 1)
 {
     return {c, amb, specular, shin, refl, 0, 0, su, sv};
@@ -158,7 +173,9 @@ std::vector<World> worlds()
     };
 }
 
-class SceneWorld : public ::testing::TestWithParam<World> {};
+class SceneWorld : public ::testing::TestWithParam<World>
+{
+};
 
 TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
 {
@@ -168,13 +185,16 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
     ASSERT_EQ(scene->m_primitiveCount, static_cast<int>(expected.parts.size()));
 
     int spheres = 0, planes = 0, cylinders = 0;
-    for (size_t i = 0; i < expected.parts.size(); ++i) {
+    for (size_t i = 0; i < expected.parts.size(); ++i)
+    {
         SCOPED_TRACE("primitive " + std::to_string(i));
         const Part& part = expected.parts[i];
         Primitive* p = scene->m_primitives[i];
         // The kind lists keep the same relative order as the list of all primitives.
-        switch (part.shape.kind) {
-        case 'S': {
+        switch (part.shape.kind)
+        {
+        case 'S':
+        {
             const Sphere* s = dynamic_cast<const Sphere*>(p);
             ASSERT_NE(s, nullptr);
             ASSERT_EQ(scene->m_spheres[spheres++], p);
@@ -184,7 +204,8 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             EXPECT_TRUE(p->m_castsShadow);
             break;
         }
-        case 'C': {
+        case 'C':
+        {
             const Cylinder* c = dynamic_cast<const Cylinder*>(p);
             ASSERT_NE(c, nullptr);
             ASSERT_EQ(scene->m_cylinders[cylinders++], p);
@@ -213,14 +234,19 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         EXPECT_FLOAT_EQ(m.m_reflectivity, look.reflectivity);
         EXPECT_FLOAT_EQ(m.m_textureScaleU, look.scaleU);
         EXPECT_FLOAT_EQ(m.m_textureScaleV, look.scaleV);
-        if (look.textureWidth == 0) {
+        if (look.textureWidth == 0)
+        {
             EXPECT_EQ(m.m_texture, nullptr);
-        } else if (look.textureWidth < 0) {
+        }
+        else if (look.textureWidth < 0)
+        {
             const CheckerTexture* checker = dynamic_cast<const CheckerTexture*>(m.m_texture);
             ASSERT_NE(checker, nullptr);
             EXPECT_VEC_NEAR(checker->m_oddColour, 0.3f, 0.3f, 0.8f, 0.0f);
             EXPECT_VEC_NEAR(checker->m_evenColour, 0.6f, 0.6f, 0.6f, 0.0f);
-        } else {
+        }
+        else
+        {
             // The image is told apart by its size; it must have loaded.
             const ImageTexture* image = dynamic_cast<const ImageTexture*>(m.m_texture);
             ASSERT_NE(image, nullptr);
@@ -239,7 +265,8 @@ TEST_P(SceneWorld, LightsInOrderWithTheirInitialSettings)
     const World& expected = GetParam();
     auto scene = probe::makeScene(expected.scene);
     ASSERT_EQ(scene->m_lightCount, static_cast<int>(expected.lights.size()));
-    for (size_t i = 0; i < expected.lights.size(); ++i) {
+    for (size_t i = 0; i < expected.lights.size(); ++i)
+    {
         SCOPED_TRACE("light " + std::to_string(i));
         const LightSpec& l = expected.lights[i];
         const Light* light = scene->m_lights[i];
@@ -254,7 +281,8 @@ TEST_P(SceneWorld, LightsInOrderWithTheirInitialSettings)
 TEST_P(SceneWorld, InitLeavesEveryPrimitiveUnmovedUntilTheFirstUpdate)
 {
     auto scene = probe::makeScene(GetParam().scene);
-    for (int i = 0; i < scene->m_primitiveCount; ++i) {
+    for (int i = 0; i < scene->m_primitiveCount; ++i)
+    {
         const Primitive* p = scene->m_primitives[i];
         for (int k = 0; k < 9; ++k)
             EXPECT_EQ(p->m_rotation.m[k], (k % 4 == 0) ? 1.0f : 0.0f) << "primitive " << i;
@@ -265,8 +293,6 @@ TEST_P(SceneWorld, InitLeavesEveryPrimitiveUnmovedUntilTheFirstUpdate)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneWorld, ::testing::ValuesIn(worlds()),
-                         [](const ::testing::TestParamInfo<World>& info) {
-                             return std::string(info.param.scene);
-                         });
+                         [](const ::testing::TestParamInfo<World>& info) { return std::string(info.param.scene); });
 
 } // namespace

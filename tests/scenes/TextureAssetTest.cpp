@@ -11,27 +11,29 @@
 #include "assets/ImageTexture.h"
 #include "assets/ResourceStream.h"
 
-namespace {
+namespace
+{
 
-struct TextureAsset {
+struct TextureAsset
+{
     const char* name;
     int width;
     int height;
-    bool topDown;  // descriptor 0x20
+    bool topDown; // descriptor 0x20
 };
 
 const TextureAsset kTextures[] = {
-    {"marb009.tga", 128, 128, false},  {"wood057.tga", 96, 96, false},
-    {"multi001.tga", 144, 144, false}, {"music023.tga", 309, 73, false},
-    {"comp013.tga", 200, 200, false},  {"red011.tga", 96, 96, false},
+    {"marb009.tga", 128, 128, false},  {"wood057.tga", 96, 96, false},   {"multi001.tga", 144, 144, false},
+    {"music023.tga", 309, 73, false},  {"comp013.tga", 200, 200, false}, {"red011.tga", 96, 96, false},
     {"lightflare.tga", 64, 64, false}, {"flare3.tga", 128, 128, true},
 };
 
 // The textures that repeat across their surfaces: floors, stick, ball and wheel.
-const char* const kTilingTextures[] = {"marb009.tga", "wood057.tga", "multi001.tga",
-                                       "music023.tga", "red011.tga"};
+const char* const kTilingTextures[] = {"marb009.tga", "wood057.tga", "multi001.tga", "music023.tga", "red011.tga"};
 
-class TextureFile : public ::testing::TestWithParam<TextureAsset> {};
+class TextureFile : public ::testing::TestWithParam<TextureAsset>
+{
+};
 
 TEST_P(TextureFile, IsAnUncompressed24BitImageOfItsSize)
 {
@@ -59,7 +61,8 @@ double lineDifference(const ImageTexture& t, int a, int b, bool columns)
     const int w = static_cast<int>(t.m_width), h = static_cast<int>(t.m_height);
     const int n = columns ? h : w;
     double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const uint32_t p = columns ? t.m_pixels[a + w * i] : t.m_pixels[i + w * a];
         const uint32_t q = columns ? t.m_pixels[b + w * i] : t.m_pixels[i + w * b];
         for (int c = 0; c < 3; ++c)
@@ -69,19 +72,23 @@ double lineDifference(const ImageTexture& t, int a, int b, bool columns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, TextureFile, ::testing::ValuesIn(kTextures),
-                         [](const ::testing::TestParamInfo<TextureAsset>& info) {
+                         [](const ::testing::TestParamInfo<TextureAsset>& info)
+                         {
                              std::string n = info.param.name;
                              return n.substr(0, n.find('.'));
                          });
 
-class TilingTexture : public ::testing::TestWithParam<const char*> {};
+class TilingTexture : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(TilingTexture, OppositeEdgesJoinLikeNeighbouringTexels)
 {
     const char* name = GetParam();
     ImageTexture t;
     ASSERT_EQ(t.loadTGA(name), 1);
-    for (bool columns : {true, false}) {
+    for (bool columns : {true, false})
+    {
         SCOPED_TRACE(columns ? "last column to first" : "last row to first");
         const int n = static_cast<int>(columns ? t.m_width : t.m_height);
         std::vector<double> inner;
@@ -95,14 +102,16 @@ TEST_P(TilingTexture, OppositeEdgesJoinLikeNeighbouringTexels)
         // a few times a typical step unless the image has hard edges of its own (steps of
         // more than that, like the wheel's tile borders every twelve texels).
         EXPECT_LE(wrap, 1.05 * sorted.back()) << name;
-        if (sorted.back() < 3.0 * median + 2.0) {
+        if (sorted.back() < 3.0 * median + 2.0)
+        {
             EXPECT_LE(wrap, 3.0 * median + 2.0) << name;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, TilingTexture, ::testing::ValuesIn(kTilingTextures),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         {
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));
                          });
@@ -118,7 +127,8 @@ TEST(FlareTextures, GlowIsBrightestAtTheCentreAndBlackAtTheBorder)
     ImageTexture glow;
     ASSERT_EQ(glow.loadTGA("lightflare.tga"), 1);
     const int n = 64;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         EXPECT_EQ(brightness(glow.m_pixels[i]), 0u);
         EXPECT_EQ(brightness(glow.m_pixels[i + n * (n - 1)]), 0u);
         EXPECT_EQ(brightness(glow.m_pixels[n * i]), 0u);
@@ -127,7 +137,8 @@ TEST(FlareTextures, GlowIsBrightestAtTheCentreAndBlackAtTheBorder)
     // Falls off from the centre outwards along a row.
     uint32_t previous = brightness(glow.m_pixels[32 + n * 32]);
     EXPECT_GT(previous, 600u);
-    for (int x = 33; x < n; ++x) {
+    for (int x = 33; x < n; ++x)
+    {
         const uint32_t b = brightness(glow.m_pixels[x + n * 32]);
         EXPECT_LE(b, previous) << "x = " << x;
         previous = b;
@@ -141,9 +152,11 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
     const int n = 128;
     int ringRadius = 0;
     uint32_t ringBrightness = 0;
-    for (int r = 0; r < 64; ++r) {
+    for (int r = 0; r < 64; ++r)
+    {
         const uint32_t b = brightness(ghost.m_pixels[64 + r + n * 64]);
-        if (b > ringBrightness) {
+        if (b > ringBrightness)
+        {
             ringBrightness = b;
             ringRadius = r;
         }
@@ -152,12 +165,15 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
     EXPECT_LE(ringRadius, 55);
     EXPECT_GT(ringBrightness, 3 * brightness(ghost.m_pixels[64 + n * 64]));
     // Red peaks outside blue: the fringes.
-    auto channelPeak = [&](int channel) {
+    auto channelPeak = [&](int channel)
+    {
         int best = 0;
         uint32_t value = 0;
-        for (int r = 0; r < 64; ++r) {
+        for (int r = 0; r < 64; ++r)
+        {
             const uint32_t v = (ghost.m_pixels[64 + r + n * 64] >> (8 * channel)) & 0xFF;
-            if (v > value) {
+            if (v > value)
+            {
                 value = v;
                 best = r;
             }
@@ -165,7 +181,8 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
         return best;
     };
     EXPECT_GT(channelPeak(0), channelPeak(2));
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         EXPECT_EQ(brightness(ghost.m_pixels[i]), 0u);
         EXPECT_EQ(brightness(ghost.m_pixels[n * i]), 0u);
         EXPECT_EQ(brightness(ghost.m_pixels[n * i + n - 1]), 0u);

@@ -6,25 +6,30 @@
 
 #include "shell/CommandLine.h"
 
-namespace {
+namespace
+{
 
 // Parses a command line with its output and error texts captured.
-struct Parsed {
+struct Parsed
+{
     CommandLine::Action action;
     DemoApplication::Options options;
     std::string out, err;
 };
 
-std::string readAll(std::FILE* f) {
+std::string readAll(std::FILE* f)
+{
     std::rewind(f);
     std::string text;
     char buffer[512];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
     return text;
 }
 
-Parsed parse(std::vector<const char*> args) {
+Parsed parse(std::vector<const char*> args)
+{
     args.insert(args.begin(), "quorvinal");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -37,7 +42,8 @@ Parsed parse(std::vector<const char*> args) {
     return p;
 }
 
-TEST(CommandLine, NoOptionsAsksEverythingInTheDialog) {
+TEST(CommandLine, NoOptionsAsksEverythingInTheDialog)
+{
     const Parsed p = parse({});
     ASSERT_EQ(p.action, CommandLine::Action::Run);
     EXPECT_FALSE(p.options.skipDialog);
@@ -49,10 +55,11 @@ TEST(CommandLine, NoOptionsAsksEverythingInTheDialog) {
     EXPECT_TRUE(p.out.empty() && p.err.empty());
 }
 
-TEST(CommandLine, OptionsPresetEveryChoice) {
-    const Parsed p = parse({"--resolution", "800x600", "--bpp=16", "--windowed", "--mixing-rate", "44100",
-                            "--audio-device", "2", "--detail=8", "--no-lens-flares", "--no-dialog", "--start",
-                            "305.5"});
+TEST(CommandLine, OptionsPresetEveryChoice)
+{
+    const Parsed p =
+        parse({"--resolution", "800x600", "--bpp=16", "--windowed", "--mixing-rate", "44100", "--audio-device", "2",
+               "--detail=8", "--no-lens-flares", "--no-dialog", "--start", "305.5"});
     ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
     EXPECT_EQ(p.options.presets.resolution, 3);
     EXPECT_EQ(p.options.presets.bitDepth, 1);
@@ -66,16 +73,18 @@ TEST(CommandLine, OptionsPresetEveryChoice) {
     EXPECT_EQ(p.options.startMs, 305500);
 }
 
-TEST(CommandLine, LaterOptionsWin) {
-    const Parsed p = parse({"--windowed", "--fullscreen", "--no-lens-flares", "--lens-flares", "--detail", "2",
-                            "--detail", "4"});
+TEST(CommandLine, LaterOptionsWin)
+{
+    const Parsed p =
+        parse({"--windowed", "--fullscreen", "--no-lens-flares", "--lens-flares", "--detail", "2", "--detail", "4"});
     ASSERT_EQ(p.action, CommandLine::Action::Run);
     EXPECT_FALSE(p.options.presets.windowed);
     EXPECT_TRUE(p.options.presets.lensFlares);
     EXPECT_EQ(p.options.presets.detail, 2);
 }
 
-TEST(CommandLine, HelpAndVersionAnswerAndExit) {
+TEST(CommandLine, HelpAndVersionAnswerAndExit)
+{
     const Parsed help = parse({"--help"});
     EXPECT_EQ(help.action, CommandLine::Action::Exit);
     EXPECT_NE(help.out.find("Usage: quorvinal"), std::string::npos);
@@ -85,8 +94,10 @@ TEST(CommandLine, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(version.out.rfind("quorvinal ", 0), 0u);
 }
 
-TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
-    struct Case {
+TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
+{
+    struct Case
+    {
         std::vector<const char*> args;
         const char* message;
     };
@@ -118,7 +129,8 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
         {{"--start", "0x10"}, "invalid start time '0x10'"},
         {{"--windowed=maybe"}, "--windowed = maybe"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
         EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
@@ -127,7 +139,8 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly) {
     }
 }
 
-TEST(CommandLine, AnySizeWithinTheLimits) {
+TEST(CommandLine, AnySizeWithinTheLimits)
+{
     const Parsed p = parse({"--resolution", "1920x1080"});
     ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
     EXPECT_EQ(p.options.presets.width, 1920);
@@ -138,10 +151,12 @@ TEST(CommandLine, AnySizeWithinTheLimits) {
     EXPECT_EQ(parse({"--resolution", "7680x4320"}).action, CommandLine::Action::Run);
 }
 
-TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p) {
+TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
+{
     CommandLine line;
-    std::vector<const char*> args = {"quorvinal", "--capture", "demo.mkv", "--detail", "2", "--no-lens-flares",
-                                     "--from", "14", "--to", "51.5", "--fps", "30", "--supersample", "2"};
+    std::vector<const char*> args = {"quorvinal",     "--capture", "demo.mkv", "--detail", "2",     "--no-lens-flares",
+                                     "--from",        "14",        "--to",     "51.5",     "--fps", "30",
+                                     "--supersample", "2"};
     std::FILE* sink = std::tmpfile();
     ASSERT_EQ(line.parse(static_cast<int>(args.size()), args.data(), sink, sink), CommandLine::Action::Run);
     std::fclose(sink);
@@ -159,10 +174,11 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p) {
     EXPECT_FALSE(parse({}).options.presets.width);
 }
 
-TEST(CommandLine, StartTimeCoversTheWholeTimeline) {
+TEST(CommandLine, StartTimeCoversTheWholeTimeline)
+{
     EXPECT_EQ(parse({"--start", "0"}).options.startMs, 0);
     EXPECT_EQ(parse({"--start", "311"}).options.startMs, 311000);
     EXPECT_EQ(parse({"--start=236.25"}).options.startMs, 236250);
 }
 
-}  // namespace
+} // namespace

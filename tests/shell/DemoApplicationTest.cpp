@@ -10,11 +10,13 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/StartupDoubles.h"
 
-namespace {
+namespace
+{
 
 // A whole run with doubles for the sound system, the display, the loop platform and the
 // dialog; the six real scenes are built and rendered at the dialog's smallest size.
-struct DemoRun {
+struct DemoRun
+{
     EventLog log;
     LoggingSoundLibrary sound{log};
     LoggingDisplay display{log};
@@ -22,15 +24,19 @@ struct DemoRun {
     DemoSettings settings;
     MessageRecorder messages;
     int dialogAnswer = SetupDialog::kStart;
-    SetupChoices dialogChoices;  // what the "user" selects before pressing Start
+    SetupChoices dialogChoices; // what the "user" selects before pressing Start
 
-    int go(DemoApplication::Options options = DemoApplication::Options()) {
-        if (options.startMs == 0) options.startMs = 309000;  // near the end: a few frames only
+    int go(DemoApplication::Options options = DemoApplication::Options())
+    {
+        if (options.startMs == 0)
+            options.startMs = 309000; // near the end: a few frames only
         DemoApplication app(
             sound, 0.5f, "testsound", display, platform,
-            [this](SetupDialog& dialog) {
+            [this](SetupDialog& dialog)
+            {
                 log.add("dialog.shown");
-                if (dialogAnswer != SetupDialog::kStart) return dialog.cancel();
+                if (dialogAnswer != SetupDialog::kStart)
+                    return dialog.cancel();
                 const int device = dialog.choices().audioDevice;
                 dialog.choices() = dialogChoices;
                 dialog.choices().audioDevice = device;
@@ -41,10 +47,12 @@ struct DemoRun {
     }
 
     // The events from the first occurrence of `from` on, without the loop's frames.
-    std::vector<std::string> after(const std::string& from) const {
+    std::vector<std::string> after(const std::string& from) const
+    {
         std::vector<std::string> out;
         bool on = false;
-        for (const std::string& e : log.events) {
+        for (const std::string& e : log.events)
+        {
             on = on || e == from;
             if (on && e != "display.frame" && e.rfind("sound.setMasterVolume", 0) != 0)
                 out.push_back(e);
@@ -53,7 +61,8 @@ struct DemoRun {
     }
 };
 
-TEST(DemoApplication, RunsInTheOrderOfStartUpAndShutdown) {
+TEST(DemoApplication, RunsInTheOrderOfStartUpAndShutdown)
+{
     DemoRun run;
     ASSERT_EQ(run.go(), DemoApplication::kExitDemoRan);
     EXPECT_TRUE(run.messages.messages().empty());
@@ -92,7 +101,8 @@ TEST(DemoApplication, RunsInTheOrderOfStartUpAndShutdown) {
     const int stop = run.log.indexOf("sound.stopSong song");
     ASSERT_GT(stop, play);
     int frames = 0;
-    for (int i = play; i < stop; ++i) frames += run.log.events[static_cast<size_t>(i)] == "display.frame";
+    for (int i = play; i < stop; ++i)
+        frames += run.log.events[static_cast<size_t>(i)] == "display.frame";
     EXPECT_GT(frames, 0);
     const std::vector<std::string> expectedEnd = {"sound.stopSong song", "sound.freeSong song", "sound.close",
                                                   "display.shutdown"};
@@ -104,8 +114,10 @@ TEST(DemoApplication, RunsInTheOrderOfStartUpAndShutdown) {
     EXPECT_EQ(volumes.back(), "sound.setMasterVolume song 0");
 }
 
-TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings) {
-    struct Case {
+TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings)
+{
+    struct Case
+    {
         const char* name;
         SetupChoices choices;
         int32_t width, height, bits;
@@ -131,7 +143,8 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings) {
         {"8 x 8 at 640 x 480 without flares", coarse, 640, 480, 32, true, "sound.init 22050 32 1", 9, false},
         {"1024 x 768, 16 bits, 44 kHz, 2 x 2", rich, 1024, 768, 16, true, "sound.init 44100 32 1", 3, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         DemoRun run;
         run.dialogChoices = c.choices;
@@ -149,7 +162,8 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings) {
     }
 }
 
-TEST(DemoApplication, CancelClosesTheSoundSystemAndEndsWithCodeOne) {
+TEST(DemoApplication, CancelClosesTheSoundSystemAndEndsWithCodeOne)
+{
     DemoRun run;
     run.dialogAnswer = SetupDialog::kCancel;
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
@@ -158,7 +172,8 @@ TEST(DemoApplication, CancelClosesTheSoundSystemAndEndsWithCodeOne) {
     EXPECT_FALSE(run.log.has("display.createWindow"));
 }
 
-TEST(DemoApplication, AFailedSoundSystemLeavesASilentDemo) {
+TEST(DemoApplication, AFailedSoundSystemLeavesASilentDemo)
+{
     DemoRun run;
     run.sound.initSucceeds = false;
     run.sound.errorCode = 3;
@@ -176,13 +191,15 @@ TEST(DemoApplication, AFailedSoundSystemLeavesASilentDemo) {
     ASSERT_GE(init, 0);
     std::vector<std::string> sound;
     for (size_t i = static_cast<size_t>(init); i < run.log.events.size(); ++i)
-        if (run.log.events[i].rfind("sound.", 0) == 0) sound.push_back(run.log.events[i]);
+        if (run.log.events[i].rfind("sound.", 0) == 0)
+            sound.push_back(run.log.events[i]);
     EXPECT_EQ(sound, expected);
     EXPECT_TRUE(run.log.has("display.frame"));
     EXPECT_TRUE(run.log.has("display.shutdown"));
 }
 
-TEST(DemoApplication, AModuleThatCannotBeLoadedEndsWithItsMessage) {
+TEST(DemoApplication, AModuleThatCannotBeLoadedEndsWithItsMessage)
+{
     DemoRun run;
     run.sound.loadSucceeds = false;
     run.sound.errorCode = 10;
@@ -194,7 +211,8 @@ TEST(DemoApplication, AModuleThatCannotBeLoadedEndsWithItsMessage) {
               (std::vector<std::string>{"sound.loadSong dezazerudiv.xm", "sound.getError", "sound.close"}));
 }
 
-TEST(DemoApplication, AWindowThatCannotBeOpenedReleasesTheMusic) {
+TEST(DemoApplication, AWindowThatCannotBeOpenedReleasesTheMusic)
+{
     DemoRun run;
     run.display.windowSucceeds = false;
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
@@ -202,7 +220,8 @@ TEST(DemoApplication, AWindowThatCannotBeOpenedReleasesTheMusic) {
               (std::vector<std::string>{"display.createWindow", "sound.freeSong song", "sound.close"}));
 }
 
-TEST(DemoApplication, ASampleGridThatCannotBeAllocatedEndsBeforeTheWindowOpens) {
+TEST(DemoApplication, ASampleGridThatCannotBeAllocatedEndsBeforeTheWindowOpens)
+{
     DemoRun run;
     run.display.gridFails = true;
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
@@ -213,7 +232,8 @@ TEST(DemoApplication, ASampleGridThatCannotBeAllocatedEndsBeforeTheWindowOpens) 
     EXPECT_EQ(run.log.events.back(), "sound.close");
 }
 
-TEST(DemoApplication, AMissingFontEndsBeforeTheDemoStarts) {
+TEST(DemoApplication, AMissingFontEndsBeforeTheDemoStarts)
+{
     DemoRun run;
     run.display.m_failFontAt = 3;
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
@@ -223,7 +243,8 @@ TEST(DemoApplication, AMissingFontEndsBeforeTheDemoStarts) {
     EXPECT_EQ(run.log.events.back(), "sound.close");
 }
 
-TEST(DemoApplication, AnOldSoundSystemEndsBeforeAnythingElse) {
+TEST(DemoApplication, AnOldSoundSystemEndsBeforeAnythingElse)
+{
     DemoRun run;
     run.sound.version = 0.25f;
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
@@ -234,7 +255,8 @@ TEST(DemoApplication, AnOldSoundSystemEndsBeforeAnythingElse) {
               "testsound Error : You are using the wrong testsound version!  You should be using testsound 0.5\n");
 }
 
-TEST(DemoApplication, QuittingMidDemoShutsDownNormally) {
+TEST(DemoApplication, QuittingMidDemoShutsDownNormally)
+{
     DemoRun run;
     run.platform.quitAfterPolls = 2;
     DemoApplication::Options options;
@@ -244,10 +266,12 @@ TEST(DemoApplication, QuittingMidDemoShutsDownNormally) {
               (std::vector<std::string>{"platform.quit", "sound.stopSong song", "sound.freeSong song", "sound.close",
                                         "display.shutdown"}));
     // The volume was never touched by the fade: the quit came long before it.
-    EXPECT_EQ(run.log.startingWith("sound.setMasterVolume"), (std::vector<std::string>{"sound.setMasterVolume song 128"}));
+    EXPECT_EQ(run.log.startingWith("sound.setMasterVolume"),
+              (std::vector<std::string>{"sound.setMasterVolume song 128"}));
 }
 
-TEST(DemoApplication, SkippingTheDialogStartsWithThePresets) {
+TEST(DemoApplication, SkippingTheDialogStartsWithThePresets)
+{
     DemoRun run;
     DemoApplication::Options options;
     options.skipDialog = true;
@@ -262,8 +286,10 @@ TEST(DemoApplication, SkippingTheDialogStartsWithThePresets) {
     EXPECT_EQ(run.settings.finestBlockPoints, 5);
 }
 
-TEST(DemoApplication, AnAudioDeviceThatDoesNotExistIsRefusedByName) {
-    for (int device : {2, 99}) {
+TEST(DemoApplication, AnAudioDeviceThatDoesNotExistIsRefusedByName)
+{
+    for (int device : {2, 99})
+    {
         DemoRun run;
         DemoApplication::Options options;
         options.skipDialog = true;
@@ -281,7 +307,8 @@ TEST(DemoApplication, AnAudioDeviceThatDoesNotExistIsRefusedByName) {
     }
 }
 
-TEST(DemoApplication, ListingTheAudioDevicesPrintsThemAndStops) {
+TEST(DemoApplication, ListingTheAudioDevicesPrintsThemAndStops)
+{
     DemoRun run;
     DemoApplication::Options options;
     options.listAudioDevices = true;
@@ -292,4 +319,4 @@ TEST(DemoApplication, ListingTheAudioDevicesPrintsThemAndStops) {
     EXPECT_FALSE(run.log.has("display.createWindow"));
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
 
-namespace {
+namespace
+{
 
 // The demo's frame at timeline time t, as the timeline renderer draws it (8-bit RGB).
 std::vector<uint8_t> liveFrame(int32_t width, int32_t height, int32_t detail, int32_t t)
@@ -74,7 +75,7 @@ TEST(DemoCapture, FramesAndSamplesOfARange)
 {
     EXPECT_EQ(DemoCapture::firstFrame(0, 60), 0);
     EXPECT_EQ(DemoCapture::firstFrame(50900, 10), 509);
-    EXPECT_EQ(DemoCapture::firstFrame(1, 60), 1);  // the frame at 16.67 ms is the first at or after 1 ms
+    EXPECT_EQ(DemoCapture::firstFrame(1, 60), 1); // the frame at 16.67 ms is the first at or after 1 ms
     EXPECT_EQ(DemoCapture::endFrame(311000, 60), 18660);
     EXPECT_EQ(DemoCapture::endFrame(311000, 30), 9330);
     EXPECT_EQ(DemoCapture::sampleAt(509, 10), 509 * 4800);
@@ -88,7 +89,8 @@ TEST(DemoCapture, PngSequenceEqualsTheLiveFramesAndRangesJoin)
     TempDir dir;
     ASSERT_EQ(capture(small(dir / "cut_%05d.png", 50900, 51200, 10)), DemoCapture::kExitDone);
     PngWriter png;
-    for (int32_t n : {509, 510, 511}) {
+    for (int32_t n : {509, 510, 511})
+    {
         const std::vector<uint8_t> live = liveFrame(160, 120, 2, n * 100);
         ASSERT_TRUE(png.write(dir / "live.png", live.data(), 160, 120, PngWriter::Format::Rgb8)) << png.error();
         char name[32];
@@ -141,10 +143,12 @@ TEST(DemoCapture, AStoppedCaptureLeavesAFileThatPlays)
 {
     TempDir dir;
     DemoCapture::Options o = small(dir / "long.mkv", 14000, 200000, 60);
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        DemoCapture::requestStop();
-    });
+    std::thread stopper(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            DemoCapture::requestStop();
+        });
     const int code = capture(o);
     stopper.join();
     ASSERT_EQ(code, DemoCapture::kExitInterrupted);

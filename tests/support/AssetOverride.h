@@ -13,8 +13,7 @@
 class AssetOverride
 {
 public:
-    AssetOverride(int32_t identifier, const void* data, size_t size)
-        : m_identifier(identifier)
+    AssetOverride(int32_t identifier, const void* data, size_t size) : m_identifier(identifier)
     {
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
         m_bytes.assign(bytes, bytes + size);
@@ -26,10 +25,7 @@ public:
     {
     }
 
-    ~AssetOverride()
-    {
-        slot() = m_previous;
-    }
+    ~AssetOverride() { slot() = m_previous; }
 
     AssetOverride(const AssetOverride&) = delete;
     AssetOverride& operator=(const AssetOverride&) = delete;
@@ -37,16 +33,9 @@ public:
     static AssetOverride missing(int32_t identifier) { return AssetOverride(identifier); }
 
 private:
-    explicit AssetOverride(int32_t identifier)
-        : m_identifier(identifier)
-    {
-        install(false);
-    }
+    explicit AssetOverride(int32_t identifier) : m_identifier(identifier) { install(false); }
 
-    AssetStore::Override& slot()
-    {
-        return AssetStore::s_overrides[m_identifier - AssetStore::s_firstIdentifier];
-    }
+    AssetStore::Override& slot() { return AssetStore::s_overrides[m_identifier - AssetStore::s_firstIdentifier]; }
 
     void install(bool present)
     {

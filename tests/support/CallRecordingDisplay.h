@@ -9,11 +9,26 @@
 // A display that draws nothing and records every drawing call in order. Text is measured with
 // a made-up font in which every character has its own width (see charWidth), so positions
 // computed from widths can be checked by hand.
-class CallRecordingDisplay : public Display {
+class CallRecordingDisplay : public Display
+{
 public:
-    enum class Op { Clear, Swap, Gradient, Textured, Blend, Fade, Darken, CreateFont, Text, CentredText, Width };
+    enum class Op
+    {
+        Clear,
+        Swap,
+        Gradient,
+        Textured,
+        Blend,
+        Fade,
+        Darken,
+        CreateFont,
+        Text,
+        CentredText,
+        Width
+    };
 
-    struct Call {
+    struct Call
+    {
         Op op = Op::Clear;
         float x = 0.0f;
         float y = 0.0f;
@@ -48,8 +63,8 @@ public:
     void swapBuffers() override { add(Op::Swap); }
     void shutdown() override {}
     int32_t uploadTexture(int32_t, int32_t, const void*) override { return 1; }
-    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3*, const Vector3*,
-                          const Vector3*, const Vector3*) override
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3*, const Vector3*, const Vector3*,
+                          const Vector3*) override
     {
         Call& c = add(Op::Gradient);
         c.ix = x, c.iy = y, c.iw = w, c.ih = h;
@@ -88,7 +103,8 @@ public:
     }
     int32_t textWidth(int32_t font, const char* text) override
     {
-        if (m_recordWidths) {
+        if (m_recordWidths)
+        {
             Call& c = add(Op::Width);
             c.font = font, c.text = text;
         }
@@ -97,7 +113,7 @@ public:
 
     std::vector<Call> calls;
     bool m_recordWidths = false;
-    int32_t m_failFontAt = 0;  // createFont number (from 1) that fails; 0 = none
+    int32_t m_failFontAt = 0; // createFont number (from 1) that fails; 0 = none
     int32_t m_fontsMade = 0;
 
     // The calls of one kind, in order.

@@ -28,7 +28,7 @@ AVCodecContext* openDecoder(AVStream* stream)
     return context;
 }
 
-}  // namespace
+} // namespace
 
 bool DecodedMedia::load(const std::string& path, int32_t keepFrame)
 {
@@ -86,7 +86,8 @@ bool DecodedMedia::load(const std::string& path, int32_t keepFrame)
 
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    auto takeFrames = [&](AVCodecContext* context, bool isVideo) {
+    auto takeFrames = [&](AVCodecContext* context, bool isVideo)
+    {
         while (avcodec_receive_frame(context, frame) >= 0)
         {
             if (isVideo)
@@ -95,14 +96,13 @@ bool DecodedMedia::load(const std::string& path, int32_t keepFrame)
                                        av_q2d(videoStream->time_base));
                 if (m_videoFrames == keepFrame)
                 {
-                    SwsContext* scaler = sws_getContext(frame->width, frame->height,
-                                                        static_cast<AVPixelFormat>(frame->format), frame->width,
-                                                        frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_ACCURATE_RND,
-                                                        nullptr, nullptr, nullptr);
-                    const int* table = sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709
-                                                                                                : SWS_CS_DEFAULT);
-                    sws_setColorspaceDetails(scaler, table, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, table, 1,
-                                             0, 1 << 16, 1 << 16);
+                    SwsContext* scaler = sws_getContext(
+                        frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                        frame->height, AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                    const int* table =
+                        sws_getCoefficients(frame->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+                    sws_setColorspaceDetails(scaler, table, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0, table, 1, 0,
+                                             1 << 16, 1 << 16);
                     m_keptFrame.assign(static_cast<size_t>(frame->width) * frame->height * 4, 0);
                     uint8_t* planes[1] = {m_keptFrame.data()};
                     const int strides[1] = {frame->width * 4};

@@ -12,7 +12,7 @@ public:
     bool load(const std::string& path, int32_t keepFrame = 0);
 
     std::string m_error;
-    std::string m_format;  // the demuxer's names, "mov,mp4,m4a,3gp,3g2,mj2" etc.
+    std::string m_format; // the demuxer's names, "mov,mp4,m4a,3gp,3g2,mj2" etc.
 
     bool m_hasVideo = false;
     std::string m_videoCodec;
@@ -23,11 +23,11 @@ public:
     int32_t m_colorTransfer = 0;
     int32_t m_colorSpace = 0;
     int32_t m_colorRange = 0;
-    int32_t m_frameRateNum = 0;  // the stream's average frame rate
+    int32_t m_frameRateNum = 0; // the stream's average frame rate
     int32_t m_frameRateDen = 0;
-    int64_t m_videoFrames = 0;  // decoded
-    std::vector<double> m_frameTimes;  // presentation times of the decoded pictures, seconds
-    std::vector<uint8_t> m_keptFrame;  // RGBA
+    int64_t m_videoFrames = 0;        // decoded
+    std::vector<double> m_frameTimes; // presentation times of the decoded pictures, seconds
+    std::vector<uint8_t> m_keptFrame; // RGBA
     // The kept picture's planes as decoded when it is yuv420p (Y full size, U and V halved).
     std::vector<uint8_t> m_keptPlanes[3];
     // The decoded Y, U and V values at pixel (x, y) of the kept picture.
@@ -42,7 +42,7 @@ public:
     std::string m_audioCodec;
     int32_t m_sampleRate = 0;
     int32_t m_channels = 0;
-    std::vector<float> m_audio;  // interleaved stereo, as decoded
-    double m_audioStart = 0.0;   // presentation time of the first decoded sample, seconds
+    std::vector<float> m_audio; // interleaved stereo, as decoded
+    double m_audioStart = 0.0;  // presentation time of the first decoded sample, seconds
     int64_t audioFrames() const { return static_cast<int64_t>(m_audio.size() / 2); }
 };

@@ -10,11 +10,14 @@
 
 // In a test program that includes this header, a message box outside a MessageRecorder is a
 // test failure, never a modal window waiting forever on the test machine's virtual display.
-inline const bool unexpectedMessagesFail = [] {
-    MessageBox::setHook([](const MessageBox::Message& m) {
-        ADD_FAILURE() << "unexpected message box \"" << m.caption << "\": " << m.text;
-        return false;
-    });
+inline const bool unexpectedMessagesFail = []
+{
+    MessageBox::setHook(
+        [](const MessageBox::Message& m)
+        {
+            ADD_FAILURE() << "unexpected message box \"" << m.caption << "\": " << m.text;
+            return false;
+        });
     return true;
 }();
 
@@ -31,13 +34,14 @@ public:
         MessageBox::Icon icon;
     };
 
-    explicit MessageRecorder(bool answer = false)
-        : m_answer(answer)
+    explicit MessageRecorder(bool answer = false) : m_answer(answer)
     {
-        m_previous = MessageBox::setHook([this](const MessageBox::Message& m) {
-            m_messages.push_back({m.caption, m.text, m.question, m.icon});
-            return m_answer;
-        });
+        m_previous = MessageBox::setHook(
+            [this](const MessageBox::Message& m)
+            {
+                m_messages.push_back({m.caption, m.text, m.question, m.icon});
+                return m_answer;
+            });
     }
 
     ~MessageRecorder() { MessageBox::setHook(std::move(m_previous)); }

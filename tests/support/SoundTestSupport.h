@@ -10,22 +10,28 @@
 #include "display/MessageBox.h"
 
 // Helpers shared by the sound layer's tests.
-namespace soundtest {
+namespace soundtest
+{
 
 // The committed soundtrack, read from the source tree.
-inline std::vector<unsigned char> moduleFileBytes() {
+inline std::vector<unsigned char> moduleFileBytes()
+{
     std::ifstream in(std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm", std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Collects the message boxes shown while it is alive.
-class ShownMessages {
+class ShownMessages
+{
 public:
-    ShownMessages() {
-        m_previous = MessageBox::setHook([this](const MessageBox::Message& m) {
-            m_shown.emplace_back(m.caption, m.text);
-            return false;
-        });
+    ShownMessages()
+    {
+        m_previous = MessageBox::setHook(
+            [this](const MessageBox::Message& m)
+            {
+                m_shown.emplace_back(m.caption, m.text);
+                return false;
+            });
     }
     ~ShownMessages() { MessageBox::setHook(std::move(m_previous)); }
     ShownMessages(const ShownMessages&) = delete;
@@ -39,20 +45,27 @@ private:
 };
 
 // Chooses SDL's audio driver for the audio subsystem started after this point.
-class AudioDriver {
+class AudioDriver
+{
 public:
-    explicit AudioDriver(const char* name) {
+    explicit AudioDriver(const char* name)
+    {
         const char* old = std::getenv("SDL_AUDIODRIVER");
         m_hadOld = old != nullptr;
-        if (old) {
+        if (old)
+        {
             m_old = old;
         }
         setenv("SDL_AUDIODRIVER", name, 1);
     }
-    ~AudioDriver() {
-        if (m_hadOld) {
+    ~AudioDriver()
+    {
+        if (m_hadOld)
+        {
             setenv("SDL_AUDIODRIVER", m_old.c_str(), 1);
-        } else {
+        }
+        else
+        {
             unsetenv("SDL_AUDIODRIVER");
         }
     }
@@ -64,4 +77,4 @@ private:
     std::string m_old;
 };
 
-}  // namespace soundtest
+} // namespace soundtest

@@ -138,4 +138,4 @@ std::vector<float> sweep(int32_t rate, int64_t start, size_t frames)
     return samples;
 }
 
-}  // namespace testfiles
+} // namespace testfiles

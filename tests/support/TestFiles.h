@@ -28,4 +28,4 @@ std::vector<float> sine(int32_t rate, double hz, int64_t start, size_t frames, f
 // channel a fifth above): unlike a steady tone, no two stretches of it are alike.
 std::vector<float> sweep(int32_t rate, int64_t start, size_t frames);
 
-}  // namespace testfiles
+} // namespace testfiles

@@ -9,7 +9,8 @@
 // Stand-ins for the scenes and the credits that leave a marker in the display's call list, so
 // one list shows what the timeline drew and in which order: a scene's frame is a gradient quad
 // with x = scene number and y = scene time, the credits a textured quad with y = credits time.
-class MarkerScene : public Scene {
+class MarkerScene : public Scene
+{
 public:
     explicit MarkerScene(int32_t number) : m_number(number) {}
     void render(Display& display, int32_t timeMs) override
@@ -22,7 +23,8 @@ private:
     int32_t m_number;
 };
 
-class MarkerCredits : public CreditsScroller {
+class MarkerCredits : public CreditsScroller
+{
 public:
     void draw(Display& display, int32_t timeMs) override
     {
@@ -32,7 +34,8 @@ public:
 };
 
 // The six marker scenes in play order.
-struct MarkerScenes {
+struct MarkerScenes
+{
     MarkerScene s0{0}, s1{1}, s2{2}, s3{3}, s4{4}, s5{5};
     Scene* list[6] = {&s0, &s1, &s2, &s3, &s4, &s5};
 };

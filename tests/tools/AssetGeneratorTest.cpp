@@ -21,7 +21,8 @@
 #include "tools/assetgen/Image.h"
 #include "tools/assetgen/TileNoise.h"
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> readFile(const std::string& path)
 {
@@ -33,14 +34,16 @@ TEST(AssetGenerator, RegeneratesTheCommittedAssetsByteForByte)
 {
     const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
     ASSERT_EQ(assets.size(), 14u);
-    for (const AssetGenerator::Asset& asset : assets) {
+    for (const AssetGenerator::Asset& asset : assets)
+    {
         SCOPED_TRACE(asset.name);
-        const std::vector<uint8_t> committed =
-            readFile(std::string(QUORVINAL_SOURCE_DIR) + "/resources/" + asset.name);
+        const std::vector<uint8_t> committed = readFile(std::string(QUORVINAL_SOURCE_DIR) + "/resources/" + asset.name);
         ASSERT_EQ(committed.size(), asset.bytes.size());
         size_t firstDifference = committed.size();
-        for (size_t i = 0; i < committed.size(); ++i) {
-            if (committed[i] != asset.bytes[i]) {
+        for (size_t i = 0; i < committed.size(); ++i)
+        {
+            if (committed[i] != asset.bytes[i])
+            {
                 firstDifference = i;
                 break;
             }
@@ -53,20 +56,29 @@ TEST(AssetGenerator, RegeneratesTheCommittedAssetsByteForByte)
 
 TEST(AssetGenerator, WritesEveryAssetOfTheTableWithItsSize)
 {
-    struct Expected {
+    struct Expected
+    {
         const char* name;
         size_t bytes;
     };
-    const Expected expected[] = {
-        {"marb009.tga", 18 + 128 * 128 * 3}, {"wood057.tga", 18 + 96 * 96 * 3},
-        {"multi001.tga", 18 + 144 * 144 * 3}, {"music023.tga", 18 + 309 * 73 * 3},
-        {"comp013.tga", 18 + 200 * 200 * 3}, {"red011.tga", 18 + 96 * 96 * 3},
-        {"lightflare.tga", 18 + 64 * 64 * 3}, {"flare3.tga", 18 + 128 * 128 * 3},
-        {"sheep.pth", 613}, {"candy1.pth", 677}, {"music.pth", 549},
-        {"tictac.pth", 581}, {"pills.pth", 741}, {"ballsfalls.pth", 837}};
+    const Expected expected[] = {{"marb009.tga", 18 + 128 * 128 * 3},
+                                 {"wood057.tga", 18 + 96 * 96 * 3},
+                                 {"multi001.tga", 18 + 144 * 144 * 3},
+                                 {"music023.tga", 18 + 309 * 73 * 3},
+                                 {"comp013.tga", 18 + 200 * 200 * 3},
+                                 {"red011.tga", 18 + 96 * 96 * 3},
+                                 {"lightflare.tga", 18 + 64 * 64 * 3},
+                                 {"flare3.tga", 18 + 128 * 128 * 3},
+                                 {"sheep.pth", 613},
+                                 {"candy1.pth", 677},
+                                 {"music.pth", 549},
+                                 {"tictac.pth", 581},
+                                 {"pills.pth", 741},
+                                 {"ballsfalls.pth", 837}};
     const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
     ASSERT_EQ(assets.size(), std::size(expected));
-    for (size_t i = 0; i < assets.size(); ++i) {
+    for (size_t i = 0; i < assets.size(); ++i)
+    {
         EXPECT_EQ(assets[i].name, expected[i].name);
         EXPECT_EQ(assets[i].bytes.size(), expected[i].bytes) << expected[i].name;
     }
@@ -111,8 +123,10 @@ TEST(Image, EncodesAnUncompressedTgaWithBgrTexelsInRowOrder)
 TEST(TileNoise, RepeatsOverItsPeriods)
 {
     const TileNoise noise(7);
-    for (double x : {0.0, 0.37, 2.5, 3.99}) {
-        for (double y : {0.0, 1.25, 2.71}) {
+    for (double x : {0.0, 0.37, 2.5, 3.99})
+    {
+        for (double y : {0.0, 1.25, 2.71})
+        {
             const double v = noise.fractal(x, y, 4, 3, 4);
             EXPECT_NEAR(noise.fractal(x + 4.0, y, 4, 3, 4), v, 1e-12);
             EXPECT_NEAR(noise.fractal(x, y + 3.0, 4, 3, 4), v, 1e-12);
@@ -126,14 +140,16 @@ TEST(TileNoise, RepeatsOverItsPeriods)
 // The axes a camera key is built from must come back from the demo's quaternion-to-matrix.
 TEST(FlightPlan, OrientationReproducesTheCameraAxesInEveryBranch)
 {
-    struct Case {
-        double yaw;    // about the vertical
-        double pitch;  // looking down
+    struct Case
+    {
+        double yaw;   // about the vertical
+        double pitch; // looking down
     };
     // Yaws near 0 and near 180 degrees and pitches up to 80 degrees reach all four branches
     // of the conversion (trace positive, and each diagonal element the largest).
     const Case cases[] = {{0.0, 0.0}, {0.3, 0.2}, {3.1, 0.1}, {-3.0, 1.2}, {1.6, 0.7}, {-1.5, 1.4}, {2.4, -0.3}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const Vec3d forward(std::cos(c.pitch) * std::sin(c.yaw), std::sin(c.pitch),
                             std::cos(c.pitch) * std::cos(c.yaw));
         const Vec3d down = (Vec3d(0, 1, 0) - forward * forward.y).normalised();
@@ -145,7 +161,8 @@ TEST(FlightPlan, OrientationReproducesTheCameraAxesInEveryBranch)
         Matrix3 m;
         q.toMatrix(m);
         const Vec3d axes[3] = {right, down, forward};
-        for (int col = 0; col < 3; ++col) {
+        for (int col = 0; col < 3; ++col)
+        {
             EXPECT_NEAR(m.m[col], axes[col].x, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
             EXPECT_NEAR(m.m[3 + col], axes[col].y, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
             EXPECT_NEAR(m.m[6 + col], axes[col].z, 1e-5) << "yaw " << c.yaw << " pitch " << c.pitch;
@@ -158,13 +175,15 @@ TEST(FlightPlan, KeysLookAtTheirTargetUprightAndInOneHemisphere)
     FlightPlan plan;
     const Vec3d target(0.5, -1.0, 2.0);
     // Half a turn and more around the target: the quaternions must not flip sign on the way.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12; ++i)
+    {
         const double a = 0.4 * i;
         plan.addLookAt(target + Vec3d(5.0 * std::sin(a), -2.0, -5.0 * std::cos(a)), target);
     }
     const auto& keys = plan.keys();
     ASSERT_EQ(keys.size(), 12u);
-    for (size_t i = 0; i < keys.size(); ++i) {
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
         const FlightPlan::Key& k = keys[i];
         EXPECT_EQ(k.time, static_cast<int32_t>(2000 * (i + 1)));
         Quaternion q(static_cast<float>(k.orientation.w), static_cast<float>(k.orientation.x),
@@ -173,9 +192,10 @@ TEST(FlightPlan, KeysLookAtTheirTargetUprightAndInOneHemisphere)
         q.toMatrix(m);
         const Vec3d toTarget = (target - k.position).normalised();
         EXPECT_NEAR(m.m[2] * toTarget.x + m.m[5] * toTarget.y + m.m[8] * toTarget.z, 1.0, 1e-5);
-        EXPECT_GT(m.m[4], 0.0f);                 // picture down is world down
-        EXPECT_NEAR(m.m[3], 0.0f, 1e-6);         // the right axis is level
-        if (i > 0) {
+        EXPECT_GT(m.m[4], 0.0f);         // picture down is world down
+        EXPECT_NEAR(m.m[3], 0.0f, 1e-6); // the right axis is level
+        if (i > 0)
+        {
             const FlightPlan::Orientation& p = keys[i - 1].orientation;
             const FlightPlan::Orientation& o = k.orientation;
             EXPECT_GT(p.w * o.w + p.x * o.x + p.y * o.y + p.z * o.z, 0.0);
@@ -193,7 +213,7 @@ TEST(FlightPlan, LastKeyLeadsTheLoopIntoTheFirstKeyLookingAtTheTarget)
     plan.addLookAt(Vec3d(1.0, -2.0, -8.0), target);
     plan.addLookAt(Vec3d(-1.5, -2.5, -6.0), target);
     plan.addLookAt(Vec3d(-3.0, -2.0, -3.0), target);
-    plan.addLookAt(Vec3d(-4.0, -6.0, 9.0), target);  // far away, on the other side
+    plan.addLookAt(Vec3d(-4.0, -6.0, 9.0), target); // far away, on the other side
     const FlightPlan::Orientation lookingBack = plan.keys().back().orientation;
     plan.leadLastKeyIntoFirst(target);
     const auto& keys = plan.keys();
@@ -208,7 +228,8 @@ TEST(FlightPlan, LastKeyLeadsTheLoopIntoTheFirstKeyLookingAtTheTarget)
     EXPECT_GT(std::fabs(last.w - lookingBack.w) + std::fabs(last.y - lookingBack.y), 0.1);
 
     const Vec3d tangent = (keys[1].position - keys[3].position) * 0.5;
-    for (double u : {1e-3, 2e-3}) {
+    for (double u : {1e-3, 2e-3})
+    {
         // The start of the Hermite blends: h00 ~ 1, h10 ~ u.
         const double h10 = u * u * u - 2.0 * u * u + u;
         const double h00 = 2.0 * u * u * u - 3.0 * u * u + 1.0;
@@ -251,18 +272,17 @@ TEST(FlightPlan, EncodesTheLoopingPathFormat)
 
 TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
 {
-    struct Start {
+    struct Start
+    {
         FlightPlan plan;
         Vec3d first;
     };
     const Start starts[] = {
-        {CameraFlights::sheep(), {0, -2.5, -12}},
-        {CameraFlights::candy(), {0, 0, -10.5}},
-        {CameraFlights::music(), {-4.716, -2.266, -6.376}},
-        {CameraFlights::tictac(), {-6.246, -0.663, 3.712}},
-        {CameraFlights::pills(), {-1.499, -4.712, -9.738}},
-        {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}}};
-    for (const Start& s : starts) {
+        {CameraFlights::sheep(), {0, -2.5, -12}},           {CameraFlights::candy(), {0, 0, -10.5}},
+        {CameraFlights::music(), {-4.716, -2.266, -6.376}}, {CameraFlights::tictac(), {-6.246, -0.663, 3.712}},
+        {CameraFlights::pills(), {-1.499, -4.712, -9.738}}, {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}}};
+    for (const Start& s : starts)
+    {
         const Vec3d p = s.plan.keys().front().position;
         EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(s.first.x));
         EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(s.first.y));
@@ -277,7 +297,8 @@ TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfTheMiddle)
 {
     const Vec3d subject(0.05, -1.25, -0.3);
     const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26}, {120, 30, 3.0, -0.2}, {0, -5, 5.0, 0.4}};
-    for (const CameraFlights::Orbit& k : keys) {
+    for (const CameraFlights::Orbit& k : keys)
+    {
         const Vec3d eye = CameraFlights::orbitPosition(subject, k);
         FlightPlan plan;
         plan.addLookAt(eye, CameraFlights::lookTarget(subject, k));

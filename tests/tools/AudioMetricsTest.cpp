@@ -7,7 +7,8 @@
 
 #include "tools/musiccheck/AudioMetrics.h"
 
-namespace {
+namespace
+{
 
 constexpr int kRate = 48000;
 constexpr double kPi = 3.141592653589793;
@@ -17,7 +18,8 @@ std::vector<float> tone(double hz, double amplitude, double seconds, double left
 {
     const long frames = static_cast<long>(seconds * kRate);
     std::vector<float> out(static_cast<size_t>(frames) * 2);
-    for (long i = 0; i < frames; ++i) {
+    for (long i = 0; i < frames; ++i)
+    {
         const double s = amplitude * std::sin(2.0 * kPi * hz * i / kRate);
         out[2 * i] = static_cast<float>(s * left);
         out[2 * i + 1] = static_cast<float>(s * right);
@@ -27,7 +29,7 @@ std::vector<float> tone(double hz, double amplitude, double seconds, double left
 
 TEST(AudioMetrics, SteadyToneHasItsCalibratedLoudnessNoRangeAndItsPeak)
 {
-    // A 1 kHz sine at -18 dBFS in both channels reads -18 LUFS (EBU Tech 3341 case 1 at 
+    // A 1 kHz sine at -18 dBFS in both channels reads -18 LUFS (EBU Tech 3341 case 1 at
     // -23 dBFS gives -23 LUFS for the stereo pair; the level moves one for one).
     const double amplitude = std::pow(10.0, -18.0 / 20.0);
     const std::vector<float> s = tone(1000.0, amplitude, 20.0);

@@ -8,7 +8,8 @@
 
 #include "tools/artcheck/FrameStats.h"
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> frameOf(std::initializer_list<std::array<uint8_t, 3>> pixels)
 {

@@ -16,15 +16,17 @@
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/SceneGeometry.h"
 
-namespace {
+namespace
+{
 
-struct Framing {
+struct Framing
+{
     const char* scene;
-    int windowEnd;                // ms of scene time drawn
-    std::vector<int> notSubject;  // cylinders that are set, not subject
-    int sizedFrom;                // ms from which the subject is at least a tenth of the height
-    double glowLimit;             // share of the scene a glow may reach the subject's core
-    int darkFrom;                 // ms from which no frame is more than 60 % near-black
+    int windowEnd;               // ms of scene time drawn
+    std::vector<int> notSubject; // cylinders that are set, not subject
+    int sizedFrom;               // ms from which the subject is at least a tenth of the height
+    double glowLimit;            // share of the scene a glow may reach the subject's core
+    int darkFrom;                // ms from which no frame is more than 60 % near-black
 };
 
 void PrintTo(const Framing& f, std::ostream* os)
@@ -36,7 +38,8 @@ void PrintTo(const Framing& f, std::ostream* os)
 std::unique_ptr<Scene> makeScene(const std::string& name)
 {
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
-    if (scene) {
+    if (scene)
+    {
         DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));
         scene->init();
     }
@@ -53,7 +56,9 @@ const Framing kFramings[] = {
     {"pills", 31000, {0}, 3000, 0.10, 1000}, {"balance", 31000, {}, 1000, 0.10, 1000},
 };
 
-class SceneFraming : public ::testing::TestWithParam<Framing> {};
+class SceneFraming : public ::testing::TestWithParam<Framing>
+{
+};
 
 TEST_P(SceneFraming, SubjectIsLargeEnoughAndGlowsStayOffItsCore)
 {
@@ -62,11 +67,13 @@ TEST_P(SceneFraming, SubjectIsLargeEnoughAndGlowsStayOffItsCore)
     ASSERT_NE(scene, nullptr) << f.scene;
     int samples = 0;
     int glowOverCore = 0;
-    for (int t = 0; t <= f.windowEnd; t += 100) {
+    for (int t = 0; t <= f.windowEnd; t += 100)
+    {
         scene->update(t);
         const SceneGeometry view(*scene);
         const SceneGeometry::Box box = view.subjectBox(*scene, f.notSubject);
-        if (t >= f.sizedFrom) {
+        if (t >= f.sizedFrom)
+        {
             ASSERT_GE(SceneGeometry::heightShare(box), 0.10) << f.scene << " at " << t << " ms";
         }
         ++samples;
@@ -87,7 +94,8 @@ TEST_P(SceneFraming, NoFrameIsMostlyBlack)
     display.configure(width, height, View::kClassicScale, 32, false);
     ASSERT_TRUE(display.createWindow());
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (int t = f.darkFrom; t <= f.windowEnd; t += 1000) {
+    for (int t = f.darkFrom; t <= f.windowEnd; t += 1000)
+    {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, t);
         display.readRgb(rgb.data());
@@ -96,9 +104,7 @@ TEST_P(SceneFraming, NoFrameIsMostlyBlack)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneFraming, ::testing::ValuesIn(kFramings),
-                         [](const ::testing::TestParamInfo<Framing>& info) {
-                             return std::string(info.param.scene);
-                         });
+                         [](const ::testing::TestParamInfo<Framing>& info) { return std::string(info.param.scene); });
 
 // SheepWorld's two lights circle the globe; seen across their plane they stay beside it and
 // out of the picture instead of slipping behind its edge, so the flares seldom switch.
@@ -108,7 +114,8 @@ TEST(SceneFraming, SheepWorldsFlaresSwitchOnOrOffOnlyAFewTimes)
     ASSERT_NE(scene, nullptr);
     int switches = 0;
     size_t previous = 0;
-    for (int t = 0; t <= 31000; t += 100) {
+    for (int t = 0; t <= 31000; t += 100)
+    {
         scene->update(t);
         const size_t visible = SceneGeometry(*scene).visibleGlows(*scene).size();
         if (t > 0 && visible != previous)

@@ -7,10 +7,12 @@
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tools/artcheck/SceneGeometry.h"
 
-namespace {
+namespace
+{
 
 // A sphere of radius 1 at z = 5 seen from the origin, looking along +z (identity orientation).
-class Framed : public ::testing::Test {
+class Framed : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,10 +61,10 @@ TEST_F(Framed, SubjectBoxIsTheSpheresOutlineClippedToThePicture)
 
 TEST_F(Framed, OnlyLightsInViewAndUnhiddenGetAGlow)
 {
-    addLight(Vector3(0.0f, 0.0f, 10.0f));   // straight behind the sphere: hidden
-    addLight(Vector3(1.5f, 0.0f, 5.0f));    // beside it, in view: distance sqrt(27.25)
-    addLight(Vector3(10.0f, 0.0f, 5.0f));   // off to the side, out of the picture
-    addLight(Vector3(0.0f, 0.0f, -3.0f));   // behind the camera
+    addLight(Vector3(0.0f, 0.0f, 10.0f)); // straight behind the sphere: hidden
+    addLight(Vector3(1.5f, 0.0f, 5.0f));  // beside it, in view: distance sqrt(27.25)
+    addLight(Vector3(10.0f, 0.0f, 5.0f)); // off to the side, out of the picture
+    addLight(Vector3(0.0f, 0.0f, -3.0f)); // behind the camera
     const std::vector<SceneGeometry::Glow> glows = SceneGeometry(m_scene).visibleGlows(m_scene);
     ASSERT_EQ(glows.size(), 1u);
     EXPECT_NEAR(glows[0].x, 0.3, 1e-6);
@@ -74,11 +76,11 @@ TEST_F(Framed, OnlyLightsInViewAndUnhiddenGetAGlow)
 
 TEST_F(Framed, GlowOverCoreNeedsTheGlowToReachTheMiddleOfTheBox)
 {
-    SceneGeometry::Box box{true, -0.2, 0.2, -0.2, 0.2};  // core: -0.1..0.1 both ways
+    SceneGeometry::Box box{true, -0.2, 0.2, -0.2, 0.2}; // core: -0.1..0.1 both ways
     EXPECT_TRUE(SceneGeometry::glowOverCore(box, {{0.0, 0.0, 0.01}}));
-    EXPECT_TRUE(SceneGeometry::glowOverCore(box, {{0.25, 0.0, 0.16}}));   // reaches x = 0.09
-    EXPECT_FALSE(SceneGeometry::glowOverCore(box, {{0.25, 0.0, 0.14}}));  // stops at x = 0.11
-    EXPECT_FALSE(SceneGeometry::glowOverCore(box, {{0.2, 0.2, 0.14}}));   // corner 0.141 away
+    EXPECT_TRUE(SceneGeometry::glowOverCore(box, {{0.25, 0.0, 0.16}}));  // reaches x = 0.09
+    EXPECT_FALSE(SceneGeometry::glowOverCore(box, {{0.25, 0.0, 0.14}})); // stops at x = 0.11
+    EXPECT_FALSE(SceneGeometry::glowOverCore(box, {{0.2, 0.2, 0.14}}));  // corner 0.141 away
     EXPECT_FALSE(SceneGeometry::glowOverCore(box, {}));
     EXPECT_FALSE(SceneGeometry::glowOverCore(SceneGeometry::Box{}, {{0.0, 0.0, 1.0}}));
 }

@@ -6,13 +6,21 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-uint16_t u16At(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t u32At(const std::vector<uint8_t>& b, size_t at) { return u16At(b, at) | (static_cast<uint32_t>(u16At(b, at + 2)) << 16); }
+uint16_t u16At(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint32_t u32At(const std::vector<uint8_t>& b, size_t at)
+{
+    return u16At(b, at) | (static_cast<uint32_t>(u16At(b, at + 2)) << 16);
+}
 
 // A two-channel module with one 2-row pattern and one instrument holding `sample`.
-XmModule smallModule(const XmSample& sample) {
+XmModule smallModule(const XmSample& sample)
+{
     XmModule m;
     m.m_name = "test";
     m.m_channels = 2;
@@ -29,8 +37,10 @@ XmModule smallModule(const XmSample& sample) {
     return m;
 }
 
-TEST(XmPatternPacking, CellsPackAsTheFormatStoresThem) {
-    struct Case {
+TEST(XmPatternPacking, CellsPackAsTheFormatStoresThem)
+{
+    struct Case
+    {
         const char* what;
         XmCell cell;
         std::vector<uint8_t> packed;
@@ -43,16 +53,18 @@ TEST(XmPatternPacking, CellsPackAsTheFormatStoresThem) {
         {"arpeggio: effect 0, parameter only", XmCell{0, 0, 0, 0, 0x37}, {0x90, 0x37}},
         {"all five fields: stored unpacked", XmCell{1, 2, 0x10, 0x0F, 0x7D}, {1, 2, 0x10, 0x0F, 0x7D}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XmPattern p(1, 2);
         p.at(0, 1) = c.cell;
-        std::vector<uint8_t> expected = {0x80};  // channel 0 stays empty
+        std::vector<uint8_t> expected = {0x80}; // channel 0 stays empty
         expected.insert(expected.end(), c.packed.begin(), c.packed.end());
         EXPECT_EQ(XmModule::packPattern(p), expected) << c.what;
     }
 }
 
-TEST(XmWriter, HeaderFieldsSitAtTheirOffsets) {
+TEST(XmWriter, HeaderFieldsSitAtTheirOffsets)
+{
     XmSample s;
     s.data = {0, 1000, -1000};
     const std::vector<uint8_t> b = smallModule(s).serialize();
@@ -63,11 +75,11 @@ TEST(XmWriter, HeaderFieldsSitAtTheirOffsets) {
     EXPECT_EQ(b[37], 0x1A);
     EXPECT_EQ(u16At(b, 58), 0x0104);
     EXPECT_EQ(u32At(b, 60), 276u);
-    EXPECT_EQ(u16At(b, 64), 1);    // orders
-    EXPECT_EQ(u16At(b, 68), 2);    // channels
-    EXPECT_EQ(u16At(b, 70), 1);    // patterns
-    EXPECT_EQ(u16At(b, 72), 1);    // instruments
-    EXPECT_EQ(u16At(b, 74), 1);    // linear frequency table
+    EXPECT_EQ(u16At(b, 64), 1); // orders
+    EXPECT_EQ(u16At(b, 68), 2); // channels
+    EXPECT_EQ(u16At(b, 70), 1); // patterns
+    EXPECT_EQ(u16At(b, 72), 1); // instruments
+    EXPECT_EQ(u16At(b, 74), 1); // linear frequency table
     EXPECT_EQ(u16At(b, 76), 6);
     EXPECT_EQ(u16At(b, 78), 120);
     // The pattern follows the 256-entry order table: header length 9, 2 rows, packed size.
@@ -78,8 +90,10 @@ TEST(XmWriter, HeaderFieldsSitAtTheirOffsets) {
     EXPECT_EQ(u16At(b, 343), 4 + 1 + 2);
 }
 
-TEST(XmWriter, SamplesAreDeltaCoded) {
-    struct Case {
+TEST(XmWriter, SamplesAreDeltaCoded)
+{
+    struct Case
+    {
         bool sixteenBit;
         std::vector<int16_t> data;
         std::vector<uint8_t> stored;
@@ -90,7 +104,8 @@ TEST(XmWriter, SamplesAreDeltaCoded) {
         // 8-bit: the high byte of each value, as byte differences.
         {false, {0, 0x1200, 0x0F00, -0x0100}, {0, 0x12, 0xFD, 0xF0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XmSample s;
         s.data = c.data;
         s.sixteenBit = c.sixteenBit;
@@ -105,10 +120,12 @@ TEST(XmWriter, SamplesAreDeltaCoded) {
     }
 }
 
-TEST(XmWriter, ModelsThatBreakTheFormatAreRefused) {
+TEST(XmWriter, ModelsThatBreakTheFormatAreRefused)
+{
     XmSample good;
     good.data = std::vector<int16_t>(100, 0);
-    struct Case {
+    struct Case
+    {
         const char* what;
         XmModule module;
     };
@@ -116,7 +133,8 @@ TEST(XmWriter, ModelsThatBreakTheFormatAreRefused) {
     {
         XmModule m = smallModule(good);
         m.m_channels = 3;
-        for (XmPattern& p : m.m_patterns) p = XmPattern(2, 3);
+        for (XmPattern& p : m.m_patterns)
+            p = XmPattern(2, 3);
         cases.push_back({"odd channel count", m});
     }
     {
@@ -140,7 +158,8 @@ TEST(XmWriter, ModelsThatBreakTheFormatAreRefused) {
         XmModule m = smallModule(good);
         XmEnvelope& env = m.m_instruments[0].volumeEnvelope;
         env.enabled = true;
-        for (uint16_t i = 0; i < 13; ++i) env.points.push_back({static_cast<uint16_t>(i * 4), 32});
+        for (uint16_t i = 0; i < 13; ++i)
+            env.points.push_back({static_cast<uint16_t>(i * 4), 32});
         cases.push_back({"13 envelope points", m});
     }
     {
@@ -153,15 +172,18 @@ TEST(XmWriter, ModelsThatBreakTheFormatAreRefused) {
         m.m_tempo = 300;
         cases.push_back({"tempo above 255", m});
     }
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::string error;
         EXPECT_TRUE(c.module.serialize(&error).empty()) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
 }
 
-TEST(XmWriter, TuningPutsMiddleCOnNoteC4) {
-    struct Case {
+TEST(XmWriter, TuningPutsMiddleCOnNoteC4)
+{
+    struct Case
+    {
         double rate;
         double pitch;
         int relativeNote;
@@ -169,12 +191,13 @@ TEST(XmWriter, TuningPutsMiddleCOnNoteC4) {
     };
     // 12 * log2(rate * 261.6256 / pitch / 8363), split into whole semitones and 1/128ths.
     const Case cases[] = {
-        {8363.0, 261.6256, 0, 0},        // C-4 plays at 8363 Hz by definition
-        {16726.0, 261.6256, 12, 0},      // twice the rate: an octave up
-        {22050.0, 261.6256, 17, -28},    // 16.7845 semitones = 17 - 27.5/128
-        {8363.0, 523.2511, -12, 0},      // a sample an octave high is tuned down
+        {8363.0, 261.6256, 0, 0},     // C-4 plays at 8363 Hz by definition
+        {16726.0, 261.6256, 12, 0},   // twice the rate: an octave up
+        {22050.0, 261.6256, 17, -28}, // 16.7845 semitones = 17 - 27.5/128
+        {8363.0, 523.2511, -12, 0},   // a sample an octave high is tuned down
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XmSample s;
         XmModule::tuneSample(s, c.rate, c.pitch);
         EXPECT_EQ(s.relativeNote, c.relativeNote) << c.rate << " Hz";
@@ -182,4 +205,4 @@ TEST(XmWriter, TuningPutsMiddleCOnNoteC4) {
     }
 }
 
-}  // namespace
+} // namespace

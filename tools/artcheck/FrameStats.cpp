@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 double linear(uint8_t channel)
 {
@@ -18,7 +19,8 @@ double FrameStats::nearBlackFraction(const uint8_t* rgb, int pixelCount)
     if (pixelCount <= 0)
         return 0.0;
     int dark = 0;
-    for (int i = 0; i < pixelCount; ++i) {
+    for (int i = 0; i < pixelCount; ++i)
+    {
         const uint8_t* p = rgb + 3 * i;
         if (std::max({p[0], p[1], p[2]}) < kNearBlackLevel)
             ++dark;
@@ -31,7 +33,8 @@ double FrameStats::whiteFraction(const uint8_t* rgb, int pixelCount)
     if (pixelCount <= 0)
         return 0.0;
     int white = 0;
-    for (int i = 0; i < pixelCount; ++i) {
+    for (int i = 0; i < pixelCount; ++i)
+    {
         const uint8_t* p = rgb + 3 * i;
         if (std::min({p[0], p[1], p[2]}) >= kWhiteLevel)
             ++white;
@@ -51,13 +54,13 @@ double FrameStats::contrastRatio(double luminanceA, double luminanceB)
     return (light + 0.05) / (dark + 0.05);
 }
 
-FrameStats::TextContrast FrameStats::textContrast(const uint8_t* withText, const uint8_t* background,
-                                                  int pixelCount, const uint8_t* textColour,
-                                                  double minimumChange)
+FrameStats::TextContrast FrameStats::textContrast(const uint8_t* withText, const uint8_t* background, int pixelCount,
+                                                  const uint8_t* textColour, double minimumChange)
 {
     TextContrast result;
     const double text = relativeLuminance(textColour);
-    for (int i = 0; i < pixelCount; ++i) {
+    for (int i = 0; i < pixelCount; ++i)
+    {
         const double over = relativeLuminance(withText + 3 * i);
         const double under = relativeLuminance(background + 3 * i);
         if (over - under < minimumChange)

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Figures over whole frames given as 8-bit RGB triples, row by row.
-class FrameStats {
+class FrameStats
+{
 public:
     // A pixel is near-black when its brightest channel is below this (of 255).
     static constexpr int kNearBlackLevel = 16;
@@ -21,9 +22,10 @@ public:
     // Contrast ratio (1..21) between two relative luminances, whichever is lighter.
     static double contrastRatio(double luminanceA, double luminanceB);
 
-    struct TextContrast {
-        int textPixels = 0;      // pixels the text changed
-        int readablePixels = 0;  // of those, the ones at 3:1 or more against the background
+    struct TextContrast
+    {
+        int textPixels = 0;     // pixels the text changed
+        int readablePixels = 0; // of those, the ones at 3:1 or more against the background
         double readableShare() const { return textPixels ? double(readablePixels) / textPixels : 1.0; }
     };
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Reads a PNG file into 8-bit RGB triples, row by row.
-class PngFile {
+class PngFile
+{
 public:
     static bool readRgb(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb,
                         std::string& error);

@@ -8,7 +8,8 @@
 #include "geometry/Sphere.h"
 #include "raytracer/Scene.h"
 
-namespace {
+namespace
+{
 
 Vector3 column(const Matrix3& m, int c)
 {
@@ -42,18 +43,24 @@ bool SceneGeometry::project(const Vector3& world, double& x, double& y) const
 void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
 {
     // The sphere's outline from 26 points round it: the axes, the face and the body diagonals.
-    for (int i = -1; i <= 1; ++i) {
-        for (int j = -1; j <= 1; ++j) {
-            for (int k = -1; k <= 1; ++k) {
+    for (int i = -1; i <= 1; ++i)
+    {
+        for (int j = -1; j <= 1; ++j)
+        {
+            for (int k = -1; k <= 1; ++k)
+            {
                 if (i == 0 && j == 0 && k == 0)
                     continue;
                 const float n = radius / std::sqrt(static_cast<float>(i * i + j * j + k * k));
                 double x, y;
                 if (!project(centre.plus(Vector3(i * n, j * n, k * n)), x, y))
                     continue;
-                if (!box.valid) {
+                if (!box.valid)
+                {
                     box = {true, x, x, y, y};
-                } else {
+                }
+                else
+                {
                     box.minX = std::min(box.minX, x);
                     box.maxX = std::max(box.maxX, x);
                     box.minY = std::min(box.minY, y);
@@ -67,13 +74,15 @@ void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
 SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
 {
     Box box;
-    for (int i = 0; i < scene.m_sphereCount; ++i) {
+    for (int i = 0; i < scene.m_sphereCount; ++i)
+    {
         const Sphere* s = static_cast<const Sphere*>(scene.m_spheres[i]);
         Vector3 centre;
         s->m_rotation.transform(s->m_centre, centre);
         include(box, centre.plus(s->m_position), s->m_radius);
     }
-    for (int i = 0; i < scene.m_cylinderCount; ++i) {
+    for (int i = 0; i < scene.m_cylinderCount; ++i)
+    {
         if (std::find(skipCylinders.begin(), skipCylinders.end(), i) != skipCylinders.end())
             continue;
         const Cylinder* c = static_cast<const Cylinder*>(scene.m_cylinders[i]);
@@ -81,7 +90,8 @@ SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vect
         // Spheres of the cylinder's radius along its axis, at most a radius apart.
         const float length = c->m_zMax - c->m_zMin;
         const int steps = std::max(1, static_cast<int>(std::ceil(length / c->m_radius)));
-        for (int k = 0; k <= steps; ++k) {
+        for (int k = 0; k <= steps; ++k)
+        {
             const float z = c->m_zMin + length * k / steps;
             include(box, c->m_position.plus(axis.scaled(z)), c->m_radius);
         }
@@ -100,7 +110,8 @@ SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vect
 std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
 {
     std::vector<Glow> glows;
-    for (int i = 0; i < scene.m_lightCount; ++i) {
+    for (int i = 0; i < scene.m_lightCount; ++i)
+    {
         const Light* light = scene.m_lights[i];
         double x, y;
         if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
@@ -110,7 +121,8 @@ std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
         const float r = std::sqrt(r2);
         Ray ray{m_eye, d.scaled(1.0f / r)};
         bool hidden = false;
-        for (int p = 0; p < scene.m_primitiveCount && !hidden; ++p) {
+        for (int p = 0; p < scene.m_primitiveCount && !hidden; ++p)
+        {
             float t = 0.0f;
             hidden = scene.m_primitives[p]->intersect(ray, t) && t * t < r2;
         }
@@ -128,7 +140,8 @@ bool SceneGeometry::glowOverCore(const Box& subject, const std::vector<Glow>& gl
     const double cy = 0.5 * (subject.minY + subject.maxY);
     const double hw = 0.25 * (subject.maxX - subject.minX);
     const double hh = 0.25 * (subject.maxY - subject.minY);
-    for (const Glow& g : glows) {
+    for (const Glow& g : glows)
+    {
         const double dx = std::max(0.0, std::fabs(g.x - cx) - hw);
         const double dy = std::max(0.0, std::fabs(g.y - cy) - hh);
         if (dx * dx + dy * dy < g.radius * g.radius)

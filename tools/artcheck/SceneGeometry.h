@@ -10,12 +10,14 @@ class Scene;
 // What a scene's camera sees of its subject and its lights, worked out from the world after
 // update rather than from pixels. Positions are in view units: x = right / forward and
 // y = down / forward in camera space; a 4:3 picture spans -0.5..0.5 across and -0.4..0.4 down.
-class SceneGeometry {
+class SceneGeometry
+{
 public:
     static constexpr double kHalfWidth = 0.5;
     static constexpr double kHalfHeight = 0.4;
 
-    struct Box {
+    struct Box
+    {
         bool valid = false;
         double minX = 0, maxX = 0, minY = 0, maxY = 0;
         double height() const { return valid ? maxY - minY : 0.0; }
@@ -23,7 +25,8 @@ public:
 
     // A light's glow as the flares draw it: centred on the light, its bright part (where the
     // glow image is at a fifth of its peak or more) of this radius.
-    struct Glow {
+    struct Glow
+    {
         double x;
         double y;
         double radius;
@@ -52,6 +55,6 @@ public:
 private:
     void include(Box& box, const Vector3& centre, float radius) const;
 
-    Matrix3 m_matrix;  // camera to world
+    Matrix3 m_matrix; // camera to world
     Vector3 m_eye;
 };

@@ -29,7 +29,8 @@
 #include "tools/artcheck/PngFile.h"
 #include "tools/artcheck/SceneGeometry.h"
 
-namespace {
+namespace
+{
 
 const char* const kProgram = "quorvinal-artcheck";
 constexpr double kNearBlackLimit = 0.6;
@@ -70,12 +71,14 @@ void measureScene(int32_t index, ImageDisplay& display, int width, int height, i
     int toggles = 0;
     std::vector<int> wasVisible;
     bool wasOver = false;
-    for (int t = 0; t <= windowEnd; t += 100) {
+    for (int t = 0; t <= windowEnd; t += 100)
+    {
         scene->update(t);
         SceneGeometry view(*scene);
         const SceneGeometry::Box box = view.subjectBox(*scene, notSubject);
         const std::vector<SceneGeometry::Glow> glows = view.visibleGlows(*scene);
-        if (t >= 1000 && SceneGeometry::heightShare(box) < smallest) {
+        if (t >= 1000 && SceneGeometry::heightShare(box) < smallest)
+        {
             smallest = SceneGeometry::heightShare(box);
             smallestAt = t;
         }
@@ -100,25 +103,29 @@ void measureScene(int32_t index, ImageDisplay& display, int width, int height, i
     double whitest = 0.0;
     int whitestAt = 0;
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (int t = 1000; t <= windowEnd; t += every) {
+    for (int t = 1000; t <= windowEnd; t += every)
+    {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, t);
         display.readRgb(rgb.data());
         const double share = FrameStats::nearBlackFraction(rgb.data(), width * height);
         dark.push_back(share);
         const double white = FrameStats::whiteFraction(rgb.data(), width * height);
-        if (white > whitest) {
+        if (white > whitest)
+        {
             whitest = white;
             whitestAt = t;
         }
         if (g_verbose)
             std::printf("  %s %6d ms: near-black %5.1f %%\n", name, t, 100.0 * share);
-        if (share > kNearBlackLimit) {
+        if (share > kNearBlackLimit)
+        {
             ++overLimit;
             if (firstOver < 0)
                 firstOver = t;
         }
-        if (share > darkest) {
+        if (share > darkest)
+        {
             darkest = share;
             darkestAt = t;
         }
@@ -128,8 +135,8 @@ void measureScene(int32_t index, ImageDisplay& display, int width, int height, i
     std::printf("%-8s near-black max %5.1f %% (at %6d ms) median %5.1f %%, %d frames over 60 %% (first at %d ms) | "
                 "subject height min %5.1f %% (at %6d ms) | glow over core %5.1f %% | flare switches %d | "
                 "clipped to white max %4.1f %% (at %6d ms)\n",
-                name, 100.0 * darkest, darkestAt, 100.0 * median, overLimit, firstOver, 100.0 * smallest,
-                smallestAt, 100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
+                name, 100.0 * darkest, darkestAt, 100.0 * median, overLimit, firstOver, 100.0 * smallest, smallestAt,
+                100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
 }
 
 int measureCredits(const std::string& folder, ImageDisplay& display, int width, int height)
@@ -142,16 +149,19 @@ int measureCredits(const std::string& folder, ImageDisplay& display, int width, 
     double sum = 0.0;
     int seconds = 0;
     std::vector<uint8_t> background(static_cast<size_t>(width) * height * 3);
-    for (int t = TimelineSchedule::kCreditsStart; t <= TimelineSchedule::kCreditsEnd; t += 1000) {
+    for (int t = TimelineSchedule::kCreditsStart; t <= TimelineSchedule::kCreditsEnd; t += 1000)
+    {
         std::vector<uint8_t> frame;
         int w = 0, h = 0;
         std::string error;
         const std::string path = folder + "/c" + std::to_string(t) + ".png";
-        if (!PngFile::readRgb(path, w, h, frame, error)) {
+        if (!PngFile::readRgb(path, w, h, frame, error))
+        {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             return 1;
         }
-        if (w != width || h != height) {
+        if (w != width || h != height)
+        {
             std::fprintf(stderr, "%s: %s is %dx%d, not %dx%d\n", kProgram, path.c_str(), w, h, width, height);
             return 1;
         }
@@ -166,13 +176,14 @@ int measureCredits(const std::string& folder, ImageDisplay& display, int width, 
         std::printf("credits %6d ms: %6d text pixels, %5.1f %% at 3:1 or more\n", t, c.textPixels, 100.0 * share);
         sum += share;
         ++seconds;
-        if (share < worst) {
+        if (share < worst)
+        {
             worst = share;
             worstAt = t;
         }
     }
-    std::printf("credits: worst %5.1f %% (at %d ms), mean %5.1f %% over %d seconds with text\n", 100.0 * worst,
-                worstAt, seconds ? 100.0 * sum / seconds : 0.0, seconds);
+    std::printf("credits: worst %5.1f %% (at %d ms), mean %5.1f %% over %d seconds with text\n", 100.0 * worst, worstAt,
+                seconds ? 100.0 * sum / seconds : 0.0, seconds);
     return 0;
 }
 
@@ -191,10 +202,12 @@ int main(int argc, char** argv)
                         "--credits the contrast of the credits' text over the last scene.");
     parser.addValue(
         "--scenes", "NAME[,NAME...]",
-        [&](const std::string& v) -> std::string {
+        [&](const std::string& v) -> std::string
+        {
             scenes.clear();
             size_t from = 0;
-            while (true) {
+            while (true)
+            {
                 const size_t comma = v.find(',', from);
                 const std::string name = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
                 const int32_t index = DemoAssembly::sceneIndex(name);
@@ -208,10 +221,12 @@ int main(int argc, char** argv)
         },
         "scenes to measure, separated by commas (default: all)");
     parser.addSize("--size", width, height, 8, 4096, "frame size (default 640x480)");
-    parser.addInteger("--every", every, 1, 100000000, "interval for --every", "ms between rendered frames (default 1000)");
+    parser.addInteger("--every", every, 1, 100000000, "interval for --every",
+                      "ms between rendered frames (default 1000)");
     parser.addValue(
         "--credits", "DIR",
-        [&](const std::string& v) -> std::string {
+        [&](const std::string& v) -> std::string
+        {
             if (v.empty())
                 return "--credits needs a folder";
             credits = v;
@@ -223,18 +238,21 @@ int main(int argc, char** argv)
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
-    if (scenes.empty() && credits.empty()) {
+    if (scenes.empty() && credits.empty())
+    {
         for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
             scenes.push_back(k);
     }
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    if (display.m_sampleStamps == nullptr) {
+    if (display.m_sampleStamps == nullptr)
+    {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
     }
     display.createWindow();
-    for (int32_t index : scenes) {
+    for (int32_t index : scenes)
+    {
         measureScene(index, display, width, height, every);
         std::fflush(stdout);
     }

@@ -29,16 +29,19 @@ std::vector<AssetGenerator::Asset> AssetGenerator::generate()
 
 bool AssetGenerator::writeAll(const std::string& folder, std::string& error)
 {
-    for (const Asset& asset : generate()) {
+    for (const Asset& asset : generate())
+    {
         const std::string path = folder + "/" + asset.name;
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) {
+        if (!file)
+        {
             error = "cannot write " + path + ": " + std::strerror(errno);
             return false;
         }
         const size_t written = std::fwrite(asset.bytes.data(), 1, asset.bytes.size(), file);
         const bool closed = std::fclose(file) == 0;
-        if (written != asset.bytes.size() || !closed) {
+        if (written != asset.bytes.size() || !closed)
+        {
             error = "cannot write " + path + ": " + std::strerror(errno);
             return false;
         }

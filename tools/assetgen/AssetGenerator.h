@@ -6,9 +6,11 @@
 
 // Produces every generated asset of the demo: the eight TGA textures and the six camera
 // paths. The output depends on nothing but this code, so every run writes the same bytes.
-class AssetGenerator {
+class AssetGenerator
+{
 public:
-    struct Asset {
+    struct Asset
+    {
         std::string name;           // file name inside resources/
         std::vector<uint8_t> bytes; // complete file contents
     };

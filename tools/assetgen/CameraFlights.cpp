@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kDegree = 3.141592653589793 / 180.0;
 
@@ -40,9 +41,8 @@ Vec3d CameraFlights::lookTarget(const Vec3d& centre, const Orbit& orbit)
     return lookPast(orbitPosition(centre, orbit), centre, orbit.offset);
 }
 
-FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
-                                const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
-                                const Vec3d& lastTarget)
+FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget, const Orbit* middle,
+                                int middleCount, const Vec3d& last, LastKey lastKey, const Vec3d& lastTarget)
 {
     FlightPlan plan;
     plan.addLookAt(first, firstTarget);
@@ -61,14 +61,13 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
 // lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {
-        {20, 24, 5.0}, {34, 32, 3.2}, {48, 34, 2.4}, {60, 32, 2.0}, {68, 28, 1.9},
-        {72, 22, 1.8}, {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
-        {28, 24, 2.0}, {16, 22, 1.9}, {6, 20, 2.0}, {0, 18, 2.2}, {-6, 15, 2.4},
-        {-10, 12, 2.9}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{20, 24, 5.0},  {34, 32, 3.2}, {48, 34, 2.4}, {60, 32, 2.0}, {68, 28, 1.9},
+                                    {72, 22, 1.8},  {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
+                                    {28, 24, 2.0},  {16, 22, 1.9}, {6, 20, 2.0},  {0, 18, 2.2},  {-6, 15, 2.4},
+                                    {-10, 12, 2.9}, {-14, 12, 4.6}};
     const Vec3d centre(0.3, -0.9, 0.0);
-    return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle),
-                 {-1.617, -2.021, -11.465}, LastKey::LooksAtCentre, centre);
+    return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
+                 LastKey::LooksAtCentre, centre);
 }
 
 // The lollipop: drawn back and round to the right, in to the lollipop low over the marble,
@@ -83,11 +82,10 @@ FlightPlan CameraFlights::sheep()
 // lights, just above and behind the lollipop at that moment, out of the picture.
 FlightPlan CameraFlights::candy()
 {
-    static const Orbit kMiddle[] = {
-        {22, 2.4, 10.8}, {34, 10, 8.0}, {44, 16, 6.0}, {52, 20, 4.8}, {58, 20, 4.2},
-        {64, 18, 4.0}, {72, 14, 3.9}, {82, 10, 4.1}, {94, 8, 4.5}, {106, 10, 4.9},
-        {116, 16, 5.1}, {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
-        {90, 38, 6.4}, {84, 35, 7.3}, {80, 33, 8.2}, {78, 32, 9.0}};
+    static const Orbit kMiddle[] = {{22, 2.4, 10.8}, {34, 10, 8.0},  {44, 16, 6.0},  {52, 20, 4.8},  {58, 20, 4.2},
+                                    {64, 18, 4.0},   {72, 14, 3.9},  {82, 10, 4.1},  {94, 8, 4.5},   {106, 10, 4.9},
+                                    {116, 16, 5.1},  {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
+                                    {90, 38, 6.4},   {84, 35, 7.3},  {80, 33, 8.2},  {78, 32, 9.0}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
@@ -99,10 +97,10 @@ FlightPlan CameraFlights::candy()
 // degrees) it passes the notes sideways and quickly instead of lingering behind them.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {
-        {-42, 21, 8.0}, {-64, 21, 5.4}, {-92, 14, 3.4}, {-116, 14, 2.4}, {-128, 16, 2.1},
-        {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1}, {-132, 20, 2.1}, {-126, 22, 2.1},
-        {-130, 22, 2.1}, {-142, 24, 2.3}, {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
+    static const Orbit kMiddle[] = {{-42, 21, 8.0},  {-64, 21, 5.4},  {-92, 14, 3.4},  {-116, 14, 2.4},
+                                    {-128, 16, 2.1}, {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1},
+                                    {-132, 20, 2.1}, {-126, 22, 2.1}, {-130, 22, 2.1}, {-142, 24, 2.3},
+                                    {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
@@ -113,27 +111,24 @@ FlightPlan CameraFlights::music()
 // left once the scene is over. The last key, just off screen at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
-    static const Orbit kMiddle[] = {
-        {-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8}, {-196, 22, 4.9},
-        {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9}, {-174, 24, 4.8}, {-160, 22, 4.8},
-        {-150, 20, 4.9}, {-146, 18, 5.0}, {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4},
-        {-180, 22, 8.5}};
+    static const Orbit kMiddle[] = {{-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8},
+                                    {-196, 22, 4.9}, {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9},
+                                    {-174, 24, 4.8}, {-160, 22, 4.8}, {-150, 20, 4.9}, {-146, 18, 5.0},
+                                    {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4}, {-180, 22, 8.5}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
 // The pills: in from high in front to an orbit close round them, low enough for the black
-// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once the
-// scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near
-// 30, 90 and 150 degrees) and passes quickly where two of them line up (60, 120).
+// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once
+// the scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near 30, 90 and 150
+// degrees) and passes quickly where two of them line up (60, 120).
 FlightPlan CameraFlights::pills()
 {
     static const Orbit kMiddle[] = {
-        {-2, 22, 8.0}, {8, 22, 5.0}, {20, 24, 3.5}, {30, 26, 2.8}, {36, 27, 2.5},
-        {48, 28, 2.4}, {68, 28, 2.4}, {86, 27, 2.4}, {96, 26, 2.5}, {112, 25, 2.5},
-        {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6}, {150, 27, 2.6},
-        {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},
-        {90, 36, 2.7}};
+        {-2, 22, 8.0},  {8, 22, 5.0},   {20, 24, 3.5},  {30, 26, 2.8},  {36, 27, 2.5},  {48, 28, 2.4},  {68, 28, 2.4},
+        {86, 27, 2.4},  {96, 26, 2.5},  {112, 25, 2.5}, {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6},
+        {150, 27, 2.6}, {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},  {90, 36, 2.7}};
     return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                  {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
 }
@@ -150,17 +145,17 @@ FlightPlan CameraFlights::pills()
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-42, 2, 5.7, 0.26}, {-52, 4, 6.8, 0.26}, {-64, 6, 8.0, 0.26}, {-78, 6, 8.0, 0.26}, {-92, 6, 8.0, 0.26},
+        {-42, 2, 5.7, 0.26},  {-52, 4, 6.8, 0.26},  {-64, 6, 8.0, 0.26},  {-78, 6, 8.0, 0.26},  {-92, 6, 8.0, 0.26},
         {-106, 8, 8.0, 0.26}, {-118, 8, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
-        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-74, 6, 8.0, 0.26}, {-66, 6, 8.0, 0.26},
-        {-62, 2, 8.0, 0.26}, {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
-        {-94, 6, 8.0, 0.26}, {-84, 6, 8.0, 0.26}, {-70, 6, 7.5, 0.26}, {-60, 7, 7.0, 0.26}};
+        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-74, 6, 8.0, 0.26},  {-66, 6, 8.0, 0.26},
+        {-62, 2, 8.0, 0.26},  {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
+        {-94, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-70, 6, 7.5, 0.26},  {-60, 7, 7.0, 0.26}};
     // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
     // centre, past it to the right like the others.
     const Vec3d centre(0.05, -1.25, -0.3);
     const Vec3d above(0.05, -1.55, -0.3);
     const Vec3d first(-2.475, -1.25, -4.06);
     const Vec3d last(-5.003, -2.07, -4.244);
-    return build(centre, first, lookPast(first, above, 0.26), kMiddle, countOf(kMiddle), last,
-                 LastKey::LooksAtCentre, lookPast(last, above, 0.26));
+    return build(centre, first, lookPast(first, above, 0.26), kMiddle, countOf(kMiddle), last, LastKey::LooksAtCentre,
+                 lookPast(last, above, 0.26));
 }

@@ -7,14 +7,16 @@
 // given as azimuth, elevation and distance around the subject's centre, always looking at it
 // (but for the last keys of candy and pills, never reached on screen, which lead the looping
 // path into the first).
-class CameraFlights {
+class CameraFlights
+{
 public:
     // A key around a centre: azimuth in degrees about the vertical (0 looks along +z from the
     // -z side, 90 looks along -x from the +x side), elevation in degrees above the centre
     // (towards -y), distance in world units. With an offset the key looks past the centre, to
     // the picture's right by offset times the distance, so that the centre shows about that
     // far (in view units, half the picture's width being 0.5) left of the middle.
-    struct Orbit {
+    struct Orbit
+    {
         double azimuth;
         double elevation;
         double distance;
@@ -38,11 +40,14 @@ private:
     // How the last key is turned: looking at the centre like every other key, or, where the
     // scene ends before the camera gets there, leading the looping path into key 0
     // (FlightPlan::leadLastKeyIntoFirst).
-    enum class LastKey { LooksAtCentre, LeadsIntoFirst };
+    enum class LastKey
+    {
+        LooksAtCentre,
+        LeadsIntoFirst
+    };
 
     // Key 0 at first looking at firstTarget, the orbit keys round centre looking at it, then
     // the last key, looking at lastTarget or leading into key 0.
-    static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget,
-                            const Orbit* middle, int middleCount, const Vec3d& last, LastKey lastKey,
-                            const Vec3d& lastTarget);
+    static FlightPlan build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget, const Orbit* middle,
+                            int middleCount, const Vec3d& last, LastKey lastKey, const Vec3d& lastTarget);
 };

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 void appendFloat(std::vector<uint8_t>& out, double value)
 {
@@ -20,8 +21,7 @@ double dot(const FlightPlan::Orientation& a, const FlightPlan::Orientation& b)
 }
 
 // The orientation of addLookAt, with the sign that puts it in reference's hemisphere.
-FlightPlan::Orientation lookAtNear(const Vec3d& position, const Vec3d& target,
-                                   const FlightPlan::Orientation& reference)
+FlightPlan::Orientation lookAtNear(const Vec3d& position, const Vec3d& target, const FlightPlan::Orientation& reference)
 {
     FlightPlan one;
     one.addLookAt(position, target);
@@ -40,36 +40,40 @@ void appendInt(std::vector<uint8_t>& out, int32_t value)
 
 } // namespace
 
-FlightPlan::Orientation FlightPlan::orientationFromAxes(const Vec3d& right, const Vec3d& down,
-                                                        const Vec3d& forward)
+FlightPlan::Orientation FlightPlan::orientationFromAxes(const Vec3d& right, const Vec3d& down, const Vec3d& forward)
 {
     // m[3r + c]: the columns are right, down, forward.
-    const double m[9] = {right.x, down.x, forward.x,
-                         right.y, down.y, forward.y,
-                         right.z, down.z, forward.z};
+    const double m[9] = {right.x, down.x, forward.x, right.y, down.y, forward.y, right.z, down.z, forward.z};
     // Inverse of: m1 = 2(xy + wz), m2 = 2(xz - wy), m3 = 2(xy - wz), m5 = 2(yz + wx),
     // m6 = 2(xz + wy), m7 = 2(yz - wx), diagonal 1 - 2(..).
     Orientation q;
     const double trace = m[0] + m[4] + m[8];
-    if (trace > 0.0) {
+    if (trace > 0.0)
+    {
         const double s = std::sqrt(1.0 + trace) * 2.0;
         q.w = 0.25 * s;
         q.x = (m[5] - m[7]) / s;
         q.y = (m[6] - m[2]) / s;
         q.z = (m[1] - m[3]) / s;
-    } else if (m[0] > m[4] && m[0] > m[8]) {
+    }
+    else if (m[0] > m[4] && m[0] > m[8])
+    {
         const double s = std::sqrt(1.0 + m[0] - m[4] - m[8]) * 2.0;
         q.x = 0.25 * s;
         q.w = (m[5] - m[7]) / s;
         q.y = (m[1] + m[3]) / s;
         q.z = (m[2] + m[6]) / s;
-    } else if (m[4] > m[8]) {
+    }
+    else if (m[4] > m[8])
+    {
         const double s = std::sqrt(1.0 - m[0] + m[4] - m[8]) * 2.0;
         q.y = 0.25 * s;
         q.w = (m[6] - m[2]) / s;
         q.x = (m[1] + m[3]) / s;
         q.z = (m[5] + m[7]) / s;
-    } else {
+    }
+    else
+    {
         const double s = std::sqrt(1.0 - m[0] - m[4] + m[8]) * 2.0;
         q.z = 0.25 * s;
         q.w = (m[1] - m[3]) / s;
@@ -91,7 +95,8 @@ void FlightPlan::addLookAt(const Vec3d& position, const Vec3d& target)
     const Vec3d down = (worldDown - forward * worldDown.dot(forward)).normalised();
     const Vec3d right = down.cross(forward);
     Orientation q = orientationFromAxes(right, down, forward);
-    if (!m_keys.empty()) {
+    if (!m_keys.empty())
+    {
         const Orientation& p = m_keys.back().orientation;
         if (p.w * q.w + p.x * q.x + p.y * q.y + p.z * q.z < 0.0)
             q = {-q.w, -q.x, -q.y, -q.z};
@@ -119,12 +124,12 @@ void FlightPlan::leadLastKeyIntoFirst(const Vec3d& target)
     // the rate, plus whatever multiple a of key 0's own quaternion makes it unit: that part of
     // the tangent only changes the blend's length, which playback's quaternion-to-matrix
     // divides out, not the rotation. |v + a q0| = 1 with v = key 1 - 2 rate; the small root.
-    const Orientation v = {second.w - 2.0 * rate.w, second.x - 2.0 * rate.x,
-                           second.y - 2.0 * rate.y, second.z - 2.0 * rate.z};
+    const Orientation v = {second.w - 2.0 * rate.w, second.x - 2.0 * rate.x, second.y - 2.0 * rate.y,
+                           second.z - 2.0 * rate.z};
     const double b = dot(v, first.orientation);
     const double a = -b + std::sqrt(b * b - dot(v, v) + 1.0);
-    Orientation q = {v.w + a * first.orientation.w, v.x + a * first.orientation.x,
-                     v.y + a * first.orientation.y, v.z + a * first.orientation.z};
+    Orientation q = {v.w + a * first.orientation.w, v.x + a * first.orientation.x, v.y + a * first.orientation.y,
+                     v.z + a * first.orientation.z};
     const double length = std::sqrt(dot(q, q));
     q = {q.w / length, q.x / length, q.y / length, q.z / length};
     if (dot(q, first.orientation) < 0.0)
@@ -137,7 +142,8 @@ std::vector<uint8_t> FlightPlan::encodePath() const
     std::vector<uint8_t> out;
     out.push_back(1);
     appendInt(out, static_cast<int32_t>(m_keys.size()));
-    for (const Key& k : m_keys) {
+    for (const Key& k : m_keys)
+    {
         appendFloat(out, k.position.x);
         appendFloat(out, k.position.y);
         appendFloat(out, k.position.z);

@@ -7,15 +7,18 @@
 
 // A camera path under construction: keys of position and orientation, one every 2000 ms
 // (key i at time 2000 (i + 1)), written as a looping .pth file.
-class FlightPlan {
+class FlightPlan
+{
 public:
-    struct Orientation {
+    struct Orientation
+    {
         double w;
         double x;
         double y;
         double z;
     };
-    struct Key {
+    struct Key
+    {
         Vec3d position;
         Orientation orientation;
         int32_t time;

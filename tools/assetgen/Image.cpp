@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-Image::Image(int width, int height)
-    : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height)
-{
-}
+Image::Image(int width, int height) : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height) {}
 
 Vec3d& Image::wrapped(int x, int y)
 {
@@ -41,15 +38,29 @@ std::vector<uint8_t> Image::encodeTGA(bool topDown) const
 {
     const size_t size = 18 + static_cast<size_t>(m_width) * m_height * 3;
     std::vector<uint8_t> out(size);
-    const uint8_t header[18] = {
-        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        static_cast<uint8_t>(m_width & 0xFF), static_cast<uint8_t>(m_width >> 8),
-        static_cast<uint8_t>(m_height & 0xFF), static_cast<uint8_t>(m_height >> 8),
-        24, static_cast<uint8_t>(topDown ? 0x20 : 0x00)};
+    const uint8_t header[18] = {0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(m_width & 0xFF),
+                                static_cast<uint8_t>(m_width >> 8),
+                                static_cast<uint8_t>(m_height & 0xFF),
+                                static_cast<uint8_t>(m_height >> 8),
+                                24,
+                                static_cast<uint8_t>(topDown ? 0x20 : 0x00)};
     for (size_t i = 0; i < 18; ++i)
         out[i] = header[i];
     size_t k = 18;
-    for (const Vec3d& p : m_pixels) {
+    for (const Vec3d& p : m_pixels)
+    {
         out[k++] = toByte(p.z);
         out[k++] = toByte(p.y);
         out[k++] = toByte(p.x);

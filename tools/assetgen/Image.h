@@ -9,7 +9,8 @@
 // An RGB picture in doubles (0..1 nominal) that is written as an uncompressed 24-bit TGA.
 // Row y of the picture is row y of the file, which is how the demo's loader reads it
 // (it ignores the descriptor's origin bit), so texture v equals the row index.
-class Image {
+class Image
+{
 public:
     Image(int width, int height);
 

@@ -5,7 +5,8 @@
 
 #include "tools/assetgen/TileNoise.h"
 
-namespace {
+namespace
+{
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -78,8 +79,10 @@ Image TextureArt::marble()
     const Vec3d shade(0.38, 0.37, 0.41);
     const Vec3d vein(0.15, 0.15, 0.22);
     const Vec3d blush(0.47, 0.39, 0.40);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             const double nx = x / 32.0;
             const double ny = y / 32.0;
             const double cloud = clouds.fractal(nx, ny, 4, 4, 5);
@@ -108,8 +111,10 @@ Image TextureArt::wood()
     const TileNoise grain(22);
     const Vec3d early(0.86, 0.64, 0.38);
     const Vec3d late(0.52, 0.30, 0.13);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             // Rings across u, bent slowly along v: the lines run along the stick.
             const double bend = 1.3 * warp.fractal(x / 24.0, y / 48.0, 4, 2, 4);
             const double t = 12.0 * x / size + bend;
@@ -132,15 +137,15 @@ Image TextureArt::candy()
     const TileNoise swirl(31);
     // Saturated but below full strength: the ball's lit side sums two lights, its gloss and the
     // mirrored marble, and would otherwise wash out to white.
-    static const Vec3d kPalette[6] = {
-        {0.66, 0.12, 0.34}, {0.66, 0.36, 0.04}, {0.64, 0.56, 0.08},
-        {0.24, 0.56, 0.12}, {0.06, 0.48, 0.60}, {0.40, 0.19, 0.66}};
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    static const Vec3d kPalette[6] = {{0.66, 0.12, 0.34}, {0.66, 0.36, 0.04}, {0.64, 0.56, 0.08},
+                                      {0.24, 0.56, 0.12}, {0.06, 0.48, 0.60}, {0.40, 0.19, 0.66}};
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             // Diagonal bands, six per repeat, each colour once; the waves have whole periods.
-            double t = static_cast<double>(x + y) / size
-                + 0.07 * std::sin(kTwoPi * (x - y) / size)
-                + 0.02 * swirl.fractal(x / 72.0, y / 72.0, 2, 2, 2);
+            double t = static_cast<double>(x + y) / size + 0.07 * std::sin(kTwoPi * (x - y) / size) +
+                       0.02 * swirl.fractal(x / 72.0, y / 72.0, 2, 2, 2);
             t = fract(t) * 6.0;
             const int band = static_cast<int>(std::floor(t)) % 6;
             const double f = t - std::floor(t);
@@ -162,8 +167,10 @@ Image TextureArt::musicStaff()
     const TileNoise fibre(41);
     const Vec3d paper(0.95, 0.91, 0.80);
     const Vec3d ink(0.56, 0.45, 0.38); // light sepia: the thick lines stay quiet and the black notes stand out
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
             // Broad, faint fibres only: fine noise would speckle under point sampling.
             const double n = fibre.fractal(x * 6.0 / width, y * 2.0 / height, 6, 2, 2);
             image.at(x, y) = paper * (0.98 + 0.02 * n);
@@ -175,9 +182,11 @@ Image TextureArt::musicStaff()
     // lines fall between pixels and shimmer. The bottom line is line 0.
     const int bottomLine = 60;
     const int spacing = 12;
-    for (int line = 0; line < 5; ++line) {
+    for (int line = 0; line < 5; ++line)
+    {
         const int y = bottomLine - line * spacing;
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width; ++x)
+        {
             for (int d = -2; d <= 2; ++d)
                 image.blend(x, y + d, ink, 1.0);
         }
@@ -186,9 +195,11 @@ Image TextureArt::musicStaff()
 
     // Bar lines split the strip into three measures of 103 texels; the strip repeats
     // seamlessly because the first bar line sits at x = 0.
-    for (int bar = 0; bar < 3; ++bar) {
+    for (int bar = 0; bar < 3; ++bar)
+    {
         const int x = bar * 103;
-        for (int y = topLine - 2; y <= bottomLine + 2; ++y) {
+        for (int y = topLine - 2; y <= bottomLine + 2; ++y)
+        {
             for (int d = 0; d < 4; ++d)
                 image.blend(x + d, y, ink, 1.0);
         }
@@ -196,55 +207,65 @@ Image TextureArt::musicStaff()
 
     // Notes: step 0 is the bottom line, each step half a spacing up. A beamed note shares
     // its stem direction with the next note, to which the beam joins it.
-    struct Note {
+    struct Note
+    {
         double x;
         int step;
         bool up;
         bool beamToNext;
     };
-    static const Note kNotes[] = {
-        {16, 2, true, false}, {38, 4, false, false}, {60, 6, false, true}, {82, 5, false, false},
-        {121, 7, false, false}, {142, 3, true, true}, {164, 2, true, false}, {186, 1, true, false},
-        {222, 3, true, true}, {244, 5, true, false}, {266, 6, false, false}, {288, 4, false, false}};
+    static const Note kNotes[] = {{16, 2, true, false},  {38, 4, false, false},  {60, 6, false, true},
+                                  {82, 5, false, false}, {121, 7, false, false}, {142, 3, true, true},
+                                  {164, 2, true, false}, {186, 1, true, false},  {222, 3, true, true},
+                                  {244, 5, true, false}, {266, 6, false, false}, {288, 4, false, false}};
     const int noteCount = static_cast<int>(sizeof(kNotes) / sizeof(kNotes[0]));
     const double stemLength = 26.0;
-    struct StemEnd {
+    struct StemEnd
+    {
         double x;
         double y;
         bool up;
     };
     StemEnd ends[noteCount];
-    for (int i = 0; i < noteCount; ++i) {
+    for (int i = 0; i < noteCount; ++i)
+    {
         const Note& n = kNotes[i];
         const double cy = bottomLine + 0.5 - n.step * spacing * 0.5;
         const bool up = n.up;
         const double sx = up ? n.x + 7.4 : n.x - 7.4;
         const double sy = up ? cy - stemLength : cy + stemLength;
         ends[i] = {sx, sy, up};
-        for (int y = 0; y < height; ++y) {
-            for (int x = static_cast<int>(n.x) - 13; x <= static_cast<int>(n.x) + 13; ++x) {
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = static_cast<int>(n.x) - 13; x <= static_cast<int>(n.x) + 13; ++x)
+            {
                 image.blend(x, y, ink, ellipseCoverage(x, y, n.x, cy, 8.6, 6.0, -0.4));
                 image.blend(x, y, ink, segmentCoverage(x, y, sx, cy, sx, sy, 1.6));
             }
         }
     }
     // Beams between stem ends; a note that is not beamed and not a beam's end gets a flag.
-    for (int i = 0; i < noteCount; ++i) {
+    for (int i = 0; i < noteCount; ++i)
+    {
         const bool beamedFromPrevious = i > 0 && kNotes[i - 1].beamToNext;
-        if (kNotes[i].beamToNext && i + 1 < noteCount) {
+        if (kNotes[i].beamToNext && i + 1 < noteCount)
+        {
             const StemEnd& a = ends[i];
             const StemEnd& b = ends[i + 1];
-            for (int y = 0; y < height; ++y) {
+            for (int y = 0; y < height; ++y)
+            {
                 for (int x = static_cast<int>(a.x) - 4; x <= static_cast<int>(b.x) + 4; ++x)
                     image.blend(x, y, ink, segmentCoverage(x, y, a.x, a.y, b.x, b.y, 3.0));
             }
-        } else if (!beamedFromPrevious && (i % 3) == 1) {
+        }
+        else if (!beamedFromPrevious && (i % 3) == 1)
+        {
             const StemEnd& a = ends[i];
             const double dir = a.up ? 1.0 : -1.0;
-            for (int y = 0; y < height; ++y) {
+            for (int y = 0; y < height; ++y)
+            {
                 for (int x = static_cast<int>(a.x) - 3; x <= static_cast<int>(a.x) + 13; ++x)
-                    image.blend(x, y, ink,
-                                segmentCoverage(x, y, a.x, a.y, a.x + 9.0, a.y + dir * 11.0, 2.0));
+                    image.blend(x, y, ink, segmentCoverage(x, y, a.x, a.y, a.x + 9.0, a.y + dir * 11.0, 2.0));
             }
         }
     }
@@ -264,21 +285,26 @@ Image TextureArt::compactDisc()
     const double cy = 64.0;
     const Vec3d rim(0.70, 0.72, 0.76);
     const TileNoise speck(51);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             const double dx = x - cx;
             const double dy = y - cy;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double angle = std::atan2(dy, dx);
             Vec3d c;
-            if (r < 5.0 || r > 122.0) {
+            if (r < 5.0 || r > 122.0)
+            {
                 c = rim;
-            } else {
+            }
+            else
+            {
                 // Data area: silver with a rainbow sheen that sweeps twice around the disc.
                 const double sheen = 0.5 + 0.5 * std::cos(2.0 * angle);
                 const Vec3d rainbow = hue(angle / kTwoPi * 2.0 + r / 160.0);
                 c = lerp(Vec3d(0.78, 0.80, 0.84), rainbow, 0.22 + 0.3 * sheen);
-                c = c * (0.93 + 0.07 * std::cos(r * 2.1));         // grooves
+                c = c * (0.93 + 0.07 * std::cos(r * 2.1)); // grooves
                 c = c * (0.97 + 0.03 * speck.fractal(x / 25.0, y / 25.0, 8, 8, 2));
             }
             image.at(x, y) = c;
@@ -297,8 +323,10 @@ Image TextureArt::redWheel()
     const TileNoise mottle(61);
     const Vec3d bright(0.92, 0.12, 0.10);
     const Vec3d deep(0.45, 0.02, 0.05);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             const int tx = x / tile;
             const int ty = y / tile;
             Vec3d c = ((tx + ty) & 1) ? deep : bright;
@@ -326,13 +354,16 @@ Image TextureArt::lightFlare()
     const int size = 64;
     Image image(size, size);
     const double centre = (size - 1) * 0.5;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             const double dx = x - centre;
             const double dy = y - centre;
             const double r = std::sqrt(dx * dx + dy * dy) / centre;
             double glow = 0.0;
-            if (r < 1.0) {
+            if (r < 1.0)
+            {
                 const double fall = 1.0 - r * r;
                 glow = 0.75 * fall * fall * fall + 0.6 * std::exp(-r * r * 40.0) * fall;
             }
@@ -347,18 +378,22 @@ Image TextureArt::ghostRing()
     const int size = 128;
     Image image(size, size);
     const double centre = (size - 1) * 0.5;
-    auto bump = [](double r, double at, double width) {
+    auto bump = [](double r, double at, double width)
+    {
         const double d = (r - at) / width;
         return std::exp(-0.5 * d * d);
     };
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (int y = 0; y < size; ++y)
+    {
+        for (int x = 0; x < size; ++x)
+        {
             const double dx = x - centre;
             const double dy = y - centre;
             const double r = std::sqrt(dx * dx + dy * dy);
             // Red outermost, blue innermost: the fringes of a lens ghost.
             Vec3d c(0.50 * bump(r, 46.0, 3.2), 0.45 * bump(r, 44.0, 3.2), 0.55 * bump(r, 41.5, 3.4));
-            if (r < 44.0) {
+            if (r < 44.0)
+            {
                 const double fill = 1.0 - r / 44.0;
                 c = c + Vec3d(0.05, 0.07, 0.10) * (1.0 - fill * fill);
             }

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 int wrap(int value, int period)
 {
@@ -30,8 +31,7 @@ uint32_t TileNoise::hash(uint32_t a, uint32_t b, uint32_t seed)
 
 double TileNoise::cellValue(int x, int y) const
 {
-    return static_cast<double>(hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), m_seed) >> 8)
-        / 16777216.0;
+    return static_cast<double>(hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), m_seed) >> 8) / 16777216.0;
 }
 
 double TileNoise::gradient(double x, double y, int periodX, int periodY) const
@@ -44,14 +44,14 @@ double TileNoise::gradient(double x, double y, int periodX, int periodY) const
     const double dy = y - fy;
 
     // Sixteen gradient directions around the circle, chosen by hash.
-    static const double kDirections[16][2] = {
-        {1.0, 0.0}, {0.9239, 0.3827}, {0.7071, 0.7071}, {0.3827, 0.9239},
-        {0.0, 1.0}, {-0.3827, 0.9239}, {-0.7071, 0.7071}, {-0.9239, 0.3827},
-        {-1.0, 0.0}, {-0.9239, -0.3827}, {-0.7071, -0.7071}, {-0.3827, -0.9239},
-        {0.0, -1.0}, {0.3827, -0.9239}, {0.7071, -0.7071}, {0.9239, -0.3827}};
-    auto corner = [&](int cx, int cy, double ox, double oy) {
-        const uint32_t h = hash(static_cast<uint32_t>(wrap(cx, periodX)),
-                                static_cast<uint32_t>(wrap(cy, periodY)), m_seed);
+    static const double kDirections[16][2] = {{1.0, 0.0},  {0.9239, 0.3827},   {0.7071, 0.7071},   {0.3827, 0.9239},
+                                              {0.0, 1.0},  {-0.3827, 0.9239},  {-0.7071, 0.7071},  {-0.9239, 0.3827},
+                                              {-1.0, 0.0}, {-0.9239, -0.3827}, {-0.7071, -0.7071}, {-0.3827, -0.9239},
+                                              {0.0, -1.0}, {0.3827, -0.9239},  {0.7071, -0.7071},  {0.9239, -0.3827}};
+    auto corner = [&](int cx, int cy, double ox, double oy)
+    {
+        const uint32_t h =
+            hash(static_cast<uint32_t>(wrap(cx, periodX)), static_cast<uint32_t>(wrap(cy, periodY)), m_seed);
         const double* g = kDirections[(h >> 7) & 15u];
         return g[0] * ox + g[1] * oy;
     };
@@ -71,7 +71,8 @@ double TileNoise::fractal(double x, double y, int periodX, int periodY, int octa
     double sum = 0.0;
     double amplitude = 1.0;
     double norm = 0.0;
-    for (int k = 0; k < octaves; ++k) {
+    for (int k = 0; k < octaves; ++k)
+    {
         sum += amplitude * gradient(x, y, periodX, periodY);
         norm += amplitude;
         x *= 2.0;

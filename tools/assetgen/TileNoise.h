@@ -5,7 +5,8 @@
 // Gradient noise that repeats exactly: noise(x + period, y) == noise(x, y) and likewise in y,
 // for integer periods in lattice cells. Pure integer hashing, so the values are the same on
 // every run and every machine.
-class TileNoise {
+class TileNoise
+{
 public:
     explicit TileNoise(uint32_t seed) : m_seed(seed) {}
 

@@ -18,12 +18,14 @@ int main(int argc, char** argv)
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    {
         std::fprintf(stderr, "quorvinal-assetgen: '%s' is not a folder\n", folder.c_str());
         return 2;
     }
     std::string error;
-    if (!AssetGenerator::writeAll(folder, error)) {
+    if (!AssetGenerator::writeAll(folder, error))
+    {
         std::fprintf(stderr, "quorvinal-assetgen: %s\n", error.c_str());
         return 1;
     }

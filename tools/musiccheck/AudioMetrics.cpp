@@ -5,7 +5,8 @@
 #include <complex>
 #include <ebur128.h>
 
-namespace {
+namespace
+{
 
 constexpr int kFftSize = 2048;
 constexpr int kBands = 24;
@@ -18,7 +19,8 @@ constexpr double kFloor = 1e-3;
 void fft(std::vector<std::complex<double>>& a)
 {
     const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
         size_t bit = n >> 1;
         for (; j & bit; bit >>= 1)
             j ^= bit;
@@ -26,12 +28,15 @@ void fft(std::vector<std::complex<double>>& a)
         if (i < j)
             std::swap(a[i], a[j]);
     }
-    for (size_t len = 2; len <= n; len <<= 1) {
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
         const double angle = -2.0 * 3.141592653589793 / static_cast<double>(len);
         const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
+        for (size_t i = 0; i < n; i += len)
+        {
             std::complex<double> w(1.0, 0.0);
-            for (size_t k = 0; k < len / 2; ++k) {
+            for (size_t k = 0; k < len / 2; ++k)
+            {
                 const std::complex<double> u = a[i + k];
                 const std::complex<double> v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;
@@ -57,7 +62,8 @@ AudioMetrics::Loudness AudioMetrics::loudness(const std::vector<float>& stereo, 
     end = std::clamp(end, begin, frames);
     ebur128_add_frames_float(state, stereo.data() + 2 * begin, static_cast<size_t>(end - begin));
     ebur128_loudness_global(state, &result.integrated);
-    if (full) {
+    if (full)
+    {
         ebur128_loudness_range(state, &result.range);
         double left = 0.0, right = 0.0;
         ebur128_true_peak(state, 0, &left);
@@ -72,7 +78,8 @@ double AudioMetrics::sideBelowMid(const std::vector<float>& stereo, long begin, 
 {
     double mid = 0.0, side = 0.0;
     const long frames = static_cast<long>(stereo.size() / 2);
-    for (long i = std::max(0L, begin); i < std::min(end, frames); ++i) {
+    for (long i = std::max(0L, begin); i < std::min(end, frames); ++i)
+    {
         const double l = stereo[2 * i];
         const double r = stereo[2 * i + 1];
         mid += 0.25 * (l + r) * (l + r);
@@ -87,23 +94,27 @@ std::vector<double> AudioMetrics::changeCurve(const std::vector<float>& stereo, 
     const long points = frames / hop;
     // Band edges on a logarithmic scale from 40 Hz to 16 kHz, as FFT bins.
     int edges[kBands + 1];
-    for (int b = 0; b <= kBands; ++b) {
+    for (int b = 0; b <= kBands; ++b)
+    {
         const double hz = 40.0 * std::pow(16000.0 / 40.0, static_cast<double>(b) / kBands);
         edges[b] = std::clamp(static_cast<int>(hz * kFftSize / rate), 1, kFftSize / 2);
     }
     // Spectrum in dB per band for the window centred on every hop point.
     std::vector<double> spectra(static_cast<size_t>(points) * kBands, 0.0);
     std::vector<std::complex<double>> buffer(kFftSize);
-    for (long p = 0; p < points; ++p) {
+    for (long p = 0; p < points; ++p)
+    {
         const long start = p * hop - kFftSize / 2;
-        for (int i = 0; i < kFftSize; ++i) {
+        for (int i = 0; i < kFftSize; ++i)
+        {
             const long f = start + i;
             const double window = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / kFftSize);
             const double x = (f >= 0 && f < frames) ? 0.5 * (stereo[2 * f] + stereo[2 * f + 1]) : 0.0;
             buffer[i] = std::complex<double>(x * window, 0.0);
         }
         fft(buffer);
-        for (int b = 0; b < kBands; ++b) {
+        for (int b = 0; b < kBands; ++b)
+        {
             double energy = 0.0;
             for (int k = edges[b]; k < std::max(edges[b] + 1, edges[b + 1]); ++k)
                 energy += std::norm(buffer[k]);
@@ -113,11 +124,14 @@ std::vector<double> AudioMetrics::changeCurve(const std::vector<float>& stereo, 
     // Distance between the averages before and after each point.
     const int n = std::max(1, span / hop);
     std::vector<double> curve(static_cast<size_t>(points), 0.0);
-    for (long p = n; p + n <= points; ++p) {
+    for (long p = n; p + n <= points; ++p)
+    {
         double distance = 0.0;
-        for (int b = 0; b < kBands; ++b) {
+        for (int b = 0; b < kBands; ++b)
+        {
             double before = 0.0, after = 0.0;
-            for (int k = 0; k < n; ++k) {
+            for (int k = 0; k < n; ++k)
+            {
                 before += spectra[static_cast<size_t>(p - 1 - k) * kBands + b];
                 after += spectra[static_cast<size_t>(p + k) * kBands + b];
             }
@@ -134,7 +148,8 @@ int AudioMetrics::strongest(const std::vector<double>& curve, int first, int las
     first = std::max(first, 0);
     last = std::min(last, static_cast<int>(curve.size()) - 1);
     int best = first;
-    for (int i = first; i <= last; ++i) {
+    for (int i = first; i <= last; ++i)
+    {
         if (curve[static_cast<size_t>(i)] > curve[static_cast<size_t>(best)])
             best = i;
     }

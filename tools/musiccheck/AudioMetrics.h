@@ -3,12 +3,14 @@
 #include <vector>
 
 // Figures over interleaved stereo float audio (left, right, left, right, ...).
-class AudioMetrics {
+class AudioMetrics
+{
 public:
-    struct Loudness {
-        double integrated = 0.0;     // LUFS
-        double range = 0.0;          // LU (loudness range)
-        double truePeak = 0.0;       // dBTP, the louder channel
+    struct Loudness
+    {
+        double integrated = 0.0; // LUFS
+        double range = 0.0;      // LU (loudness range)
+        double truePeak = 0.0;   // dBTP, the louder channel
     };
 
     // EBU R128 figures of the samples from `begin` to `end` (frames); range and true peak only

@@ -18,7 +18,8 @@
 #include "tools/musiccheck/AudioMetrics.h"
 #include "tools/xmcompose/SongComposer.h"
 
-namespace {
+namespace
+{
 
 const char* const kProgram = "quorvinal-musiccheck";
 constexpr int kRate = 48000;
@@ -29,7 +30,8 @@ int g_warnings = 0;
 
 void logMessage(const char* message, void*)
 {
-    if (message && *message) {
+    if (message && *message)
+    {
         std::fprintf(stderr, "libopenmpt: %s\n", message);
         ++g_warnings;
     }
@@ -62,13 +64,15 @@ int main(int argc, char** argv)
 
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
+    if (bytes.empty())
+    {
         std::fprintf(stderr, "%s: cannot read %s\n", kProgram, path.c_str());
         return 1;
     }
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), logMessage, nullptr,
                                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (!module) {
+    if (!module)
+    {
         std::fprintf(stderr, "%s: libopenmpt cannot load %s\n", kProgram, path.c_str());
         return 1;
     }
@@ -76,7 +80,8 @@ int main(int argc, char** argv)
     std::vector<float> audio(static_cast<size_t>(frameAt(kEndMs)) * 2, 0.0f);
     size_t done = 0;
     const size_t total = audio.size() / 2;
-    while (done < total) {
+    while (done < total)
+    {
         const size_t chunk = std::min<size_t>(4096, total - done);
         const size_t got = openmpt_module_read_interleaved_float_stereo(module, kRate, chunk, audio.data() + 2 * done);
         if (got == 0)
@@ -89,8 +94,10 @@ int main(int argc, char** argv)
     const int hop = kRate / 100;
     const std::vector<double> curve = AudioMetrics::changeCurve(audio, kRate, hop, kRate);
     // The demo's final fade: the volume falls linearly to nothing over the last four seconds.
-    for (long f = frameAt(kFadeStartMs); f < static_cast<long>(total); ++f) {
-        const double gain = 1.0 - static_cast<double>(f - frameAt(kFadeStartMs)) / (frameAt(kEndMs) - frameAt(kFadeStartMs));
+    for (long f = frameAt(kFadeStartMs); f < static_cast<long>(total); ++f)
+    {
+        const double gain =
+            1.0 - static_cast<double>(f - frameAt(kFadeStartMs)) / (frameAt(kEndMs) - frameAt(kFadeStartMs));
         audio[2 * f] = static_cast<float>(audio[2 * f] * gain);
         audio[2 * f + 1] = static_cast<float>(audio[2 * f + 1] * gain);
     }
@@ -105,14 +112,16 @@ int main(int argc, char** argv)
     while (!sections.empty() && sections.back().startMs >= kEndMs)
         sections.pop_back();
     std::vector<double> level;
-    for (const SongComposer::Section& s : sections) {
+    for (const SongComposer::Section& s : sections)
+    {
         const int end = std::min(s.endMs, kEndMs);
         const double l = AudioMetrics::loudness(audio, kRate, frameAt(s.startMs), frameAt(end), false).integrated;
         level.push_back(l);
         std::printf("  %-16s %6.1f-%6.1f s  %6.1f LUFS  side %5.1f dB below mid\n", s.name, s.startMs / 1000.0,
                     end / 1000.0, l, AudioMetrics::sideBelowMid(audio, frameAt(s.startMs), frameAt(end)));
     }
-    for (size_t i = 1; i + 1 < sections.size(); ++i) {
+    for (size_t i = 1; i + 1 < sections.size(); ++i)
+    {
         if (!endsWith(sections[i].name, "card"))
             continue;
         const double around = 0.5 * (level[i - 1] + level[i + 1]);
@@ -120,7 +129,8 @@ int main(int argc, char** argv)
     }
 
     // The strongest change within 3 s of each cut.
-    for (int32_t i = 0; i < TimelineSchedule::kCutCount; ++i) {
+    for (int32_t i = 0; i < TimelineSchedule::kCutCount; ++i)
+    {
         const int32_t at = TimelineSchedule::cut(i);
         const int cut = static_cast<int>(frameAt(at) / hop);
         const int best = AudioMetrics::strongest(curve, cut - 300, cut + 300);

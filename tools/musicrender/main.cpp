@@ -15,19 +15,25 @@
 #include "options/OptionParser.h"
 #include "tools/xmcompose/SongComposer.h"
 
-namespace {
+namespace
+{
 
 const char* const kProgram = "quorvinal-musicrender";
 constexpr int kRate = 44100;
 
-double toDb(double v) { return v > 0.0 ? 20.0 * std::log10(v) : -999.0; }
+double toDb(double v)
+{
+    return v > 0.0 ? 20.0 * std::log10(v) : -999.0;
+}
 
 // Peak and RMS (both in dBFS, full scale = 32768) of the frames [from, to).
-void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peakDb, double& rmsDb) {
+void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peakDb, double& rmsDb)
+{
     to = std::min(to, s.size() / 2);
     double peak = 0.0;
     double sum = 0.0;
-    for (size_t i = 2 * from; i < 2 * to; ++i) {
+    for (size_t i = 2 * from; i < 2 * to; ++i)
+    {
         const double v = s[i] / 32768.0;
         peak = std::max(peak, std::fabs(v));
         sum += v * v;
@@ -37,9 +43,10 @@ void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peak
     rmsDb = sum > 0.0 ? 10.0 * std::log10(sum / n) : -999.0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     bool demoFade = false;
     std::string path = std::string(QUORVINAL_BINARY_DIR) + "/dezazerudiv.wav";
     OptionParser parser(kProgram,
@@ -56,7 +63,8 @@ int main(int argc, char** argv) {
     // Opened first, so that an output that cannot be written is reported before the song is
     // played; the target is replaced only once the whole file is written.
     WavWriter wav;
-    if (!wav.open(path, kRate)) {
+    if (!wav.open(path, kRate))
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, wav.error().c_str());
         return 1;
     }
@@ -64,12 +72,14 @@ int main(int argc, char** argv) {
     OpenMptSoundLibrary sound;
     sound.setOutput(SoundLibrary::kOutputNone);
     sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
-    if (!sound.init(kRate, 32, 1)) {
+    if (!sound.init(kRate, 32, 1))
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, SoundLibrary::errorText(sound.getError()));
         return 1;
     }
     MusicModule* song = sound.loadSong("dezazerudiv.xm");
-    if (!song) {
+    if (!song)
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, SoundLibrary::errorText(sound.getError()));
         return 1;
     }
@@ -83,12 +93,15 @@ int main(int argc, char** argv) {
     std::vector<int16_t> block;
     long long framesDone = 0;
     int step = 0;
-    while (sound.isPlaying(song)) {
+    while (sound.isPlaying(song))
+    {
         const long long nextFrame = static_cast<long long>(step + 1) * kRate / 60;
         const int frames = static_cast<int>(nextFrame - framesDone);
-        if (demoFade) {
+        if (demoFade)
+        {
             const int32_t volume = TimelineSchedule::musicVolume(static_cast<int32_t>(framesDone * 1000 / kRate));
-            if (volume >= 0) {
+            if (volume >= 0)
+            {
                 sound.setMasterVolume(song, volume);
             }
         }
@@ -101,7 +114,8 @@ int main(int argc, char** argv) {
     sound.freeSong(song);
     sound.close();
 
-    if (!wav.write(samples.data(), samples.size() / WavWriter::kChannels) || !wav.finish()) {
+    if (!wav.write(samples.data(), samples.size() / WavWriter::kChannels) || !wav.finish())
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, wav.error().c_str());
         wav.discard();
         return 1;
@@ -110,7 +124,8 @@ int main(int argc, char** argv) {
     std::printf("module length %.3f s, rendered %.3f s%s\n", duration, samples.size() / 2.0 / kRate,
                 demoFade ? " (with the demo's final fade)" : "");
     std::printf("%-18s %9s %9s %10s %10s\n", "section", "from s", "to s", "peak dBFS", "RMS dBFS");
-    for (const SongComposer::Section& s : SongComposer::timeline()) {
+    for (const SongComposer::Section& s : SongComposer::timeline())
+    {
         double peak = 0.0;
         double rms = 0.0;
         measure(samples, static_cast<size_t>(s.startMs) * kRate / 1000, static_cast<size_t>(s.endMs) * kRate / 1000,

@@ -6,14 +6,15 @@
 
 // What quorvinal-render is asked to draw: one frame of the test world, or frames of the demo's
 // timeline (when `timeline` holds times).
-struct RenderOptions {
+struct RenderOptions
+{
     int32_t width = 640;
     int32_t height = 480;
-    int32_t detail = 1;          // finest block side in pixels: 1, 2, 4 or 8
-    int32_t timeMs = 0;          // scene time of the test world's frame
+    int32_t detail = 1; // finest block side in pixels: 1, 2, 4 or 8
+    int32_t timeMs = 0; // scene time of the test world's frame
     bool lensFlares = true;
-    bool openGl = false;         // timeline frames through the OpenGL display
-    bool composed = true;        // ... with the ray-traced blocks composed on the processor
-    std::vector<int32_t> timeline;  // timeline times in ms
-    std::string output;          // PNG file to write; "%t" is replaced by the time
+    bool openGl = false;           // timeline frames through the OpenGL display
+    bool composed = true;          // ... with the ray-traced blocks composed on the processor
+    std::vector<int32_t> timeline; // timeline times in ms
+    std::string output;            // PNG file to write; "%t" is replaced by the time
 };

@@ -12,8 +12,8 @@ void TestWorld::init()
     m_floorTexture.m_evenColour = Vector3(0.9f, 0.9f, 0.85f);
 
     // The mirror: first sphere of the world.
-    Sphere* mirrorSphere = SceneKit::sphere(
-        SceneKit::material(Vector3(0.1f, 0.1f, 0.12f), 0.1f, 1.0f, 60.0f, 0.8f), 1.0f, Vector3(0.0f, 0.0f, 0.0f));
+    Sphere* mirrorSphere = SceneKit::sphere(SceneKit::material(Vector3(0.1f, 0.1f, 0.12f), 0.1f, 1.0f, 60.0f, 0.8f),
+                                            1.0f, Vector3(0.0f, 0.0f, 0.0f));
     SceneKit::place(mirrorSphere, Vector3(0.0f, 0.0f, 0.0f));
     mirrorSphere->commitTransform();
     addSphere(mirrorSphere);
@@ -30,8 +30,8 @@ void TestWorld::init()
     addPlane(floorPlane);
 
     // An upright cylinder (its axis turned from local Z to world Y) standing on the floor.
-    Cylinder* pillar =
-        SceneKit::cylinder(SceneKit::material(Vector3(0.12f, 0.5f, 0.18f), 0.15f, 1.0f, 20.0f, 0.0f), 0.45f, -0.9f, 0.9f);
+    Cylinder* pillar = SceneKit::cylinder(SceneKit::material(Vector3(0.12f, 0.5f, 0.18f), 0.15f, 1.0f, 20.0f, 0.0f),
+                                          0.45f, -0.9f, 0.9f);
     SceneKit::place(pillar, Vector3(1.3f, 0.1f, 2.6f));
     pillar->rotateAboutX(SceneKit::kHalfPi);
     pillar->commitTransform();
@@ -50,17 +50,19 @@ void TestWorld::init()
 void TestWorld::update(int32_t timeMs)
 {
     const float angle = static_cast<float>(timeMs) * 0.0005f;
-    struct Orbit {
+    struct Orbit
+    {
         int index;
         float radius;
         float phase;
         float height;
     };
     const Orbit orbits[2] = {{1, 2.2f, 3.6f, 0.3f}, {2, 2.1f, -0.25f, 0.4f}};
-    for (const Orbit& o : orbits) {
+    for (const Orbit& o : orbits)
+    {
         Primitive* p = m_spheres[o.index];
-        SceneKit::place(p, Vector3(std::cos(o.phase + angle) * o.radius, o.height,
-                                   std::sin(o.phase + angle) * o.radius));
+        SceneKit::place(p,
+                        Vector3(std::cos(o.phase + angle) * o.radius, o.height, std::sin(o.phase + angle) * o.radius));
         p->commitTransform();
     }
 }

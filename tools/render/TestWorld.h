@@ -6,7 +6,8 @@
 // A small fixed world for headless renders, tests and benchmarks: a mirror sphere between
 // two coloured spheres that circle it, an upright capped cylinder, a checkered floor that
 // receives shadows, and two point lights. World y points down; the floor is at y = 1.
-class TestWorld : public Scene {
+class TestWorld : public Scene
+{
 public:
     TestWorld() = default;
     ~TestWorld() override = default;

@@ -12,9 +12,9 @@ int renderTestWorld(const RenderOptions& options)
 {
     ImageDisplay display;
     display.configure(options.width, options.height, View::kClassicScale, 32, false);
-    if (!display.m_sampleStamps) {
-        std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width,
-                     options.height);
+    if (!display.m_sampleStamps)
+    {
+        std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width, options.height);
         return 1;
     }
     display.createWindow();
@@ -32,14 +32,14 @@ int renderTestWorld(const RenderOptions& options)
     std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
     display.readRgb(rgb.data());
     PngWriter png;
-    if (!png.write(options.output, rgb.data(), options.width, options.height, PngWriter::Format::Rgb8)) {
+    if (!png.write(options.output, rgb.data(), options.width, options.height, PngWriter::Format::Rgb8))
+    {
         std::fprintf(stderr, "quorvinal-render: %s\n", png.error().c_str());
         display.shutdown();
         return 1;
     }
-    std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(),
-                options.width, options.height, options.detail, options.timeMs,
-                static_cast<long long>(display.gradientQuadCount()));
+    std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(), options.width,
+                options.height, options.detail, options.timeMs, static_cast<long long>(display.gradientQuadCount()));
     display.shutdown();
     return 0;
 }

@@ -10,7 +10,8 @@
 #include "platform/SdlWindow.h"
 #include "display/View.h"
 
-namespace {
+namespace
+{
 
 const char* const kProgram = "quorvinal-render";
 
@@ -20,11 +21,15 @@ std::string timelineFrameName(const std::string& pattern, int32_t t)
 {
     std::string name;
     const std::string time = std::to_string(t);
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.compare(i, 2, "%t") == 0) {
+    for (size_t i = 0; i < pattern.size(); ++i)
+    {
+        if (pattern.compare(i, 2, "%t") == 0)
+        {
             name += time;
             ++i;
-        } else {
+        }
+        else
+        {
             name += pattern[i];
         }
     }
@@ -33,7 +38,8 @@ std::string timelineFrameName(const std::string& pattern, int32_t t)
 
 int renderTimeline(const RenderOptions& o)
 {
-    if (o.timeline.size() > 1 && o.output.find("%t") == std::string::npos) {
+    if (o.timeline.size() > 1 && o.output.find("%t") == std::string::npos)
+    {
         std::fprintf(stderr, "%s: with several times the --output name must contain %%t (replaced by the time)\n",
                      kProgram);
         return 2;
@@ -45,16 +51,19 @@ int renderTimeline(const RenderOptions& o)
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
     display.configure(o.width, o.height, View::kClassicScale, 32, false);
-    if (display.m_sampleStamps == nullptr) {
+    if (display.m_sampleStamps == nullptr)
+    {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, o.width, o.height);
         return 1;
     }
-    if (!display.createWindow()) {
+    if (!display.createWindow())
+    {
         std::fprintf(stderr, "%s: cannot open the OpenGL window\n", kProgram);
         return 1;
     }
     DemoAssembly demo(display, DemoAssembly::settingsFor(o.detail, o.lensFlares));
-    if (!demo.createFonts()) {
+    if (!demo.createFonts())
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, o.openGl ? "a font cannot be made" : cpu.error());
         display.shutdown();
         return 1;
@@ -64,14 +73,18 @@ int renderTimeline(const RenderOptions& o)
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     PngWriter png;
     int status = 0;
-    for (int32_t t : o.timeline) {
+    for (int32_t t : o.timeline)
+    {
         demo.drawFrame(t);
         const std::string name = timelineFrameName(o.output, t);
         std::string error;
         bool written = false;
-        if (o.openGl && !gl.readPixels(rgb.data())) {
+        if (o.openGl && !gl.readPixels(rgb.data()))
+        {
             error = "cannot read the OpenGL frame for " + name;
-        } else {
+        }
+        else
+        {
             if (!o.openGl)
                 cpu.readRgb(rgb.data());
             written = png.write(name, rgb.data(), o.width, o.height, PngWriter::Format::Rgb8);
@@ -79,7 +92,8 @@ int renderTimeline(const RenderOptions& o)
                 error = png.error();
         }
         display.swapBuffers();
-        if (!written) {
+        if (!written)
+        {
             std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
             status = 1;
             break;

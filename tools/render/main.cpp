@@ -15,23 +15,27 @@ int main(int argc, char** argv)
                         "Ray traces frames headlessly and writes them as PNG: one frame of the test world, or\n"
                         "with --timeline frames of the demo's timeline.\n"
                         "Exit status: 0 on success, 1 when an image cannot be made or written, 2 on a bad option.");
-    parser.addValue(
-        "-o,--output", "FILE",
-        [&o](const std::string& v) -> std::string {
-            if (v.empty())
-                return "--output needs a file name";
-            o.output = v;
-            return "";
-        },
-        "PNG file to write (required); with several timeline times it must contain %t")
+    parser
+        .addValue(
+            "-o,--output", "FILE",
+            [&o](const std::string& v) -> std::string
+            {
+                if (v.empty())
+                    return "--output needs a file name";
+                o.output = v;
+                return "";
+            },
+            "PNG file to write (required); with several timeline times it must contain %t")
         ->required();
     parser.addInteger("--width", o.width, 16, 4096, "value for --width", "frame width in pixels (default 640)");
     parser.addInteger("--height", o.height, 16, 4096, "value for --height", "frame height in pixels (default 480)");
     parser.addValue(
         "--detail", "N",
-        [&o](const std::string& v) -> std::string {
+        [&o](const std::string& v) -> std::string
+        {
             int64_t n = 0;
-            if (!OptionParser::parseInteger(v, 1, 8, n) || DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+            if (!OptionParser::parseInteger(v, 1, 8, n) ||
+                DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
                 return "invalid value '" + v + "' for --detail (choose 1, 2, 4 or 8)";
             o.detail = static_cast<int32_t>(n);
             return "";
@@ -42,7 +46,8 @@ int main(int argc, char** argv)
     parser.addFlag("--flares,!--no-flares", o.lensFlares, "draw lens flares (default) or leave them out");
     parser.addValue(
         "--timeline", "T[,T...]",
-        [&o](const std::string& v) -> std::string {
+        [&o](const std::string& v) -> std::string
+        {
             std::vector<int64_t> times;
             if (!OptionParser::parseIntegerList(v, 0, 400000, times))
                 return "--timeline takes times in ms from 0 to 400000, separated by commas, not '" + v + "'";
@@ -53,7 +58,8 @@ int main(int argc, char** argv)
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
     parser.addValue(
         "--present", "quads|composed",
-        [&o](const std::string& v) -> std::string {
+        [&o](const std::string& v) -> std::string
+        {
             if (v != "quads" && v != "composed")
                 return "invalid presenter '" + v + "' (choose quads or composed)";
             o.composed = v == "composed";

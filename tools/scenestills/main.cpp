@@ -14,11 +14,12 @@
 #include "options/OptionParser.h"
 #include "raytracer/Scene.h"
 
-namespace {
+namespace
+{
 
 const char* const kProgram = "quorvinal-scenestills";
 constexpr int64_t kMaxFrames = 10000;
-constexpr int64_t kMaxSheetBytes = int64_t(1) << 30;  // 1 GiB of RGB
+constexpr int64_t kMaxSheetBytes = int64_t(1) << 30; // 1 GiB of RGB
 constexpr int32_t kGap = 2;
 
 } // namespace
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
         "--times", "T[,T...]",
-        [&](const std::string& v) -> std::string {
+        [&](const std::string& v) -> std::string
+        {
             times.clear();
             if (!OptionParser::parseIntegerList(v, 0, 100000000, times))
                 return "invalid times '" + v + "' (ms from 0, separated by commas)";
@@ -61,9 +63,11 @@ int main(int argc, char** argv)
     parser.addInteger("--columns", columns, 1, 1000, "column count for --columns", "frames per row (default 4)");
     parser.addValue(
         "--detail", "N",
-        [&](const std::string& v) -> std::string {
+        [&](const std::string& v) -> std::string
+        {
             int64_t n = 0;
-            if (!OptionParser::parseInteger(v, 1, 8, n) || DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+            if (!OptionParser::parseInteger(v, 1, 8, n) ||
+                DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
                 return "invalid detail '" + v + "' (choose 1, 2, 4 or 8)";
             detail = static_cast<int32_t>(n);
             return "";
@@ -75,9 +79,11 @@ int main(int argc, char** argv)
         return exitCode;
 
     const int32_t k = DemoAssembly::sceneIndex(sceneName);
-    if (times.empty()) {
+    if (times.empty())
+    {
         const int64_t end = until >= 0 ? until : TimelineSchedule::sceneLength(k);
-        if (end / every + 1 > kMaxFrames) {
+        if (end / every + 1 > kMaxFrames)
+        {
             std::fprintf(stderr, "%s: %lld frames asked for; at most %lld fit on one sheet\n", kProgram,
                          static_cast<long long>(end / every + 1), static_cast<long long>(kMaxFrames));
             return OptionParser::kExitUsage;
@@ -86,7 +92,8 @@ int main(int argc, char** argv)
             times.push_back(t);
     }
     const int64_t count = static_cast<int64_t>(times.size());
-    if (count > kMaxFrames) {
+    if (count > kMaxFrames)
+    {
         std::fprintf(stderr, "%s: %lld frames asked for; at most %lld fit on one sheet\n", kProgram,
                      static_cast<long long>(count), static_cast<long long>(kMaxFrames));
         return OptionParser::kExitUsage;
@@ -95,7 +102,8 @@ int main(int argc, char** argv)
     const int64_t rows = (count + cols - 1) / cols;
     const int64_t sheetW = cols * width + (cols - 1) * kGap;
     const int64_t sheetH = rows * height + (rows - 1) * kGap;
-    if (sheetW * sheetH * 3 > kMaxSheetBytes || sheetW > INT32_MAX || sheetH > INT32_MAX) {
+    if (sheetW * sheetH * 3 > kMaxSheetBytes || sheetW > INT32_MAX || sheetH > INT32_MAX)
+    {
         std::fprintf(stderr, "%s: a sheet of %lldx%lld pixels is too large (at most %lld MiB)\n", kProgram,
                      static_cast<long long>(sheetW), static_cast<long long>(sheetH),
                      static_cast<long long>(kMaxSheetBytes >> 20));
@@ -104,7 +112,8 @@ int main(int argc, char** argv)
 
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    if (display.m_sampleStamps == nullptr) {
+    if (display.m_sampleStamps == nullptr)
+    {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
     }
@@ -115,20 +124,24 @@ int main(int argc, char** argv)
 
     std::vector<uint8_t> sheet(static_cast<size_t>(sheetW * sheetH * 3), 40);
     std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
-    for (int64_t f = 0; f < count; ++f) {
+    for (int64_t f = 0; f < count; ++f)
+    {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         scene->render(display, static_cast<int32_t>(times[f]));
         display.readRgb(frame.data());
         const int64_t ox = (f % cols) * (width + kGap);
         const int64_t oy = (f / cols) * (height + kGap);
-        for (int32_t y = 0; y < height; ++y) {
-            std::copy(frame.begin() + static_cast<size_t>(y) * width * 3, frame.begin() + static_cast<size_t>(y + 1) * width * 3,
+        for (int32_t y = 0; y < height; ++y)
+        {
+            std::copy(frame.begin() + static_cast<size_t>(y) * width * 3,
+                      frame.begin() + static_cast<size_t>(y + 1) * width * 3,
                       sheet.begin() + static_cast<size_t>(((oy + y) * sheetW + ox) * 3));
         }
     }
     PngWriter png;
     if (!png.write(output, sheet.data(), static_cast<int32_t>(sheetW), static_cast<int32_t>(sheetH),
-                   PngWriter::Format::Rgb8)) {
+                   PngWriter::Format::Rgb8))
+    {
         std::fprintf(stderr, "%s: %s\n", kProgram, png.error().c_str());
         return 1;
     }

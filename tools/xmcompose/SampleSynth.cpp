@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMiddleC = 261.6255653;
 
 // Fixed pseudo-random sequence (xorshift32), the same on every machine.
-class Noise {
+class Noise
+{
 public:
     explicit Noise(uint32_t seed) : m_state(seed ? seed : 1) {}
-    double next() {
+    double next()
+    {
         m_state ^= m_state << 13;
         m_state ^= m_state >> 17;
         m_state ^= m_state << 5;
@@ -24,14 +27,17 @@ private:
 };
 
 // Simple state-variable filter (Chamberlin), enough to colour noise.
-class Svf {
+class Svf
+{
 public:
     Svf(double cutoffHz, double q, double rate) { set(cutoffHz, q, rate); }
-    void set(double cutoffHz, double q, double rate) {
+    void set(double cutoffHz, double q, double rate)
+    {
         m_f = 2.0 * std::sin(kPi * std::min(cutoffHz, rate * 0.24) / rate);
         m_q = 1.0 / q;
     }
-    void process(double in) {
+    void process(double in)
+    {
         m_low += m_f * m_band;
         m_high = in - m_low - m_q * m_band;
         m_band += m_f * m_high;
@@ -48,21 +54,26 @@ private:
     double m_high = 0.0;
 };
 
-double normalisePeak(std::vector<double>& s, double target) {
+double normalisePeak(std::vector<double>& s, double target)
+{
     double peak = 0.0;
-    for (double v : s) {
+    for (double v : s)
+    {
         peak = std::max(peak, std::fabs(v));
     }
-    if (peak > 0.0) {
-        for (double& v : s) {
+    if (peak > 0.0)
+    {
+        for (double& v : s)
+        {
             v *= target / peak;
         }
     }
     return peak;
 }
 
-XmInstrument makeInstrument(const char* name, std::vector<double> data, double rate, double pitchHz,
-                            bool sixteenBit, uint8_t volume, uint8_t panning) {
+XmInstrument makeInstrument(const char* name, std::vector<double> data, double rate, double pitchHz, bool sixteenBit,
+                            uint8_t volume, uint8_t panning)
+{
     normalisePeak(data, 0.97);
     XmInstrument ins;
     ins.name = name;
@@ -77,7 +88,8 @@ XmInstrument makeInstrument(const char* name, std::vector<double> data, double r
     return ins;
 }
 
-void loopWhole(XmInstrument& ins) {
+void loopWhole(XmInstrument& ins)
+{
     XmSample& s = ins.samples[0];
     s.loop = XmLoop::Forward;
     s.loopStart = 0;
@@ -85,11 +97,13 @@ void loopWhole(XmInstrument& ins) {
 }
 
 // Volume envelope from (tick, value) pairs with a sustain point.
-XmEnvelope envelope(std::initializer_list<XmEnvelopePoint> points, int sustainPoint) {
+XmEnvelope envelope(std::initializer_list<XmEnvelopePoint> points, int sustainPoint)
+{
     XmEnvelope env;
     env.points = points;
     env.enabled = true;
-    if (sustainPoint >= 0) {
+    if (sustainPoint >= 0)
+    {
         env.sustain = true;
         env.sustainPoint = static_cast<uint8_t>(sustainPoint);
     }
@@ -99,15 +113,19 @@ XmEnvelope envelope(std::initializer_list<XmEnvelopePoint> points, int sustainPo
 // A loop of `length` frames holding band-limited sawtooth voices. Each voice makes an integer
 // number of cycles over the loop, so the loop joins seamlessly; detuned voices beat gently.
 std::vector<double> sawLoop(int length, const std::vector<int>& cycles, const std::vector<double>& weights,
-                            int harmonics, double rolloff, uint32_t seed) {
+                            int harmonics, double rolloff, uint32_t seed)
+{
     std::vector<double> out(length, 0.0);
     Noise noise(seed);
-    for (size_t v = 0; v < cycles.size(); ++v) {
+    for (size_t v = 0; v < cycles.size(); ++v)
+    {
         const double phase = (noise.next() + 1.0) * kPi;
-        for (int h = 1; h <= harmonics; ++h) {
+        for (int h = 1; h <= harmonics; ++h)
+        {
             const double amp = weights[v] / std::pow(static_cast<double>(h), rolloff);
             const double w = 2.0 * kPi * cycles[v] * h / length;
-            for (int i = 0; i < length; ++i) {
+            for (int i = 0; i < length; ++i)
+            {
                 out[i] += amp * std::sin(w * i + phase * h);
             }
         }
@@ -115,24 +133,28 @@ std::vector<double> sawLoop(int length, const std::vector<int>& cycles, const st
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<int16_t> SampleSynth::toPcm(const std::vector<double>& samples, double gain) {
+std::vector<int16_t> SampleSynth::toPcm(const std::vector<double>& samples, double gain)
+{
     std::vector<int16_t> out(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
         const double v = std::clamp(samples[i] * gain * 32767.0, -32768.0, 32767.0);
         out[i] = static_cast<int16_t>(std::lround(v));
     }
     return out;
 }
 
-XmInstrument SampleSynth::kick() {
+XmInstrument SampleSynth::kick()
+{
     const double rate = 22050.0;
     const int n = static_cast<int>(rate * 0.42);
     std::vector<double> s(n);
     double phase = 0.0;
     Noise noise(11);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         const double freq = 46.0 + 120.0 * std::exp(-t / 0.03) + 40.0 * std::exp(-t / 0.006);
         phase += 2.0 * kPi * freq / rate;
@@ -144,7 +166,8 @@ XmInstrument SampleSynth::kick() {
     return makeInstrument("kick", s, rate, kMiddleC, true, 64, 128);
 }
 
-XmInstrument SampleSynth::snare() {
+XmInstrument SampleSynth::snare()
+{
     const double rate = 22050.0;
     const int n = static_cast<int>(rate * 0.3);
     std::vector<double> s(n);
@@ -152,7 +175,8 @@ XmInstrument SampleSynth::snare() {
     Svf hp(1800.0, 0.8, rate);
     double phase1 = 0.0;
     double phase2 = 0.0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         phase1 += 2.0 * kPi * (180.0 + 60.0 * std::exp(-t / 0.01)) / rate;
         phase2 += 2.0 * kPi * 330.0 / rate;
@@ -165,17 +189,21 @@ XmInstrument SampleSynth::snare() {
     return makeInstrument("snare", s, rate, kMiddleC, true, 64, 128);
 }
 
-XmInstrument SampleSynth::clap() {
+XmInstrument SampleSynth::clap()
+{
     const double rate = 22050.0;
     const int n = static_cast<int>(rate * 0.32);
     std::vector<double> s(n);
     Noise noise(37);
     Svf bp(1300.0, 2.0, rate);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         double env = std::exp(-std::max(0.0, t - 0.022) / 0.09);
-        for (double burst : {0.0, 0.009, 0.017}) {
-            if (t >= burst && t < burst + 0.009) {
+        for (double burst : {0.0, 0.009, 0.017})
+        {
+            if (t >= burst && t < burst + 0.009)
+            {
                 env = std::max(env, std::exp(-(t - burst) / 0.003) * 1.2);
             }
         }
@@ -186,11 +214,13 @@ XmInstrument SampleSynth::clap() {
     return makeInstrument("clap", s, rate, kMiddleC, true, 60, 120);
 }
 
-namespace {
+namespace
+{
 
 // Metallic hat source: six detuned square waves (the classic analogue cymbal recipe) and
 // noise, high-passed.
-std::vector<double> metal(double rate, double seconds, double decay, uint32_t seed, double highpass) {
+std::vector<double> metal(double rate, double seconds, double decay, uint32_t seed, double highpass)
+{
     const int n = static_cast<int>(rate * seconds);
     std::vector<double> s(n);
     Noise noise(seed);
@@ -198,10 +228,12 @@ std::vector<double> metal(double rate, double seconds, double decay, uint32_t se
     Svf hp2(highpass, 0.7, rate);
     const double freqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     double phases[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         double sq = 0.0;
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 6; ++k)
+        {
             phases[k] += freqs[k] * 1.7 / rate;
             sq += (phases[k] - std::floor(phases[k])) < 0.5 ? 1.0 : -1.0;
         }
@@ -215,19 +247,22 @@ std::vector<double> metal(double rate, double seconds, double decay, uint32_t se
     return s;
 }
 
-}  // namespace
+} // namespace
 
-XmInstrument SampleSynth::closedHat() {
+XmInstrument SampleSynth::closedHat()
+{
     const double rate = 44100.0;
     return makeInstrument("closed hat", metal(rate, 0.09, 0.03, 41, 7000.0), rate, kMiddleC, true, 40, 160);
 }
 
-XmInstrument SampleSynth::openHat() {
+XmInstrument SampleSynth::openHat()
+{
     const double rate = 44100.0;
     return makeInstrument("open hat", metal(rate, 0.42, 0.13, 43, 6500.0), rate, kMiddleC, false, 36, 96);
 }
 
-XmInstrument SampleSynth::crash() {
+XmInstrument SampleSynth::crash()
+{
     const double rate = 32000.0;
     const int n = static_cast<int>(rate * 1.6);
     std::vector<double> s(n);
@@ -235,7 +270,8 @@ XmInstrument SampleSynth::crash() {
     Svf hp(3500.0, 0.7, rate);
     Svf body(5200.0, 1.2, rate);
     const std::vector<double> shimmer = metal(rate, 1.6, 0.5, 53, 4000.0);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         hp.process(noise.next());
         body.process(hp.high());
@@ -246,13 +282,15 @@ XmInstrument SampleSynth::crash() {
     return makeInstrument("crash", s, rate, kMiddleC, false, 44, 150);
 }
 
-XmInstrument SampleSynth::tom() {
+XmInstrument SampleSynth::tom()
+{
     const double rate = 22050.0;
     const int n = static_cast<int>(rate * 0.45);
     std::vector<double> s(n);
     double phase = 0.0;
     Noise noise(59);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         phase += 2.0 * kPi * (110.0 + 70.0 * std::exp(-t / 0.05)) / rate;
         const double fadeTail = t > 0.38 ? std::max(0.0, (0.45 - t) / 0.07) : 1.0;
@@ -262,13 +300,15 @@ XmInstrument SampleSynth::tom() {
     return makeInstrument("tom", s, rate, kMiddleC, true, 56, 128);
 }
 
-XmInstrument SampleSynth::tick() {
+XmInstrument SampleSynth::tick()
+{
     // A wood block: two inharmonic partials with a very short decay.
     const double rate = 22050.0;
     const int n = static_cast<int>(rate * 0.09);
     std::vector<double> s(n);
     Noise noise(61);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         const double v = std::sin(2.0 * kPi * 1250.0 * t) * std::exp(-t / 0.018) +
                          0.5 * std::sin(2.0 * kPi * 3380.0 * t) * std::exp(-t / 0.007) +
@@ -279,7 +319,8 @@ XmInstrument SampleSynth::tick() {
     return makeInstrument("wood block", s, rate, kMiddleC, true, 48, 128);
 }
 
-XmInstrument SampleSynth::noiseSweep() {
+XmInstrument SampleSynth::noiseSweep()
+{
     // Looped band-passed noise, swept upwards with portamento and volume slides in the pattern.
     const double rate = 22050.0;
     const int n = 8192;
@@ -287,15 +328,18 @@ XmInstrument SampleSynth::noiseSweep() {
     Noise noise(67);
     Svf bp(2500.0, 1.5, rate);
     // Run the filter once through to settle, then record; cross-fade the seam.
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         bp.process(noise.next());
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         bp.process(noise.next());
         s[i] = bp.band();
     }
     const int fade = 512;
-    for (int i = 0; i < fade; ++i) {
+    for (int i = 0; i < fade; ++i)
+    {
         const double a = static_cast<double>(i) / fade;
         s[i] = s[i] * a + s[n - fade + i] * (1.0 - a);
     }
@@ -307,11 +351,13 @@ XmInstrument SampleSynth::noiseSweep() {
     return ins;
 }
 
-XmInstrument SampleSynth::bass() {
+XmInstrument SampleSynth::bass()
+{
     // One cycle of 256 frames: a saw with a strong sine sub, rolled off for warmth.
     const int length = 256;
     std::vector<double> s = sawLoop(length, {1}, {1.0}, 40, 1.25, 71);
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; i < length; ++i)
+    {
         s[i] += 0.6 * std::sin(2.0 * kPi * i / length);
     }
     // Cycle of 256 frames at rate 256 * f sounds at f.
@@ -322,7 +368,8 @@ XmInstrument SampleSynth::bass() {
     return ins;
 }
 
-XmInstrument SampleSynth::pad() {
+XmInstrument SampleSynth::pad()
+{
     // Five detuned saws over a 8192-frame loop; the centre voice makes 128 cycles.
     const int length = 8192;
     std::vector<double> s = sawLoop(length, {126, 127, 128, 129, 130}, {0.5, 0.8, 1.0, 0.8, 0.5}, 22, 1.4, 73);
@@ -333,13 +380,16 @@ XmInstrument SampleSynth::pad() {
     return ins;
 }
 
-XmInstrument SampleSynth::lead() {
+XmInstrument SampleSynth::lead()
+{
     // Two saws a few cents apart and a square an octave down for body.
     const int length = 8192;
     std::vector<double> s = sawLoop(length, {128, 129}, {1.0, 0.7}, 16, 1.0, 79);
-    for (int h = 1; h <= 15; h += 2) {
+    for (int h = 1; h <= 15; h += 2)
+    {
         const double w = 2.0 * kPi * 64 * h / length;
-        for (int i = 0; i < length; ++i) {
+        for (int i = 0; i < length; ++i)
+        {
             s[i] += 0.45 * std::sin(w * i) / h;
         }
     }
@@ -354,14 +404,17 @@ XmInstrument SampleSynth::lead() {
     return ins;
 }
 
-XmInstrument SampleSynth::chipLead() {
+XmInstrument SampleSynth::chipLead()
+{
     // A square wave, band-limited, one cycle of 128 frames; symmetric, so stacked chip
     // voices do not pile their peaks up on one side.
     const int length = 128;
     std::vector<double> s(length, 0.0);
-    for (int h = 1; h <= 15; h += 2) {
+    for (int h = 1; h <= 15; h += 2)
+    {
         const double amp = 1.0 / h;
-        for (int i = 0; i < length; ++i) {
+        for (int i = 0; i < length; ++i)
+        {
             s[i] += amp * std::sin(2.0 * kPi * h * i / length);
         }
     }
@@ -372,26 +425,31 @@ XmInstrument SampleSynth::chipLead() {
     return ins;
 }
 
-XmInstrument SampleSynth::pluck() {
+XmInstrument SampleSynth::pluck()
+{
     // Karplus-Strong string: a burst of noise circulating in a damped delay line.
     const double rate = 22050.0;
     const int delay = 84;
     const int n = static_cast<int>(rate * 0.9);
     std::vector<double> line(delay);
     Noise noise(83);
-    for (double& v : line) {
+    for (double& v : line)
+    {
         v = noise.next();
     }
     // Soften the excitation a little.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 1; i < delay; ++i) {
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int i = 1; i < delay; ++i)
+        {
             line[i] = 0.5 * (line[i] + line[i - 1]);
         }
     }
     std::vector<double> s(n);
     int pos = 0;
     double previous = 0.0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double current = line[pos];
         const double next = 0.5 * (current + previous) * 0.9985;
         previous = current;
@@ -403,22 +461,26 @@ XmInstrument SampleSynth::pluck() {
     }
     // Remove the DC the noise burst leaves behind.
     double mean = 0.0;
-    for (double v : s) mean += v;
+    for (double v : s)
+        mean += v;
     mean /= n;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         s[i] -= mean * (t > 0.8 ? std::max(0.0, (0.9 - t) / 0.1) : 1.0);
     }
     return makeInstrument("pluck", s, rate, rate / (delay + 0.5), true, 64, 128);
 }
 
-XmInstrument SampleSynth::electricPiano() {
+XmInstrument SampleSynth::electricPiano()
+{
     // Two-operator FM at 1:1 with a decaying index, plus a quiet tine partial at 14:1.
     const double rate = 22050.0;
     const double f = kMiddleC;
     const int n = static_cast<int>(rate * 1.3);
     std::vector<double> s(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
+    {
         const double t = i / rate;
         const double index = 0.4 + 1.6 * std::exp(-t / 0.25);
         const double mod = std::sin(2.0 * kPi * f * t);

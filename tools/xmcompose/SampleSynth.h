@@ -7,7 +7,8 @@
 
 // Synthesizes the soundtrack's instruments. Everything is computed from formulas and a fixed
 // pseudo-random sequence, so every run produces the same bytes.
-class SampleSynth {
+class SampleSynth
+{
 public:
     // Drums and effects (unpitched: note C-4 plays them at their native rate).
     static XmInstrument kick();

@@ -18,7 +18,8 @@
 // and colour falls on each cut. Each scene has its own plan of bars (quiet opening, groove,
 // breakdown, build) and its own feel; Tick-tock runs in bars of twelve rows, one per ball
 // impact, and the Balance scene marks the ball's arrival at either end of the rails.
-class SongComposer {
+class SongComposer
+{
 public:
     static constexpr int kRowsPerSecond = 8;
     static constexpr int kRowsPerBar = 16;
@@ -32,7 +33,8 @@ public:
     static constexpr int kSongEndMs = TimelineSchedule::kEnd + kRingOutMs;
 
     // One named stretch of the timeline, in milliseconds.
-    struct Section {
+    struct Section
+    {
         const char* name;
         int startMs;
         int endMs;
@@ -55,12 +57,12 @@ private:
     void placeGlobalVolumes();
     void effect(int row, int channel, int effect, int param);
     void keyOff(int row, int channel);
-    void drumLine(int channel, int instrument, int row0, int rows, const char* pattern, int baseVolume,
-                  int note = 49, bool swing = false);
+    void drumLine(int channel, int instrument, int row0, int rows, const char* pattern, int baseVolume, int note = 49,
+                  bool swing = false);
     void bassLine(int row0, int bars, const std::vector<std::string>& chords, const char* pattern, int volume,
                   int octave);
     void pads(int row0, int bars, const std::vector<std::string>& chords, int volume, int instrument,
-              const char* rhythm, int rowsPerChord = 0);  // 0: one chord per bar
+              const char* rhythm, int rowsPerChord = 0); // 0: one chord per bar
     void arpeggio(int row0, int bars, const std::vector<std::string>& chords, int instrument, const char* pattern,
                   int octave, int volume);
     // Writes a melody in the text notation "E5:4 _:2 C6:6" (note or rest, length in rows) on
@@ -80,6 +82,6 @@ private:
 
     std::vector<XmCell> m_grid;
     int m_rows = 0;
-    int m_barRows = kRowsPerBar;                  // rows per bar of the part being written
-    std::vector<std::pair<int, int>> m_globalVolumes;  // (row, level)
+    int m_barRows = kRowsPerBar;                      // rows per bar of the part being written
+    std::vector<std::pair<int, int>> m_globalVolumes; // (row, level)
 };

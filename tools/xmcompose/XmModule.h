@@ -10,7 +10,8 @@
 
 // One pattern cell. note: 0 = none, 1..96 = C-0..B-7, 97 = key off. instrument: 0 = none.
 // volume: the volume-column byte (0 = empty, 0x10..0x50 = set volume 0..64, 0x60.. = commands).
-struct XmCell {
+struct XmCell
+{
     uint8_t note = 0;
     uint8_t instrument = 0;
     uint8_t volume = 0;
@@ -20,40 +21,51 @@ struct XmCell {
     bool empty() const { return note == 0 && instrument == 0 && volume == 0 && effect == 0 && param == 0; }
 };
 
-struct XmPattern {
+struct XmPattern
+{
     int rows = 64;
     int channels = 0;
-    std::vector<XmCell> cells;  // rows * channels, row-major
+    std::vector<XmCell> cells; // rows * channels, row-major
 
     XmPattern() = default;
     XmPattern(int rowCount, int channelCount)
-        : rows(rowCount), channels(channelCount), cells(static_cast<size_t>(rowCount) * channelCount) {}
+        : rows(rowCount), channels(channelCount), cells(static_cast<size_t>(rowCount) * channelCount)
+    {
+    }
     XmCell& at(int row, int channel) { return cells[static_cast<size_t>(row) * channels + channel]; }
     const XmCell& at(int row, int channel) const { return cells[static_cast<size_t>(row) * channels + channel]; }
 };
 
-enum class XmLoop : uint8_t { None = 0, Forward = 1, PingPong = 2 };
+enum class XmLoop : uint8_t
+{
+    None = 0,
+    Forward = 1,
+    PingPong = 2
+};
 
-struct XmSample {
+struct XmSample
+{
     std::string name;
-    std::vector<int16_t> data;  // signed PCM; stored as 8-bit (value >> 8) unless sixteenBit
+    std::vector<int16_t> data; // signed PCM; stored as 8-bit (value >> 8) unless sixteenBit
     bool sixteenBit = true;
     XmLoop loop = XmLoop::None;
-    uint32_t loopStart = 0;   // in sample frames
-    uint32_t loopLength = 0;  // in sample frames
-    uint8_t volume = 64;      // 0..64
-    int8_t fineTune = 0;      // 1/128 semitone
-    uint8_t panning = 128;    // 0..255
-    int8_t relativeNote = 0;  // semitones, C-4 plays at 8363 Hz when both are 0
+    uint32_t loopStart = 0;  // in sample frames
+    uint32_t loopLength = 0; // in sample frames
+    uint8_t volume = 64;     // 0..64
+    int8_t fineTune = 0;     // 1/128 semitone
+    uint8_t panning = 128;   // 0..255
+    int8_t relativeNote = 0; // semitones, C-4 plays at 8363 Hz when both are 0
 };
 
-struct XmEnvelopePoint {
+struct XmEnvelopePoint
+{
     uint16_t tick = 0;
-    uint16_t value = 0;  // 0..64
+    uint16_t value = 0; // 0..64
 };
 
-struct XmEnvelope {
-    std::vector<XmEnvelopePoint> points;  // at most 12; ticks strictly increasing
+struct XmEnvelope
+{
+    std::vector<XmEnvelopePoint> points; // at most 12; ticks strictly increasing
     bool enabled = false;
     bool sustain = false;
     uint8_t sustainPoint = 0;
@@ -62,24 +74,26 @@ struct XmEnvelope {
     uint8_t loopEnd = 0;
 };
 
-struct XmInstrument {
+struct XmInstrument
+{
     std::string name;
-    std::vector<XmSample> samples;  // at most 16
-    uint8_t keymap[96] = {};        // sample index for each note
+    std::vector<XmSample> samples; // at most 16
+    uint8_t keymap[96] = {};       // sample index for each note
     XmEnvelope volumeEnvelope;
     XmEnvelope panningEnvelope;
-    uint8_t vibratoType = 0;  // 0 sine, 1 square, 2 ramp down, 3 ramp up
+    uint8_t vibratoType = 0; // 0 sine, 1 square, 2 ramp down, 3 ramp up
     uint8_t vibratoSweep = 0;
     uint8_t vibratoDepth = 0;
     uint8_t vibratoRate = 0;
-    uint16_t fadeout = 0;  // 0..0xFFF
+    uint16_t fadeout = 0; // 0..0xFFF
 };
 
-class XmModule {
+class XmModule
+{
 public:
     std::string m_name;
     std::string m_trackerName = "Quorvinal xmcompose";
-    int m_channels = 8;  // even, 2..32
+    int m_channels = 8; // even, 2..32
     int m_restartPosition = 0;
     bool m_linearFrequencies = true;
     int m_speed = 6;   // ticks per row

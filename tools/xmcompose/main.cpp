@@ -6,7 +6,8 @@
 #include "options/OptionParser.h"
 #include "tools/xmcompose/SongComposer.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string path = std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
     OptionParser parser("quorvinal-compose", "Composes the demo's soundtrack and writes it as an XM module.");
     parser.app().add_option("output", path, "XM file to write (default: resources/dezazerudiv.xm in the source tree)");
@@ -17,18 +18,21 @@ int main(int argc, char** argv) {
     const XmModule module = composer.compose();
     std::string error;
     const std::vector<uint8_t> bytes = module.serialize(&error);
-    if (bytes.empty()) {
+    if (bytes.empty())
+    {
         std::fprintf(stderr, "quorvinal-compose: cannot write the module: %s\n", error.c_str());
         return 1;
     }
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
+    if (!f)
+    {
         std::fprintf(stderr, "quorvinal-compose: cannot open %s for writing\n", path.c_str());
         return 1;
     }
     const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
     const bool closed = std::fclose(f) == 0;
-    if (written != bytes.size() || !closed) {
+    if (written != bytes.size() || !closed)
+    {
         std::fprintf(stderr, "quorvinal-compose: writing %s failed\n", path.c_str());
         return 1;
     }
