@@ -240,6 +240,10 @@ int DemoCapture::run(const Options& o, std::FILE* err)
 
         const Clock::time_point now = Clock::now();
         const int64_t done = frame + 1 - first;
+        if (o.onFrame)
+        {
+            o.onFrame(done);
+        }
         if (!o.quiet && (now - lastReport > std::chrono::milliseconds(500) || done == total))
         {
             lastReport = now;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // The demo rendered offline into a video file, with no window and no audio device: frame n
@@ -31,6 +32,8 @@ public:
         int32_t supersample = 1; // n x n samples per pixel, averaged
         int32_t threads = 0;     // tracing threads; 0: every core
         bool quiet = false;      // no progress line
+        // Called after every frame handed to the encoder with the number of frames so far.
+        std::function<void(int64_t framesDone)> onFrame;
     };
 
     // The first frame and the frame after the last of a range at a frame rate.
