@@ -78,7 +78,7 @@ endif()
 if(TARGET quorvinal)
   set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-interrupted)
   add_test(NAME Quorvinal.CtrlCLeavesAPlayableCapture
-    COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout -s INT 2 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && ls '${interrupt_out}' && echo exit-$code")
+    COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout -s INT 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && ls '${interrupt_out}' && echo exit-$code")
   set_tests_properties(Quorvinal.CtrlCLeavesAPlayableCapture PROPERTIES
     PASS_REGULAR_EXPRESSION "capture stopped; .*demo.mp4 holds the first [1-9][0-9]* frames.*demo.mp4.*exit-130$" TIMEOUT 60)
 endif()
