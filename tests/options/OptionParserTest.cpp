@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/CapturedText.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -67,17 +69,6 @@ struct Parsed
     int32_t width = 320;
     int32_t height = 240;
 };
-
-std::string readAll(std::FILE* f)
-{
-    std::rewind(f);
-    std::string text;
-    char buffer[512];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    return text;
-}
 
 Parsed run(std::vector<const char*> args)
 {
