@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "display/SampleGrid.h"
 #include "geometry/Vector3.h"
 
 // The presentation surface: output size, the sample grid the ray tracer fills every frame,
 // and the drawing operations. Screen positions are pixels from the top-left corner, y down.
 //
-// Sample grid: one point per pixel corner, (width + 1) x (height + 1), row by row; point
-// (x, y) has index x + y * (width + 1).
+// Sample grid: one point per pixel corner, (width + 1) x (height + 1) (see SampleGrid).
 class Display
 {
 public:
@@ -18,11 +18,11 @@ public:
                               // in the classic 4:3 picture (View::kClassicScale); View widens it
     int32_t m_bitsPerPixel = 0;
     bool m_fullscreen = false;
-    int32_t* m_sampleStamps = nullptr;   // frame number in which each point was last traced
-    Vector3* m_sampleColours = nullptr;  // colour traced for each point
-    Vector3* m_rayDirections = nullptr;  // unit camera-space primary-ray direction per point
-    const void* m_sampleOwner = nullptr; // the renderer whose frame numbers the stamps hold
-    int32_t m_layout = 0;                // counts configure calls: a new size needs new fonts
+    SampleGrid m_sampleGrid; // the points the ray tracer fills every frame
+    int32_t m_layout = 0;    // counts configure calls: a new size needs new fonts
+
+    // Band height the grid is first arranged for (the demo's first-level block).
+    static constexpr int32_t kDefaultBandHeight = 4;
 
     Display() = default;
     Display(const Display&) = delete;
@@ -30,7 +30,7 @@ public:
 
     // --- virtual operations, in slot order ---
     virtual ~Display();
-    // Stores the settings, allocates the sample grid (stamps 0) and computes the ray directions.
+    // Stores the settings and sets up the sample grid for the size and view.
     virtual void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen);
     virtual bool createWindow() = 0;
     virtual void clear(const Vector3& colour) = 0;
@@ -60,23 +60,12 @@ public:
     virtual int32_t textWidth(int32_t font, const char* text) = 0;
 
     // --- sample grid ---
-    void storeSample(int32_t index, int32_t stamp, const Vector3& colour)
-    {
-        m_sampleStamps[index] = stamp;
-        m_sampleColours[index] = colour;
-    }
-    void getRayDirection(int32_t x, int32_t y, Vector3& out) const { out = m_rayDirections[x + y * (m_width + 1)]; }
-    // Called by a renderer before its frame: when the grid was last stamped by another
-    // renderer, or the caller restarts its frame numbering, every stamp is reset to 0 so
-    // that no colour of an earlier frame can pass for current.
-    void claimSampleGrid(const void* owner, bool restarting);
+    void getRayDirection(int32_t x, int32_t y, Vector3& out) const { m_sampleGrid.direction(x, y, out); }
+    // Called by a renderer before its frame (see SampleGrid::claim).
+    void claimSampleGrid(const void* owner, bool restarting) { m_sampleGrid.claim(owner, restarting); }
     // Number of sample points, (width + 1) x (height + 1); 0 before configure and for a size
     // whose grid could not be counted in 32 bits.
     int32_t sampleCount() const;
-    // Whether configure could allocate the sample grid; without it nothing can be rendered.
-    bool hasSampleGrid() const { return m_sampleStamps != nullptr; }
-
-protected:
-    void computeRayDirections();
-    void releaseSampleGrid();
+    // Whether configure could set up the sample grid; without it nothing can be rendered.
+    bool hasSampleGrid() const { return m_sampleGrid.isConfigured(); }
 };

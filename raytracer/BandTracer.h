@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/SampleGrid.h"
 #include "geometry/Vector3.h"
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
@@ -26,7 +27,7 @@ struct BandTracerLanes
     Vector3 m_sum[kChunk];
 };
 
-// One worker's working storage for tracing bands in packets: the packet copy of its world,
+// One worker's working storage for tracing bands: the rows of its band, the packet copy of its world,
 // the sample points waiting to be traced, the blocks of the level being refined and the lane
 // arrays of one chunk of rays. Kept from frame to frame so that nothing is allocated once
 // the lists have grown to a frame's needs.
@@ -41,11 +42,14 @@ public:
     };
     struct Pending
     {
-        int32_t x, y, index; // sample point and its index in the grid
+        int32_t x, y;    // sample point
+        Vector3* colour; // where its colour goes in the grid
     };
 
     PacketWorld m_packetWorld;
-    int64_t m_packetRays = 0; // camera rays traced in packets so far
+    int64_t m_packetRays = 0;            // camera rays traced in packets so far
+    int64_t m_tracedSamples = 0;         // sample points traced so far, in packets or one by one
+    std::vector<SampleGrid::Row> m_rows; // the rows of the band being traced
     std::vector<Pending> m_pending;
     std::vector<Block> m_blocks;
     std::vector<Block> m_nextBlocks;

@@ -1,5 +1,6 @@
 #include "raytracer/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <typeinfo>
@@ -303,9 +304,21 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
         createFlareTextures(display);
     update(timeMs);
     ++m_frameNumber;
+    const int32_t bands = SampleGrid::bandCount(display.getHeight(), m_initialBlockSize);
+    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
+        m_bandQuads.resize(static_cast<size_t>(bands));
+    for (QuadList& list : m_bandQuads)
+        list.clear();
+    const bool copyable = canTraceInParallel();
+    const bool parallel = copyable && bands >= 2 && tracePool().workerCount() >= 2;
+    const int32_t workers = parallel ? tracePool().workerCount() : 1;
+    if (!display.m_sampleGrid.arrange(m_initialBlockSize, workers))
+        return false; // no grid for this size: nothing can be traced
     // The sample grid is shared with every other scene: stamps left by another scene, or
     // by this one before its numbering restarted, must not pass for this frame's samples.
     display.claimSampleGrid(this, m_frameNumber == 1);
+    for (int32_t w = 0; w < workers; ++w)
+        bandTracer(w).m_rows.resize(static_cast<size_t>(m_initialBlockSize) + 1);
 
     Quaternion orientation = m_camera.getOrientation();
     orientation.toMatrix(m_cameraMatrix);
@@ -316,13 +329,7 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     for (int32_t i = 0; i < m_primitiveCount; ++i)
         m_primitives[i]->setRayOrigin(ray.origin);
 
-    const int32_t bands = bandCount(display.getHeight());
-    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
-        m_bandQuads.resize(static_cast<size_t>(bands));
-    for (QuadList& list : m_bandQuads)
-        list.clear();
-    const bool copyable = canTraceInParallel();
-    if (copyable && bands >= 2 && tracePool().workerCount() >= 2)
+    if (parallel)
     {
         traceParallel(display, ray);
         return true;
@@ -330,13 +337,12 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 
     // One thread: the quads go straight to the display unless asked for.
     const TraceWorld world = ownWorld();
-    BandTarget target(&world, &display, nullptr);
     const bool packets = m_packetTracing && copyable;
     if (packets)
         bandTracer(0).m_packetWorld.build(world);
     for (int32_t band = 0; band < bands; ++band)
     {
-        target.quads = record ? &m_bandQuads[band] : nullptr;
+        BandTarget target = bandTarget(&world, display, record ? &m_bandQuads[band] : nullptr, 0, band);
         if (packets)
             renderBandPackets(target, bandTracer(0), band, ray);
         else
@@ -370,21 +376,37 @@ bool Scene::canTraceInParallel() const
     return true;
 }
 
-int32_t Scene::bandCount(int32_t height) const
+Scene::BandTarget Scene::bandTarget(const TraceWorld* world, Display& display, QuadList* quads, int32_t worker,
+                                    int32_t band)
 {
-    // Bands start every s pixels; the last one ends at the window's edge when the height is
-    // not a multiple of s.
-    const int32_t s = m_initialBlockSize;
-    int32_t bands = 1;
-    while ((bands - 1) * s < height - s)
-        ++bands;
-    return bands;
+    BandTracer& tracer = *m_bandTracers[worker];
+    display.m_sampleGrid.bandRows(band, worker, m_frameNumber, tracer.m_rows.data());
+    BandTarget target;
+    target.world = world;
+    target.display = &display;
+    target.quads = quads;
+    target.width = display.getWidth();
+    target.height = display.getHeight();
+    target.grid = &display.m_sampleGrid;
+    target.rows = tracer.m_rows.data();
+    target.y0 = band * m_initialBlockSize;
+    target.traced = &tracer.m_tracedSamples;
+    return target;
 }
 
-Scene::BandTarget::BandTarget(const TraceWorld* w, Display* d, QuadList* q)
-    : world(w), display(d), quads(q), width(d->getWidth()), height(d->getHeight()), stride(width + 1),
-      stamps(d->m_sampleStamps), colours(d->m_sampleColours), directions(d->m_rayDirections)
+bool Scene::bandTargetFor(const TraceWorld* world, Display& display, int32_t y0, int32_t y1, BandTarget& target)
 {
+    const int32_t s = m_initialBlockSize;
+    if (s < 1 || y0 < 0 || y1 < y0 || y1 > display.getHeight() || !display.m_sampleGrid.arrange(s, 1))
+        return false;
+    // A point on a row two bands share belongs to the upper one, unless it is the top row.
+    int32_t band = y1 > y0 ? y0 / s : (y0 > 0 ? (y0 - 1) / s : 0);
+    band = std::min(band, SampleGrid::bandCount(display.getHeight(), s) - 1);
+    if (y1 > std::min(band * s + s, display.getHeight()))
+        return false;
+    bandTracer(0).m_rows.resize(static_cast<size_t>(s) + 1);
+    target = bandTarget(world, display, nullptr, 0, band);
+    return true;
 }
 
 struct Scene::ParallelFrame
@@ -401,8 +423,7 @@ void Scene::runBand(void* frame, int32_t worker, int32_t task)
     Scene& scene = *f.scene;
     const int32_t band = 2 * task + f.parity;
     const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
-    QuadList& quads = scene.m_bandQuads[band];
-    BandTarget target(&world, f.display, &quads);
+    BandTarget target = scene.bandTarget(&world, *f.display, &scene.m_bandQuads[band], worker, band);
     Ray ray = f.eye;
     if (scene.m_packetTracing)
         scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
@@ -415,6 +436,14 @@ int64_t Scene::packetRayCount() const
     int64_t n = 0;
     for (const std::unique_ptr<BandTracer>& tracer : m_bandTracers)
         n += tracer ? tracer->m_packetRays : 0;
+    return n;
+}
+
+int64_t Scene::tracedSampleCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<BandTracer>& tracer : m_bandTracers)
+        n += tracer ? tracer->m_tracedSamples : 0;
     return n;
 }
 
@@ -431,7 +460,7 @@ void Scene::traceParallel(Display& display, const Ray& eye)
 {
     TracePool& pool = tracePool();
     const int32_t workers = pool.workerCount();
-    const int32_t bands = bandCount(display.getHeight());
+    const int32_t bands = SampleGrid::bandCount(display.getHeight(), m_initialBlockSize);
     if (static_cast<int32_t>(m_replicas.size()) < workers)
         m_replicas.resize(static_cast<size_t>(workers));
     for (int32_t w = 1; w < workers; ++w)
@@ -480,12 +509,12 @@ void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)
 
 void Scene::claimSample(BandTarget& target, BandTracer& tracer, int32_t x, int32_t y)
 {
-    const int32_t k = x + y * target.stride;
-    if (target.stamps[k] == m_frameNumber)
+    SampleGrid::Row& row = target.row(y);
+    if (row.stamps[x] == row.current)
         return;
     // Stamped now, coloured when its packet is traced, before anything reads it.
-    target.stamps[k] = m_frameNumber;
-    tracer.m_pending.push_back(BandTracer::Pending{x, y, k});
+    row.stamps[x] = row.current;
+    tracer.m_pending.push_back(BandTracer::Pending{x, y, &row.colours[x]});
 }
 
 void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t band, Ray& ray)
@@ -495,8 +524,6 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
     const int32_t h = target.height;
     const int32_t y0 = band * s;
     const int32_t y1 = y0 + s < h ? y0 + s : h;
-    const int32_t stride = target.stride;
-    const Vector3* colours = target.colours;
 
     // The corners of the band's first-level blocks.
     tracer.m_pending.clear();
@@ -524,10 +551,10 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
             const int32_t bh = b.y1 - b.y0 + 1;
             if (bw <= m_finestBlockPoints || bh <= m_finestBlockPoints)
                 continue;
-            const Vector3& c0 = colours[b.x0 + b.y0 * stride];
-            const Vector3& c1 = colours[b.x1 + b.y0 * stride];
-            const Vector3& c2 = colours[b.x1 + b.y1 * stride];
-            const Vector3& c3 = colours[b.x0 + b.y1 * stride];
+            const Vector3& c0 = target.row(b.y0).colours[b.x0];
+            const Vector3& c1 = target.row(b.y0).colours[b.x1];
+            const Vector3& c2 = target.row(b.y1).colours[b.x1];
+            const Vector3& c3 = target.row(b.y1).colours[b.x0];
             if (!(distanceSq(c1, c0) > kSplitThreshold) && !(distanceSq(c2, c1) > kSplitThreshold) &&
                 !(distanceSq(c3, c2) > kSplitThreshold) && !(distanceSq(c0, c3) > kSplitThreshold))
                 continue;
@@ -554,12 +581,15 @@ void Scene::renderBandPackets(BandTarget& target, BandTracer& tracer, int32_t ba
 void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& eye)
 {
     const int32_t total = static_cast<int32_t>(tracer.m_pending.size());
+    *target.traced += total;
     for (int32_t first = 0; first < total; first += BandTracer::kChunk)
     {
         const int32_t n = total - first < BandTracer::kChunk ? total - first : BandTracer::kChunk;
         for (int32_t i = 0; i < n; ++i)
         {
-            const Vector3& local = target.directions[tracer.m_pending[first + i].index];
+            const BandTracer::Pending& p = tracer.m_pending[first + i];
+            Vector3 local;
+            target.grid->direction(p.x, p.y, local);
             Vector3 direction;
             m_cameraMatrix.transform(local, direction);
             tracer.m_camera.m_dx[i] = direction.x;
@@ -568,7 +598,7 @@ void Scene::tracePending(BandTarget& target, BandTracer& tracer, const Vector3& 
         }
         tracePacket(*target.world, tracer, n, eye);
         for (int32_t i = 0; i < n; ++i)
-            target.colours[tracer.m_pending[first + i].index] = tracer.m_camera.m_sum[i];
+            *tracer.m_pending[first + i].colour = tracer.m_camera.m_sum[i];
     }
     tracer.m_pending.clear();
 }
@@ -788,7 +818,9 @@ void Scene::shadeLanes(const TraceWorld& world, BandTracer& tracer, BandTracer::
 void Scene::samplePoint(Display& display, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
     const TraceWorld world = ownWorld();
-    BandTarget target(&world, &display, nullptr);
+    BandTarget target;
+    if (x < 0 || x > display.getWidth() || !bandTargetFor(&world, display, y, y, target))
+        return;
     sampleInto(target, x, y, ray, colour);
 }
 
@@ -796,22 +828,27 @@ void Scene::renderBlock(Display& display, int32_t x0, int32_t y0, Ray& ray, int3
                         const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const TraceWorld world = ownWorld();
-    BandTarget target(&world, &display, nullptr);
+    BandTarget target;
+    if (x0 < 0 || x1 < x0 || x1 > display.getWidth() || !bandTargetFor(&world, display, y0, y1, target))
+        return;
     blockInto(target, x0, y0, ray, x1, y1, c0, c1, c2, c3);
 }
 
 void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vector3& colour)
 {
-    const int32_t k = x + y * target.stride;
-    if (target.stamps[k] == m_frameNumber)
+    SampleGrid::Row& row = target.row(y);
+    if (row.stamps[x] == row.current)
     {
-        colour = target.colours[k];
+        colour = row.colours[x];
         return;
     }
-    m_cameraMatrix.transform(target.directions[k], ray.direction);
+    Vector3 local;
+    target.grid->direction(x, y, local);
+    m_cameraMatrix.transform(local, ray.direction);
     traceIn(*target.world, colour, ray, true);
-    target.stamps[k] = m_frameNumber;
-    target.colours[k] = colour;
+    row.stamps[x] = row.current;
+    row.colours[x] = colour;
+    ++*target.traced;
 }
 
 void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,

@@ -11,6 +11,7 @@
 #include "geometry/Ray.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
+#include "display/SampleGrid.h"
 #include "raytracer/QuadList.h"
 #include "raytracer/TraceWorld.h"
 
@@ -90,6 +91,8 @@ public:
     bool canTraceInParallel() const;
     // Camera rays this scene has traced in packets, on all workers together.
     int64_t packetRayCount() const;
+    // Sample points this scene has traced, in packets or one by one, on all workers together.
+    int64_t tracedSampleCount() const;
 
     // --- ray tracer ---
     // Colour seen along the ray; primary only for camera rays from this frame's camera position.
@@ -131,21 +134,25 @@ private:
     // display (quads drawn at once) or a list (quads recorded for later).
     struct BandTarget
     {
-        BandTarget(const TraceWorld* w, Display* d, QuadList* q);
-        const TraceWorld* world;
-        Display* display;
-        QuadList* quads;
-        // The display's sample grid, read once per band.
-        int32_t width;
-        int32_t height;
-        int32_t stride; // points per grid row
-        int32_t* stamps;
-        Vector3* colours;
-        const Vector3* directions;
+        const TraceWorld* world = nullptr;
+        Display* display = nullptr;
+        QuadList* quads = nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        // The band's rows of the display's sample grid: rows[i] is row y0 + i.
+        const SampleGrid* grid = nullptr;
+        SampleGrid::Row* rows = nullptr;
+        int32_t y0 = 0;
+        int64_t* traced = nullptr; // counts the points traced
+        SampleGrid::Row& row(int32_t y) const { return rows[y - y0]; }
     };
     struct ParallelFrame;
 
-    int32_t bandCount(int32_t height) const;
+    // The target of band `band` traced by `worker` in this frame, its rows fetched from the grid.
+    BandTarget bandTarget(const TraceWorld* world, Display& display, QuadList* quads, int32_t worker, int32_t band);
+    // For the single-point and single-block calls: the band holding rows y0 .. y1, traced by
+    // worker 0; false when they are not all in one band or the grid has no room for the bands.
+    bool bandTargetFor(const TraceWorld* world, Display& display, int32_t y0, int32_t y1, BandTarget& target);
     void renderBand(BandTarget& target, int32_t band, Ray& ray);
     // The same band, its new sample points gathered level by level and traced in packets,
     // then drawn as renderBand draws it.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "display/ImageDisplay.h"
+#include "display/View.h"
 
 namespace
 {
@@ -24,12 +26,10 @@ TEST(DisplayTest, StartsEmpty)
     ImageDisplay d;
     EXPECT_EQ(d.getWidth(), 0);
     EXPECT_EQ(d.getHeight(), 0);
-    EXPECT_EQ(d.m_sampleStamps, nullptr);
-    EXPECT_EQ(d.m_sampleColours, nullptr);
-    EXPECT_EQ(d.m_rayDirections, nullptr);
+    EXPECT_FALSE(d.hasSampleGrid());
 }
 
-TEST(DisplayTest, ConfigureBuildsTheSampleGridWithCameraSpaceDirections)
+TEST(DisplayTest, ConfigureSetsUpTheSampleGridWithCameraSpaceDirections)
 {
     ImageDisplay d;
     d.configure(320, 240, 0.8f, 16, true);
@@ -38,27 +38,44 @@ TEST(DisplayTest, ConfigureBuildsTheSampleGridWithCameraSpaceDirections)
     EXPECT_EQ(d.getViewScale(), 0.8f);
     EXPECT_EQ(d.m_bitsPerPixel, 16);
     EXPECT_TRUE(d.m_fullscreen);
+    EXPECT_TRUE(d.hasSampleGrid());
     EXPECT_EQ(d.sampleCount(), 321 * 241);
-    for (int32_t i = 0; i < d.sampleCount(); ++i)
-        ASSERT_EQ(d.m_sampleStamps[i], 0) << i;
     expectDirection(d, 0, 0, -0.5, -0.4);
     expectDirection(d, 320, 240, 0.5, 0.4);
     expectDirection(d, 320, 0, 0.5, -0.4);
     expectDirection(d, 0, 240, -0.5, 0.4);
+    expectDirection(d, 80, 60, -0.25, -0.2);
     Vector3 centre;
     d.getRayDirection(160, 120, centre);
     EXPECT_EQ(centre.x, 0.0f);
     EXPECT_EQ(centre.y, 0.0f);
     EXPECT_EQ(centre.z, 1.0f);
-    // Row-major indexing: x + y * (width + 1).
-    expectDirection(d, 80, 60, -0.25, -0.2);
-    EXPECT_EQ(d.m_rayDirections[80 + 60 * 321].x,
-              [&]
-              {
-                  Vector3 v;
-                  d.getRayDirection(80, 60, v);
-                  return v.x;
-              }());
+}
+
+// Every direction is the one the original table held, bit for bit: u and v in double, the
+// length rounded to float, each component divided in double and rounded.
+TEST(DisplayTest, DirectionsAreBitForBitTheTableFormula)
+{
+    for (const auto& [w, h] : {std::pair{640, 480}, std::pair{333, 250}, std::pair{1920, 1080}})
+    {
+        ImageDisplay d;
+        d.configure(w, h, 0.8f, 32, false);
+        const View view = View::forSize(w, h);
+        for (int32_t y = 0; y <= h; y += 7)
+        {
+            for (int32_t x = 0; x <= w; x += 5)
+            {
+                const double u = view.horizontal * (static_cast<double>(x) / w - 0.5);
+                const double v = 0.8f * view.vertical * (static_cast<double>(y) / h - 0.5);
+                const float len = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
+                Vector3 out;
+                d.getRayDirection(x, y, out);
+                ASSERT_EQ(out.x, static_cast<float>(u / len)) << x << "," << y;
+                ASSERT_EQ(out.y, static_cast<float>(v / len)) << x << "," << y;
+                ASSERT_EQ(out.z, static_cast<float>(1.0 / len)) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
@@ -71,40 +88,13 @@ TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
     expectDirection(d, 0, 0, -0.5, -0.25);
 }
 
-TEST(DisplayTest, StoreSampleWritesStampAndColourAtTheIndex)
-{
-    ImageDisplay d;
-    d.configure(4, 2, 0.8f, 32, false);
-    d.storeSample(7, 3, Vector3(0.1f, 0.2f, 0.3f));
-    EXPECT_EQ(d.m_sampleStamps[7], 3);
-    EXPECT_EQ(d.m_sampleColours[7].y, 0.2f);
-    EXPECT_EQ(d.m_sampleStamps[6], 0);
-    EXPECT_EQ(d.m_sampleStamps[8], 0);
-}
-
 TEST(DisplayTest, ReconfiguringReplacesTheGrid)
 {
     ImageDisplay d;
     d.configure(4, 2, 0.8f, 32, false);
-    d.storeSample(0, 9, Vector3(1, 1, 1));
     d.configure(8, 6, 0.8f, 32, false);
     EXPECT_EQ(d.sampleCount(), 9 * 7);
-    EXPECT_EQ(d.m_sampleStamps[0], 0);
+    EXPECT_EQ(d.m_sampleGrid.width(), 8);
+    EXPECT_EQ(d.m_sampleGrid.height(), 6);
     expectDirection(d, 8, 6, 0.5, 0.4);
-}
-
-TEST(DisplayTest, ClaimingTheGridForAnotherOwnerOrARestartClearsTheStamps)
-{
-    ImageDisplay d;
-    d.configure(4, 2, 0.8f, 32, false);
-    int ownerA = 0, ownerB = 0;
-    d.claimSampleGrid(&ownerA, true);
-    d.storeSample(3, 1, Vector3(1, 1, 1));
-    d.claimSampleGrid(&ownerA, false);
-    EXPECT_EQ(d.m_sampleStamps[3], 1); // same owner, numbering goes on: kept
-    d.claimSampleGrid(&ownerB, false);
-    EXPECT_EQ(d.m_sampleStamps[3], 0);
-    d.storeSample(3, 5, Vector3(1, 1, 1));
-    d.claimSampleGrid(&ownerB, true);
-    EXPECT_EQ(d.m_sampleStamps[3], 0);
 }

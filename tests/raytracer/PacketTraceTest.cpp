@@ -15,16 +15,16 @@
 namespace
 {
 
-// Colours of the points the frame traced, with their grid indices.
+// Colours of the points the frame traced, with their grid indices (the grid keeps every row).
 std::vector<float> tracedSamples(const Display& display, int32_t frame)
 {
     std::vector<float> v;
+    const int32_t w = display.m_width;
     for (int32_t i = 0; i < display.sampleCount(); ++i)
     {
-        if (display.m_sampleStamps[i] != frame)
-            continue;
-        const Vector3& c = display.m_sampleColours[i];
-        v.insert(v.end(), {static_cast<float>(i), c.x, c.y, c.z});
+        Vector3 c;
+        if (display.m_sampleGrid.traced(i % (w + 1), i / (w + 1), frame, c))
+            v.insert(v.end(), {static_cast<float>(i), c.x, c.y, c.z});
     }
     return v;
 }
@@ -53,6 +53,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         QuadRecordingDisplay a, b;
         a.configure(203, 151, 0.8f, 32, false);
         b.configure(203, 151, 0.8f, 32, false);
+        a.m_sampleGrid.keepEveryRow(true);
+        b.m_sampleGrid.keepEveryRow(true);
         for (int32_t t = 0; t <= 31000; t += 1550)
         {
             SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers) + " workers");

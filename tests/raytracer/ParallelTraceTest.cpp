@@ -17,13 +17,14 @@
 namespace
 {
 
-// Everything a frame leaves behind: the gradient quads in drawing order, the picture and
-// the sample grid's colours.
+// Everything a frame leaves behind: the gradient quads in drawing order, the picture, the
+// colours of the grid rows bands share and how many points were traced.
 struct Frame
 {
     std::vector<QuadRecordingDisplay::Quad> quads;
     std::vector<float> pixels;
     std::vector<float> samples;
+    int64_t traced = 0;
     size_t bandQuads = 0; // quads the scene recorded per band (0 when traced on one thread)
 };
 
@@ -33,9 +34,10 @@ bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Q
            sameColour(a.c2, b.c2) && sameColour(a.c3, b.c3);
 }
 
-// Renders the scene at each time in turn and keeps every frame.
+// Renders the scene at each time in turn and keeps every frame; keepEveryRow keeps a colour
+// for every point of the grid instead of only the rows bands share.
 std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_t width, int32_t height,
-                                int32_t initialBlock, const std::vector<int32_t>& times)
+                                int32_t initialBlock, const std::vector<int32_t>& times, bool keepEveryRow = false)
 {
     std::unique_ptr<Scene> scene = probe::makeScene(name);
     scene->setTracePool(&pool);
@@ -44,13 +46,16 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
     scene->m_lensFlares = true;
     QuadRecordingDisplay display;
     display.configure(width, height, 0.8f, 32, false);
+    display.m_sampleGrid.keepEveryRow(keepEveryRow);
     std::vector<Frame> frames;
     for (int32_t t : times)
     {
         display.gradients.clear();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        const int64_t tracedBefore = scene->tracedSampleCount();
         scene->render(display, t);
         Frame f;
+        f.traced = scene->tracedSampleCount() - tracedBefore;
         f.quads = display.gradients;
         for (int32_t y = 0; y < height; ++y)
         {
@@ -60,13 +65,17 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
                 f.pixels.insert(f.pixels.end(), {p.x, p.y, p.z});
             }
         }
-        // Points this frame traced, with their colours; the others hold older colours.
-        for (int32_t i = 0; i < display.sampleCount(); ++i)
+        // Points of the shared rows this frame traced, with their colours.
+        for (int32_t y = 0; y <= height; ++y)
         {
-            if (display.m_sampleStamps[i] != scene->m_frameNumber)
+            if (y % initialBlock != 0 && y != height)
                 continue;
-            const Vector3& c = display.m_sampleColours[i];
-            f.samples.insert(f.samples.end(), {static_cast<float>(i), c.x, c.y, c.z});
+            for (int32_t x = 0; x <= width; ++x)
+            {
+                Vector3 c;
+                if (display.m_sampleGrid.traced(x, y, scene->m_frameNumber, c))
+                    f.samples.insert(f.samples.end(), {static_cast<float>(x + y * (width + 1)), c.x, c.y, c.z});
+            }
         }
         for (const QuadList& band : scene->bandQuads())
             f.bandQuads += band.quads().size();
@@ -91,8 +100,9 @@ class ThreadCountIdentity : public ::testing::TestWithParam<std::tuple<std::stri
 {
 };
 
-// The same frames, quad for quad and bit for bit, for any number of workers; sizes that are
-// not multiples of the block size included.
+// The same frames, quad for quad and bit for bit, for any number of workers, whether the grid
+// keeps only the rows bands share or every row; sizes that are not multiples of the block
+// size included.
 TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
 {
     const std::string name = std::get<0>(GetParam());
@@ -100,14 +110,16 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
     const std::vector<int32_t> times = {0, 4100, 9700, 15500, 21300, 27900, 30900};
 
     TracePool one(1);
-    const std::vector<Frame> reference = renderFrames(name, one, size.width, size.height, size.initialBlock, times);
+    const std::vector<Frame> reference =
+        renderFrames(name, one, size.width, size.height, size.initialBlock, times, true);
     for (const Frame& f : reference)
     {
         ASSERT_FALSE(f.quads.empty());
         EXPECT_EQ(f.bandQuads, 0u) << "one worker draws straight to the display";
+        EXPECT_GT(f.traced, 0);
     }
 
-    for (int32_t workers : {2, 3, 4})
+    for (int32_t workers : {1, 2, 3, 4})
     {
         TracePool pool(workers);
         const std::vector<Frame> frames = renderFrames(name, pool, size.width, size.height, size.initialBlock, times);
@@ -116,7 +128,9 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
             SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) + " workers");
             const Frame& a = reference[i];
             const Frame& b = frames[i];
-            EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
+            if (workers > 1)
+                EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
+            EXPECT_EQ(a.traced, b.traced) << "points traced";
             ASSERT_EQ(a.quads.size(), b.quads.size());
             size_t firstDifferent = a.quads.size();
             for (size_t q = 0; q < a.quads.size() && firstDifferent == a.quads.size(); ++q)
@@ -332,9 +346,7 @@ TEST(ParallelTraceTest, UncopyableKindsAndEmptyTexturesStayOnOneThread)
         QuadRecordingDisplay display;
         display.configure(32, 24, 0.8f, 32, false);
         scene.render(display, 0);
-        int32_t traced = 0;
-        for (int32_t i = 0; i < display.sampleCount(); ++i)
-            traced += display.m_sampleStamps[i] == scene.m_frameNumber;
+        const int64_t traced = scene.tracedSampleCount();
         EXPECT_GT(traced, 0);
         EXPECT_EQ(screen->m_primaryTests, traced) << "the scene's own screen saw every camera ray";
         size_t recorded = 0;

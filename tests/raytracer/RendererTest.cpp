@@ -25,11 +25,14 @@ public:
     EdgeScreen* screen;
 };
 
+// Points of the grid (which keeps every row) current in the frame.
 int32_t currentSamples(const Display& display, int32_t frame)
 {
     int32_t n = 0;
-    for (int32_t i = 0; i < display.sampleCount(); ++i)
-        n += display.m_sampleStamps[i] == frame;
+    Vector3 c;
+    for (int32_t y = 0; y <= display.m_height; ++y)
+        for (int32_t x = 0; x <= display.m_width; ++x)
+            n += display.m_sampleGrid.traced(x, y, frame, c);
     return n;
 }
 
@@ -44,6 +47,7 @@ TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
 {
     QuadRecordingDisplay display;
     display.configure(640, 480, 0.8f, 32, false);
+    display.m_sampleGrid.keepEveryRow(true);
     for (int32_t finest : {2, 3, 5, 9})
     {
         ScreenScene scene(finest);
@@ -78,6 +82,7 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
     {
         QuadRecordingDisplay display;
         display.configure(16, 8, 0.8f, 32, false);
+        display.m_sampleGrid.keepEveryRow(true);
         ScreenScene scene(c.finest);
         scene.screen->m_edge = kEdgeAt6and7;
         scene.render(display, 0);

@@ -110,7 +110,7 @@ public:
     {
         CallRecordingDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
         if (gridFails)
-            releaseSampleGrid();
+            m_sampleGrid.release();
     }
 
     bool createWindow() override { return m_log.add("display.createWindow"), windowSucceeds; }

@@ -245,7 +245,7 @@ int main(int argc, char** argv)
     }
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    if (display.m_sampleStamps == nullptr)
+    if (!display.hasSampleGrid())
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;

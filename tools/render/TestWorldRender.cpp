@@ -12,7 +12,7 @@ int renderTestWorld(const RenderOptions& options)
 {
     ImageDisplay display;
     display.configure(options.width, options.height, View::kClassicScale, 32, false);
-    if (!display.m_sampleStamps)
+    if (!display.hasSampleGrid())
     {
         std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width, options.height);
         return 1;

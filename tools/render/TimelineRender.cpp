@@ -51,7 +51,7 @@ int renderTimeline(const RenderOptions& o)
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
     display.configure(o.width, o.height, View::kClassicScale, 32, false);
-    if (display.m_sampleStamps == nullptr)
+    if (!display.hasSampleGrid())
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, o.width, o.height);
         return 1;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/Vector3.h"
+
+// The sample points of a picture of width x height pixels: one at every pixel corner,
+// (width + 1) x (height + 1), column x from the left and row y from the top.
+//
+// A frame is traced in bands of rows: band b covers rows b * bandHeight to
+// b * bandHeight + bandHeight (the last band ends at the picture's bottom row), so neighbouring
+// bands share one row. Per point the grid keeps the colour traced for it and a stamp that says
+// whether that colour is current. Only the rows bands share are kept for the whole frame; the
+// inner rows of a band live in the tracing worker's own rows while it traces that band. So a
+// 3840 x 2160 frame in bands of 8 rows needs about 18 MB instead of a colour for every point.
+//
+// Each point's camera-space ray direction is computed when asked for, from the view's extents.
+class SampleGrid
+{
+public:
+    // One row of a band: its points' stamps and colours (indexed by column), and the stamp
+    // value that marks a point of this row as traced for the band being traced.
+    struct Row
+    {
+        int32_t* stamps;
+        Vector3* colours;
+        int32_t current;
+    };
+
+    SampleGrid() = default;
+    SampleGrid(const SampleGrid&) = delete;
+    SampleGrid& operator=(const SampleGrid&) = delete;
+
+    // A new picture size and view: point (x, y) lies at (horizontal x (x / width - 0.5),
+    // vertical x (y / height - 0.5)) on the view plane at distance 1. Drops every row. False for
+    // an empty picture or when the direction tables cannot be allocated; the grid is then empty.
+    bool configure(int32_t width, int32_t height, double horizontal, double vertical);
+    void release();
+    bool isConfigured() const { return !m_u.empty(); }
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+
+    // Unit camera-space direction of the primary ray through point (x, y).
+    void direction(int32_t x, int32_t y, Vector3& out) const
+    {
+        const double u = m_u[x];
+        const double v = m_v[y];
+        const float d = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
+        out = Vector3(static_cast<float>(u / d), static_cast<float>(v / d), static_cast<float>(1.0 / d));
+    }
+
+    // Number of bands of bandHeight rows that cover the picture.
+    static int32_t bandCount(int32_t height, int32_t bandHeight);
+
+    // Makes room for bands of bandHeight rows traced by up to `workers` workers at a time.
+    // Allocates only when the band height changes or more workers are asked for than before;
+    // stamps start at 0. False when the rows cannot be allocated (nothing can be traced then).
+    bool arrange(int32_t bandHeight, int32_t workers);
+    // Keep every row for the whole frame instead of only the shared ones, so that every point
+    // a frame traced can be read afterwards (costs a colour and a stamp per point). Takes
+    // effect at the next arrange.
+    void keepEveryRow(bool keep);
+
+    // Called by a renderer before its frame: when the grid was last stamped by another
+    // renderer, or the caller restarts its frame numbering, every stamp is forgotten so that
+    // no colour of an earlier frame can pass for current.
+    void claim(const void* owner, bool restarting);
+
+    // The rows of band `band` as worker `worker` traces it in frame `frame`: rows[i] is row
+    // band * bandHeight + i, for every row of the band. The shared rows are current when
+    // stamped with the frame number; the inner rows stay current while the worker keeps
+    // tracing the same band of the same frame.
+    void bandRows(int32_t band, int32_t worker, int32_t frame, Row* rows);
+    int32_t bandHeight() const { return m_bandHeight; }
+
+    // Whether point (x, y) was traced in the frame, and its colour; for the rows kept for the
+    // whole frame (the bands' shared rows, or every row with keepEveryRow).
+    bool traced(int32_t x, int32_t y, int32_t frame, Vector3& colour) const;
+
+    // Bytes held for the points' stamps and colours and the direction tables.
+    size_t bytes() const;
+
+private:
+    struct Worker
+    {
+        std::vector<int32_t> stamps; // (bandHeight - 1) inner rows
+        std::vector<Vector3> colours;
+        int32_t band = -1;
+        int32_t frame = 0;
+        int32_t serial = 0; // stamp of the band being traced
+    };
+
+    // Index of the kept row holding picture row y, or -1 when y is an inner row.
+    int32_t keptRow(int32_t y) const;
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_stride = 0;    // points per row
+    std::vector<double> m_u; // per column: horizontal view-plane coordinate
+    std::vector<double> m_v; // per row: vertical view-plane coordinate
+    int32_t m_bandHeight = 0;
+    bool m_keepEveryRow = false;
+    bool m_keptEveryRow = false; // the layout arranged
+    std::vector<int32_t> m_keptStamps;
+    std::vector<Vector3> m_keptColours;
+    std::vector<Worker> m_workers;
+    const void* m_owner = nullptr;
+};
