@@ -192,7 +192,9 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
         for (int i = 0; i < kGlyphCount; ++i)
         {
             const FT_ULong code = static_cast<FT_ULong>(kFirstChar + i);
-            if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0 ||
+                (face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY &&
+                 face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_MONO))
             {
                 FT_Done_Face(face);
                 FT_Done_FreeType(library);
@@ -212,30 +214,23 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
             g.originY = g.rows - slot->bitmap_top;
             g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
             g.offset = offset;
-            const int32_t bytes = rowBytes(g);
+            const int32_t bytes = g.width;
             if (pass == 1)
             {
+                // Grey levels of 0 .. num_grays - 1 scale to 0 .. 255.
+                const int32_t greys = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
                 for (int32_t r = 0; r < g.rows; ++r)
                 {
                     // FreeType's rows run top down; ours bottom up.
                     const unsigned char* src =
                         bm.buffer + (bm.pitch >= 0 ? r * bm.pitch : (bm.rows - 1 - r) * -bm.pitch);
                     unsigned char* dst = m_bits + offset + (g.rows - 1 - r) * bytes;
-                    if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                    for (int32_t c = 0; c < g.width; ++c)
                     {
-                        std::memcpy(dst, src, static_cast<size_t>(bytes));
-                    }
-                    else
-                    {
-                        // A face with embedded grey bitmaps: threshold them at half coverage.
-                        std::memset(dst, 0, static_cast<size_t>(bytes));
-                        for (int32_t c = 0; c < g.width; ++c)
-                        {
-                            if (src[c] >= 128)
-                            {
-                                dst[c / 8] |= static_cast<unsigned char>(0x80 >> (c % 8));
-                            }
-                        }
+                        if (bm.pixel_mode == FT_PIXEL_MODE_MONO) // a face's embedded one-bit strike
+                            dst[c] = ((src[c / 8] >> (7 - c % 8)) & 1) ? 255 : 0;
+                        else
+                            dst[c] = static_cast<unsigned char>(src[c] * 255 / greys);
                     }
                 }
             }

@@ -258,18 +258,16 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
 }
 
 // ---------------------------------------------------------------------------------------
-// Text, from the same glyph bitmaps as the OpenGL display, placed the way glBitmap places
-// them: the pen (the raster position) starts on the baseline at (x, y), each glyph's bitmap
-// goes at the pen minus its origin, and the pen moves right by the glyph's advance. A start
-// outside the window is an invalid raster position: nothing of the text is drawn. Fonts are
-// the ids of the shared glyph font cache. The blend state is left as the OpenGL display
-// leaves it.
+// Text, from the same coverage maps as the OpenGL display and placed as it places them
+// (GlyphFont::placeText): the colour is blended over the picture by each pixel's coverage,
+// whatever the blend state, which text leaves as it was. Fonts are the ids of the shared
+// glyph font cache.
 // ---------------------------------------------------------------------------------------
 
 #include "display/GlyphFont.h"
 
 int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
-                                 bool /*underline: the glyph bitmaps carry none*/)
+                                 bool /*underline: the glyphs carry none*/)
 {
     const int32_t id = GlyphFont::acquire(typeface, pixelHeight, bold, italic);
     if (id == 0)
@@ -284,39 +282,33 @@ int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool
 void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
 {
     const GlyphFont* glyphs = GlyphFont::byId(font);
-    if (glyphs == nullptr || text == nullptr || m_width <= 0 || m_height <= 0)
+    if (glyphs == nullptr || m_pixels.empty())
         return;
-    // The raster position through the pixel projection and the viewport, in single precision
-    // as OpenGL computes it; window y runs up from the bottom edge.
-    const float halfW = static_cast<float>(m_width) * 0.5f;
-    const float halfH = static_cast<float>(m_height) * 0.5f;
-    const float clipX = static_cast<float>(2.0 / m_width) * x - 1.0f;
-    const float clipY = static_cast<float>(-2.0 / m_height) * y + 1.0f;
-    if (!(clipX >= -1.0f && clipX <= 1.0f && clipY >= -1.0f && clipY <= 1.0f))
-        return;
-    float penX = clipX * halfW + halfW;
-    const float penY = clipY * halfH + halfH;
-    const float epsilon = 0.0001f; // OpenGL implementations nudge the pen before flooring
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-    {
-        if (!GlyphFont::hasGlyph(*p))
-            continue;
-        const GlyphFont::Glyph& g = glyphs->glyph(*p);
-        const int32_t left = static_cast<int32_t>(std::floor(penX + epsilon - static_cast<float>(g.originX)));
-        const int32_t bottom = static_cast<int32_t>(std::floor(penY + epsilon - static_cast<float>(g.originY)));
-        for (int32_t row = 0; row < g.rows; ++row)
-        {
-            const int32_t screenY = m_height - 1 - (bottom + row);
-            if (screenY < 0 || screenY >= m_height)
-                continue;
-            for (int32_t column = 0; column < g.width; ++column)
-            {
-                if (glyphs->pixel(g, column, row))
-                    putFragment(left + column, screenY, colour.x, colour.y, colour.z, 1.0f);
-            }
-        }
-        penX += static_cast<float>(g.advance);
-    }
+    const float r = clamp01(colour.x);
+    const float g = clamp01(colour.y);
+    const float b = clamp01(colour.z);
+    glyphs->placeText(x, y, m_width, m_height, text,
+                      [&](unsigned char, const GlyphFont::Glyph& glyph, int32_t left, int32_t top)
+                      {
+                          for (int32_t row = 0; row < glyph.rows; ++row)
+                          {
+                              const int32_t screenY = top + glyph.rows - 1 - row;
+                              if (screenY < 0 || screenY >= m_height)
+                                  continue;
+                              for (int32_t column = 0; column < glyph.width; ++column)
+                              {
+                                  const int32_t screenX = left + column;
+                                  const uint8_t c = glyphs->coverage(glyph, column, row);
+                                  if (c == 0 || screenX < 0 || screenX >= m_width)
+                                      continue;
+                                  const float a = static_cast<float>(c) / 255.0f;
+                                  float* p = &m_pixels[(static_cast<size_t>(screenY) * m_width + screenX) * 3];
+                                  p[0] = clamp01(r * a + p[0] * (1.0f - a));
+                                  p[1] = clamp01(g * a + p[1] * (1.0f - a));
+                                  p[2] = clamp01(b * a + p[2] * (1.0f - a));
+                              }
+                          }
+                      });
 }
 
 void ImageDisplay::drawCentredText(float y, int32_t font, const char* text, Vector3 colour)

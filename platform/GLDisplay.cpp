@@ -1,6 +1,8 @@
 #include "platform/GLDisplay.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <new>
 
 #include <GL/gl.h>
@@ -105,7 +107,8 @@ void GLDisplay::releaseFonts()
 {
     for (int32_t i = 0; i < m_fontCount; ++i)
     {
-        glDeleteLists(m_fonts[i].listBase, GlyphFont::kGlyphCount);
+        GLuint name = m_fonts[i].texture;
+        glDeleteTextures(1, &name);
     }
     m_fontCount = 0;
 }
@@ -194,7 +197,7 @@ void GLDisplay::shutdown()
     }
     m_frameTexture = 0;
     m_window.close();
-    m_fontCount = 0; // the lists ended with the context
+    m_fontCount = 0; // the font textures ended with the context
     m_batchCount = 0;
 }
 
@@ -384,33 +387,72 @@ int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bo
         MessageBox::show("Error", GlyphFont::lastError());
         return 0;
     }
-    const GLuint base = glGenLists(GlyphFont::kGlyphCount);
-    if (base == 0)
-    {
-        MessageBox::show("Error", "Cannot reserve the display lists of a font.");
-        return 0;
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Cells of the widest and tallest glyph plus a texel of space, 16 to a row, in a
+    // power-of-two texture.
+    FontEntry entry{0, id, 1, 1, 0.0f, 0.0f};
     for (int32_t i = 0; i < GlyphFont::kGlyphCount; ++i)
     {
         const GlyphFont::Glyph& g = glyphs->glyph(static_cast<unsigned char>(GlyphFont::kFirstChar + i));
-        glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
-        glBitmap(g.width, g.rows, static_cast<GLfloat>(g.originX), static_cast<GLfloat>(g.originY),
-                 static_cast<GLfloat>(g.advance), 0.0f, glyphs->bitmap(g));
-        glEndList();
+        entry.cellWidth = std::max(entry.cellWidth, g.width + 1);
+        entry.cellHeight = std::max(entry.cellHeight, g.rows + 1);
     }
+    int32_t width = 1;
+    while (width < kFontColumns * entry.cellWidth)
+        width *= 2;
+    int32_t height = 1;
+    while (height < (GlyphFont::kGlyphCount + kFontColumns - 1) / kFontColumns * entry.cellHeight)
+        height *= 2;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (width > maxSize || height > maxSize)
+    {
+        MessageBox::show("Error", "The text is too large for this graphics driver's textures.");
+        return 0;
+    }
+    std::vector<uint8_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    for (int32_t i = 0; i < GlyphFont::kGlyphCount; ++i)
+    {
+        const GlyphFont::Glyph& g = glyphs->glyph(static_cast<unsigned char>(GlyphFont::kFirstChar + i));
+        const int32_t x0 = i % kFontColumns * entry.cellWidth;
+        const int32_t y0 = i / kFontColumns * entry.cellHeight;
+        // Texture rows run top down, the glyph's rows bottom up.
+        for (int32_t r = 0; r < g.rows; ++r)
+            for (int32_t c = 0; c < g.width; ++c)
+                texels[static_cast<size_t>(y0 + g.rows - 1 - r) * width + x0 + c] = glyphs->coverage(g, c, r);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    m_fonts[m_fontCount].listBase = base;
-    m_fonts[m_fontCount].glyphFont = id;
+    if (name == 0 || glGetError() != GL_NO_ERROR)
+    {
+        if (name != 0)
+            glDeleteTextures(1, &name);
+        MessageBox::show("Error", "Cannot make the texture of a font.");
+        return 0;
+    }
+    entry.texture = name;
+    entry.textureWidth = static_cast<float>(width);
+    entry.textureHeight = static_cast<float>(height);
+    m_fonts[m_fontCount] = entry;
     ++m_fontCount;
-    return static_cast<int32_t>(base);
+    return static_cast<int32_t>(name);
 }
 
 const GLDisplay::FontEntry* GLDisplay::findFont(int32_t font) const
 {
     for (int32_t i = 0; i < m_fontCount; ++i)
     {
-        if (static_cast<int32_t>(m_fonts[i].listBase) == font)
+        if (static_cast<int32_t>(m_fonts[i].texture) == font)
         {
             return &m_fonts[i];
         }
@@ -421,19 +463,45 @@ const GLDisplay::FontEntry* GLDisplay::findFont(int32_t font) const
 void GLDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
 {
     flush();
-    glColor3f(colour.x, colour.y, colour.z);
-    glRasterPos2f(x, y);
-    if (text == nullptr || findFont(font) == nullptr)
-    {
+    const FontEntry* entry = findFont(font);
+    const GlyphFont* glyphs = entry != nullptr ? GlyphFont::byId(entry->glyphFont) : nullptr;
+    if (glyphs == nullptr || text == nullptr)
         return;
-    }
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-    {
-        if (GlyphFont::hasGlyph(*p))
-        {
-            glCallList(static_cast<GLuint>(font) + (*p - GlyphFont::kFirstChar));
-        }
-    }
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, entry->texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(colour.x, colour.y, colour.z, 1.0f);
+    glBegin(GL_QUADS);
+    glyphs->placeText(x, y, m_width, m_height, text,
+                      [&](unsigned char code, const GlyphFont::Glyph& g, int32_t left, int32_t top)
+                      {
+                          if (g.width == 0 || g.rows == 0)
+                              return;
+                          const int32_t i = code - GlyphFont::kFirstChar;
+                          const float s0 =
+                              static_cast<float>(i % kFontColumns * entry->cellWidth) / entry->textureWidth;
+                          const float t0 =
+                              static_cast<float>(i / kFontColumns * entry->cellHeight) / entry->textureHeight;
+                          const float s1 = s0 + static_cast<float>(g.width) / entry->textureWidth;
+                          const float t1 = t0 + static_cast<float>(g.rows) / entry->textureHeight;
+                          const float x0 = static_cast<float>(left);
+                          const float y0 = static_cast<float>(top);
+                          const float x1 = static_cast<float>(left + g.width);
+                          const float y1 = static_cast<float>(top + g.rows);
+                          glTexCoord2f(s0, t0);
+                          glVertex2f(x0, y0);
+                          glTexCoord2f(s1, t0);
+                          glVertex2f(x1, y0);
+                          glTexCoord2f(s1, t1);
+                          glVertex2f(x1, y1);
+                          glTexCoord2f(s0, t1);
+                          glVertex2f(x0, y1);
+                      });
+    glEnd();
+    glPopAttrib();
 }
 
 void GLDisplay::drawCentredText(float y, int32_t font, const char* text, Vector3 colour)

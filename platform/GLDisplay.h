@@ -36,6 +36,7 @@ public:
 
     static constexpr int32_t kBatchQuads = 4096;
     static constexpr int32_t kMaxFonts = 64;
+    static constexpr int32_t kFontColumns = 16; // glyph cells per row of a font texture
 
     explicit GLDisplay(GLWindow& window);
 
@@ -60,10 +61,12 @@ public:
     void setBlendMode(int32_t mode) override;
     void fadeScreen(float opacity) override;
     void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
-    // Bitmap font of the characters 32 to 127 in 96 display lists; returns the first list, or 0
-    // (after telling the user why) when the typeface cannot be found or rendered. The glyphs
-    // carry no underline, so that flag has no effect.
+    // Font of the characters 32 to 127: their coverage maps in one alpha texture, whose name it
+    // returns, or 0 (after telling the user why) when the typeface cannot be found or rendered.
+    // The glyphs carry no underline, so that flag has no effect.
     int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline) override;
+    // Glyphs placed as GlyphFont::placeText places them, one textured quad each, the colour
+    // blended over the picture by the glyph's coverage; the blend state stays as it was.
     // Characters outside 32 .. 127 are skipped.
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
@@ -82,8 +85,12 @@ public:
 private:
     struct FontEntry
     {
-        uint32_t listBase;
+        uint32_t texture;  // the glyphs' coverage, 16 cells a row
         int32_t glyphFont; // id in the shared glyph font cache
+        int32_t cellWidth;
+        int32_t cellHeight;
+        float textureWidth;
+        float textureHeight;
     };
 
     void applyInitialState();

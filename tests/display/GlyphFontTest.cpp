@@ -70,14 +70,14 @@ TEST_F(GlyphFontFixture, GlyphsAreInked)
         int set = 0;
         for (int r = 0; r < g.rows; ++r)
             for (int x = 0; x < g.width; ++x)
-                set += bold20.pixel(g, x, r) ? 1 : 0;
+                set += bold20.coverage(g, x, r) > 0 ? 1 : 0;
         EXPECT_GT(set, 0) << "character " << c;
         EXPECT_GT(g.advance, 0) << "character " << c;
     }
     const GlyphFont::Glyph& space = bold20.glyph(' ');
     for (int r = 0; r < space.rows; ++r)
         for (int x = 0; x < space.width; ++x)
-            EXPECT_FALSE(bold20.pixel(space, x, r));
+            EXPECT_EQ(bold20.coverage(space, x, r), 0);
     EXPECT_GT(space.advance, 0);
 
     // "l" is a vertical bar: its bottom row is inked, as is its top row.
@@ -85,11 +85,31 @@ TEST_F(GlyphFontFixture, GlyphsAreInked)
     bool bottom = false, top = false;
     for (int x = 0; x < l.width; ++x)
     {
-        bottom = bottom || bold20.pixel(l, x, 0);
-        top = top || bold20.pixel(l, x, l.rows - 1);
+        bottom = bottom || bold20.coverage(l, x, 0) == 255;
+        top = top || bold20.coverage(l, x, l.rows - 1) > 0;
     }
     EXPECT_TRUE(bottom);
     EXPECT_TRUE(top);
+}
+
+// Edges are anti-aliased: round and slanted glyphs have pixels of partial coverage, while a
+// straight stem is fully inked.
+TEST_F(GlyphFontFixture, EdgesArePartlyCovered)
+{
+    for (unsigned char c : {'O', 'A', 'e', 's'})
+    {
+        const GlyphFont::Glyph& g = bold20.glyph(c);
+        int partial = 0;
+        for (int r = 0; r < g.rows; ++r)
+            for (int x = 0; x < g.width; ++x)
+                partial += bold20.coverage(g, x, r) > 0 && bold20.coverage(g, x, r) < 255;
+        EXPECT_GE(partial, 4) << c;
+    }
+    const GlyphFont::Glyph& l = bold20.glyph('l');
+    int full = 0;
+    for (int x = 0; x < l.width; ++x)
+        full += bold20.coverage(l, x, l.rows / 2) == 255;
+    EXPECT_GE(full, 1);
 }
 
 TEST_F(GlyphFontFixture, WidthIsTheSumOfTheAdvances)

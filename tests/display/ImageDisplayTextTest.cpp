@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "display/GlyphFont.h"
@@ -57,8 +58,36 @@ TEST_F(ImageText, CapitalsStandOnTheBaselineInTheirColour)
     EXPECT_GE(b.left, 10);
     EXPECT_LE(b.left, 12);
     EXPECT_LT(b.right, 10 + display.textWidth(font, "HE"));
-    EXPECT_FLOAT_EQ(display.pixel(b.left, b.bottom).x, 0.0f);
-    EXPECT_FLOAT_EQ(display.pixel(b.left, b.bottom).y, 1.0f);
+    float brightest = 0.0f;
+    for (int y = b.top; y <= b.bottom; ++y)
+        for (int x = b.left; x <= b.right; ++x)
+        {
+            EXPECT_EQ(display.pixel(x, y).x, 0.0f);
+            brightest = std::max(brightest, display.pixel(x, y).y);
+        }
+    EXPECT_FLOAT_EQ(brightest, 1.0f) << "the stems are fully covered";
+}
+
+// Coverage blends the text's colour over the picture: full ink replaces it, edge pixels mix
+// the two, whatever blend mode is set, and the mode stays as it was.
+TEST_F(ImageText, EdgesBlendTheColourOverThePictureByCoverage)
+{
+    display.clear(Vector3(1.0f, 0.0f, 0.0f));
+    display.setBlendMode(1);
+    display.drawText(10.0f, 40.0f, font, "OA", Vector3(0.0f, 1.0f, 0.0f));
+    int full = 0, mixed = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+        {
+            const Vector3 c = display.pixel(x, y);
+            EXPECT_NEAR(c.x + c.y, 1.0f, 1e-5f) << x << "," << y;
+            full += c.y == 1.0f;
+            mixed += c.y > 0.0f && c.y < 1.0f;
+        }
+    EXPECT_GT(full, 20);
+    EXPECT_GT(mixed, 8);
+    EXPECT_TRUE(display.blendEnabled());
+    EXPECT_EQ(display.blendFactors(), ImageDisplay::BlendFactors::Additive);
 }
 
 TEST_F(ImageText, WidthsAreTheGlyphAdvancesAndMeasuringLeavesBlendingOff)

@@ -10,6 +10,7 @@
 
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
+#include "display/GlyphFont.h"
 #include "display/MessageBox.h"
 
 // Reads pixels back from a real window with Mesa's OpenGL; run under a virtual X server
@@ -299,20 +300,30 @@ TEST_F(GLDisplayFixture, AdditiveTexturedQuadWithTint)
     EXPECT_NEAR(at(27, 17).r, 192, 2);
 }
 
-TEST_F(GLDisplayFixture, TextWidthIsWhereTheRasterPositionEnds)
+// The measured width is where the pen ends: text drawn in two parts, the second at the first's
+// width, gives the same pixels as the whole text at once.
+TEST_F(GLDisplayFixture, TextWidthIsWhereThePenEnds)
 {
     const int32_t font = display.createFont("Arial", 20, true, false, false);
     ASSERT_NE(font, 0);
     EXPECT_EQ(display.textWidth(font, ""), 0);
-    for (const char* text : {"presents", "Kavendor Zoriravorud", "\"Tick-tock\"", "W"})
+    const GlyphFont* glyphs = GlyphFont::byId(GlyphFont::acquire("Arial", 20, true, false));
+    for (const char* first : {"pre", "Kavendor ", "\"Tick", "W"})
     {
-        // Measure the way the raster position reports it: draw the lists, read the position.
-        glRasterPos2f(0.0f, static_cast<float>(kHeight - 1));
-        glListBase(static_cast<GLuint>(font) - 32);
-        glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
-        GLfloat position[4];
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
-        EXPECT_EQ(display.textWidth(font, text), static_cast<int32_t>(position[0])) << text;
+        const std::string whole = std::string(first) + "sents-tock";
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        display.drawText(5.0f, 40.0f, font, whole.c_str(), Vector3(1.0f, 1.0f, 1.0f));
+        read();
+        const std::vector<uint8_t> once = pixels;
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        display.drawText(5.0f, 40.0f, font, first, Vector3(1.0f, 1.0f, 1.0f));
+        display.drawText(5.0f + static_cast<float>(display.textWidth(font, first)), 40.0f, font, "sents-tock",
+                         Vector3(1.0f, 1.0f, 1.0f));
+        read();
+        EXPECT_EQ(once, pixels) << first;
+        EXPECT_FALSE(ink().empty());
+        if (glyphs != nullptr)
+            EXPECT_EQ(display.textWidth(font, first), glyphs->textWidth(first));
     }
     // Measuring leaves blending off with the factors zero and one.
     display.setBlendMode(1);
@@ -339,6 +350,16 @@ TEST_F(GLDisplayFixture, TextStandsOnItsBaseline)
     EXPECT_LE(box.left, 12);
     EXPECT_LT(box.right, 10 + display.textWidth(font, "HE"));
     EXPECT_GT(box.right, 10 + display.textWidth(font, "HE") - 4);
+
+    // Drawing text leaves the blend state as it was.
+    display.setBlendMode(1);
+    display.drawText(10.0f, 30.0f, font, "HE", Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    display.setBlendMode(0);
 
     // Coloured text keeps its colour.
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
