@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "display/SampleGrid.h"
+
+class FrameCompositor;
 #include "geometry/Vector3.h"
 
 // The presentation surface: output size, the sample grid the ray tracer fills every frame,
@@ -58,6 +60,11 @@ public:
     virtual void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) = 0;
     virtual void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) = 0;
     virtual int32_t textWidth(int32_t font, const char* text) = 0;
+    // The image this display composes gradient quads into on the processor, when it does: a
+    // renderer may then fill it band by band from several threads, each band clipped to its
+    // own rows, instead of drawing the quads one by one. Null (the default) when quads must
+    // go through drawGradientQuad.
+    virtual FrameCompositor* compositor() { return nullptr; }
 
     // --- sample grid ---
     void getRayDirection(int32_t x, int32_t y, Vector3& out) const { m_sampleGrid.direction(x, y, out); }

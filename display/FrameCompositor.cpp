@@ -53,8 +53,19 @@ void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t 
     if (w <= 0 || h <= 0)
         return;
     m_hasQuads = true;
+    fillGradientQuadRows(x, y, w, h, topLeft, topRight, bottomRight, bottomLeft, 0, m_height);
+}
+
+void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
+                                           const Vector3& topRight, const Vector3& bottomRight,
+                                           const Vector3& bottomLeft, int32_t rowBegin, int32_t rowEnd)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    rowBegin = std::max(rowBegin, 0);
+    rowEnd = std::min(rowEnd, m_height);
     const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
-    const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
+    const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
     for (int32_t j = j0; j <= j1; ++j)

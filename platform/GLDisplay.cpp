@@ -245,6 +245,13 @@ void GLDisplay::flush()
     m_batchCount = 0;
 }
 
+FrameCompositor* GLDisplay::compositor()
+{
+    if (m_presenter != Presenter::Composed || m_compositor.width() != m_width || m_compositor.height() != m_height)
+        return nullptr;
+    return &m_compositor;
+}
+
 void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
                                  const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft)
 {

@@ -73,6 +73,8 @@ public:
     // Sum of the glyph advances (where the raster position would end after drawing the text).
     // Leaves blending off with the factors zero and one, as measuring by drawing does.
     int32_t textWidth(int32_t font, const char* text) override;
+    // The composed presenter's image; null with the quads presenter.
+    FrameCompositor* compositor() override;
 
     // Draws any collected quads now.
     void flush();

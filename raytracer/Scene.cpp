@@ -9,6 +9,7 @@
 #include "assets/ImageTexture.h"
 #include "geometry/Sphere.h"
 #include "display/Display.h"
+#include "display/FrameCompositor.h"
 #include "display/View.h"
 #include "raytracer/BandTracer.h"
 #include "raytracer/PacketKernels.h"
@@ -331,8 +332,13 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 
     if (parallel)
     {
-        traceParallel(display, ray);
-        return true;
+        // A display that composes the quads on the processor takes them band by band from
+        // the workers; each band's rows end where the next band's quads overwrite them.
+        FrameCompositor* compositor = record ? nullptr : display.compositor();
+        if (compositor != nullptr)
+            compositor->markFilled();
+        traceParallel(display, ray, compositor);
+        return compositor == nullptr;
     }
 
     // One thread: the quads go straight to the display unless asked for.
@@ -413,6 +419,7 @@ struct Scene::ParallelFrame
 {
     Scene* scene;
     Display* display;
+    FrameCompositor* compositor; // null: quads recorded per band
     Ray eye;
     int32_t parity; // bands of this parity run in the current pass
 };
@@ -424,6 +431,12 @@ void Scene::runBand(void* frame, int32_t worker, int32_t task)
     const int32_t band = 2 * task + f.parity;
     const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
     BandTarget target = scene.bandTarget(&world, *f.display, &scene.m_bandQuads[band], worker, band);
+    if (f.compositor != nullptr)
+    {
+        target.quads = nullptr;
+        target.compositor = f.compositor;
+        target.rowEnd = std::min(target.y0 + scene.m_initialBlockSize, target.height);
+    }
     Ray ray = f.eye;
     if (scene.m_packetTracing)
         scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
@@ -456,7 +469,7 @@ BandTracer& Scene::bandTracer(int32_t worker)
     return *m_bandTracers[worker];
 }
 
-void Scene::traceParallel(Display& display, const Ray& eye)
+void Scene::traceParallel(Display& display, const Ray& eye, FrameCompositor* compositor)
 {
     TracePool& pool = tracePool();
     const int32_t workers = pool.workerCount();
@@ -478,7 +491,7 @@ void Scene::traceParallel(Display& display, const Ray& eye)
     // Neighbouring bands share a row of sample points, so they never run at the same time:
     // first the even bands, then the odd ones. Each band records its quads, to be drawn band
     // by band, exactly in the order one thread draws them.
-    ParallelFrame frame{this, &display, eye, 0};
+    ParallelFrame frame{this, &display, compositor, eye, 0};
     pool.run((bands + 1) / 2, &Scene::runBand, &frame);
     frame.parity = 1;
     pool.run(bands / 2, &Scene::runBand, &frame);
@@ -854,7 +867,9 @@ void Scene::sampleInto(BandTarget& target, int32_t x, int32_t y, Ray& ray, Vecto
 void Scene::emitQuad(BandTarget& target, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
                      const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
-    if (target.quads)
+    if (target.compositor)
+        target.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, target.y0, target.rowEnd);
+    else if (target.quads)
         target.quads->add(x, y, w, h, c0, c1, c2, c3);
     else
         target.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);

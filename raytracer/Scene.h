@@ -18,6 +18,7 @@
 class BandTracer;
 struct BandTracerLanes;
 class Display;
+class FrameCompositor;
 class TracePool;
 class WorldReplica;
 
@@ -84,7 +85,8 @@ public:
     TracePool& tracePool() const;
     // The gradient quads of the last frame traced on more than one worker or by traceFrame,
     // one list per first-level band (top to bottom) in drawing order; empty lists after a
-    // frame render traced on one thread (it draws them as it goes).
+    // frame render traced on one thread (it draws them as it goes) or filled by the workers
+    // straight into the display's compositor.
     const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
     // True when the next frame can be traced on several workers: every primitive and light
     // is of a kind a worker can copy, and every texture can be sampled from any thread.
@@ -144,6 +146,10 @@ private:
         SampleGrid::Row* rows = nullptr;
         int32_t y0 = 0;
         int64_t* traced = nullptr; // counts the points traced
+        // When set, quads are filled into this image straight away, clipped to the band's
+        // rows (rows y0 .. y0 + band height - 1), instead of going to quads or display.
+        FrameCompositor* compositor = nullptr;
+        int32_t rowEnd = 0;
         SampleGrid::Row& row(int32_t y) const { return rows[y - y0]; }
     };
     struct ParallelFrame;
@@ -173,8 +179,9 @@ private:
     // Everything render does before the flares, quads recorded when record is true or when
     // traced on several workers; returns whether they were recorded (and not drawn).
     bool traceBands(Display& display, int32_t timeMs, bool record);
-    // Traces the frame's bands on the pool's workers, recording their quads.
-    void traceParallel(Display& display, const Ray& eye);
+    // Traces the frame's bands on the pool's workers, recording their quads, or filling them
+    // into the compositor band by band when one is given.
+    void traceParallel(Display& display, const Ray& eye, FrameCompositor* compositor);
     static void runBand(void* frame, int32_t worker, int32_t task);
 
     TracePool* m_tracePool = nullptr;

@@ -9,6 +9,7 @@
 
 #include "assets/CheckerTexture.h"
 #include "assets/ImageTexture.h"
+#include "display/FrameCompositor.h"
 #include "raytracer/TracePool.h"
 #include "raytracer/WorldReplica.h"
 #include "tests/raytracer/SceneTestSupport.h"
@@ -152,6 +153,82 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, ThreadCountIdentity,
                              return std::get<0>(info.param) + "_" + std::to_string(s.width) + "x" +
                                     std::to_string(s.height);
                          });
+
+// A display that composes the gradient quads into an 8-bit image, as the composed presenter
+// does, and offers that image to renderers that fill it band by band.
+class ComposingDisplay : public QuadRecordingDisplay
+{
+public:
+    FrameCompositor image;
+    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override
+    {
+        QuadRecordingDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
+        image.resize(width, height);
+    }
+    void clear(const Vector3& colour) override
+    {
+        QuadRecordingDisplay::clear(colour);
+        image.clear(colour);
+    }
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
+                          const Vector3* c2, const Vector3* c3) override
+    {
+        QuadRecordingDisplay::drawGradientQuad(x, y, w, h, c0, c1, c2, c3);
+        image.fillGradientQuad(x, y, w, h, *c0, *c1, *c2, *c3);
+    }
+    FrameCompositor* compositor() override { return &image; }
+};
+
+class ComposedBands : public ::testing::TestWithParam<std::string>
+{
+};
+
+// Workers that fill the composed image band by band, each clipped to its own rows, leave the
+// bytes one thread leaves drawing every quad in order (where neighbouring bands' quads overlap
+// on their shared row, the lower band's quads are drawn last).
+TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
+{
+    const std::string name = GetParam();
+    for (const SizeCase& size : {SizeCase{333, 250, 8}, SizeCase{161, 119, 4}, SizeCase{640, 480, 4}})
+    {
+        std::vector<std::vector<uint8_t>> reference;
+        for (int32_t workers : {1, 2, 3})
+        {
+            TracePool pool(workers);
+            std::unique_ptr<Scene> scene = probe::makeScene(name);
+            scene->setTracePool(&pool);
+            scene->m_finestBlockPoints = 2;
+            scene->m_initialBlockSize = size.initialBlock;
+            scene->m_lensFlares = false;
+            ComposingDisplay display;
+            display.configure(size.width, size.height, 0.8f, 32, false);
+            int32_t frame = 0;
+            for (int32_t t : {0, 7300, 16100, 30900})
+            {
+                SCOPED_TRACE(name + " " + std::to_string(size.width) + "x" + std::to_string(size.height) + " at " +
+                             std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
+                display.gradients.clear();
+                display.clear(Vector3(0.2f, 0.1f, 0.3f));
+                scene->render(display, t);
+                ASSERT_TRUE(display.image.hasQuads());
+                const std::vector<uint8_t> bytes(display.image.pixels(),
+                                                 display.image.pixels() + size_t{4} * size.width * size.height);
+                if (workers == 1)
+                {
+                    EXPECT_FALSE(display.gradients.empty());
+                    reference.push_back(bytes);
+                    continue;
+                }
+                EXPECT_TRUE(display.gradients.empty()) << "the workers filled the image themselves";
+                EXPECT_TRUE(bytes == reference[frame]) << "composed image differs";
+                ++frame;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, ComposedBands,
+                         ::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"));
 
 // --- the pool ---
 
