@@ -1,6 +1,7 @@
-// Tracing cost of each demo scene over its whole 31 seconds: 640 x 480 and 1280 x 720, finest
-// detail, lens flares on, on one worker and on one worker per hardware thread. Every frame
-// is timed on its own; the counters give the median and 95th percentile in milliseconds.
+// Cost of each demo scene over its whole 31 seconds: 640 x 480 and 1280 x 720, finest detail,
+// lens flares on, on one worker and on one worker per hardware thread; tracing alone, and
+// tracing with the quads composed into the 8-bit image the composed presenter uploads. Every
+// frame is timed on its own; the counters give the median and 95th percentile in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "demo/DemoAssembly.h"
 #include "raytracer/Scene.h"
 #include "raytracer/TracePool.h"
+#include "display/FrameCompositor.h"
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 
@@ -30,6 +32,31 @@ public:
     void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
 };
 
+// Composes the quads on the processor as the composed presenter does (band by band on the
+// workers when there are several), without the upload: tracing plus composition.
+class ComposingDisplay : public TraceOnlyDisplay
+{
+public:
+    FrameCompositor image;
+    void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override
+    {
+        TraceOnlyDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
+        image.resize(width, height);
+    }
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
+                          const Vector3* c2, const Vector3* c3) override
+    {
+        image.fillGradientQuad(x, y, w, h, *c0, *c1, *c2, *c3);
+    }
+    FrameCompositor* compositor() override { return &image; }
+};
+
+enum Mode
+{
+    kTrace = 0,    // quads drawn nowhere
+    kComposed = 1, // quads composed into the presenter's image
+};
+
 constexpr int32_t kSceneMs = 31000;
 constexpr int32_t kStepMs = 250; // 124 frames per scene
 
@@ -41,8 +68,7 @@ double percentile(std::vector<double> v, double p)
 }
 
 // Arguments: scene index, width, workers (0: one per hardware thread), packets (0: the scalar
-// tracer, one sample at a time), recorded (1: traceFrame, the quads recorded per band and not
-// drawn, as a presenter composing them itself would use it).
+// tracer, one sample at a time), mode (Mode).
 void BM_SceneTimelineTrace(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
@@ -50,12 +76,14 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     const int32_t height = width == 1280 ? 720 : width * 3 / 4;
     TracePool pool(static_cast<int32_t>(state.range(2)));
     const bool packets = state.range(3) != 0;
-    const bool record = state.range(4) != 0; // traceFrame: every quad recorded, none drawn
+    const Mode mode = static_cast<Mode>(state.range(4));
     state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + " " + std::to_string(width) + "x" +
                    std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)" +
-                   (packets ? " packets" : " scalar") + (record ? " recorded" : ""));
+                   (packets ? " packets" : " scalar") + (mode == kComposed ? " composed" : ""));
 
-    TraceOnlyDisplay display;
+    std::unique_ptr<TraceOnlyDisplay> target =
+        mode == kComposed ? std::make_unique<ComposingDisplay>() : std::make_unique<TraceOnlyDisplay>();
+    TraceOnlyDisplay& display = *target;
     display.configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
     scene->setTracePool(&pool);
@@ -84,10 +112,7 @@ void BM_SceneTimelineTrace(benchmark::State& state)
             const TracePool::Timing before = pool.timing();
             const int64_t cpuStart = TracePool::threadTimeNs();
             const auto start = std::chrono::steady_clock::now();
-            if (record)
-                scene->traceFrame(display, t);
-            else
-                scene->render(display, t);
+            scene->render(display, t);
             const auto end = std::chrono::steady_clock::now();
             const int64_t cpu = TracePool::threadTimeNs() - cpuStart;
             const TracePool::Timing after = pool.timing();
@@ -117,10 +142,11 @@ void timelineArguments(benchmark::internal::Benchmark* b)
     for (int scene = 0; scene < 6; ++scene)
         for (int width : {640, 1280})
         {
-            b->Args({scene, width, 1, 0, 0}); // today's tracer
-            b->Args({scene, width, 1, 1, 0});
-            b->Args({scene, width, 1, 1, 1});
-            b->Args({scene, width, 0, 1, 0});
+            b->Args({scene, width, 1, 0, kTrace}); // the scalar tracer
+            b->Args({scene, width, 1, 1, kTrace});
+            b->Args({scene, width, 0, 1, kTrace});
+            b->Args({scene, width, 1, 1, kComposed});
+            b->Args({scene, width, 0, 1, kComposed});
         }
 }
 
