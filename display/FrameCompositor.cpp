@@ -4,15 +4,6 @@
 #include <cmath>
 #include <new>
 
-uint8_t FrameCompositor::toLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 1.0f)
-        return 255;
-    return static_cast<uint8_t>(std::lround(v * 255.0f));
-}
-
 bool FrameCompositor::resize(int32_t width, int32_t height)
 {
     m_width = 0;

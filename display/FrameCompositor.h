@@ -40,8 +40,19 @@ public:
     // The image has been shown; until the next quad there is nothing new to show.
     void markPresented() { m_hasQuads = false; }
 
-    // A colour channel as the 8-bit level it is stored as: clamped to 0..1 (NaN as 0), rounded.
-    static uint8_t toLevel(float v);
+    // A colour channel as the 8-bit level it is stored as: clamped to 0..1 (NaN as 0), times
+    // 255 in single precision, rounded half away from zero (std::lround's result, without the
+    // library call: the fraction of a product below 256 is exact).
+    static uint8_t toLevel(float v)
+    {
+        if (!(v > 0.0f))
+            return 0;
+        if (v >= 1.0f)
+            return 255;
+        const float p = v * 255.0f;
+        const int32_t whole = static_cast<int32_t>(p);
+        return static_cast<uint8_t>(whole + (p - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    }
 
 private:
     int32_t m_width = 0;

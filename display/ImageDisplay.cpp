@@ -1,5 +1,7 @@
 #include "display/ImageDisplay.h"
 
+#include "display/FrameCompositor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,7 +256,7 @@ void ImageDisplay::resetCounters()
 void ImageDisplay::readRgb(uint8_t* rgb) const
 {
     for (size_t i = 0; i < m_pixels.size(); ++i)
-        rgb[i] = static_cast<uint8_t>(std::lround(clamp01(m_pixels[i]) * 255.0f));
+        rgb[i] = FrameCompositor::toLevel(m_pixels[i]);
 }
 
 // ---------------------------------------------------------------------------------------

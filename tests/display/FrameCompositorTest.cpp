@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -83,3 +86,39 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 }
 
 } // namespace
+
+// The 8-bit level is std::lround of the clamped channel times 255: checked on a spread of every
+// float between 0 and 1, on the floats around every rounding boundary, and on the special values.
+TEST(FrameCompositor, LevelsAreTheRoundedProducts)
+{
+    auto reference = [](float v) -> int
+    {
+        if (!(v > 0.0f))
+            return 0;
+        return static_cast<int>(std::lround(std::min(v, 1.0f) * 255.0f));
+    };
+    int checked = 0;
+    for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 61)
+    {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        ASSERT_EQ(FrameCompositor::toLevel(v), reference(v)) << v;
+        ++checked;
+    }
+    for (int k = 0; k < 255; ++k)
+    {
+        float v = (static_cast<float>(k) + 0.5f) / 255.0f;
+        for (int i = 0; i < 64; ++i)
+            v = std::nextafter(v, 0.0f);
+        for (int i = 0; i < 128; ++i, v = std::nextafter(v, 1.0f))
+        {
+            ASSERT_EQ(FrameCompositor::toLevel(v), reference(v)) << v;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 16000000);
+    EXPECT_EQ(FrameCompositor::toLevel(std::nanf("")), 0);
+    EXPECT_EQ(FrameCompositor::toLevel(-0.0f), 0);
+    EXPECT_EQ(FrameCompositor::toLevel(2.0f), 255);
+    EXPECT_EQ(FrameCompositor::toLevel(INFINITY), 255);
+}
