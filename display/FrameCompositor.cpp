@@ -4,6 +4,26 @@
 #include <cmath>
 #include <new>
 
+namespace
+{
+
+// FrameCompositor::toLevel as selects instead of branches, so that span loops vectorise: the
+// clamp sends NaN and anything not above 0 to 0 and anything from 1 up to 255.
+inline uint32_t levelOf(float v)
+{
+    const float clamped = std::min(1.0f, std::max(0.0f, v)); // max(0, NaN) is 0
+    const float p = clamped * 255.0f;
+    const int32_t whole = static_cast<int32_t>(p);
+    return static_cast<uint32_t>(whole) + static_cast<uint32_t>(p - static_cast<float>(whole) >= 0.5f);
+}
+
+inline uint32_t pixelOf(uint32_t r, uint32_t g, uint32_t b)
+{
+    return r | g << 8 | b << 16 | 0xFF000000u;
+}
+
+} // namespace
+
 bool FrameCompositor::resize(int32_t width, int32_t height)
 {
     m_width = 0;
@@ -16,7 +36,7 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     }
     try
     {
-        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+        m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     }
     catch (const std::bad_alloc&)
     {
@@ -30,11 +50,7 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
 
 void FrameCompositor::clear(const Vector3& colour)
 {
-    const uint8_t rgba[4] = {toLevel(colour.x), toLevel(colour.y), toLevel(colour.z), 255};
-    for (size_t i = 0; i < m_pixels.size(); i += 4)
-    {
-        std::copy(rgba, rgba + 4, &m_pixels[i]);
-    }
+    std::fill(m_pixels.begin(), m_pixels.end(), pixelOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z)));
     m_hasQuads = false;
 }
 
@@ -57,6 +73,8 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
     rowEnd = std::min(rowEnd, m_height);
     const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
     const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
+    if (i0 > i1 || j0 > j1)
+        return; // nothing of the quad in these rows of the image
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
     for (int32_t j = j0; j <= j1; ++j)
@@ -65,28 +83,20 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
         const float t = static_cast<float>(j) * sy;
         const Vector3 left = topLeft.scaled(1.0f - t).plus(bottomLeft.scaled(t));
         const Vector3 right = topRight.scaled(1.0f - t).plus(bottomRight.scaled(t));
-        uint8_t* p = &m_pixels[(static_cast<size_t>(y + j) * m_width + x + i0) * 4];
+        uint32_t* span = &m_pixels[static_cast<size_t>(y + j) * m_width + x + i0];
         if (left.x == right.x && left.y == right.y && left.z == right.z)
         {
             // A span of one colour (most of a frame): the same level all along.
-            const uint8_t r = toLevel(left.x), g = toLevel(left.y), b = toLevel(left.z);
-            for (int32_t i = i0; i <= i1; ++i, p += 4)
-            {
-                p[0] = r;
-                p[1] = g;
-                p[2] = b;
-                p[3] = 255;
-            }
+            std::fill(span, span + (i1 - i0 + 1), pixelOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
             continue;
         }
-        for (int32_t i = i0; i <= i1; ++i, p += 4)
+        // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel.
+        for (int32_t i = i0; i <= i1; ++i)
         {
             const float s = static_cast<float>(i) * sx;
-            const Vector3 c = left.scaled(1.0f - s).plus(right.scaled(s));
-            p[0] = toLevel(c.x);
-            p[1] = toLevel(c.y);
-            p[2] = toLevel(c.z);
-            p[3] = 255;
+            const float u = 1.0f - s;
+            span[i - i0] = pixelOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
+                                   levelOf(left.z * u + right.z * s));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,8 @@
 // as the CPU display, so that a presenter can show tens of thousands of quads as one texture.
 // Quads are filled as they arrive, in the order they are drawn, so overlapping edges end as they
 // would on screen. The image is allocated by resize and never during a frame.
+static_assert(std::endian::native == std::endian::little, "pixels are stored as words, R lowest");
+
 class FrameCompositor
 {
 public:
@@ -19,7 +22,7 @@ public:
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
-    const uint8_t* pixels() const { return m_pixels.data(); }
+    const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(m_pixels.data()); }
 
     // Fills the whole image with a colour (clamped to 0..1) and forgets the quads.
     void clear(const Vector3& colour);
@@ -45,6 +48,7 @@ public:
     // library call: the fraction of a product below 256 is exact).
     static uint8_t toLevel(float v)
     {
+        // (levelOf in the compositor gives the same without branches, for vector code.)
         if (!(v > 0.0f))
             return 0;
         if (v >= 1.0f)
@@ -57,6 +61,8 @@ public:
 private:
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::vector<uint8_t> m_pixels;
+    // One word per pixel, R in the lowest byte: R, G, B, A in memory on this little-endian
+    // machine.
+    std::vector<uint32_t> m_pixels;
     bool m_hasQuads = false;
 };

@@ -87,6 +87,65 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 
 } // namespace
 
+// Every byte is the straightforward scalar arithmetic's: per row the left and right colours
+// between the corners, per pixel the blend between them, each channel rounded to its level;
+// quads wide enough for vector lanes, colours out of range, infinite and NaN included.
+TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
+{
+    constexpr int32_t kWidth = 131;
+    constexpr int32_t kHeight = 47;
+    FrameCompositor composed;
+    ASSERT_TRUE(composed.resize(kWidth, kHeight));
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> position(-20, 120);
+    std::uniform_int_distribution<int> side(1, 40);
+    std::uniform_real_distribution<float> channel(-0.3f, 1.4f);
+    std::uniform_int_distribution<int> special(0, 40);
+    auto value = [&]()
+    {
+        switch (special(random))
+        {
+        case 0:
+            return std::nanf("");
+        case 1:
+            return INFINITY;
+        case 2:
+            return -INFINITY;
+        default:
+            return channel(random);
+        }
+    };
+    for (int q = 0; q < 400; ++q)
+    {
+        composed.clear(Vector3(0.5f, 0.5f, 0.5f));
+        std::vector<uint8_t> expected(composed.pixels(), composed.pixels() + kWidth * kHeight * 4);
+        const int32_t x = position(random), y = position(random), w = side(random), h = side(random);
+        const Vector3 c[4] = {Vector3(value(), value(), value()), Vector3(value(), value(), value()),
+                              Vector3(value(), value(), value()), Vector3(value(), value(), value())};
+        composed.fillGradientQuad(x, y, w, h, c[0], c[1], c[2], c[3]);
+        const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
+        const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
+        for (int32_t j = 0; j < h; ++j)
+        {
+            const float t = static_cast<float>(j) * sy;
+            const Vector3 left = c[0].scaled(1.0f - t).plus(c[3].scaled(t));
+            const Vector3 right = c[1].scaled(1.0f - t).plus(c[2].scaled(t));
+            for (int32_t i = 0; i < w; ++i)
+            {
+                if (x + i < 0 || x + i >= kWidth || y + j < 0 || y + j >= kHeight)
+                    continue;
+                const float s = static_cast<float>(i) * sx;
+                const Vector3 p = left.scaled(1.0f - s).plus(right.scaled(s));
+                uint8_t* e = &expected[(static_cast<size_t>(y + j) * kWidth + x + i) * 4];
+                e[0] = FrameCompositor::toLevel(p.x);
+                e[1] = FrameCompositor::toLevel(p.y);
+                e[2] = FrameCompositor::toLevel(p.z);
+            }
+        }
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), composed.pixels())) << "quad " << q;
+    }
+}
+
 // The 8-bit level is std::lround of the clamped channel times 255: checked on a spread of every
 // float between 0 and 1, on the floats around every rounding boundary, and on the special values.
 TEST(FrameCompositor, LevelsAreTheRoundedProducts)
