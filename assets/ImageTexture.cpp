@@ -109,7 +109,12 @@ int ImageTexture::loadTGA(const char* name)
 
 uint32_t ImageTexture::wrapTexel(float coordinate, uint32_t period)
 {
-    const float rounded = std::nearbyint(std::fabs(coordinate));
+    // Below 2^23 adding and taking away 2^23 rounds to the nearest integer, halves to even, as
+    // nearbyint does in the default rounding mode; from 2^23 on every float is whole (and NaN
+    // stays NaN).
+    constexpr float kWhole = 8388608.0f;
+    const float magnitude = std::fabs(coordinate);
+    const float rounded = magnitude < kWhole ? (magnitude + kWhole) - kWhole : magnitude;
     if (rounded < 4294967296.0f)
         return static_cast<uint32_t>(rounded) % period;
     // Beyond 32 bits every float is a whole number; wrap it exactly. Infinity and NaN land on 0.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -283,6 +284,45 @@ TEST_F(SampledImage, CoordinatesBeyondThirtyTwoBitsStillWrapExactly)
     expectTexel(texture, 2147483648.0f, 0.0f, 2, 0);
     expectTexel(texture, 4294967296.0f, 0.0f, 1, 0);
     expectTexel(texture, -1e10f, 0.0f, 1, 0);
+}
+
+// The wrapped texel is |coordinate| rounded by nearbyint (halves to even) modulo the period:
+// checked on a spread of all finite floats, on every half-integer below 2^24 in a range, and
+// on the values around 2^23 where the rounding changes.
+TEST(ImageTextureSample, WrappedTexelsAreTheNearbyintOnes)
+{
+    auto reference = [](float c, uint32_t period) -> uint32_t
+    {
+        const float r = std::nearbyint(std::fabs(c));
+        if (r < 4294967296.0f)
+            return static_cast<uint32_t>(r) % period;
+        const double w = std::fmod(static_cast<double>(r), static_cast<double>(period));
+        return w >= 0.0 && w < period ? static_cast<uint32_t>(w) : 0u;
+    };
+    for (uint32_t period : {1u, 7u, 200u, 256u})
+    {
+        for (uint32_t bits = 0; bits < 0x7F800000u; bits += 4099)
+        {
+            float c;
+            std::memcpy(&c, &bits, sizeof c);
+            ASSERT_EQ(ImageTexture::wrapTexel(c, period), reference(c, period)) << c;
+            ASSERT_EQ(ImageTexture::wrapTexel(-c, period), reference(-c, period)) << -c;
+        }
+        for (int i = 0; i < 5000; ++i)
+        {
+            const float half = static_cast<float>(i) + 0.5f;
+            ASSERT_EQ(ImageTexture::wrapTexel(half, period), reference(half, period)) << half;
+            ASSERT_EQ(ImageTexture::wrapTexel(std::nextafter(half, 0.0f), period),
+                      reference(std::nextafter(half, 0.0f), period));
+        }
+        float c = 8388608.0f;
+        for (int i = 0; i < 64; ++i)
+            c = std::nextafter(c, 0.0f);
+        for (int i = 0; i < 128; ++i, c = std::nextafter(c, INFINITY))
+            ASSERT_EQ(ImageTexture::wrapTexel(c, period), reference(c, period)) << c;
+        ASSERT_EQ(ImageTexture::wrapTexel(std::nanf(""), period), 0u);
+        ASSERT_EQ(ImageTexture::wrapTexel(INFINITY, period), 0u);
+    }
 }
 
 TEST(ImageTextureSample, AnEmptyTextureIsReportedOnceAndSamplesBlack)
