@@ -17,6 +17,11 @@ inline uint32_t levelOf(float v)
     return static_cast<uint32_t>(whole) + static_cast<uint32_t>(p - static_cast<float>(whole) >= 0.5f);
 }
 
+inline bool sameColour(const Vector3& a, const Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 inline uint32_t pixelOf(uint32_t r, uint32_t g, uint32_t b)
 {
     return r | g << 8 | b << 16 | 0xFF000000u;
@@ -75,6 +80,20 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
     const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
     if (i0 > i1 || j0 > j1)
         return; // nothing of the quad in these rows of the image
+    if (w <= 3 && h <= 3 && sameColour(topLeft, topRight) && sameColour(topLeft, bottomRight) &&
+        sameColour(topLeft, bottomLeft) && std::isfinite(topLeft.x) && std::isfinite(topLeft.y) &&
+        std::isfinite(topLeft.z))
+    {
+        // The finest blocks: one finite colour at every corner, at most three pixels a side, so
+        // every blend weight is 0, 1/2 or 1 and every blend gives the colour itself.
+        const uint32_t pixel = pixelOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
+        for (int32_t j = j0; j <= j1; ++j)
+        {
+            uint32_t* span = &m_pixels[static_cast<size_t>(y + j) * m_width + x + i0];
+            std::fill(span, span + (i1 - i0 + 1), pixel);
+        }
+        return;
+    }
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
     for (int32_t j = j0; j <= j1; ++j)

@@ -88,7 +88,8 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 } // namespace
 
 // Every byte is the straightforward scalar arithmetic's: per row the left and right colours
-// between the corners, per pixel the blend between them, each channel rounded to its level;
+// between the corners, per pixel the blend between them (none where they are equal), each
+// channel rounded to its level;
 // quads wide enough for vector lanes, colours out of range, infinite and NaN included.
 TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
 {
@@ -115,13 +116,19 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
             return channel(random);
         }
     };
-    for (int q = 0; q < 400; ++q)
+    for (int q = 0; q < 1200; ++q)
     {
         composed.clear(Vector3(0.5f, 0.5f, 0.5f));
         std::vector<uint8_t> expected(composed.pixels(), composed.pixels() + kWidth * kHeight * 4);
-        const int32_t x = position(random), y = position(random), w = side(random), h = side(random);
-        const Vector3 c[4] = {Vector3(value(), value(), value()), Vector3(value(), value(), value()),
-                              Vector3(value(), value(), value()), Vector3(value(), value(), value())};
+        // Every third quad is one of the finest blocks: one colour, at most three pixels a side.
+        const bool finest = q % 3 == 0;
+        const int32_t x = position(random), y = position(random);
+        const int32_t w = finest ? 1 + side(random) % 3 : side(random);
+        const int32_t h = finest ? 1 + side(random) % 3 : side(random);
+        Vector3 c[4] = {Vector3(value(), value(), value()), Vector3(value(), value(), value()),
+                        Vector3(value(), value(), value()), Vector3(value(), value(), value())};
+        if (finest)
+            c[1] = c[2] = c[3] = c[0];
         composed.fillGradientQuad(x, y, w, h, c[0], c[1], c[2], c[3]);
         const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
         const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
@@ -134,15 +141,20 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
             {
                 if (x + i < 0 || x + i >= kWidth || y + j < 0 || y + j >= kHeight)
                     continue;
+                // A span whose ends are equal is one colour (even where infinity times a zero
+                // weight would have made a NaN).
                 const float s = static_cast<float>(i) * sx;
-                const Vector3 p = left.scaled(1.0f - s).plus(right.scaled(s));
+                const bool flat = left.x == right.x && left.y == right.y && left.z == right.z;
+                const Vector3 p = flat ? left : left.scaled(1.0f - s).plus(right.scaled(s));
                 uint8_t* e = &expected[(static_cast<size_t>(y + j) * kWidth + x + i) * 4];
                 e[0] = FrameCompositor::toLevel(p.x);
                 e[1] = FrameCompositor::toLevel(p.y);
                 e[2] = FrameCompositor::toLevel(p.z);
             }
         }
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), composed.pixels())) << "quad " << q;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), composed.pixels()))
+            << "quad " << q << " " << x << "," << y << " " << w << "x" << h << " " << c[0].x << " " << c[0].y << " "
+            << c[0].z << " " << c[1].x;
     }
 }
 
