@@ -119,16 +119,19 @@ FlightPlan CameraFlights::tictac()
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
-// The pills: in from high in front to an orbit close round them, low enough for the black
-// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once
-// the scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near 30, 90 and 150
-// degrees) and passes quickly where two of them line up (60, 120).
+// The pills: in fast from high in front and round their left side, so that they fill a tenth of
+// the picture's height within a second, to an orbit close round them, low enough for the black
+// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and up towards the
+// last key once the scene is over. The orbit turns the other way round (negative azimuths) and
+// lingers where the three pills stand apart in depth (azimuths near -30, -90 and -150 degrees),
+// passing quickly where two of them line up (-60, -120).
 FlightPlan CameraFlights::pills()
 {
     static const Orbit kMiddle[] = {
-        {-2, 22, 8.0},  {8, 22, 5.0},   {20, 24, 3.5},  {30, 26, 2.8},  {36, 27, 2.5},  {48, 28, 2.4},  {68, 28, 2.4},
-        {86, 27, 2.4},  {96, 26, 2.5},  {112, 25, 2.5}, {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6},
-        {150, 27, 2.6}, {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},  {90, 36, 2.7}};
+        {-60, 42, 2.3},   {-90, 26, 2.3},  {-112, 20, 2.3}, {-130, 18, 2.3}, {-146, 17, 2.3}, {-156, 16, 2.3},
+        {-160, 16, 2.3},  {-150, 16, 2.3}, {-132, 16, 2.3}, {-108, 16, 2.3}, {-94, 17, 2.3},  {-86, 17, 2.3},
+        {-72, 18, 2.4},   {-48, 18, 2.4},  {-34, 19, 2.5},  {-26, 22, 2.6},  {-10, 26, 2.6},  {14, 30, 2.6},
+        {40, 33, 2.7},    {62, 35, 2.7},   {78, 36, 2.7}};
     return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                  {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
 }
