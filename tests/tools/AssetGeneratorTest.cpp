@@ -290,13 +290,14 @@ TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
     }
 }
 
-// A key that looks past its subject: the subject shows left of the middle by the offset (in
-// view units), nearly level with it, whatever side and height the key sees it from (the turn
-// is taken about the axis square to the view, so steep keys are off by a few hundredths).
-TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfTheMiddle)
+// A key that looks past its subject: the subject shows left of the middle by the offset and
+// above it by the lift (in view units), whatever side and height the key sees it from (the turn
+// is taken about the axes square to the view, so steep keys are off by a few hundredths).
+TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfAndAboveTheMiddle)
 {
     const Vec3d subject(0.05, -1.25, -0.3);
-    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26}, {120, 30, 3.0, -0.2}, {0, -5, 5.0, 0.4}};
+    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26},       {120, 30, 3.0, -0.2},     {0, -5, 5.0, 0.4},
+                                         {-90, 8, 9.5, 0.32, 0.1},  {45, 20, 4.0, 0.0, 0.2}, {200, 10, 6.0, -0.3, -0.15}};
     for (const CameraFlights::Orbit& k : keys)
     {
         const Vec3d eye = CameraFlights::orbitPosition(subject, k);
@@ -308,8 +309,8 @@ TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfTheMiddle)
         const Vec3d down(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z - q.w * q.x));
         const Vec3d forward(2 * (q.x * q.z - q.w * q.y), 2 * (q.y * q.z + q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y));
         const Vec3d d = subject - eye;
-        EXPECT_NEAR(right.dot(d) / forward.dot(d), -k.offset, 0.01) << k.azimuth;
-        EXPECT_NEAR(down.dot(d) / forward.dot(d), 0.0, 0.03) << k.azimuth;
+        EXPECT_NEAR(right.dot(d) / forward.dot(d), -k.offset, 0.02) << k.azimuth;
+        EXPECT_NEAR(down.dot(d) / forward.dot(d), -k.lift, 0.03) << k.azimuth;
     }
     // Without an offset the key looks straight at the subject.
     EXPECT_EQ(CameraFlights::lookTarget(subject, {30, 10, 4.0}).x, subject.x);

@@ -23,9 +23,9 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
     return centre + offset * orbit.distance;
 }
 
-Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset)
+Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset, double lift)
 {
-    if (offset == 0.0)
+    if (offset == 0.0 && lift == 0.0)
         return subject;
     const Vec3d forward = (subject - eye).normalised();
     // The picture's right: the camera's down (world +y, made square to the view) across the
@@ -33,12 +33,12 @@ Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double off
     const Vec3d worldDown(0.0, 1.0, 0.0);
     const Vec3d down = (worldDown - forward * worldDown.dot(forward)).normalised();
     const Vec3d right = down.cross(forward);
-    return subject + right * (offset * (subject - eye).length());
+    return subject + (right * offset + down * lift) * (subject - eye).length();
 }
 
 Vec3d CameraFlights::lookTarget(const Vec3d& centre, const Orbit& orbit)
 {
-    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset);
+    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset, orbit.lift);
 }
 
 FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget, const Orbit* middle,
@@ -137,22 +137,24 @@ FlightPlan CameraFlights::pills()
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair. The camera keeps low and well back,
-// to and fro along the rig's left side, where the rails cross the picture, and holds the rig in
-// the left third: the light, which wanders just above the rig, shows above it rather than over
-// it, its flare's ghosts run off to the right, and the middle of the picture, where the credits
-// scroll over the scene's second half, lies over the dimmer floor away from the light and the
-// black sky rather than over the bright floor round the rig. From 32 to 40 s, when "THE END"
-// rises from the bottom edge, the camera dips below the rails, so that the bright floor
-// narrows to a band and the bottom of the picture shows the dim floor near the camera.
+// leads into the first as smoothly as any other pair. The camera keeps low and well back, to and
+// fro along the rig's left side, where the rails cross the picture, and holds the rig in the
+// left third and a little above the middle: the light, which wanders just above the rig, shows
+// above it rather than over it, its flare's ghosts run off to the right, and the middle of the
+// picture, where the credits scroll over the scene from 31 s on, lies over the floor beyond the
+// light's bright patch, dim but not black. Where the light stands across the rig from the
+// camera (about 10, 12 and 22 s into a loop) the rig's shadows reach towards the camera, and it
+// comes nearer and higher, so that the shadowed floor in front stays within the light's reach;
+// where the bright patch would lie under the credits (4 to 6 and 14 to 18 s) it keeps further
+// back, so that the patch narrows.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-42, 2, 5.7, 0.26},  {-52, 4, 6.8, 0.26},  {-64, 6, 8.0, 0.26},  {-78, 6, 8.0, 0.26},  {-92, 6, 8.0, 0.26},
-        {-106, 8, 8.0, 0.26}, {-118, 8, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
-        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-74, 6, 8.0, 0.26},  {-66, 6, 8.0, 0.26},
-        {-62, 2, 8.0, 0.26},  {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
-        {-94, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-70, 6, 7.5, 0.26},  {-60, 7, 7.0, 0.26}};
+        {-42, 4, 6.4, 0.32, 0.1}, {-52, 10, 12, 0.32, 0.1}, {-64, 10, 12, 0.32, 0.1}, {-78, 8, 9.5, 0.32, 0.1}, {-92, 14, 8, 0.32, 0.1},
+        {-106, 14, 8, 0.32, 0.1}, {-118, 8, 12, 0.32, 0.1}, {-126, 8, 12, 0.32, 0.1}, {-128, 8, 12, 0.32, 0.1}, {-122, 8, 9.5, 0.32, 0.1},
+        {-110, 14, 8, 0.32, 0.1}, {-96, 8, 9.5, 0.32, 0.1}, {-84, 8, 9.5, 0.32, 0.1}, {-74, 8, 9.5, 0.32, 0.1}, {-66, 8, 9.5, 0.32, 0.1},
+        {-62, 8, 9.5, 0.32, 0.1}, {-66, 8, 9.5, 0.32, 0.1}, {-76, 8, 9.5, 0.32, 0.1}, {-88, 8, 9.5, 0.32, 0.1}, {-96, 8, 9.5, 0.32, 0.1},
+        {-94, 8, 9.5, 0.32, 0.1}, {-84, 8, 9.5, 0.32, 0.1}, {-70, 8, 8.6, 0.32, 0.1}, {-60, 8.5, 7.3, 0.32, 0.1}};
     // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
     // centre, past it to the right like the others.
     const Vec3d centre(0.05, -1.25, -0.3);
