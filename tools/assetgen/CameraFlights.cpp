@@ -54,17 +54,16 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
     return plan;
 }
 
-// The globe with its tree and sheep: in from afar to a close pass over the sheep and round
-// the tree, the globe filling the lower picture, back across the sheep's front, and out again
-// to where the flight began once the scene is over. The lights circle in the plane x = z; the
+// The globe with its tree and sheep: in fast from afar, close by 2 s and high, looking down a
+// little below the centre so that the globe fills the picture's lower part, then a close pass over
+// the sheep and round the tree, back across the sheep's front, and out again to where the flight
+// began once the scene is over. The first key lies 12 units out and playback's first segment
+// lasts 2 s: at 1 s the camera cannot yet be near. The lights circle in the plane x = z; the
 // orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where the
 // lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{20, 24, 5.0},  {34, 32, 3.2}, {48, 34, 2.4}, {60, 32, 2.0}, {68, 28, 1.9},
-                                    {72, 22, 1.8},  {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
-                                    {28, 24, 2.0},  {16, 22, 1.9}, {6, 20, 2.0},  {0, 18, 2.2},  {-6, 15, 2.4},
-                                    {-10, 12, 2.9}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{14, 34, 2.6, 0, 0.12}, {34, 36, 2.3, 0, 0.1}, {48, 34, 2.2}, {60, 32, 2.0}, {68, 28, 1.9}, {72, 22, 1.8},  {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2}, {28, 24, 2.0},  {16, 22, 1.9}, {6, 20, 2.0},  {0, 18, 2.2},  {-6, 15, 2.4}, {-10, 12, 2.9}, {-14, 12, 4.6}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
                  LastKey::LooksAtCentre, centre);
@@ -97,10 +96,7 @@ FlightPlan CameraFlights::candy()
 // degrees) it passes the notes sideways and quickly instead of lingering behind them.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {{-42, 21, 8.0},  {-64, 21, 5.4},  {-92, 14, 3.4},  {-116, 14, 2.4},
-                                    {-128, 16, 2.1}, {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1},
-                                    {-132, 20, 2.1}, {-126, 22, 2.1}, {-130, 22, 2.1}, {-142, 24, 2.3},
-                                    {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
+    static const Orbit kMiddle[] = {{-100, 16, 5.0}, {-120, 14, 3.2}, {-130, 14, 2.4}, {-134, 14, 2.1}, {-136, 12, 2.0}, {-138, 10, 2.0}, {-138, 10, 2.1}, {-132, 14, 2.1}, {-126, 16, 2.1}, {-130, 14, 2.1}, {-136, 12, 2.3}, {-140, 10, 2.4}, {-150, 8, 2.6}, {-166, 6, 2.9}, {-184, 6, 3.1}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
