@@ -89,14 +89,18 @@ FlightPlan CameraFlights::candy()
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
 
-// The notes over the disc: round from the left front over the notes' left end to a
-// three-quarter view from behind, where both heads and stems read, held close while the light
-// swings through them, then round and up to the last key, on screen at the end, looking down on
-// the disc. The light swings in the plane x = z: seen across that plane (azimuths near -135
-// degrees) it passes the notes sideways and quickly instead of lingering behind them.
+// The notes over the disc: round from the left front, quickly, to a low three-quarter view from
+// behind, where both heads and stems read, held close, and out and round to the last key, on
+// screen at the end, looking down on the disc. The light swings in the plane x = z and passes
+// through the middle of the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near
+// -120 degrees) and from low, it crosses them sideways and quickly instead of lingering over
+// them; at 6.3, 18.8 and 31.4 s it passes above them, which from low shows above the notes.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {{-100, 16, 5.0}, {-120, 14, 3.2}, {-130, 14, 2.4}, {-134, 14, 2.1}, {-136, 12, 2.0}, {-138, 10, 2.0}, {-138, 10, 2.1}, {-132, 14, 2.1}, {-126, 16, 2.1}, {-130, 14, 2.1}, {-136, 12, 2.3}, {-140, 10, 2.4}, {-150, 8, 2.6}, {-166, 6, 2.9}, {-184, 6, 3.1}};
+    static const Orbit kMiddle[] = {{-130, 18, 5.5}, {-132, 14, 3.4}, {-134, 12, 2.4}, {-134, 10, 2.1},
+                                    {-126, 6, 2.0},   {-118, 4, 2.1},   {-116, 5, 2.1},   {-124, 10, 2.1},
+                                    {-132, 14, 2.1},  {-130, 12, 2.1},  {-124, 8, 2.2},   {-118, 4, 2.3},
+                                    {-124, 5, 2.5},   {-150, 6, 2.9},   {-184, 6, 3.1}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
