@@ -296,8 +296,9 @@ TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
 TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfAndAboveTheMiddle)
 {
     const Vec3d subject(0.05, -1.25, -0.3);
-    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26},       {120, 30, 3.0, -0.2},     {0, -5, 5.0, 0.4},
-                                         {-90, 8, 9.5, 0.32, 0.1},  {45, 20, 4.0, 0.0, 0.2}, {200, 10, 6.0, -0.3, -0.15}};
+    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26},     {120, 30, 3.0, -0.2},
+                                         {0, -5, 5.0, 0.4},       {-90, 8, 9.5, 0.32, 0.1},
+                                         {45, 20, 4.0, 0.0, 0.2}, {200, 10, 6.0, -0.3, -0.15}};
     for (const CameraFlights::Orbit& k : keys)
     {
         const Vec3d eye = CameraFlights::orbitPosition(subject, k);

@@ -83,7 +83,10 @@ TEST(GlowImage, BrightReachEndsAtTheFirstTexelBelowAFifthOfThePeak)
     ASSERT_EQ(glow.loadTGA("lightflare.tga"), 1);
     const int width = glow.m_width;
     const uint32_t* row = glow.m_pixels + static_cast<size_t>(glow.m_height / 2) * width;
-    auto brightness = [](uint32_t t) { return (t & 0xFF) + ((t >> 8) & 0xFF) + ((t >> 16) & 0xFF); };
+    auto brightness = [](uint32_t t)
+    {
+        return (t & 0xFF) + ((t >> 8) & 0xFF) + ((t >> 16) & 0xFF);
+    };
     const uint32_t peak = brightness(row[width / 2]);
     const double halfSide = 0.5 * (width - 1);
     const double reach = SceneGeometry::glowBrightReach();
