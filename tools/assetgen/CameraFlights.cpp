@@ -54,8 +54,9 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
     return plan;
 }
 
-// The globe with its tree and sheep: in fast from afar, close by 2 s and high, looking down a
-// little below the centre so that the globe fills the picture's lower part, then a close pass over
+// The globe with its tree and sheep: in fast from afar, close by 2 s and high, and from there on
+// looking a little below the centre, so that the globe fills the picture's lower part and
+// leaves less black sky above it, in 16:9 pictures as in 4:3, then a close pass over
 // the sheep and round the tree, back across the sheep's front, and out again to where the flight
 // began once the scene is over. The first key lies 12 units out and playback's first segment
 // lasts 2 s: at 1 s the camera cannot yet be near. The lights circle in the plane x = z; the
@@ -63,10 +64,12 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
 // lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {
-        {14, 34, 2.6, 0, 0.12}, {34, 36, 2.3, 0, 0.1}, {48, 34, 2.2}, {60, 32, 2.0},  {68, 28, 1.9}, {72, 22, 1.8},
-        {70, 18, 1.9},          {62, 20, 2.1},         {52, 24, 2.3}, {40, 26, 2.2},  {28, 24, 2.0}, {16, 22, 1.9},
-        {6, 20, 2.0},           {0, 18, 2.2},          {-6, 15, 2.4}, {-10, 12, 2.9}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{14, 34, 2.6, 0, 0.12},  {34, 36, 2.3, 0, 0.12}, {48, 34, 2.2, 0, 0.15},
+                                    {60, 32, 2.0, 0, 0.15},  {68, 28, 1.9, 0, 0.15}, {72, 22, 1.8, 0, 0.1},
+                                    {70, 18, 1.9, 0, 0.1},   {62, 20, 2.1, 0, 0.15}, {52, 24, 2.3, 0, 0.15},
+                                    {40, 26, 2.2, 0, 0.15},  {28, 24, 2.0, 0, 0.15}, {16, 22, 1.9, 0, 0.15},
+                                    {6, 20, 2.0, 0, 0.15},   {0, 18, 2.2, 0, 0.15},  {-6, 15, 2.4, 0, 0.15},
+                                    {-10, 12, 2.9, 0, 0.15}, {-14, 12, 4.6}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
                  LastKey::LooksAtCentre, centre);
