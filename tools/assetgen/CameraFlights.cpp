@@ -165,20 +165,21 @@ FlightPlan CameraFlights::pills()
 // left third and a little above the middle: the light, which wanders just above the rig, shows
 // above it rather than over it, its flare's ghosts run off to the right, and the middle of the
 // picture, where the credits scroll over the scene from 31 s on, lies over the floor beyond the
-// light's bright patch, dim but not black. Where the light stands across the rig from the
-// camera (about 10, 12 and 22 s into a loop) the rig's shadows reach towards the camera, and it
-// comes nearer and higher, so that the shadowed floor in front stays within the light's reach;
-// where the bright patch would lie under the credits (4 to 6 and 14 to 18 s) it keeps further
-// back, so that the patch narrows.
+// light's bright patch, dim but not black, with little of the black sky above it. Where the
+// light stands across the rig from the camera (about 10, 12 and 22 s into a loop) the rig's
+// shadows reach towards the camera, and it comes nearer and higher, so that the shadowed floor
+// in front stays within the light's reach; where the bright patch would lie under the credits
+// (4 to 6 and 14 to 18 s, and 32 to 36 s) it keeps further back or looks less far down, so that
+// the patch narrows.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-42, 4, 6.4, 0.32, 0.1}, {-52, 10, 12, 0.32, 0.1},  {-64, 10, 12, 0.32, 0.1}, {-78, 8, 9.5, 0.32, 0.1},
-        {-92, 12, 9, 0.32, 0.1},  {-106, 14, 8, 0.32, 0.1},  {-118, 9, 11, 0.32, 0.1}, {-126, 8, 12.5, 0.32, 0.1},
-        {-128, 8, 13, 0.32, 0.1}, {-122, 8, 9.5, 0.32, 0.1}, {-110, 14, 8, 0.32, 0.1}, {-96, 8, 9.5, 0.32, 0.1},
-        {-84, 8, 9.5, 0.32, 0.1}, {-74, 8, 9.5, 0.32, 0.1},  {-66, 8, 9.5, 0.32, 0.1}, {-62, 8, 9.5, 0.32, 0.1},
-        {-66, 8, 9.5, 0.32, 0.1}, {-76, 8, 9.5, 0.32, 0.1},  {-88, 8, 9.5, 0.32, 0.1}, {-96, 8, 9.5, 0.32, 0.1},
-        {-94, 8, 9.5, 0.32, 0.1}, {-84, 8, 9.5, 0.32, 0.1},  {-70, 8, 8.6, 0.32, 0.1}, {-60, 8.5, 7.3, 0.32, 0.1}};
+        {-42, 4, 6.4, 0.32, 0.1},  {-52, 10, 12, 0.32, 0.14},  {-64, 10, 12, 0.32, 0.14}, {-78, 8, 9.5, 0.32, 0.14},
+        {-92, 12, 9, 0.32, 0.14},  {-106, 14, 8, 0.32, 0.14},  {-118, 9, 11, 0.32, 0.14}, {-126, 8, 12.5, 0.32, 0.1},
+        {-128, 8, 13, 0.32, 0.1},  {-122, 8, 9.5, 0.32, 0.14}, {-110, 14, 8, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-84, 8, 9.5, 0.32, 0.14}, {-74, 8, 9.5, 0.32, 0.14},  {-66, 8, 9.5, 0.32, 0.14}, {-62, 8, 9.5, 0.32, 0.1},
+        {-66, 8, 9.5, 0.32, 0.1},  {-76, 8, 9.5, 0.32, 0.1},   {-88, 8, 9.5, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-94, 8, 9.5, 0.32, 0.14}, {-84, 8, 9.5, 0.32, 0.14},  {-70, 8, 8.6, 0.32, 0.14}, {-60, 8.5, 7.3, 0.32, 0.14}};
     // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
     // centre, past it to the right like the others.
     const Vec3d centre(0.05, -1.25, -0.3);
