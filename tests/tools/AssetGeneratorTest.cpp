@@ -254,6 +254,26 @@ TEST(FlightPlan, LastKeyLeadsTheLoopIntoTheFirstKeyLookingAtTheTarget)
     }
 }
 
+// A turned last key takes the orientation as given, even in the other hemisphere than the key
+// before it; the other keys keep theirs.
+TEST(FlightPlan, TurnedLastKeyKeepsTheOrientationAsGiven)
+{
+    FlightPlan plan;
+    plan.addLookAt(Vec3d(0.0, -1.0, -5.0), Vec3d(0.0, 0.0, 0.0));
+    plan.addLookAt(Vec3d(5.0, -1.0, 0.0), Vec3d(0.0, 0.0, 0.0));
+    const FlightPlan::Orientation first = plan.keys().front().orientation;
+    const FlightPlan::Orientation given = {-0.5, 0.5, 0.5, 0.5};
+    plan.turnLastKey(given);
+    const FlightPlan::Orientation last = plan.keys().back().orientation;
+    EXPECT_EQ(last.w, given.w);
+    EXPECT_EQ(last.x, given.x);
+    EXPECT_EQ(last.y, given.y);
+    EXPECT_EQ(last.z, given.z);
+    EXPECT_EQ(plan.keys().front().orientation.w, first.w);
+    EXPECT_EQ(plan.keys().front().orientation.x, first.x);
+    EXPECT_EQ(plan.keys().back().time, 4000);
+}
+
 TEST(FlightPlan, EncodesTheLoopingPathFormat)
 {
     FlightPlan plan;
@@ -270,23 +290,30 @@ TEST(FlightPlan, EncodesTheLoopingPathFormat)
     EXPECT_EQ(time, 4000);
 }
 
-TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
+TEST(CameraFlights, EveryFlightStartsAndEndsExactlyAtItsScenesFirstAndLastPositions)
 {
-    struct Start
+    struct Ends
     {
         FlightPlan plan;
         Vec3d first;
+        Vec3d last;
     };
-    const Start starts[] = {
-        {CameraFlights::sheep(), {0, -2.5, -12}},           {CameraFlights::candy(), {0, 0, -10.5}},
-        {CameraFlights::music(), {-4.716, -2.266, -6.376}}, {CameraFlights::tictac(), {-6.246, -0.663, 3.712}},
-        {CameraFlights::pills(), {-1.499, -4.712, -9.738}}, {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}}};
-    for (const Start& s : starts)
+    const Ends ends[] = {{CameraFlights::sheep(), {0, -2.5, -12}, {-1.617, -2.021, -11.465}},
+                         {CameraFlights::candy(), {0, 0, -10.5}, {-4.824, -5.738, 6.539}},
+                         {CameraFlights::music(), {-4.716, -2.266, -6.376}, {1.105, -1.319, 2.233}},
+                         {CameraFlights::tictac(), {-6.246, -0.663, 3.712}, {-10.337, -6.608, 14.878}},
+                         {CameraFlights::pills(), {-1.499, -4.712, -9.738}, {2.173, -1.171, -0.137}},
+                         {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}, {-5.003, -2.07, -4.244}}};
+    for (const Ends& e : ends)
     {
-        const Vec3d p = s.plan.keys().front().position;
-        EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(s.first.x));
-        EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(s.first.y));
-        EXPECT_EQ(static_cast<float>(p.z), static_cast<float>(s.first.z));
+        const Vec3d p = e.plan.keys().front().position;
+        EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(e.first.x));
+        EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(e.first.y));
+        EXPECT_EQ(static_cast<float>(p.z), static_cast<float>(e.first.z));
+        const Vec3d q = e.plan.keys().back().position;
+        EXPECT_EQ(static_cast<float>(q.x), static_cast<float>(e.last.x));
+        EXPECT_EQ(static_cast<float>(q.y), static_cast<float>(e.last.y));
+        EXPECT_EQ(static_cast<float>(q.z), static_cast<float>(e.last.z));
     }
 }
 

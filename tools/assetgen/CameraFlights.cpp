@@ -155,8 +155,13 @@ FlightPlan CameraFlights::pills()
                                     {40, 33, 2.7},
                                     {62, 35, 2.7},
                                     {78, 36, 2.7}};
-    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
-                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
+    FlightPlan plan = build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
+                            {2.173, -1.171, -0.137}, LastKey::LooksAtCentre, {0.0, 0.45, 0.0});
+    // The last key, never reached on screen, keeps the scene's own end as it was, turned to lead
+    // the loop into key 0 along a key 1 straight out in front: playback's tangent at key 0 then
+    // starts the camera turning towards key 1 round the pills' left side.
+    plan.turnLastKey({0.9557158350944519, 0.2901565134525299, 0.04891837760806084, 0.00483547430485487});
+    return plan;
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
