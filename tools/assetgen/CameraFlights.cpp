@@ -54,17 +54,17 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
     return plan;
 }
 
-// The globe with its tree and sheep: in fast from afar, close by 2 s and high, and from there on
-// looking a little below the centre, so that the globe fills the picture's lower part and
-// leaves less black sky above it, in 16:9 pictures as in 4:3, then a close pass over
-// the sheep and round the tree, back across the sheep's front, and out again to where the flight
-// began once the scene is over. The first key lies 12 units out and playback's first segment
-// lasts 2 s: at 1 s the camera cannot yet be near. The lights circle in the plane x = z; the
-// orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where the
-// lights stay beside the globe and out of the picture instead of passing behind its edge.
+// The globe with its tree and sheep: in from afar, as fast as a flight may come (5 units/s),
+// to a close pass over the sheep and round the tree, the globe filling the lower picture, back
+// across the sheep's front, and out again to where the flight began once the scene is over. The
+// close keys look a little below the centre, so that the globe leaves less black sky above it,
+// in 16:9 pictures as in 4:3. The first key lies 12 units out: the globe fills the picture from
+// about 5 s on. The lights circle in the plane x = z; the orbit keeps near the azimuths that look
+// across that plane (45 and -135 degrees), where the lights stay beside the globe and out of the
+// picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{14, 34, 2.6, 0, 0.12},  {34, 36, 2.3, 0, 0.12}, {48, 34, 2.2, 0, 0.15},
+    static const Orbit kMiddle[] = {{20, 24, 5.0, 0, 0.1},   {34, 32, 3.2, 0, 0.15}, {48, 34, 2.4, 0, 0.15},
                                     {60, 32, 2.0, 0, 0.15},  {68, 28, 1.9, 0, 0.15}, {72, 22, 1.8, 0, 0.1},
                                     {70, 18, 1.9, 0, 0.1},   {62, 20, 2.1, 0, 0.15}, {52, 24, 2.3, 0, 0.15},
                                     {40, 26, 2.2, 0, 0.15},  {28, 24, 2.0, 0, 0.15}, {16, 22, 1.9, 0, 0.15},
@@ -105,7 +105,9 @@ FlightPlan CameraFlights::candy()
 // them; at 6.3, 18.8 and 31.4 s it passes above them, which from low shows above the notes.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {{-44, 21, 8.0}, {-80, 15, 5.0}, {-112, 12, 3.0}, {-128, 10, 2.2}, {-126, 7, 2.0}, {-120, 5, 2.1}, {-118, 6, 2.1}, {-124, 9, 2.1}, {-128, 11, 2.1}, {-126, 9, 2.2}, {-120, 6, 2.3}, {-118, 5, 2.4}, {-130, 9, 2.6}, {-160, 18, 2.9}, {-190, 28, 3.0}};
+    static const Orbit kMiddle[] = {{-44, 21, 8.0}, {-80, 15, 5.0}, {-112, 12, 3.0}, {-128, 10, 2.2}, {-126, 7, 2.0},
+                                    {-120, 5, 2.1}, {-118, 6, 2.1}, {-124, 9, 2.1},  {-128, 11, 2.1}, {-126, 9, 2.2},
+                                    {-120, 6, 2.3}, {-118, 5, 2.4}, {-130, 9, 2.6},  {-160, 18, 2.9}, {-190, 28, 3.0}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
