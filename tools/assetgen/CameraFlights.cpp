@@ -126,34 +126,19 @@ FlightPlan CameraFlights::tictac()
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
-// The pills: in fast from high in front and round their left side, so that they fill a tenth of
-// the picture's height within a second, to an orbit close round them, low enough for the black
-// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and up towards the
-// last key once the scene is over. The orbit turns the other way round (negative azimuths) and
-// lingers where the three pills stand apart in depth (azimuths near -30, -90 and -150 degrees),
-// passing quickly where two of them line up (-60, -120).
+// The pills: in from high in front and round their left side, as fast as the flight may come
+// in its first segment, so that they fill a tenth of the picture's height from 2 s on, to an
+// orbit close round them, low enough for the black mirror to lie as a narrow ellipse that shows
+// the pills' lower ends reflected, and up towards the last key once the scene is over. The orbit
+// turns the other way round (negative azimuths) and lingers where the three pills stand apart in
+// depth (azimuths near -30, -90 and -150 degrees), passing quickly where two of them line up
+// (-60, -120).
 FlightPlan CameraFlights::pills()
 {
-    static const Orbit kMiddle[] = {{-60, 42, 2.4, 0, -0.06},
-                                    {-90, 26, 2.5},
-                                    {-112, 20, 2.3},
-                                    {-130, 18, 2.3},
-                                    {-146, 17, 2.3},
-                                    {-156, 16, 2.3},
-                                    {-160, 16, 2.3},
-                                    {-150, 16, 2.3},
-                                    {-132, 16, 2.3},
-                                    {-108, 16, 2.3},
-                                    {-94, 17, 2.3},
-                                    {-86, 17, 2.3},
-                                    {-72, 18, 2.4},
-                                    {-48, 18, 2.4},
-                                    {-34, 19, 2.5},
-                                    {-26, 22, 2.6},
-                                    {-10, 26, 2.6},
-                                    {14, 30, 2.6},
-                                    {40, 33, 2.7},
-                                    {62, 35, 2.7},
+    static const Orbit kMiddle[] = {{-14, 26, 7.0},  {-50, 26, 3.8},  {-92, 22, 2.6},  {-130, 18, 2.3}, {-146, 17, 2.3},
+                                    {-156, 16, 2.3}, {-160, 16, 2.3}, {-150, 16, 2.3}, {-132, 16, 2.3}, {-108, 16, 2.3},
+                                    {-94, 17, 2.3},  {-86, 17, 2.3},  {-72, 18, 2.4},  {-48, 18, 2.4},  {-34, 19, 2.5},
+                                    {-26, 22, 2.6},  {-10, 26, 2.6},  {14, 30, 2.6},   {40, 33, 2.7},   {62, 35, 2.7},
                                     {78, 36, 2.7}};
     FlightPlan plan = build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                             {2.173, -1.171, -0.137}, LastKey::LooksAtCentre, {0.0, 0.45, 0.0});
