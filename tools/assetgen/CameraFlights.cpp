@@ -78,7 +78,8 @@ FlightPlan CameraFlights::sheep()
 // The lollipop: drawn back and round to the right, in to the lollipop and up, round its right
 // side looking down on the candy ball and the marble from about 40 degrees above: from there
 // the lights, which circle level with the top of the picture from lower down, mostly stay above
-// the picture's top edge, so their flares switch on and off less often.
+// the picture's top edge, so their flares switch on and off less often. From 22 to 26 s it
+// comes down to 30 degrees, where a light shines past the ball.
 //
 // The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
 // (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
@@ -91,8 +92,8 @@ FlightPlan CameraFlights::candy()
 {
     static const Orbit kMiddle[] = {{22, 2.4, 10.8}, {34, 14, 8.0},  {44, 26, 6.0},  {52, 36, 4.8},  {58, 40, 4.2},
                                     {64, 42, 4.0},   {72, 42, 3.9},  {82, 42, 4.1},  {94, 42, 4.5},  {106, 44, 4.9},
-                                    {116, 46, 5.1},  {122, 48, 5.0}, {120, 50, 4.8}, {112, 50, 5.0}, {100, 50, 5.6},
-                                    {90, 46, 6.4},   {84, 40, 7.3},  {80, 36, 8.2},  {78, 32, 9.0}};
+                                    {116, 42, 5.1},  {122, 30, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 44, 5.6},
+                                    {90, 42, 6.4},   {84, 40, 7.3},  {80, 36, 8.2},  {78, 32, 9.0}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
