@@ -337,7 +337,7 @@ TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfAndAboveTheMiddle)
         const Vec3d down(2 * (q.x * q.y + q.w * q.z), 1 - 2 * (q.x * q.x + q.z * q.z), 2 * (q.y * q.z - q.w * q.x));
         const Vec3d forward(2 * (q.x * q.z - q.w * q.y), 2 * (q.y * q.z + q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y));
         const Vec3d d = subject - eye;
-        EXPECT_NEAR(right.dot(d) / forward.dot(d), -k.offset, 0.02) << k.azimuth;
+        EXPECT_NEAR(right.dot(d) / forward.dot(d), -k.offset, 0.01) << k.azimuth;
         EXPECT_NEAR(down.dot(d) / forward.dot(d), -k.lift, 0.03) << k.azimuth;
     }
     // Without an offset the key looks straight at the subject.
