@@ -254,6 +254,26 @@ TEST(FlightPlan, LastKeyLeadsTheLoopIntoTheFirstKeyLookingAtTheTarget)
     }
 }
 
+// A turned last key takes the orientation as given, even in the other hemisphere than the key
+// before it; the other keys keep theirs.
+TEST(FlightPlan, TurnedLastKeyKeepsTheOrientationAsGiven)
+{
+    FlightPlan plan;
+    plan.addLookAt(Vec3d(0.0, -1.0, -5.0), Vec3d(0.0, 0.0, 0.0));
+    plan.addLookAt(Vec3d(5.0, -1.0, 0.0), Vec3d(0.0, 0.0, 0.0));
+    const FlightPlan::Orientation first = plan.keys().front().orientation;
+    const FlightPlan::Orientation given = {-0.5, 0.5, 0.5, 0.5};
+    plan.turnLastKey(given);
+    const FlightPlan::Orientation last = plan.keys().back().orientation;
+    EXPECT_EQ(last.w, given.w);
+    EXPECT_EQ(last.x, given.x);
+    EXPECT_EQ(last.y, given.y);
+    EXPECT_EQ(last.z, given.z);
+    EXPECT_EQ(plan.keys().front().orientation.w, first.w);
+    EXPECT_EQ(plan.keys().front().orientation.x, first.x);
+    EXPECT_EQ(plan.keys().back().time, 4000);
+}
+
 TEST(FlightPlan, EncodesTheLoopingPathFormat)
 {
     FlightPlan plan;
@@ -270,33 +290,42 @@ TEST(FlightPlan, EncodesTheLoopingPathFormat)
     EXPECT_EQ(time, 4000);
 }
 
-TEST(CameraFlights, EveryFlightStartsExactlyAtItsScenesFirstPosition)
+TEST(CameraFlights, EveryFlightStartsAndEndsExactlyAtItsScenesFirstAndLastPositions)
 {
-    struct Start
+    struct Ends
     {
         FlightPlan plan;
         Vec3d first;
+        Vec3d last;
     };
-    const Start starts[] = {
-        {CameraFlights::sheep(), {0, -2.5, -12}},           {CameraFlights::candy(), {0, 0, -10.5}},
-        {CameraFlights::music(), {-4.716, -2.266, -6.376}}, {CameraFlights::tictac(), {-6.246, -0.663, 3.712}},
-        {CameraFlights::pills(), {-1.499, -4.712, -9.738}}, {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}}};
-    for (const Start& s : starts)
+    const Ends ends[] = {{CameraFlights::sheep(), {0, -2.5, -12}, {-1.617, -2.021, -11.465}},
+                         {CameraFlights::candy(), {0, 0, -10.5}, {-4.824, -5.738, 6.539}},
+                         {CameraFlights::music(), {-4.716, -2.266, -6.376}, {1.105, -1.319, 2.233}},
+                         {CameraFlights::tictac(), {-6.246, -0.663, 3.712}, {-10.337, -6.608, 14.878}},
+                         {CameraFlights::pills(), {-1.499, -4.712, -9.738}, {2.173, -1.171, -0.137}},
+                         {CameraFlights::ballsfalls(), {-2.475, -1.25, -4.06}, {-5.003, -2.07, -4.244}}};
+    for (const Ends& e : ends)
     {
-        const Vec3d p = s.plan.keys().front().position;
-        EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(s.first.x));
-        EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(s.first.y));
-        EXPECT_EQ(static_cast<float>(p.z), static_cast<float>(s.first.z));
+        const Vec3d p = e.plan.keys().front().position;
+        EXPECT_EQ(static_cast<float>(p.x), static_cast<float>(e.first.x));
+        EXPECT_EQ(static_cast<float>(p.y), static_cast<float>(e.first.y));
+        EXPECT_EQ(static_cast<float>(p.z), static_cast<float>(e.first.z));
+        const Vec3d q = e.plan.keys().back().position;
+        EXPECT_EQ(static_cast<float>(q.x), static_cast<float>(e.last.x));
+        EXPECT_EQ(static_cast<float>(q.y), static_cast<float>(e.last.y));
+        EXPECT_EQ(static_cast<float>(q.z), static_cast<float>(e.last.z));
     }
 }
 
-// A key that looks past its subject: the subject shows left of the middle by the offset (in
-// view units), nearly level with it, whatever side and height the key sees it from (the turn
-// is taken about the axis square to the view, so steep keys are off by a few hundredths).
-TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfTheMiddle)
+// A key that looks past its subject: the subject shows left of the middle by the offset and
+// above it by the lift (in view units), whatever side and height the key sees it from (the turn
+// is taken about the axes square to the view, so steep keys are off by a few hundredths).
+TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfAndAboveTheMiddle)
 {
     const Vec3d subject(0.05, -1.25, -0.3);
-    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26}, {120, 30, 3.0, -0.2}, {0, -5, 5.0, 0.4}};
+    const CameraFlights::Orbit keys[] = {{-60, 6, 8.0, 0.26},     {120, 30, 3.0, -0.2},
+                                         {0, -5, 5.0, 0.4},       {-90, 8, 9.5, 0.32, 0.1},
+                                         {45, 20, 4.0, 0.0, 0.2}, {200, 10, 6.0, -0.3, -0.15}};
     for (const CameraFlights::Orbit& k : keys)
     {
         const Vec3d eye = CameraFlights::orbitPosition(subject, k);
@@ -309,7 +338,7 @@ TEST(CameraFlights, LookingPastTheSubjectPutsItThatFarLeftOfTheMiddle)
         const Vec3d forward(2 * (q.x * q.z - q.w * q.y), 2 * (q.y * q.z + q.w * q.x), 1 - 2 * (q.x * q.x + q.y * q.y));
         const Vec3d d = subject - eye;
         EXPECT_NEAR(right.dot(d) / forward.dot(d), -k.offset, 0.01) << k.azimuth;
-        EXPECT_NEAR(down.dot(d) / forward.dot(d), 0.0, 0.03) << k.azimuth;
+        EXPECT_NEAR(down.dot(d) / forward.dot(d), -k.lift, 0.03) << k.azimuth;
     }
     // Without an offset the key looks straight at the subject.
     EXPECT_EQ(CameraFlights::lookTarget(subject, {30, 10, 4.0}).x, subject.x);

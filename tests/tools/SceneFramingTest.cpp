@@ -46,14 +46,15 @@ std::unique_ptr<Scene> makeScene(const std::string& name)
     return scene;
 }
 
-// SheepWorld's first key lies 12 units out: the globe fills the picture from 6 s on. The Music
-// light swings through the middle of the notes twice in the scene, where no view can keep its
-// glow off them. Pills comes in from 11 units out. Balance is seen past its first 31 s, under
-// the credits, from low: the sky fills more of it there.
+// SheepWorld's first key lies 12 units out, and the flight may not come in faster than
+// 5 units/s: the globe fills the lower picture from 5 s on. Pills comes in from 11 units out, no
+// faster than 4 units/s in the first segment. Balance is seen past its first 31 s, under the
+// credits: it is held to the same limits up to 50 s, its path's last key, before the loop turns
+// back to the first key, which looks up over the rig from close by.
 const Framing kFramings[] = {
-    {"sheep", 31000, {}, 1000, 0.10, 6000},  {"candy", 31000, {}, 1000, 0.10, 1000},
-    {"music", 31000, {0}, 1000, 0.20, 1000}, {"tictac", 31000, {}, 1000, 0.10, 1000},
-    {"pills", 31000, {0}, 3000, 0.10, 1000}, {"balance", 31000, {}, 1000, 0.10, 1000},
+    {"sheep", 31000, {}, 1000, 0.10, 5000},  {"candy", 31000, {}, 1000, 0.10, 1000},
+    {"music", 31000, {0}, 1000, 0.10, 1000}, {"tictac", 31000, {}, 1000, 0.10, 1000},
+    {"pills", 31000, {0}, 2000, 0.10, 1000}, {"balance", 50000, {}, 1000, 0.10, 1000},
 };
 
 class SceneFraming : public ::testing::TestWithParam<Framing>

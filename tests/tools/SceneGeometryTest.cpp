@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "assets/ImageTexture.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tools/artcheck/SceneGeometry.h"
 
@@ -69,9 +70,34 @@ TEST_F(Framed, OnlyLightsInViewAndUnhiddenGetAGlow)
     ASSERT_EQ(glows.size(), 1u);
     EXPECT_NEAR(glows[0].x, 0.3, 1e-6);
     EXPECT_NEAR(glows[0].y, 0.0, 1e-6);
-    // The bright part of the glow: 0.36 of the picture's height units per unit of intensity
-    // over the distance.
-    EXPECT_NEAR(glows[0].radius, 0.36 / std::sqrt(27.25), 1e-6);
+    // The bright part of the glow: the quad's half side, 0.6 view units per unit of intensity
+    // over the distance, times the share of it the glow image's bright part reaches.
+    EXPECT_NEAR(glows[0].radius, 0.6 * SceneGeometry::glowBrightReach() / std::sqrt(27.25), 1e-6);
+}
+
+// The glow image's bright part ends where its middle row first falls below a fifth of the
+// centre's brightness; the hot spot reaches about a third of the half side.
+TEST(GlowImage, BrightReachEndsAtTheFirstTexelBelowAFifthOfThePeak)
+{
+    ImageTexture glow;
+    ASSERT_EQ(glow.loadTGA("lightflare.tga"), 1);
+    const int width = glow.m_width;
+    const uint32_t* row = glow.m_pixels + static_cast<size_t>(glow.m_height / 2) * width;
+    auto brightness = [](uint32_t t)
+    {
+        return (t & 0xFF) + ((t >> 8) & 0xFF) + ((t >> 16) & 0xFF);
+    };
+    const uint32_t peak = brightness(row[width / 2]);
+    const double halfSide = 0.5 * (width - 1);
+    const double reach = SceneGeometry::glowBrightReach();
+    EXPECT_GT(reach, 0.2);
+    EXPECT_LT(reach, 0.45);
+    const int end = static_cast<int>(std::lround(halfSide + reach * halfSide));
+    ASSERT_GT(end, width / 2);
+    ASSERT_LT(end, width);
+    EXPECT_LT(5 * brightness(row[end]), peak);
+    for (int x = width / 2; x < end; ++x)
+        EXPECT_GE(5 * brightness(row[x]), peak) << "x = " << x;
 }
 
 TEST_F(Framed, GlowOverCoreNeedsTheGlowToReachTheMiddleOfTheBox)

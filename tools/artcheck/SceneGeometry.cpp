@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/ImageTexture.h"
 #include "geometry/Cylinder.h"
 #include "geometry/Ray.h"
 #include "geometry/Sphere.h"
@@ -17,10 +18,36 @@ Vector3 column(const Matrix3& m, int c)
 }
 
 // Glow quad side over the picture's height is 1.5 intensity / distance; its bright part
-// reaches 0.6 of the half side.
-constexpr double kGlowRadiusPerIntensity = 1.5 * 0.5 * 0.6 * 2.0 * SceneGeometry::kHalfHeight;
+// reaches glowBrightReach() of the half side.
+constexpr double kGlowHalfSidePerIntensity = 1.5 * 0.5 * 2.0 * SceneGeometry::kHalfHeight;
+
+uint32_t texelBrightness(uint32_t texel)
+{
+    return (texel & 0xFF) + ((texel >> 8) & 0xFF) + ((texel >> 16) & 0xFF);
+}
 
 } // namespace
+
+double SceneGeometry::glowBrightReach()
+{
+    static const double reach = []
+    {
+        ImageTexture glow;
+        if (glow.loadTGA("lightflare.tga") != 1 || glow.m_width < 2 || glow.m_height < 1)
+            return 0.0;
+        const int width = static_cast<int>(glow.m_width);
+        const uint32_t* row = glow.m_pixels + static_cast<size_t>(glow.m_height / 2) * glow.m_width;
+        const int middle = width / 2;
+        const uint32_t peak = texelBrightness(row[middle]);
+        const double halfSide = 0.5 * (width - 1);
+        int x = middle;
+        while (x < width && 5 * texelBrightness(row[x]) >= peak)
+            ++x;
+        // The texel centres lie at x - (width - 1) / 2 from the image's centre.
+        return std::min(1.0, (x - halfSide) / halfSide);
+    }();
+    return reach;
+}
 
 SceneGeometry::SceneGeometry(const Scene& scene)
 {
@@ -127,7 +154,7 @@ std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
             hidden = scene.m_primitives[p]->intersect(ray, t) && t * t < r2;
         }
         if (!hidden)
-            glows.push_back({x, y, kGlowRadiusPerIntensity * light->m_intensity / r});
+            glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->m_intensity / r});
     }
     return glows;
 }

@@ -46,6 +46,11 @@ public:
     // not hidden by any primitive.
     std::vector<Glow> visibleGlows(Scene& scene) const;
 
+    // How far the bright part of the glow image ("lightflare.tga") reaches from its centre, as a
+    // share of the image's half side: the distance along the middle row to the first texel below
+    // a fifth of the centre's brightness (sum of its channels). 0 without the image.
+    static double glowBrightReach();
+
     // The subject's share of the picture's height (0..1).
     static double heightShare(const Box& subject) { return subject.height() / (2.0 * kHalfHeight); }
 

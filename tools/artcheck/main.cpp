@@ -11,8 +11,8 @@
 // clipped to white. With --credits DIR, the timeline frames DIR/c<ms>.png (quorvinal-render
 // --timeline 236000,237000,...,307000 --output DIR/c%t.png at the same size) are compared with
 // the last scene rendered alone at the same moment: the share of the credits' text pixels at
-// 3:1 contrast or more, every second. --verbose lists every frame's near-black share and when
-// a glow starts and stops reaching the subject's core.
+// 3:1 contrast or more, every second. --verbose lists every frame's near-black share, when
+// a glow starts and stops reaching the subject's core, and when the number of flares changes.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -91,7 +91,11 @@ void measureScene(int32_t index, ImageDisplay& display, int width, int height, i
         wasOver = over;
         const int visible = static_cast<int>(glows.size());
         if (!wasVisible.empty() && visible != wasVisible.back())
+        {
             ++toggles;
+            if (g_verbose)
+                std::printf("  %s %6d ms: flares %d -> %d\n", name, t, wasVisible.back(), visible);
+        }
         wasVisible.push_back(visible);
     }
 
@@ -233,7 +237,8 @@ int main(int argc, char** argv)
             return "";
         },
         "compare the timeline frames DIR/c<ms>.png over the credits with the last scene alone");
-    parser.addFlag("--verbose", g_verbose, "list every frame's near-black share and the glow's changes");
+    parser.addFlag("--verbose", g_verbose,
+                   "list every frame's near-black share, the glow's changes and the flares' switches");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;

@@ -23,9 +23,9 @@ Vec3d CameraFlights::orbitPosition(const Vec3d& centre, const Orbit& orbit)
     return centre + offset * orbit.distance;
 }
 
-Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset)
+Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double offset, double lift)
 {
-    if (offset == 0.0)
+    if (offset == 0.0 && lift == 0.0)
         return subject;
     const Vec3d forward = (subject - eye).normalised();
     // The picture's right: the camera's down (world +y, made square to the view) across the
@@ -33,12 +33,12 @@ Vec3d CameraFlights::lookPast(const Vec3d& eye, const Vec3d& subject, double off
     const Vec3d worldDown(0.0, 1.0, 0.0);
     const Vec3d down = (worldDown - forward * worldDown.dot(forward)).normalised();
     const Vec3d right = down.cross(forward);
-    return subject + right * (offset * (subject - eye).length());
+    return subject + (right * offset + down * lift) * (subject - eye).length();
 }
 
 Vec3d CameraFlights::lookTarget(const Vec3d& centre, const Orbit& orbit)
 {
-    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset);
+    return lookPast(orbitPosition(centre, orbit), centre, orbit.offset, orbit.lift);
 }
 
 FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const Vec3d& firstTarget, const Orbit* middle,
@@ -54,24 +54,32 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
     return plan;
 }
 
-// The globe with its tree and sheep: in from afar to a close pass over the sheep and round
-// the tree, the globe filling the lower picture, back across the sheep's front, and out again
-// to where the flight began once the scene is over. The lights circle in the plane x = z; the
-// orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where the
-// lights stay beside the globe and out of the picture instead of passing behind its edge.
+// The globe with its tree and sheep: in from afar, as fast as a flight may come (5 units/s),
+// to a close pass over the sheep and round the tree, the globe filling the lower picture, back
+// across the sheep's front, and out again to where the flight began once the scene is over. The
+// close keys look a little below the centre, so that the globe leaves less black sky above it,
+// in 16:9 pictures as in 4:3. The first key lies 12 units out: the globe fills the picture from
+// about 5 s on. The lights circle in the plane x = z; the orbit keeps near the azimuths that look
+// across that plane (45 and -135 degrees), where the lights stay beside the globe and out of the
+// picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{20, 24, 5.0},  {34, 32, 3.2}, {48, 34, 2.4}, {60, 32, 2.0}, {68, 28, 1.9},
-                                    {72, 22, 1.8},  {70, 18, 1.9}, {62, 20, 2.1}, {52, 24, 2.3}, {40, 26, 2.2},
-                                    {28, 24, 2.0},  {16, 22, 1.9}, {6, 20, 2.0},  {0, 18, 2.2},  {-6, 15, 2.4},
-                                    {-10, 12, 2.9}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{20, 24, 5.0, 0, 0.1},   {34, 32, 3.2, 0, 0.15}, {48, 34, 2.4, 0, 0.15},
+                                    {60, 32, 2.0, 0, 0.15},  {68, 28, 1.9, 0, 0.15}, {72, 22, 1.8, 0, 0.1},
+                                    {70, 18, 1.9, 0, 0.1},   {62, 20, 2.1, 0, 0.15}, {52, 24, 2.3, 0, 0.15},
+                                    {40, 26, 2.2, 0, 0.15},  {28, 24, 2.0, 0, 0.15}, {16, 22, 1.9, 0, 0.15},
+                                    {6, 20, 2.0, 0, 0.15},   {0, 18, 2.2, 0, 0.15},  {-6, 15, 2.4, 0, 0.15},
+                                    {-10, 12, 2.9, 0, 0.15}, {-14, 12, 4.6}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
                  LastKey::LooksAtCentre, centre);
 }
 
-// The lollipop: drawn back and round to the right, in to the lollipop low over the marble,
-// round its right side and up to look down on the candy ball.
+// The lollipop: drawn back and round to the right, in to the lollipop and up, round its right
+// side looking down on the candy ball and the marble from about 40 degrees above: from there
+// the lights, which circle level with the top of the picture from lower down, mostly stay above
+// the picture's top edge, so their flares switch on and off less often. From 22 to 26 s it
+// comes down to 30 degrees, where a light shines past the ball.
 //
 // The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
 // (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
@@ -82,25 +90,25 @@ FlightPlan CameraFlights::sheep()
 // lights, just above and behind the lollipop at that moment, out of the picture.
 FlightPlan CameraFlights::candy()
 {
-    static const Orbit kMiddle[] = {{22, 2.4, 10.8}, {34, 10, 8.0},  {44, 16, 6.0},  {52, 20, 4.8},  {58, 20, 4.2},
-                                    {64, 18, 4.0},   {72, 14, 3.9},  {82, 10, 4.1},  {94, 8, 4.5},   {106, 10, 4.9},
-                                    {116, 16, 5.1},  {122, 24, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 40, 5.6},
-                                    {90, 38, 6.4},   {84, 35, 7.3},  {80, 33, 8.2},  {78, 32, 9.0}};
+    static const Orbit kMiddle[] = {{22, 2.4, 10.8}, {34, 14, 8.0},  {44, 26, 6.0},  {52, 36, 4.8},  {58, 40, 4.2},
+                                    {64, 42, 4.0},   {72, 42, 3.9},  {82, 42, 4.1},  {94, 42, 4.5},  {106, 44, 4.9},
+                                    {116, 42, 5.1},  {122, 30, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 44, 5.6},
+                                    {90, 42, 6.4},   {84, 40, 7.3},  {80, 36, 8.2},  {78, 32, 9.0}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
 
-// The notes over the disc: round from the left front over the notes' left end to a
-// three-quarter view from behind, where both heads and stems read, held close while the light
-// swings through them, then round and up to the last key, on screen at the end, looking down on
-// the disc. The light swings in the plane x = z: seen across that plane (azimuths near -135
-// degrees) it passes the notes sideways and quickly instead of lingering behind them.
+// The notes over the disc: round from the left front, quickly, to a low three-quarter view from
+// behind, where both heads and stems read, held close, and out and round to the last key, on
+// screen at the end, looking down on the disc. The light swings in the plane x = z and passes
+// through the middle of the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near
+// -120 degrees) and from low, it crosses them sideways and quickly instead of lingering over
+// them; at 6.3, 18.8 and 31.4 s it passes above them, which from low shows above the notes.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {{-42, 21, 8.0},  {-64, 21, 5.4},  {-92, 14, 3.4},  {-116, 14, 2.4},
-                                    {-128, 16, 2.1}, {-136, 12, 2.0}, {-142, 12, 2.0}, {-140, 16, 2.1},
-                                    {-132, 20, 2.1}, {-126, 22, 2.1}, {-130, 22, 2.1}, {-142, 24, 2.3},
-                                    {-160, 24, 2.6}, {-178, 28, 3.0}, {-194, 30, 3.0}};
+    static const Orbit kMiddle[] = {{-44, 21, 8.0}, {-80, 15, 5.0}, {-112, 12, 3.0}, {-128, 10, 2.2}, {-126, 7, 2.0},
+                                    {-120, 5, 2.1}, {-118, 6, 2.1}, {-124, 9, 2.1},  {-128, 11, 2.1}, {-126, 9, 2.2},
+                                    {-120, 6, 2.3}, {-118, 5, 2.4}, {-130, 9, 2.6},  {-160, 18, 2.9}, {-190, 28, 3.0}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
@@ -119,37 +127,50 @@ FlightPlan CameraFlights::tictac()
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
-// The pills: in from high in front to an orbit close round them, low enough for the black
-// mirror to lie as a narrow ellipse that shows the pills' lower ends reflected, and slowly up towards the last key once
-// the scene is over. The orbit lingers where the three pills stand apart in depth (azimuths near 30, 90 and 150
-// degrees) and passes quickly where two of them line up (60, 120).
+// The pills: in from high in front and round their left side, as fast as the flight may come
+// in its first segment, so that they fill a tenth of the picture's height from 2 s on, to an
+// orbit close round them, low enough for the black mirror to lie as a narrow ellipse that shows
+// the pills' lower ends reflected, and up towards the last key once the scene is over. The orbit
+// turns the other way round (negative azimuths) and lingers where the three pills stand apart in
+// depth (azimuths near -30, -90 and -150 degrees), passing quickly where two of them line up
+// (-60, -120).
 FlightPlan CameraFlights::pills()
 {
-    static const Orbit kMiddle[] = {
-        {-2, 22, 8.0},  {8, 22, 5.0},   {20, 24, 3.5},  {30, 26, 2.8},  {36, 27, 2.5},  {48, 28, 2.4},  {68, 28, 2.4},
-        {86, 27, 2.4},  {96, 26, 2.5},  {112, 25, 2.5}, {132, 24, 2.4}, {146, 24, 2.4}, {154, 25, 2.5}, {156, 26, 2.6},
-        {150, 27, 2.6}, {136, 28, 2.6}, {122, 30, 2.6}, {110, 32, 2.6}, {100, 34, 2.7}, {94, 35, 2.7},  {90, 36, 2.7}};
-    return build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
-                 {2.173, -1.171, -0.137}, LastKey::LeadsIntoFirst, {0.0, 0.45, 0.0});
+    static const Orbit kMiddle[] = {{-14, 26, 7.0},  {-50, 26, 3.8},  {-92, 22, 2.6},  {-130, 18, 2.3}, {-146, 17, 2.3},
+                                    {-156, 16, 2.3}, {-160, 16, 2.3}, {-150, 16, 2.3}, {-132, 16, 2.3}, {-108, 16, 2.3},
+                                    {-94, 17, 2.3},  {-86, 17, 2.3},  {-72, 18, 2.4},  {-48, 18, 2.4},  {-34, 19, 2.5},
+                                    {-26, 22, 2.6},  {-10, 26, 2.6},  {14, 30, 2.6},   {40, 33, 2.7},   {62, 35, 2.7},
+                                    {78, 36, 2.7}};
+    FlightPlan plan = build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
+                            {2.173, -1.171, -0.137}, LastKey::LooksAtCentre, {0.0, 0.45, 0.0});
+    // The last key, never reached on screen, keeps the scene's own end as it was, turned to lead
+    // the loop into key 0 along a key 1 straight out in front: playback's tangent at key 0 then
+    // starts the camera turning towards key 1 round the pills' left side.
+    plan.turnLastKey({0.9557158350944519, 0.2901565134525299, 0.04891837760806084, 0.00483547430485487});
+    return plan;
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair. The camera keeps low and well back,
-// to and fro along the rig's left side, where the rails cross the picture, and holds the rig in
-// the left third: the light, which wanders just above the rig, shows above it rather than over
-// it, its flare's ghosts run off to the right, and the middle of the picture, where the credits
-// scroll over the scene's second half, lies over the dimmer floor away from the light and the
-// black sky rather than over the bright floor round the rig. From 32 to 40 s, when "THE END"
-// rises from the bottom edge, the camera dips below the rails, so that the bright floor
-// narrows to a band and the bottom of the picture shows the dim floor near the camera.
+// leads into the first as smoothly as any other pair. The camera keeps low and well back, to and
+// fro along the rig's left side, where the rails cross the picture, and holds the rig in the
+// left third and a little above the middle: the light, which wanders just above the rig, shows
+// above it rather than over it, its flare's ghosts run off to the right, and the middle of the
+// picture, where the credits scroll over the scene from 31 s on, lies over the floor beyond the
+// light's bright patch, dim but not black, with little of the black sky above it. Where the
+// light stands across the rig from the camera (about 10, 12 and 22 s into a loop) the rig's
+// shadows reach towards the camera, and it comes nearer and higher, so that the shadowed floor
+// in front stays within the light's reach; where the bright patch would lie under the credits
+// (4 to 6 and 14 to 18 s, and 32 to 36 s) it keeps further back or looks less far down, so that
+// the patch narrows.
 FlightPlan CameraFlights::ballsfalls()
 {
     static const Orbit kMiddle[] = {
-        {-42, 2, 5.7, 0.26},  {-52, 4, 6.8, 0.26},  {-64, 6, 8.0, 0.26},  {-78, 6, 8.0, 0.26},  {-92, 6, 8.0, 0.26},
-        {-106, 8, 8.0, 0.26}, {-118, 8, 8.0, 0.26}, {-126, 6, 8.0, 0.26}, {-128, 6, 8.0, 0.26}, {-122, 6, 8.0, 0.26},
-        {-110, 6, 8.0, 0.26}, {-96, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-74, 6, 8.0, 0.26},  {-66, 6, 8.0, 0.26},
-        {-62, 2, 8.0, 0.26},  {-66, -3, 8.0, 0.26}, {-76, -4, 8.0, 0.26}, {-88, -3, 8.0, 0.26}, {-96, 2, 8.0, 0.26},
-        {-94, 6, 8.0, 0.26},  {-84, 6, 8.0, 0.26},  {-70, 6, 7.5, 0.26},  {-60, 7, 7.0, 0.26}};
+        {-42, 4, 6.4, 0.32, 0.1},  {-52, 10, 12, 0.32, 0.14},  {-64, 10, 12, 0.32, 0.14}, {-78, 8, 9.5, 0.32, 0.14},
+        {-92, 12, 9, 0.32, 0.14},  {-106, 14, 8, 0.32, 0.14},  {-118, 9, 11, 0.32, 0.14}, {-126, 8, 12.5, 0.32, 0.1},
+        {-128, 8, 13, 0.32, 0.1},  {-122, 8, 9.5, 0.32, 0.14}, {-110, 14, 8, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-84, 8, 9.5, 0.32, 0.14}, {-74, 8, 9.5, 0.32, 0.14},  {-66, 8, 9.5, 0.32, 0.14}, {-62, 8, 9.5, 0.32, 0.1},
+        {-66, 8, 9.5, 0.32, 0.1},  {-76, 8, 9.5, 0.32, 0.1},   {-88, 8, 9.5, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-94, 8, 9.5, 0.32, 0.14}, {-84, 8, 9.5, 0.32, 0.14},  {-70, 8, 8.6, 0.32, 0.14}, {-60, 8.5, 7.3, 0.32, 0.14}};
     // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
     // centre, past it to the right like the others.
     const Vec3d centre(0.05, -1.25, -0.3);

@@ -14,13 +14,16 @@ public:
     // -z side, 90 looks along -x from the +x side), elevation in degrees above the centre
     // (towards -y), distance in world units. With an offset the key looks past the centre, to
     // the picture's right by offset times the distance, so that the centre shows about that
-    // far (in view units, half the picture's width being 0.5) left of the middle.
+    // far (in view units, half the picture's width being 0.5) left of the middle. With a lift it
+    // looks below the centre by lift times the distance, so that the centre shows about that far
+    // above the middle.
     struct Orbit
     {
         double azimuth;
         double elevation;
         double distance;
         double offset = 0.0;
+        double lift = 0.0;
     };
 
     static FlightPlan sheep();      // "sheep.pth", 19 keys
@@ -33,8 +36,9 @@ public:
     // Position of an orbit key around centre, and the point it looks at.
     static Vec3d orbitPosition(const Vec3d& centre, const Orbit& orbit);
     static Vec3d lookTarget(const Vec3d& centre, const Orbit& orbit);
-    // The point to look at from eye for subject to show offset (view units) left of the middle.
-    static Vec3d lookPast(const Vec3d& eye, const Vec3d& subject, double offset);
+    // The point to look at from eye for subject to show offset (view units) left of the middle
+    // and lift (view units) above it.
+    static Vec3d lookPast(const Vec3d& eye, const Vec3d& subject, double offset, double lift = 0.0);
 
 private:
     // How the last key is turned: looking at the centre like every other key, or, where the

@@ -137,6 +137,12 @@ void FlightPlan::leadLastKeyIntoFirst(const Vec3d& target)
     m_keys[n - 1].orientation = q;
 }
 
+void FlightPlan::turnLastKey(const Orientation& orientation)
+{
+    if (!m_keys.empty())
+        m_keys.back().orientation = orientation;
+}
+
 std::vector<uint8_t> FlightPlan::encodePath() const
 {
     std::vector<uint8_t> out;

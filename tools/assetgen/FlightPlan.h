@@ -39,6 +39,9 @@ public:
     // Needs three keys or more.
     void leadLastKeyIntoFirst(const Vec3d& target);
 
+    // Gives the last key this orientation, as it is (no change of sign). Needs a key.
+    void turnLastKey(const Orientation& orientation);
+
     const std::vector<Key>& keys() const { return m_keys; }
 
     // Unit quaternion (w, x, y, z) whose matrix has the columns right, down and forward,

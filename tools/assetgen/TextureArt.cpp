@@ -364,8 +364,11 @@ Image TextureArt::lightFlare()
             double glow = 0.0;
             if (r < 1.0)
             {
+                // A hot spot that falls below a fifth of its peak within 0.28 of the radius,
+                // in a faint wide halo: the glare washes out little of what lies round the
+                // light, while the halo still spreads its colour over the whole quad.
                 const double fall = 1.0 - r * r;
-                glow = 0.75 * fall * fall * fall + 0.6 * std::exp(-r * r * 40.0) * fall;
+                glow = 0.84 * std::exp(-r * r / 0.032) + 0.16 * fall * fall * fall;
             }
             image.at(x, y) = Vec3d(1.0, 0.93, 0.80) * glow;
         }
