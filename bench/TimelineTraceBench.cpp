@@ -20,8 +20,8 @@
 namespace
 {
 
-// Keeps the sample grid but draws nothing: what is left is the tracing (and, on several
-// workers, recording the quads and handing them over in order).
+// Keeps the sample grid but draws nothing: what is left is the tracing. On several workers the
+// quads go to an empty image (nothing of them is filled) instead of being recorded.
 class TraceOnlyDisplay : public ImageDisplay
 {
 public:
@@ -30,6 +30,10 @@ public:
     {
     }
     void drawTexturedQuad(int32_t, int32_t, int32_t, int32_t, int32_t, const Vector3*) override {}
+    FrameCompositor* compositor() override { return &m_nowhere; }
+
+private:
+    FrameCompositor m_nowhere; // never sized
 };
 
 // Composes the quads on the processor as the composed presenter does (band by band on the

@@ -421,27 +421,33 @@ struct Scene::ParallelFrame
     Display* display;
     FrameCompositor* compositor; // null: quads recorded per band
     Ray eye;
-    int32_t parity; // bands of this parity run in the current pass
+    int32_t bands;
+    int32_t parity; // runs of bands of this parity go in the current pass
 };
 
-void Scene::runBand(void* frame, int32_t worker, int32_t task)
+void Scene::runBands(void* frame, int32_t worker, int32_t task)
 {
     ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
     Scene& scene = *f.scene;
-    const int32_t band = 2 * task + f.parity;
     const TraceWorld world = worker == 0 ? scene.ownWorld() : scene.m_replicas[worker]->world();
-    BandTarget target = scene.bandTarget(&world, *f.display, &scene.m_bandQuads[band], worker, band);
-    if (f.compositor != nullptr)
+    // The run's bands top to bottom, so the row two of them share is still in this core's cache.
+    const int32_t first = (2 * task + f.parity) * kBandsPerTask;
+    const int32_t end = std::min(first + kBandsPerTask, f.bands);
+    for (int32_t band = first; band < end; ++band)
     {
-        target.quads = nullptr;
-        target.compositor = f.compositor;
-        target.rowEnd = std::min(target.y0 + scene.m_initialBlockSize, target.height);
+        BandTarget target = scene.bandTarget(&world, *f.display, &scene.m_bandQuads[band], worker, band);
+        if (f.compositor != nullptr)
+        {
+            target.quads = nullptr;
+            target.compositor = f.compositor;
+            target.rowEnd = std::min(target.y0 + scene.m_initialBlockSize, target.height);
+        }
+        Ray ray = f.eye;
+        if (scene.m_packetTracing)
+            scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
+        else
+            scene.renderBand(target, band, ray);
     }
-    Ray ray = f.eye;
-    if (scene.m_packetTracing)
-        scene.renderBandPackets(target, *scene.m_bandTracers[worker], band, ray);
-    else
-        scene.renderBand(target, band, ray);
 }
 
 int64_t Scene::packetRayCount() const
@@ -489,12 +495,14 @@ void Scene::traceParallel(Display& display, const Ray& eye, FrameCompositor* com
     }
 
     // Neighbouring bands share a row of sample points, so they never run at the same time:
-    // first the even bands, then the odd ones. Each band records its quads, to be drawn band
-    // by band, exactly in the order one thread draws them.
-    ParallelFrame frame{this, &display, compositor, eye, 0};
-    pool.run((bands + 1) / 2, &Scene::runBand, &frame);
+    // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band
+    // records its quads, to be drawn band by band exactly in the order one thread draws them,
+    // or fills them into the compositor clipped to its own rows.
+    const int32_t runs = (bands + kBandsPerTask - 1) / kBandsPerTask;
+    ParallelFrame frame{this, &display, compositor, eye, bands, 0};
+    pool.run((runs + 1) / 2, &Scene::runBands, &frame);
     frame.parity = 1;
-    pool.run(bands / 2, &Scene::runBand, &frame);
+    pool.run(runs / 2, &Scene::runBands, &frame);
 }
 
 void Scene::renderBand(BandTarget& target, int32_t band, Ray& ray)

@@ -182,7 +182,9 @@ private:
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the compositor band by band when one is given.
     void traceParallel(Display& display, const Ray& eye, FrameCompositor* compositor);
-    static void runBand(void* frame, int32_t worker, int32_t task);
+    // Task `task` of a pass: a run of kBandsPerTask neighbouring bands, traced in order.
+    static void runBands(void* frame, int32_t worker, int32_t task);
+    static constexpr int32_t kBandsPerTask = 4;
 
     TracePool* m_tracePool = nullptr;
     Vector3 m_eye{0.0f, 0.0f, 0.0f};                       // camera position of the last frame
