@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench/BlockCorners.h"
 #include "display/FrameCompositor.h"
 
 namespace
@@ -18,15 +19,10 @@ void BM_ComposeFrame(benchmark::State& state)
     FrameCompositor image;
     image.resize(width, height);
     const int32_t columns = width / block + 1, rows = height / block + 1;
-    std::vector<Vector3> colours(static_cast<size_t>(columns) * rows);
-    for (int32_t j = 0; j < rows; ++j)
-        for (int32_t i = 0; i < columns; ++i)
-            colours[static_cast<size_t>(j) * columns + i] =
-                Vector3(static_cast<float>(i) / columns, static_cast<float>(j) / rows,
-                        static_cast<float>((i * 7 + j * 3) % 16) / 16.0f);
+    const BlockCorners corners(columns, rows);
     auto at = [&](int32_t i, int32_t j) -> const Vector3&
     {
-        return colours[static_cast<size_t>(j) * columns + i];
+        return corners.at(i, j);
     };
     for (auto _ : state)
     {

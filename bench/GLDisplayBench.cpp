@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/BlockCorners.h"
 #include "display/View.h"
 #include "demo/CreditsScroller.h"
 #include "demo/DemoAssembly.h"
@@ -47,15 +48,10 @@ void BM_GLDisplayBlockFrame(benchmark::State& state)
     display.setBatching(state.range(0) != 0);
     // Corner colours of every sample point, as a traced frame would have them.
     const int32_t columns = kWidth / kBlock + 1, rows = kHeight / kBlock + 1;
-    std::vector<Vector3> colours(static_cast<size_t>(columns) * rows);
-    for (int32_t j = 0; j < rows; ++j)
-        for (int32_t i = 0; i < columns; ++i)
-            colours[static_cast<size_t>(j) * columns + i] =
-                Vector3(static_cast<float>(i) / columns, static_cast<float>(j) / rows,
-                        static_cast<float>((i * 7 + j * 3) % 16) / 16.0f);
+    const BlockCorners corners(columns, rows);
     auto at = [&](int32_t i, int32_t j)
     {
-        return &colours[static_cast<size_t>(j) * columns + i];
+        return &corners.at(i, j);
     };
 
     for (auto _ : state)
