@@ -66,11 +66,34 @@ const char* FrameStatistics::sectionName(int32_t section)
     return section >= 0 && section < kSectionCount ? kSectionNames[section] : "";
 }
 
-void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail)
+void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail, const FrameStages* stages)
 {
     ++m_count;
+    const int32_t section = sectionOf(t);
     if (m_frames.size() < m_frames.capacity())
-        m_frames.push_back({sectionOf(t), detail, static_cast<float>(milliseconds)});
+        m_frames.push_back({section, detail, static_cast<float>(milliseconds)});
+    if (stages == nullptr)
+        return;
+    for (Breakdown* b : {&m_breakdown[section], &m_breakdown[kSectionCount]})
+    {
+        ++b->frames;
+        b->milliseconds += milliseconds;
+        for (int32_t s = 0; s < FrameStages::kStageCount; ++s)
+            b->stages[s] += stages->milliseconds(static_cast<FrameStages::Stage>(s));
+    }
+}
+
+void FrameStatistics::printBreakdown(std::FILE* out, const char* name, const Breakdown& b)
+{
+    const double n = static_cast<double>(b.frames);
+    double rest = b.milliseconds;
+    std::fprintf(out, "%-18s %7lld", name, static_cast<long long>(b.frames));
+    for (double stage : b.stages)
+    {
+        std::fprintf(out, " %9.2f", stage / n);
+        rest -= stage;
+    }
+    std::fprintf(out, " %9.2f\n", rest / n);
 }
 
 void FrameStatistics::printLine(std::FILE* out, const char* name, std::vector<float>& times,
@@ -128,4 +151,17 @@ void FrameStatistics::print(std::FILE* out) const
     for (const Frame& f : m_frames)
         times.push_back(f.milliseconds);
     printLine(out, "whole run", times, allDetails);
+
+    if (m_breakdown[kSectionCount].frames == 0)
+        return;
+    std::fprintf(out, "\nmean ms per frame by stage\n%-18s %7s", "section", "frames");
+    for (int32_t s = 0; s < FrameStages::kStageCount; ++s)
+        std::fprintf(out, " %9s", FrameStages::name(static_cast<FrameStages::Stage>(s)));
+    std::fprintf(out, " %9s\n", "rest");
+    for (int32_t section = 0; section < kSectionCount; ++section)
+    {
+        if (m_breakdown[section].frames > 0)
+            printBreakdown(out, kSectionNames[section], m_breakdown[section]);
+    }
+    printBreakdown(out, "whole run", m_breakdown[kSectionCount]);
 }

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "display/FrameStages.h"
+
 // Frame times of a run, by timeline section (the intro, each title card and scene, the credits,
-// the final fade): frames, median, 95th percentile and worst frame time, frames per second.
+// the final fade): frames, median, 95th percentile and worst frame time, frames per second;
+// and where the time went: the mean time per frame of each stage (FrameStages) and of the rest.
 // Room for the frames is reserved up front; recording a frame allocates nothing.
 class FrameStatistics
 {
@@ -17,14 +20,16 @@ public:
 
     // A frame shown at timeline time t that took `milliseconds` since the previous one, drawn at
     // the finest block size `detail` (1, 2, 4 or 8 pixels; 0 when not known).
-    void record(int32_t t, double milliseconds, int32_t detail = 0);
+    // With stages, their times count towards the section's breakdown.
+    void record(int32_t t, double milliseconds, int32_t detail = 0, const FrameStages* stages = nullptr);
 
     // The section a timeline time belongs to, and its name ("intro", "title SheepWorld",
     // "SheepWorld", ..., "credits", "final fade").
     static int32_t sectionOf(int32_t t);
     static const char* sectionName(int32_t section);
 
-    // The table: one line per section that had frames, then the whole run.
+    // The table: one line per section that had frames, then the whole run; then, when stage
+    // times were recorded, the breakdown in the same order.
     void print(std::FILE* out) const;
 
     int64_t frameCount() const { return m_count; }
@@ -38,6 +43,16 @@ private:
     };
     void printLine(std::FILE* out, const char* name, std::vector<float>& times, const int32_t detailFrames[4]) const;
 
+    // Sums over the frames recorded with stage times, per section and for the whole run.
+    struct Breakdown
+    {
+        int64_t frames = 0;
+        double milliseconds = 0.0;
+        double stages[FrameStages::kStageCount] = {};
+    };
+    static void printBreakdown(std::FILE* out, const char* name, const Breakdown& b);
+
     std::vector<Frame> m_frames;
     int64_t m_count = 0;
+    Breakdown m_breakdown[kSectionCount + 1]; // the last: the whole run
 };

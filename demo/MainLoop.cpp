@@ -24,6 +24,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
     const uint32_t startTicks = m_platform.ticks();
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
+    m_demo.display().m_stages.reset(); // the first frame's stages start with it
     for (;;)
     {
         bool quit = false;
@@ -53,7 +54,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             const double frameMs = std::chrono::duration<double, std::milli>(now - lastSwap).count();
             if (m_statistics != nullptr)
             {
-                m_statistics->record(t, frameMs, m_demo.detail());
+                m_statistics->record(t, frameMs, m_demo.detail(), &m_demo.display().m_stages);
             }
             if (m_autoDetail != nullptr)
             {
@@ -62,6 +63,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             }
             lastSwap = now;
         }
+        m_demo.display().m_stages.reset();
         if (done)
         {
             return Result::TimelineOver;

@@ -21,7 +21,8 @@ public:
     };
 
     // soundOrNull is null when the demo runs silently; then no music call is made. With
-    // statistics, the time of every frame (from one buffer swap to the next) is recorded there;
+    // statistics, the time of every frame (from one buffer swap to the next) is recorded there,
+    // with the display's stage times for that frame;
     // with autoDetail, that time picks the detail of the frames that follow.
     MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
              FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "display/FrameStages.h"
 #include "display/SampleGrid.h"
 
 class FrameCompositor;
@@ -21,6 +22,7 @@ public:
     int32_t m_bitsPerPixel = 0;
     bool m_fullscreen = false;
     SampleGrid m_sampleGrid; // the points the ray tracer fills every frame
+    FrameStages m_stages;    // where the current frame's time went so far
     int32_t m_layout = 0;    // counts configure calls: a new size needs new fonts
 
     // Band height the grid is first arranged for (the demo's first-level block).

@@ -148,6 +148,7 @@ void GLDisplay::presentComposedFrame()
     {
         return;
     }
+    FrameStages::Timer timer(m_stages, FrameStages::Present);
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_compositor.pixels());
@@ -219,6 +220,7 @@ void GLDisplay::clear(const Vector3& colour)
 void GLDisplay::swapBuffers()
 {
     flush();
+    FrameStages::Timer timer(m_stages, FrameStages::Swap);
     m_window.swap();
 }
 
@@ -235,6 +237,7 @@ void GLDisplay::flush()
     {
         return;
     }
+    FrameStages::Timer timer(m_stages, FrameStages::Present);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, m_batchVertices);

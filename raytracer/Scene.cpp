@@ -277,8 +277,14 @@ void Scene::shadeLight(Vector3& out, const Vector3& surface, const Vector3& norm
 
 void Scene::render(Display& display, int32_t timeMs)
 {
-    if (traceBands(display, timeMs, false))
+    bool traced = false;
     {
+        FrameStages::Timer timer(display.m_stages, FrameStages::Trace);
+        traced = traceBands(display, timeMs, false);
+    }
+    if (traced)
+    {
+        FrameStages::Timer timer(display.m_stages, FrameStages::Present);
         for (const QuadList& band : m_bandQuads)
             band.issue(display);
     }

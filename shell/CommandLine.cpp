@@ -163,7 +163,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "how the traced blocks reach the screen: composed into one image (default) or one OpenGL quad each");
     parser.addFlag("--stats", m_options.statistics,
-                   "print frame times per timeline section (median, 95th percentile, worst, fps) at the end");
+                   "print frame times per timeline section (median, 95th percentile, worst, fps) and where "
+                   "they go (trace, present, swap) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
     parser.addValue(

@@ -72,6 +72,44 @@ TEST(FrameStatistics, MedianPercentileWorstAndRateBySection)
     EXPECT_NE(text.find(credits), std::string::npos) << text;
     EXPECT_NE(text.find("whole run               30"), std::string::npos) << text;
     EXPECT_EQ(text.find("SheepWorld"), std::string::npos) << "sections without frames are left out";
+    EXPECT_EQ(text.find("by stage"), std::string::npos) << "no stage times were recorded";
+}
+
+TEST(FrameStatistics, StageBreakdownShowsMeansPerSectionAndTheRest)
+{
+    FrameStatistics statistics(1000);
+    FrameStages stages;
+    // Candy: two frames of 20 and 30 ms, traced in 12 and 18, presented in 2 and 4, swapped in 1.
+    stages.add(FrameStages::Trace, 12.0);
+    stages.add(FrameStages::Present, 2.0);
+    stages.add(FrameStages::Swap, 1.0);
+    statistics.record(TimelineSchedule::sceneStart(1) + 100, 20.0, 1, &stages);
+    stages.reset();
+    stages.add(FrameStages::Trace, 18.0);
+    stages.add(FrameStages::Present, 4.0);
+    stages.add(FrameStages::Swap, 1.0);
+    statistics.record(TimelineSchedule::sceneStart(1) + 200, 30.0, 1, &stages);
+    // A title frame with only a swap, and one without stage times, which the breakdown leaves out.
+    stages.reset();
+    stages.add(FrameStages::Swap, 3.0);
+    statistics.record(TimelineSchedule::blockStart(2) + 10, 5.0, 1, &stages);
+    statistics.record(TimelineSchedule::blockStart(2) + 20, 500.0, 1);
+    const std::string text = printed(statistics);
+    const size_t table = text.find("mean ms per frame by stage");
+    ASSERT_NE(table, std::string::npos) << text;
+    char line[160];
+    std::snprintf(line, sizeof line, "%-18s %7s %9s %9s %9s %9s", "section", "frames", "trace", "present", "swap",
+                  "rest");
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
+    std::snprintf(line, sizeof line, "%-18s %7d %9.2f %9.2f %9.2f %9.2f", "Candy", 2, 15.0, 3.0, 1.0, 6.0);
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
+    std::snprintf(line, sizeof line, "%-18s %7d %9.2f %9.2f %9.2f %9.2f", "title Music", 1, 0.0, 0.0, 3.0, 2.0);
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
+    std::snprintf(line, sizeof line, "%-18s %7d %9.2f %9.2f %9.2f %9.2f", "whole run", 3, 10.0, 2.0, 5.0 / 3.0,
+                  55.0 / 3.0 - 10.0 - 2.0 - 5.0 / 3.0);
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
+    // The frame table still counts every frame.
+    EXPECT_NE(text.find("title Music              2"), std::string::npos) << text;
 }
 
 } // namespace

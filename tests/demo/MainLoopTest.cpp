@@ -45,6 +45,8 @@ public:
         if (e == None)
         {
             m_now += m_step;
+            if (stages != nullptr)
+                stages->add(FrameStages::Trace, traceMs);
             return false;
         }
         quit = e == Quit;
@@ -53,6 +55,9 @@ public:
     uint32_t ticks() override { return m_now; }
 
     int polls = 0;
+    // When set, every frame adds this much tracing time to the stages, as a scene would.
+    FrameStages* stages = nullptr;
+    double traceMs = 0.0;
 
 private:
     uint32_t m_now;
@@ -225,6 +230,32 @@ TEST_F(MainLoopFixture, StatisticsCountEveryFrameInItsSection)
     EXPECT_NE(text.find("credits                  1"), std::string::npos) << text;
     EXPECT_NE(text.find("final fade               6"), std::string::npos) << text;
     EXPECT_NE(text.find("whole run                7"), std::string::npos) << text;
+}
+
+// Each frame's stage times are recorded with it and then cleared, so every frame shows its own.
+TEST_F(MainLoopFixture, StageTimesAreTakenOncePerFrame)
+{
+    ScriptedPlatform platform(0, 1000);
+    platform.stages = &display.m_stages;
+    platform.traceMs = 4.0;
+    display.m_stages.add(FrameStages::Trace, 1000.0); // from before the run: not a frame's
+    FrameStatistics statistics(100);
+    MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
+    EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
+    std::FILE* f = std::tmpfile();
+    statistics.print(f);
+    std::rewind(f);
+    char buffer[4096] = {};
+    std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const std::string text = buffer;
+    const size_t table = text.find("by stage");
+    ASSERT_NE(table, std::string::npos) << text;
+    char line[80];
+    std::snprintf(line, sizeof line, "%-18s %7d %9.2f %9.2f", "final fade", 6, 4.0, 0.0);
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
+    std::snprintf(line, sizeof line, "%-18s %7d %9.2f %9.2f", "whole run", 7, 4.0, 0.0);
+    EXPECT_NE(text.find(line, table), std::string::npos) << text;
 }
 
 TEST_F(MainLoopFixture, NoFrameIsDrawnWhileEventsWait)
