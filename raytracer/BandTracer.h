@@ -6,6 +6,7 @@
 #include "display/SampleGrid.h"
 #include "geometry/Vector3.h"
 #include "raytracer/PacketKernels.h"
+#include "raytracer/CacheLineAllocator.h"
 #include "raytracer/PacketWorld.h"
 
 class Primitive;
@@ -30,8 +31,9 @@ struct BandTracerLanes
 // One worker's working storage for tracing bands: the rows of its band, the packet copy of its world,
 // the sample points waiting to be traced, the blocks of the level being refined and the lane
 // arrays of one chunk of rays. Kept from frame to frame so that nothing is allocated once
-// the lists have grown to a frame's needs.
-class BandTracer
+// the lists have grown to a frame's needs. The tracer and its lists take whole cache lines,
+// so that no other worker's writes land on the lines this worker writes for every sample.
+class alignas(64) BandTracer
 {
 public:
     static constexpr int32_t kChunk = BandTracerLanes::kChunk;
@@ -49,10 +51,10 @@ public:
     PacketWorld m_packetWorld;
     int64_t m_packetRays = 0;            // camera rays traced in packets so far
     int64_t m_tracedSamples = 0;         // sample points traced so far, in packets or one by one
-    std::vector<SampleGrid::Row> m_rows; // the rows of the band being traced
-    std::vector<Pending> m_pending;
-    std::vector<Block> m_blocks;
-    std::vector<Block> m_nextBlocks;
+    std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> m_rows; // the band being traced
+    std::vector<Pending, CacheLineAllocator<Pending>> m_pending;
+    std::vector<Block, CacheLineAllocator<Block>> m_blocks;
+    std::vector<Block, CacheLineAllocator<Block>> m_nextBlocks;
 
     using Lanes = BandTracerLanes;
     Lanes m_camera;

@@ -7,15 +7,17 @@
 #include "geometry/Light.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "raytracer/CacheLineAllocator.h"
 #include "raytracer/TraceWorld.h"
 
 class Scene;
 
 // One worker's own copy of a scene's primitives and lights: everything a ray writes (the
 // primitives' per-hit fields, the lights' shadow caches) lands here instead of in the scene.
-// Textures stay shared; they are only read. Only exact spheres, planes, cylinders and lights
-// can be copied; a scene holding anything else is traced on one thread.
-class WorldReplica
+// Textures stay shared; they are only read. The copies take whole cache lines of their own.
+// Only exact spheres, planes, cylinders and lights can be copied; a scene holding anything else
+// is traced on one thread.
+class alignas(64) WorldReplica
 {
 public:
     // True when the scene's lists hold only kinds a replica can copy.
@@ -34,10 +36,10 @@ private:
     void rebuild(const Scene& scene);
 
     std::vector<const void*> m_sources; // the scene's lists, in order, when last built
-    std::vector<Sphere> m_sphereCopies;
-    std::vector<Plane> m_planeCopies;
-    std::vector<Cylinder> m_cylinderCopies;
-    std::vector<Light> m_lightCopies;
+    std::vector<Sphere, CacheLineAllocator<Sphere>> m_sphereCopies;
+    std::vector<Plane, CacheLineAllocator<Plane>> m_planeCopies;
+    std::vector<Cylinder, CacheLineAllocator<Cylinder>> m_cylinderCopies;
+    std::vector<Light, CacheLineAllocator<Light>> m_lightCopies;
     std::vector<Primitive*> m_spheres;
     std::vector<Primitive*> m_planes;
     std::vector<Primitive*> m_cylinders;
