@@ -49,12 +49,12 @@ std::unique_ptr<Scene> makeScene(const std::string& name)
 // SheepWorld's first key lies 12 units out, and the flight may not come in faster than
 // 5 units/s: the globe fills the lower picture from 5 s on. Pills comes in from 11 units out, no
 // faster than 4 units/s in the first segment. Balance is seen past its first 31 s, under the
-// credits: it is held to the same limits up to 50 s, its path's last key, before the loop turns
-// back to the first key, which looks up over the rig from close by.
+// credits and through the final fade: it is held to the same limits up to 106 s, across the
+// loop's joint at 52 and 104 s, where the camera passes close by the rig.
 const Framing kFramings[] = {
     {"sheep", 31000, {}, 1000, 0.10, 5000},  {"candy", 31000, {}, 1000, 0.10, 1000},
     {"music", 31000, {0}, 1000, 0.10, 1000}, {"tictac", 31000, {}, 1000, 0.10, 1000},
-    {"pills", 31000, {0}, 2000, 0.10, 1000}, {"balance", 50000, {}, 1000, 0.10, 1000},
+    {"pills", 31000, {0}, 2000, 0.10, 1000}, {"balance", 106000, {}, 1000, 0.10, 1000},
 };
 
 class SceneFraming : public ::testing::TestWithParam<Framing>

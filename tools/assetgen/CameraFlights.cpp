@@ -171,12 +171,15 @@ FlightPlan CameraFlights::ballsfalls()
         {-84, 8, 9.5, 0.32, 0.14}, {-74, 8, 9.5, 0.32, 0.14},  {-66, 8, 9.5, 0.32, 0.14}, {-62, 8, 9.5, 0.32, 0.1},
         {-66, 8, 9.5, 0.32, 0.1},  {-76, 8, 9.5, 0.32, 0.1},   {-88, 8, 9.5, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
         {-94, 8, 9.5, 0.32, 0.14}, {-84, 8, 9.5, 0.32, 0.14},  {-70, 8, 8.6, 0.32, 0.14}, {-60, 8.5, 7.3, 0.32, 0.14}};
-    // The first and last keys, prescribed nearer and higher than the rest, look above the rig's
-    // centre, past it to the right like the others.
+    // The first and last keys are prescribed nearer than the rest, key 0 as low as the rig's
+    // centre: looking level from there, the black sky would fill the upper half of the picture
+    // and the bright patch round the rig the lower middle, under the credits. They look down
+    // past the rig like the others; key 0, only 4.5 units away, further to the right, so that
+    // the rig stands at the left edge with the dimmer floor beside it under the credits, and
+    // only as far down as keeps the ball, which rides nearest the camera then, in the picture.
     const Vec3d centre(0.05, -1.25, -0.3);
-    const Vec3d above(0.05, -1.55, -0.3);
     const Vec3d first(-2.475, -1.25, -4.06);
     const Vec3d last(-5.003, -2.07, -4.244);
-    return build(centre, first, lookPast(first, above, 0.26), kMiddle, countOf(kMiddle), last, LastKey::LooksAtCentre,
-                 lookPast(last, above, 0.26));
+    return build(centre, first, lookPast(first, centre, 0.40, 0.12), kMiddle, countOf(kMiddle), last,
+                 LastKey::LooksAtCentre, lookPast(last, centre, 0.32, 0.2));
 }
