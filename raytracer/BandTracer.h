@@ -49,8 +49,8 @@ public:
     };
 
     PacketWorld m_packetWorld;
-    int64_t m_packetRays = 0;            // camera rays traced in packets so far
-    int64_t m_tracedSamples = 0;         // sample points traced so far, in packets or one by one
+    int64_t m_packetRays = 0;    // camera rays traced in packets so far
+    int64_t m_tracedSamples = 0; // sample points traced so far, in packets or one by one
     std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> m_rows; // the band being traced
     std::vector<Pending, CacheLineAllocator<Pending>> m_pending;
     std::vector<Block, CacheLineAllocator<Block>> m_blocks;

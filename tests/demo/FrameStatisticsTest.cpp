@@ -5,6 +5,7 @@
 
 #include "demo/FrameStatistics.h"
 #include "demo/TimelineSchedule.h"
+#include "tests/support/PrintedStatistics.h"
 
 namespace
 {
@@ -37,20 +38,6 @@ TEST(FrameStatistics, TimesFallIntoTheirSections)
         EXPECT_STREQ(FrameStatistics::sectionName(FrameStatistics::sectionOf(c.t)), c.section) << c.t;
 }
 
-std::string printed(const FrameStatistics& statistics)
-{
-    std::FILE* f = std::tmpfile();
-    statistics.print(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
-}
-
 TEST(FrameStatistics, MedianPercentileWorstAndRateBySection)
 {
     FrameStatistics statistics(1000);
@@ -60,7 +47,7 @@ TEST(FrameStatistics, MedianPercentileWorstAndRateBySection)
     for (int i = 0; i < 10; ++i)
         statistics.record(240000 + i, i == 9 ? 100.0 : 10.0, 2);
     EXPECT_EQ(statistics.frameCount(), 30);
-    const std::string text = printed(statistics);
+    const std::string text = printedStatistics(statistics);
     // intro: median 10 (nearest rank), p95 19, worst 20, 20 frames over 210 ms.
     char intro[160];
     std::snprintf(intro, sizeof intro, "%-18s %7d %9.2f %9.2f %9.2f %8.1f   1x1 100%%", "intro", 20, 10.0, 19.0, 20.0,
@@ -94,7 +81,7 @@ TEST(FrameStatistics, StageBreakdownShowsMeansPerSectionAndTheRest)
     stages.add(FrameStages::Swap, 3.0);
     statistics.record(TimelineSchedule::blockStart(2) + 10, 5.0, 1, &stages);
     statistics.record(TimelineSchedule::blockStart(2) + 20, 500.0, 1);
-    const std::string text = printed(statistics);
+    const std::string text = printedStatistics(statistics);
     const size_t table = text.find("mean ms per frame by stage");
     ASSERT_NE(table, std::string::npos) << text;
     char line[160];

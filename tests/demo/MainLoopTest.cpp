@@ -13,6 +13,7 @@
 #include "demo/LoopPlatform.h"
 #include "demo/MainLoop.h"
 #include "music/SoundLibrary.h"
+#include "tests/support/PrintedStatistics.h"
 #include "tests/support/TimelineDoubles.h"
 
 namespace
@@ -220,13 +221,7 @@ TEST_F(MainLoopFixture, StatisticsCountEveryFrameInItsSection)
     MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
     EXPECT_EQ(statistics.frameCount(), 7); // 306000 .. 312000
-    std::FILE* f = std::tmpfile();
-    statistics.print(f);
-    std::rewind(f);
-    char buffer[4096] = {};
-    std::fread(buffer, 1, sizeof buffer - 1, f);
-    std::fclose(f);
-    const std::string text = buffer;
+    const std::string text = printedStatistics(statistics);
     EXPECT_NE(text.find("credits                  1"), std::string::npos) << text;
     EXPECT_NE(text.find("final fade               6"), std::string::npos) << text;
     EXPECT_NE(text.find("whole run                7"), std::string::npos) << text;
@@ -242,13 +237,7 @@ TEST_F(MainLoopFixture, StageTimesAreTakenOncePerFrame)
     FrameStatistics statistics(100);
     MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
-    std::FILE* f = std::tmpfile();
-    statistics.print(f);
-    std::rewind(f);
-    char buffer[4096] = {};
-    std::fread(buffer, 1, sizeof buffer - 1, f);
-    std::fclose(f);
-    const std::string text = buffer;
+    const std::string text = printedStatistics(statistics);
     const size_t table = text.find("by stage");
     ASSERT_NE(table, std::string::npos) << text;
     char line[80];
