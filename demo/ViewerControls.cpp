@@ -30,6 +30,7 @@ void ViewerControls::press(ViewerKey key, TimelineClock& clock, uint32_t ticks)
             clock.resume(ticks);
         if (m_sound != nullptr)
             m_sound->setSongPaused(m_song, m_paused);
+        m_overlay.restartRate(); // the rate counts frames played, not the pause
         break;
     case ViewerKey::Left:
         seek(std::max(t - kSeekStepMs, 0), clock, ticks);

@@ -38,9 +38,10 @@ void ViewerOverlay::formatStatus(char* text, size_t size, int32_t timeMs, bool p
                                  int32_t detail)
 {
     const int32_t ms = std::max(timeMs, 0);
-    std::snprintf(text, size, "%d.%03d s  %s  %.1f fps  detail %d%s", ms / 1000, ms % 1000,
-                  TimelineSections::name(TimelineSections::sectionOf(timeMs)), framesPerSecond, detail,
-                  paused ? "  paused" : "");
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f fps", framesPerSecond);
+    std::snprintf(text, size, "%d.%03d s  %s  %s  detail %d", ms / 1000, ms % 1000,
+                  TimelineSections::name(TimelineSections::sectionOf(timeMs)), paused ? "paused" : rate, detail);
 }
 
 void ViewerOverlay::countFrame(std::chrono::steady_clock::time_point now)

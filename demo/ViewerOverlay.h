@@ -26,7 +26,7 @@ public:
 
     // The font's pixel height for a picture height.
     static int32_t fontSize(int32_t displayHeight);
-    // "123.456 s  SheepWorld  59.8 fps  detail 1" (and "  paused" when paused), into text.
+    // "123.456 s  SheepWorld  59.8 fps  detail 1" ("paused" in place of the rate), into text.
     static void formatStatus(char* text, size_t size, int32_t timeMs, bool paused, double framesPerSecond,
                              int32_t detail);
 

@@ -45,7 +45,7 @@ struct Frame
 };
 
 // The frames of a call list (clear .. swap), each with the time, section and pause its status
-// line shows ("12.345 s  SheepWorld  0.0 fps  detail 1  paused").
+// line shows ("12.345 s  SheepWorld  0.0 fps  detail 1", "12.345 s  SheepWorld  paused  detail 1").
 std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls)
 {
     std::vector<Frame> frames;
@@ -58,13 +58,13 @@ std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls
         Frame& f = frames.back();
         f.calls.push_back(c);
         int seconds = 0, ms = 0;
-        if (c.op == Op::Text && c.text.find(" fps  detail ") != std::string::npos &&
+        if (c.op == Op::Text && c.text.find("  detail ") != std::string::npos &&
             std::sscanf(c.text.c_str(), "%d.%d s  ", &seconds, &ms) == 2)
         {
             f.t = seconds * 1000 + ms;
             const size_t from = c.text.find("  ") + 2;
             f.section = c.text.substr(from, c.text.find("  ", from) - from);
-            f.paused = c.text.size() > 8 && c.text.compare(c.text.size() - 8, 8, "  paused") == 0;
+            f.paused = c.text.find("  paused  ") != std::string::npos;
         }
     }
     return frames;
