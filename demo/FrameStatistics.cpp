@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
-#include "demo/TimelineSchedule.h"
+#include "demo/TimelineSections.h"
 
 namespace
 {
-
-using S = TimelineSchedule;
-
-const char* const kSectionNames[FrameStatistics::kSectionCount] = {
-    "intro",   "title SheepWorld", "SheepWorld", "title Candy", "Candy", "title Music",
-    "Music",   "title Tick-tock",  "Tick-tock",  "title Pills", "Pills", "title Balance",
-    "Balance", "credits",          "final fade",
-};
 
 // Value at fraction q (0..1) of sorted times, nearest rank.
 float percentile(const std::vector<float>& sorted, double q)
@@ -49,27 +41,10 @@ FrameStatistics::FrameStatistics(size_t frames)
     m_frames.reserve(frames);
 }
 
-int32_t FrameStatistics::sectionOf(int32_t t)
-{
-    if (t < S::kFirstBlockStart)
-        return 0;
-    if (t >= S::kFinalFadeStart)
-        return kSectionCount - 1;
-    if (t >= S::kCreditsStart)
-        return kSectionCount - 2;
-    const int32_t k = std::min((t - S::kFirstBlockStart) / S::kBlockLength, S::kSceneCount - 1);
-    return 1 + 2 * k + (t - S::blockStart(k) >= S::kTitleLength ? 1 : 0);
-}
-
-const char* FrameStatistics::sectionName(int32_t section)
-{
-    return section >= 0 && section < kSectionCount ? kSectionNames[section] : "";
-}
-
 void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail, const FrameStages* stages)
 {
     ++m_count;
-    const int32_t section = sectionOf(t);
+    const int32_t section = TimelineSections::sectionOf(t);
     if (m_frames.size() < m_frames.capacity())
         m_frames.push_back({section, detail, static_cast<float>(milliseconds)});
     if (stages == nullptr)
@@ -145,7 +120,7 @@ void FrameStatistics::print(std::FILE* out) const
             }
         }
         if (!times.empty())
-            printLine(out, kSectionNames[section], times, details);
+            printLine(out, TimelineSections::name(section), times, details);
     }
     times.clear();
     for (const Frame& f : m_frames)
@@ -161,7 +136,7 @@ void FrameStatistics::print(std::FILE* out) const
     for (int32_t section = 0; section < kSectionCount; ++section)
     {
         if (m_breakdown[section].frames > 0)
-            printBreakdown(out, kSectionNames[section], m_breakdown[section]);
+            printBreakdown(out, TimelineSections::name(section), m_breakdown[section]);
     }
     printBreakdown(out, "whole run", m_breakdown[kSectionCount]);
 }

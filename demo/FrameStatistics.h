@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo/TimelineSections.h"
 #include "display/FrameStages.h"
 
 // Frame times of a run, by timeline section (the intro, each title card and scene, the credits,
@@ -13,7 +14,7 @@
 class FrameStatistics
 {
 public:
-    static constexpr int32_t kSectionCount = 2 * 6 + 3;
+    static constexpr int32_t kSectionCount = TimelineSections::kCount;
 
     // Reserves room for `frames` frames (later ones are counted in the totals only).
     explicit FrameStatistics(size_t frames = 400000);
@@ -22,11 +23,6 @@ public:
     // the finest block size `detail` (1, 2, 4 or 8 pixels; 0 when not known).
     // With stages, their times count towards the section's breakdown.
     void record(int32_t t, double milliseconds, int32_t detail = 0, const FrameStages* stages = nullptr);
-
-    // The section a timeline time belongs to, and its name ("intro", "title SheepWorld",
-    // "SheepWorld", ..., "credits", "final fade").
-    static int32_t sectionOf(int32_t t);
-    static const char* sectionName(int32_t section);
 
     // The table: one line per section that had frames, then the whole run; then, when stage
     // times were recorded, the breakdown in the same order.

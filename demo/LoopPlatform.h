@@ -2,8 +2,23 @@
 
 #include <cstdint>
 
+// The keys a viewer presses while the demo plays (besides Escape, which quits).
+enum class ViewerKey
+{
+    None,
+    Space,
+    Left,
+    Right,
+    PageUp,
+    PageDown,
+    Home,
+    Tab,
+    F1,
+    F12
+};
+
 // What the main loop needs from the platform: the event queue and a millisecond tick clock.
-// The demo uses SdlLoopPlatform; tests drive the loop with scripted events and a fake clock.
+// The demo uses SdlWindow; tests drive the loop with scripted events and a fake clock.
 class LoopPlatform
 {
 public:
@@ -13,4 +28,9 @@ public:
     virtual bool pollEvent(bool& quit) = 0;
     // Milliseconds since some fixed moment; wraps around after 2^32 ms.
     virtual uint32_t ticks() = 0;
+    // The viewer key pressed by the event the last pollEvent took; None for any other event.
+    virtual ViewerKey lastKey() const { return ViewerKey::None; }
+    // Sleeps until an event is waiting or timeoutMs have passed, leaving the event in the queue
+    // (a paused loop rests here instead of drawing). Returns at once where nothing can wait.
+    virtual void waitForEvent(int32_t timeoutMs) { (void)timeoutMs; }
 };

@@ -6,14 +6,16 @@
 #include "demo/DemoAssembly.h"
 #include "demo/FrameStatistics.h"
 #include "demo/LoopPlatform.h"
+#include "demo/TimelineClock.h"
 #include "demo/TimelineSchedule.h"
+#include "demo/ViewerControls.h"
 #include "display/Display.h"
 #include "music/SoundLibrary.h"
 
 MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
-                   FrameStatistics* statistics, AutoDetail* autoDetail)
+                   FrameStatistics* statistics, AutoDetail* autoDetail, ViewerControls* viewer)
     : m_demo(demo), m_sound(soundOrNull), m_song(song), m_platform(platform), m_statistics(statistics),
-      m_autoDetail(autoDetail)
+      m_autoDetail(autoDetail), m_viewer(viewer)
 {
 }
 
@@ -21,7 +23,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
 {
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
-    const uint32_t startTicks = m_platform.ticks();
+    TimelineClock clock(m_platform.ticks(), startMs);
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
     m_demo.display().m_stages.reset(); // the first frame's stages start with it
@@ -34,12 +36,25 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             {
                 return Result::Quit;
             }
+            if (m_viewer != nullptr && m_platform.lastKey() != ViewerKey::None)
+            {
+                m_viewer->press(m_platform.lastKey(), clock, m_platform.ticks());
+            }
             continue; // no frame while events are waiting
         }
+        if (m_viewer != nullptr && m_viewer->resting())
+        {
+            m_platform.waitForEvent(ViewerControls::kRestMs);
+            lastSwap = Clock::now(); // a pause is no frame time
+            continue;
+        }
 
-        // Elapsed ticks as a signed 32-bit number, so the wrap of the tick counter is harmless.
-        const int32_t t = static_cast<int32_t>(m_platform.ticks() - startTicks) + startMs;
+        const int32_t t = clock.time(m_platform.ticks());
         m_demo.drawFrame(t);
+        if (m_viewer != nullptr)
+        {
+            m_viewer->finishFrame(m_demo.display(), t, m_demo.detail());
+        }
         const int32_t volume = TimelineSchedule::musicVolume(t);
         if (volume >= 0 && m_sound != nullptr)
         {
@@ -64,7 +79,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             lastSwap = now;
         }
         m_demo.display().m_stages.reset();
-        if (done)
+        if (done && !(m_viewer != nullptr && m_viewer->restartAtEnd(clock, m_platform.ticks())))
         {
             return Result::TimelineOver;
         }

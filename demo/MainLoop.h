@@ -7,6 +7,7 @@ class DemoAssembly;
 class FrameStatistics;
 class LoopPlatform;
 class SoundLibrary;
+class ViewerControls;
 struct MusicModule;
 
 // The demo's one loop: handles events and, whenever none is waiting, draws the frame of the
@@ -23,9 +24,12 @@ public:
     // soundOrNull is null when the demo runs silently; then no music call is made. With
     // statistics, the time of every frame (from one buffer swap to the next) is recorded there,
     // with the display's stage times for that frame;
-    // with autoDetail, that time picks the detail of the frames that follow.
+    // with autoDetail, that time picks the detail of the frames that follow; with viewer, the
+    // platform's viewer keys pause, seek, take screenshots and show the overlay, and the
+    // timeline may start again after its end.
     MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
-             FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr);
+             FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr,
+             ViewerControls* viewer = nullptr);
 
     // Runs until the quit event or the end of the timeline. The timeline starts at startMs
     // (0 for the whole demo; later to skip ahead).
@@ -41,5 +45,6 @@ private:
     LoopPlatform& m_platform;
     FrameStatistics* m_statistics;
     AutoDetail* m_autoDetail;
+    ViewerControls* m_viewer;
     int32_t m_framesDrawn = 0;
 };

@@ -67,6 +67,13 @@ public:
     // own rows, instead of drawing the quads one by one. Null (the default) when quads must
     // go through drawGradientQuad.
     virtual FrameCompositor* compositor() { return nullptr; }
+    // Copies the picture drawn so far in this frame into rgb (width x height x 3 bytes, top row
+    // first). False (the default) when the display cannot read its picture back.
+    virtual bool readFrame(uint8_t* rgb)
+    {
+        (void)rgb;
+        return false;
+    }
 
     // --- sample grid ---
     void getRayDirection(int32_t x, int32_t y, Vector3& out) const { m_sampleGrid.direction(x, y, out); }

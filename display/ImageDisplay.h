@@ -41,6 +41,11 @@ public:
     Vector3 pixel(int32_t x, int32_t y) const;
     // The image as 8-bit RGB (width x height x 3 bytes, top row first), each channel rounded.
     void readRgb(uint8_t* rgb) const;
+    bool readFrame(uint8_t* rgb) override
+    {
+        readRgb(rgb);
+        return true;
+    }
     const char* error() const { return m_error; }
 
     // Quads drawn since configure or the last resetCounters (every kind of quad operation).

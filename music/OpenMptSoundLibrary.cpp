@@ -14,6 +14,11 @@ struct MusicModule
     float appliedGain = 1.0f;                        // gain reached at the end of the last block
     double startSeconds = 0.0;                       // where the next playSong starts
     bool playing = false;
+    bool paused = false; // held by setSongPaused: not mixed, not advanced
+    // The position: where the song was put in its own time, plus the time of what it has
+    // played since (libopenmpt's own clock moves in whole rows).
+    double placedSeconds = 0.0;
+    double playedSeconds = 0.0;
 };
 
 namespace
@@ -395,7 +400,8 @@ bool OpenMptSoundLibrary::playSong(MusicModule* song)
         return fail(kErrorInvalidParam);
     }
     lockDevice();
-    openmpt_module_set_position_seconds(song->module, song->startSeconds);
+    song->placedSeconds = openmpt_module_set_position_seconds(song->module, song->startSeconds);
+    song->playedSeconds = 0.0;
     song->startSeconds = 0.0;
     song->appliedGain = static_cast<float>(song->volume) / kNormalVolume;
     song->playing = true;
@@ -439,12 +445,78 @@ bool OpenMptSoundLibrary::setSongPosition(MusicModule* song, int positionMs)
     lockDevice();
     if (song->playing)
     {
-        openmpt_module_set_position_seconds(song->module, positionMs / 1000.0);
+        song->placedSeconds = openmpt_module_set_position_seconds(song->module, positionMs / 1000.0);
+        song->playedSeconds = 0.0;
     }
     else
     {
         song->startSeconds = positionMs / 1000.0;
     }
+    unlockDevice();
+    return succeed();
+}
+
+bool OpenMptSoundLibrary::seekSong(MusicModule* song, int positionMs)
+{
+    if (!m_initialised)
+    {
+        return fail(kErrorUninitialised);
+    }
+    if (slotOf(song) < 0 || positionMs < 0)
+    {
+        return fail(kErrorInvalidParam);
+    }
+    lockDevice();
+    // libopenmpt's seek by time leaves the module at the start of the row after the time; the
+    // row that holds it starts a row earlier, and the part of it before the time is rendered
+    // and dropped.
+    const double target = positionMs / 1000.0;
+    openmpt_module_set_position_seconds(song->module, target);
+    int32_t order = openmpt_module_get_current_order(song->module);
+    int32_t row = openmpt_module_get_current_row(song->module);
+    double reached = openmpt_module_set_position_order_row(song->module, order, row);
+    if (reached > target && (row > 0 || order > 0))
+    {
+        if (row > 0)
+        {
+            --row;
+        }
+        else
+        {
+            --order;
+            const int32_t pattern = openmpt_module_get_order_pattern(song->module, order);
+            row = openmpt_module_get_pattern_num_rows(song->module, pattern) - 1;
+        }
+        reached = openmpt_module_set_position_order_row(song->module, order, row);
+    }
+    int64_t skip = std::llround((target - reached) * m_mixRate);
+    while (skip > 0)
+    {
+        const size_t count = static_cast<size_t>(std::min<int64_t>(skip, m_blockFrames));
+        const size_t rendered =
+            openmpt_module_read_interleaved_float_stereo(song->module, m_mixRate, count, m_songBuffer.data());
+        if (rendered == 0)
+        {
+            break; // past the song's end
+        }
+        skip -= static_cast<int64_t>(rendered);
+    }
+    song->placedSeconds = target;
+    song->playedSeconds = 0.0;
+    song->startSeconds = 0.0;
+    song->playing = true;
+    unlockDevice();
+    return succeed();
+}
+
+bool OpenMptSoundLibrary::setSongPaused(MusicModule* song, bool paused)
+{
+    if (slotOf(song) < 0)
+    {
+        return fail(kErrorInvalidParam);
+    }
+    lockDevice();
+    song->paused = paused;
     unlockDevice();
     return succeed();
 }
@@ -455,8 +527,10 @@ int OpenMptSoundLibrary::renderSong(MusicModule* song, int rate, float* out, int
     {
         return 0;
     }
-    return static_cast<int>(
-        openmpt_module_read_interleaved_float_stereo(song->module, rate, static_cast<size_t>(frames), out));
+    const size_t rendered =
+        openmpt_module_read_interleaved_float_stereo(song->module, rate, static_cast<size_t>(frames), out);
+    song->playedSeconds += static_cast<double>(rendered) / rate;
+    return static_cast<int>(rendered);
 }
 
 bool OpenMptSoundLibrary::isPlaying(MusicModule* song)
@@ -478,7 +552,7 @@ double OpenMptSoundLibrary::songPosition(MusicModule* song)
         return 0.0;
     }
     lockDevice();
-    const double position = openmpt_module_get_position_seconds(song->module);
+    const double position = song->placedSeconds + song->playedSeconds;
     unlockDevice();
     return position;
 }
@@ -518,12 +592,13 @@ void OpenMptSoundLibrary::mixUnlocked(int16_t* out, int frames)
         std::fill(m_mixBuffer.begin(), m_mixBuffer.begin() + 2 * count, 0.0f);
         for (MusicModule* song : m_songs)
         {
-            if (!song || !song->playing)
+            if (!song || !song->playing || song->paused)
             {
                 continue;
             }
             const size_t rendered =
                 openmpt_module_read_interleaved_float_stereo(song->module, m_mixRate, count, m_songBuffer.data());
+            song->playedSeconds += static_cast<double>(rendered) / m_mixRate;
             if (rendered < static_cast<size_t>(count))
             {
                 song->playing = false; // the song has ended

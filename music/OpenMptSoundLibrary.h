@@ -67,6 +67,10 @@ public:
     // Moves the song to a playing position in milliseconds (false for a bad handle or a
     // negative position). A song that is not playing starts there at the next playSong.
     bool setSongPosition(MusicModule* song, int positionMs) override;
+    // Lands on the very sample of the time, as the song playing from its start reaches it.
+    bool seekSong(MusicModule* song, int positionMs) override;
+    // A paused song adds nothing to the mix and its position stays where it is.
+    bool setSongPaused(MusicModule* song, bool paused) override;
 
     // Mixes the next `frames` stereo frames of every playing song into `out` (interleaved
     // 16-bit). This is what the audio device plays; with output type 0 nothing plays by itself
@@ -80,7 +84,8 @@ public:
 
     // Whether the song is playing (false once it has played to its end, or for a bad handle).
     bool isPlaying(MusicModule* song);
-    // Playing position of the song in seconds (0 for a bad handle).
+    // Playing position of the song in seconds of its own time, to the sample: where it was put
+    // plus what it has played since (0 for a bad handle).
     double songPosition(MusicModule* song);
     // Length of the song in seconds (0 for a bad handle).
     double songDuration(MusicModule* song);

@@ -51,6 +51,23 @@ public:
         (void)positionMs;
         return false;
     }
+    // Moves a song, playing or played to its end, to a time in milliseconds and plays it on
+    // from there (a paused song stays paused): a seek while the demo plays. By default it is
+    // stopped, moved and played again.
+    virtual bool seekSong(MusicModule* song, int positionMs)
+    {
+        stopSong(song);
+        setSongPosition(song, positionMs);
+        return playSong(song);
+    }
+    // Holds a song where it is (paused) or lets it play on from there; a song stopped and played
+    // again keeps its pause. A system that cannot pause returns false and plays on.
+    virtual bool setSongPaused(MusicModule* song, bool paused)
+    {
+        (void)song;
+        (void)paused;
+        return false;
+    }
 
     // The fixed user-facing text for an error code; "Unknown error" for codes outside the table.
     static const char* errorText(int code);

@@ -83,6 +83,7 @@ public:
     // Copies the back buffer into rgb (width x height x 3 bytes, top row first); false without
     // a window.
     bool readPixels(uint8_t* rgb);
+    bool readFrame(uint8_t* rgb) override { return readPixels(rgb); }
 
 private:
     struct FontEntry

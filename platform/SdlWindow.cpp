@@ -296,10 +296,12 @@ bool SdlWindow::handleEvent(const SDL_Event& event)
 bool SdlWindow::pollEvent(bool& quit)
 {
     SDL_Event event;
+    m_lastKey = ViewerKey::None;
     if (SDL_PollEvent(&event) == 0)
     {
         return false;
     }
+    m_lastKey = viewerKeyOf(event);
     if (event.type == SDL_QUIT)
     {
         quit = true;
@@ -316,4 +318,51 @@ bool SdlWindow::pollEvent(bool& quit)
 uint32_t SdlWindow::ticks()
 {
     return SDL_GetTicks();
+}
+
+void SdlWindow::waitForEvent(int32_t timeoutMs)
+{
+    SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+ViewerKey SdlWindow::viewerKeyOf(const SDL_Event& event)
+{
+    if (event.type != SDL_KEYDOWN)
+    {
+        return ViewerKey::None;
+    }
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool repeat = event.key.repeat != 0;
+    switch (key)
+    {
+    case SDLK_LEFT:
+        return ViewerKey::Left;
+    case SDLK_RIGHT:
+        return ViewerKey::Right;
+    default:
+        break;
+    }
+    if (repeat)
+    {
+        return ViewerKey::None;
+    }
+    switch (key)
+    {
+    case SDLK_SPACE:
+        return ViewerKey::Space;
+    case SDLK_PAGEUP:
+        return ViewerKey::PageUp;
+    case SDLK_PAGEDOWN:
+        return ViewerKey::PageDown;
+    case SDLK_HOME:
+        return ViewerKey::Home;
+    case SDLK_TAB:
+        return ViewerKey::Tab;
+    case SDLK_F1:
+        return ViewerKey::F1;
+    case SDLK_F12:
+        return ViewerKey::F12;
+    default:
+        return ViewerKey::None;
+    }
 }

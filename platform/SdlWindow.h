@@ -52,6 +52,14 @@ public:
 
     bool pollEvent(bool& quit) override;
     uint32_t ticks() override;
+    // Space, the arrows Left and Right, Page Up, Page Down, Home, Tab, F1 and F12; a held key
+    // repeats only Left and Right.
+    ViewerKey lastKey() const override { return m_lastKey; }
+    void waitForEvent(int32_t timeoutMs) override;
+
+    // The viewer key of a key press; None for any other event and for repeats of keys other
+    // than Left and Right.
+    static ViewerKey viewerKeyOf(const SDL_Event& event);
 
     // The window's event handling: Escape and the window's close button post the quit event
     // and return true; Alt-Enter switches between full screen and a window; a new size is
@@ -73,6 +81,7 @@ private:
     bool m_videoStarted = false;
     bool m_resized = false;
     bool m_vsync = true;
+    ViewerKey m_lastKey = ViewerKey::None;
     Fullscreen m_fullscreenKind = Fullscreen::Desktop;
     int32_t m_windowedWidth = 0;
     int32_t m_windowedHeight = 0;

@@ -29,6 +29,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     OptionParser parser("quorvinal",
                         "Plays the Quorvinal demo. The setup dialog asks for the screen, music and ray tracer\n"
                         "settings; the options below preset its choices.\n"
+                        "Keys while it plays: Space pauses and plays on; Left and Right go back and on 5 s;\n"
+                        "Page Up and Page Down go to the previous and the next section; Home to the start;\n"
+                        "F12 saves the frame as a PNG in the pictures folder; Tab shows the time, section,\n"
+                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen.\n"
                         "Escape or closing the window ends the demo. Exit status: 0 when the demo ran,\n"
                         "1 when it stopped before starting (dialog cancelled, no display, a start-up error),\n"
                         "2 for a bad option.");
@@ -187,6 +191,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "refresh allows");
     parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
+    parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     parser.addValue(
         "--start", "SECONDS",
         [this](const std::string& v) -> std::string

@@ -10,6 +10,7 @@
 #include "demo/AutoDetail.h"
 #include "demo/FrameStatistics.h"
 #include "demo/MainLoop.h"
+#include "demo/ViewerControls.h"
 #include "display/Display.h"
 #include "display/MessageBox.h"
 #include "geometry/Vector3.h"
@@ -140,8 +141,9 @@ int DemoApplication::run(const Options& options)
     std::unique_ptr<AutoDetail> autoDetail;
     if (options.autoDetail)
         autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail());
-    MainLoop loop(demo, m_settings.soundEnabled ? &m_sound : nullptr, song, m_platform, statistics.get(),
-                  autoDetail.get());
+    SoundLibrary* music = m_settings.soundEnabled ? &m_sound : nullptr;
+    ViewerControls viewer(music, song, options.loop);
+    MainLoop loop(demo, music, song, m_platform, statistics.get(), autoDetail.get(), &viewer);
     loop.run(options.startMs);
 
     if (m_settings.soundEnabled)

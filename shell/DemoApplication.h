@@ -43,6 +43,7 @@ public:
         bool vsync = true;                // frames wait for the screen's refresh
         bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
         bool composedFrames = true;       // traced blocks composed on the processor, shown as one texture
+        bool loop = false;                // the timeline starts again after its end, until the user quits
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

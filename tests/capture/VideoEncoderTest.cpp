@@ -1,6 +1,7 @@
 #include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 #include "tests/support/DecodedMedia.h"
+#include "tests/support/PngFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
 
@@ -244,20 +245,6 @@ std::vector<uint8_t> rgbOf(const std::vector<uint8_t>& rgba)
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgb.insert(rgb.end(), rgba.begin() + static_cast<long>(i), rgba.begin() + static_cast<long>(i) + 3);
     return rgb;
-}
-
-std::vector<uint8_t> decodePngRgb(const std::string& path)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    return pixels;
 }
 
 TEST(VideoEncoder, APngSequenceHoldsEveryFrameExactlyAndTheSoundBesideIt)

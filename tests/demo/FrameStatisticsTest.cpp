@@ -10,34 +10,6 @@
 namespace
 {
 
-TEST(FrameStatistics, TimesFallIntoTheirSections)
-{
-    using S = TimelineSchedule;
-    struct Case
-    {
-        int32_t t;
-        const char* section;
-    };
-    const Case cases[] = {
-        {0, "intro"},
-        {13999, "intro"},
-        {14000, "title SheepWorld"},
-        {19999, "title SheepWorld"},
-        {20000, "SheepWorld"},
-        {S::blockStart(1) - 1, "SheepWorld"},
-        {S::blockStart(1), "title Candy"},
-        {S::sceneStart(3) + 5, "Tick-tock"},
-        {S::sceneStart(5), "Balance"},
-        {235999, "Balance"},
-        {236000, "credits"},
-        {306999, "credits"},
-        {307000, "final fade"},
-        {311250, "final fade"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(FrameStatistics::sectionName(FrameStatistics::sectionOf(c.t)), c.section) << c.t;
-}
-
 TEST(FrameStatistics, MedianPercentileWorstAndRateBySection)
 {
     FrameStatistics statistics(1000);

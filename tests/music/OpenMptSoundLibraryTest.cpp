@@ -108,6 +108,62 @@ TEST_F(SilentSoundTest, PlaybackAdvancesAndEndsWhenStopped)
     EXPECT_FALSE(m_sound.setSongPosition(nullptr, 0));
 }
 
+TEST_F(SilentSoundTest, APausedSongHoldsItsPositionAndIsSilentUntilLetGo)
+{
+    MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(m_sound.playSong(song));
+    std::vector<int16_t> out(2 * kRate / 2, 0);
+    ASSERT_TRUE(m_sound.mix(out.data(), kRate / 2));
+    const double held = m_sound.songPosition(song);
+
+    ASSERT_TRUE(m_sound.setSongPaused(song, true));
+    ASSERT_TRUE(m_sound.mix(out.data(), kRate / 2));
+    EXPECT_EQ(m_sound.songPosition(song), held);
+    EXPECT_EQ(rms(out), 0.0) << "a paused song is silent";
+    // A seek while paused moves the song and keeps it paused.
+    ASSERT_TRUE(m_sound.seekSong(song, 60000));
+    ASSERT_TRUE(m_sound.mix(out.data(), kRate / 2));
+    EXPECT_NEAR(m_sound.songPosition(song), 60.0, 0.001);
+
+    ASSERT_TRUE(m_sound.setSongPaused(song, false));
+    ASSERT_TRUE(m_sound.mix(out.data(), kRate / 2));
+    EXPECT_NEAR(m_sound.songPosition(song), 60.5, 0.03);
+    EXPECT_GT(rms(out), 100.0);
+    EXPECT_FALSE(m_sound.setSongPaused(nullptr, true));
+}
+
+TEST_F(SilentSoundTest, ASeekLandsOnTheSampleOfItsTimeAndSoundsAsPlayingThere)
+{
+    MusicModule* song = m_sound.loadSong("dezazerudiv.xm");
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(m_sound.playSong(song));
+    // Times inside rows, on both sides of the cuts, and after the song has played to its end.
+    for (int ms : {5017, 88000, 93333, 150250, 236004, 1000, 3})
+    {
+        ASSERT_TRUE(m_sound.seekSong(song, ms));
+        EXPECT_TRUE(m_sound.isPlaying(song));
+        EXPECT_NEAR(m_sound.songPosition(song), ms / 1000.0, 1e-3) << ms;
+    }
+    // Inside a row (they last 125 ms here), the seek plays on from the very sample: what plays
+    // after a seek to 10.06 s is what plays 60 ms after a seek to the row's start at 10 s.
+    const int frames = 2048;
+    const int into = kRate * 60 / 1000;
+    std::vector<int16_t> fromRow(2 * (into + frames));
+    ASSERT_TRUE(m_sound.seekSong(song, 10000));
+    ASSERT_TRUE(m_sound.mix(fromRow.data(), into + frames));
+    std::vector<int16_t> fromInside(2 * frames);
+    ASSERT_TRUE(m_sound.seekSong(song, 10060));
+    ASSERT_TRUE(m_sound.mix(fromInside.data(), frames));
+    EXPECT_GT(rms(fromInside), 100.0) << rms(fromRow);
+    EXPECT_TRUE(std::equal(fromInside.begin(), fromInside.end(), fromRow.begin() + 2 * into));
+
+    ASSERT_TRUE(m_sound.stopSong(song));
+    ASSERT_TRUE(m_sound.seekSong(song, 2000)) << "a stopped song plays again from the time";
+    EXPECT_TRUE(m_sound.isPlaying(song));
+    EXPECT_FALSE(m_sound.seekSong(song, -1));
+}
+
 TEST_F(SilentSoundTest, VolumeScalesTheModulesNormalLevel)
 {
     const int frames = kRate / 2;

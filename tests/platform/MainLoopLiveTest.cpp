@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "demo/DemoAssembly.h"
 #include "raytracer/Scene.h"
@@ -10,6 +14,10 @@
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
 #include "demo/MainLoop.h"
+#include "demo/ViewerControls.h"
+#include "display/ImageDisplay.h"
+#include "tests/support/PngFile.h"
+#include "tests/support/TempDir.h"
 
 // The main loop on a real window, SDL's event queue and SDL's clock (under xvfb-run).
 
@@ -79,6 +87,82 @@ TEST_F(LiveLoop, TheQuitEventEndsTheLoop)
     MainLoop loop(demo, nullptr, nullptr, platform);
     EXPECT_EQ(loop.run(200000), MainLoop::Result::Quit);
     EXPECT_EQ(loop.framesDrawn(), 0);
+}
+
+SDL_Event keyDown(SdlWindow& window, SDL_Keycode key)
+{
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.windowID = SDL_GetWindowID(window.sdlWindow());
+    return event;
+}
+
+// Escape pressed on the window from SDL's timer thread `ms` from now.
+bool escapeAfter(SdlWindow& window, Uint32 ms)
+{
+    return SDL_AddTimer(
+               ms,
+               [](Uint32, void* target) -> Uint32
+               {
+                   SDL_Event event = keyDown(*static_cast<SdlWindow*>(target), SDLK_ESCAPE);
+                   SDL_PushEvent(&event);
+                   return 0;
+               },
+               &window) != 0;
+}
+
+TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
+{
+    TempDir folder;
+    SDL_Event f12 = keyDown(displayWindow, SDLK_F12);
+    ASSERT_EQ(SDL_PushEvent(&f12), 1);
+    // Escape comes a little later.
+    ASSERT_TRUE(escapeAfter(displayWindow, 300));
+    ViewerControls viewer(nullptr, nullptr, false, folder.path());
+    MainLoop loop(demo, nullptr, nullptr, displayWindow, nullptr, nullptr, &viewer);
+    // The demo's title stands still from 9.5 s to 12 s.
+    EXPECT_EQ(loop.run(10000), MainLoop::Result::Quit);
+    EXPECT_GE(loop.framesDrawn(), 1);
+
+    ASSERT_EQ(viewer.screenshotError(), "");
+    ASSERT_EQ(folder.names().size(), 1u);
+    int seconds = 0, ms = 0;
+    ASSERT_EQ(std::sscanf(folder.names()[0].c_str(), "quorvinal-%d.%ds.png", &seconds, &ms), 2);
+    int32_t width = 0, height = 0;
+    const std::vector<uint8_t> shot = decodePngRgb(viewer.screenshotPath(), &width, &height);
+    ASSERT_EQ(width, 320);
+    ASSERT_EQ(height, 240);
+
+    ImageDisplay cpu;
+    cpu.configure(320, 240, 0.8f, 32, false);
+    DemoAssembly onCpu(cpu, DemoAssembly::settingsFor(8, false), [](int32_t) { return std::unique_ptr<Scene>(); });
+    ASSERT_TRUE(onCpu.createFonts());
+    onCpu.createWorld();
+    onCpu.drawFrame(seconds * 1000 + ms);
+    std::vector<uint8_t> expected(shot.size());
+    cpu.readRgb(expected.data());
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < shot.size(); ++i)
+    {
+        differing += std::abs(shot[i] - expected[i]) > 2 ? 1 : 0;
+        lit += shot[i] > 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 100) << "the title is in the picture";
+    EXPECT_EQ(differing, 0) << "as the OpenGL and the CPU display agree on every frame";
+}
+
+TEST_F(LiveLoop, SpacePausesTheLoopAndTheLoopRestsInSdlsQueue)
+{
+    SDL_Event space = keyDown(displayWindow, SDLK_SPACE);
+    ASSERT_EQ(SDL_PushEvent(&space), 1);
+    ASSERT_TRUE(escapeAfter(displayWindow, 500));
+    ViewerControls viewer(nullptr, nullptr, false);
+    MainLoop loop(demo, nullptr, nullptr, displayWindow, nullptr, nullptr, &viewer);
+    EXPECT_EQ(loop.run(10000), MainLoop::Result::Quit);
+    // Paused before the first frame: the held picture is drawn once, then nothing for half a second.
+    EXPECT_EQ(loop.framesDrawn(), 1);
 }
 
 } // namespace

@@ -62,6 +62,8 @@ TEST(CommandLine, OptionsPresetEveryChoice)
     EXPECT_FALSE(p.options.presets.lensFlares);
     EXPECT_TRUE(p.options.skipDialog);
     EXPECT_EQ(p.options.startMs, 305500);
+    EXPECT_FALSE(p.options.loop);
+    EXPECT_TRUE(parse({"--loop"}).options.loop);
 }
 
 TEST(CommandLine, LaterOptionsWin)
@@ -80,6 +82,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndExit)
     EXPECT_EQ(help.action, CommandLine::Action::Exit);
     EXPECT_NE(help.out.find("Usage: quorvinal"), std::string::npos);
     EXPECT_NE(help.out.find("--no-dialog"), std::string::npos);
+    for (const char* key : {"Space", "Left and Right", "Page Up and Page Down", "Home", "F12", "Tab", "F1", "--loop"})
+        EXPECT_NE(help.out.find(key), std::string::npos) << key;
     const Parsed version = parse({"-V"});
     EXPECT_EQ(version.action, CommandLine::Action::Exit);
     EXPECT_EQ(version.out.rfind("quorvinal ", 0), 0u);

@@ -270,6 +270,23 @@ TEST(DemoApplication, QuittingMidDemoShutsDownNormally)
               (std::vector<std::string>{"sound.setMasterVolume song 128"}));
 }
 
+TEST(DemoApplication, LoopingPlaysTheTimelineAndTheMusicAgainUntilQuit)
+{
+    DemoRun run;
+    run.platform.quitAfterPolls = 10; // a few frames past the end
+    DemoApplication::Options options;
+    options.loop = true;
+    EXPECT_EQ(run.go(options), DemoApplication::kExitDemoRan);
+    // From the end on: the music starts again at 0 s at full volume, frames go on until the quit.
+    const std::vector<std::string> events = run.log.events;
+    const int restart = run.log.indexOf("sound.setSongPosition song 0");
+    ASSERT_GE(restart, 1);
+    EXPECT_EQ(events[restart - 2], "sound.setMasterVolume song 128");
+    EXPECT_EQ(events[restart + 1], "sound.playSong song");
+    EXPECT_EQ(run.after("sound.setSongPosition song 0").size(), 7u) << "playSong, quit and the shutdown";
+    EXPECT_TRUE(run.log.has("platform.quit"));
+}
+
 TEST(DemoApplication, SkippingTheDialogStartsWithThePresets)
 {
     DemoRun run;

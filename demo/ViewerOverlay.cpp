@@ -1,0 +1,137 @@
+#include "demo/ViewerOverlay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "demo/TimelineSections.h"
+#include "display/Display.h"
+#include "geometry/Vector3.h"
+
+namespace
+{
+
+constexpr float kBoxOpacity = 0.7f;
+constexpr double kRateWindowSeconds = 0.5;
+const Vector3 kWhite(1.0f, 1.0f, 1.0f);
+
+} // namespace
+
+const ViewerOverlay::KeyLine ViewerOverlay::kKeyLines[kKeyLineCount] = {
+    {"Space", "pause / play"},
+    {"Left, Right", "back / on 5 s"},
+    {"Page Up", "previous section"},
+    {"Page Down", "next section"},
+    {"Home", "from the start"},
+    {"F12", "screenshot"},
+    {"Tab", "status line"},
+    {"F1", "this list"},
+    {"Alt+Enter", "full screen"},
+    {"Escape", "quit"},
+};
+
+int32_t ViewerOverlay::fontSize(int32_t displayHeight)
+{
+    return std::max(12, displayHeight / 30);
+}
+
+void ViewerOverlay::formatStatus(char* text, size_t size, int32_t timeMs, bool paused, double framesPerSecond,
+                                 int32_t detail)
+{
+    const int32_t ms = std::max(timeMs, 0);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f fps", framesPerSecond);
+    std::snprintf(text, size, "%d.%03d s  %s  %s  detail %d", ms / 1000, ms % 1000,
+                  TimelineSections::name(TimelineSections::sectionOf(timeMs)), paused ? "paused" : rate, detail);
+}
+
+void ViewerOverlay::countFrame(std::chrono::steady_clock::time_point now)
+{
+    if (m_frames == 0)
+        m_windowStart = now;
+    ++m_frames;
+    const double seconds = std::chrono::duration<double>(now - m_windowStart).count();
+    if (seconds >= kRateWindowSeconds)
+    {
+        m_framesPerSecond = static_cast<double>(m_frames - 1) / seconds;
+        m_frames = 1;
+        m_windowStart = now;
+    }
+}
+
+bool ViewerOverlay::prepareFont(Display& display)
+{
+    if (m_fontLayout != display.m_layout)
+    {
+        m_fontLayout = display.m_layout;
+        m_fontSize = fontSize(display.getHeight());
+        m_font = display.createFont(kTypeface, m_fontSize, false, false, false);
+    }
+    return m_font != 0;
+}
+
+float ViewerOverlay::baselineBelow(int32_t top) const
+{
+    // About four fifths of the font's height lie above the baseline.
+    return static_cast<float>(top + (m_fontSize * 4) / 5);
+}
+
+int32_t ViewerOverlay::drawLine(Display& display, int32_t x, int32_t top, const char* text)
+{
+    const int32_t pad = m_fontSize / 4;
+    const int32_t height = m_fontSize + 2 * pad;
+    display.darkenRect(x, top, display.textWidth(m_font, text) + 2 * pad, height, kBoxOpacity);
+    display.drawText(static_cast<float>(x + pad), baselineBelow(top + pad), m_font, text, kWhite);
+    return height;
+}
+
+int32_t ViewerOverlay::drawKeyList(Display& display, int32_t x, int32_t top)
+{
+    const int32_t pad = m_fontSize / 4;
+    const int32_t lineHeight = m_fontSize + pad;
+    int32_t keyWidth = 0;
+    int32_t actionWidth = 0;
+    for (const KeyLine& line : kKeyLines)
+    {
+        keyWidth = std::max(keyWidth, display.textWidth(m_font, line.key));
+        actionWidth = std::max(actionWidth, display.textWidth(m_font, line.action));
+    }
+    const int32_t gap = m_fontSize;
+    const int32_t height = kKeyLineCount * lineHeight + pad;
+    display.darkenRect(x, top, keyWidth + gap + actionWidth + 2 * pad, height, kBoxOpacity);
+    for (int32_t i = 0; i < kKeyLineCount; ++i)
+    {
+        const float baseline = baselineBelow(top + pad + i * lineHeight);
+        display.drawText(static_cast<float>(x + pad), baseline, m_font, kKeyLines[i].key, kWhite);
+        display.drawText(static_cast<float>(x + pad + keyWidth + gap), baseline, m_font, kKeyLines[i].action, kWhite);
+    }
+    return height;
+}
+
+void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detail, bool status, bool keys)
+{
+    if ((!status && !keys) || !prepareFont(display))
+        return;
+    const int32_t margin = m_fontSize / 2;
+    int32_t top = margin;
+    if (status)
+    {
+        char text[128];
+        formatStatus(text, sizeof text, t, paused, m_framesPerSecond, detail);
+        top += drawLine(display, margin, top, text);
+    }
+    if (keys)
+    {
+        if (status)
+            top += margin / 2;
+        drawKeyList(display, margin, top);
+    }
+}
+
+void ViewerOverlay::drawNotice(Display& display, const std::string& notice)
+{
+    if (!prepareFont(display))
+        return;
+    const int32_t margin = m_fontSize / 2;
+    const int32_t height = m_fontSize + 2 * (m_fontSize / 4);
+    drawLine(display, margin, display.getHeight() - margin - height, notice.c_str());
+}
