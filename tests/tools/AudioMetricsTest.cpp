@@ -2,6 +2,7 @@
 // stereo width of mono and of one-sided sound, and where a change curve peaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +50,20 @@ TEST(AudioMetrics, LoudnessRangeSpansTheQuietAndTheLoudHalves)
     // Each half measured on its own keeps its level.
     EXPECT_NEAR(AudioMetrics::loudness(s, kRate, 0, 30 * kRate, false).integrated, -30.0, 0.1);
     EXPECT_NEAR(AudioMetrics::loudness(s, kRate, 30 * kRate, 60 * kRate, false).integrated, -15.0, 0.1);
+}
+
+TEST(AudioMetrics, MomentaryPeakFindsTheLoudestShortBurstThatLiesWithinTheRange)
+{
+    // 3 s at -30 dBFS with half a second at -12 dBFS in the middle.
+    std::vector<float> s = tone(1000.0, std::pow(10.0, -30.0 / 20.0), 3.0);
+    const std::vector<float> burst = tone(1000.0, std::pow(10.0, -12.0 / 20.0), 0.5);
+    std::copy(burst.begin(), burst.end(), s.begin() + 2 * static_cast<long>(1.5 * kRate));
+    EXPECT_NEAR(AudioMetrics::momentaryPeak(s, kRate, 0, 3 * kRate), -12.0, 0.1);
+    // Ranges that end before the burst or start after it see only the quiet tone.
+    EXPECT_NEAR(AudioMetrics::momentaryPeak(s, kRate, 0, static_cast<long>(1.5 * kRate)), -30.0, 0.1);
+    EXPECT_NEAR(AudioMetrics::momentaryPeak(s, kRate, 2 * kRate, 3 * kRate), -30.0, 0.1);
+    // A range shorter than one window measures nothing.
+    EXPECT_EQ(AudioMetrics::momentaryPeak(s, kRate, 0, kRate / 5), -70.0);
 }
 
 TEST(AudioMetrics, SideBelowMidIsLargeForMonoAndNoneForOneSidedSound)

@@ -15,6 +15,7 @@
 
 #include "demo/TimelineSchedule.h"
 #include "tools/musiccheck/AudioMetrics.h"
+#include "tools/musiccheck/SectionLevels.h"
 #include "tools/xmcompose/SongComposer.h"
 
 namespace
@@ -118,6 +119,23 @@ TEST_F(SoundtrackDynamics, TheStrongestChangeNearEveryCutIsOnTheCut)
         EXPECT_LE(std::abs(best - at), 25)
             << "cut at " << ms << " ms: strongest change " << (best - at) * 10 << " ms away";
     }
+}
+
+TEST_F(SoundtrackDynamics, EveryCardsRiserLandsOnASceneOpeningAtLeastAsLoudAsItsPeak)
+{
+    const SectionLevels levels(s_audio, kRate, T::kEnd);
+    ASSERT_EQ(levels.landings().size(), static_cast<size_t>(T::kSceneCount));
+    for (const SectionLevels::Landing& l : levels.landings())
+    {
+        EXPECT_GE(l.opening, l.riserPeak) << l.card << " rises to " << l.riserPeak << " LUFS, " << l.scene
+                                          << " opens at " << l.opening << " LUFS";
+    }
+}
+
+TEST_F(SoundtrackDynamics, TheSixScenesSitWithinThreeLoudnessUnitsOfEachOther)
+{
+    const SectionLevels levels(s_audio, kRate, T::kEnd);
+    EXPECT_LE(levels.sceneSpread(), 3.0) << "LU between the loudest and the quietest scene";
 }
 
 } // namespace

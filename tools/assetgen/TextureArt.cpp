@@ -166,7 +166,10 @@ Image TextureArt::musicStaff()
     Image image(width, height);
     const TileNoise fibre(41);
     const Vec3d paper(0.95, 0.91, 0.80);
-    const Vec3d ink(0.56, 0.45, 0.38); // light sepia: the thick lines stay quiet and the black notes stand out
+    // Pale sepia ink with soft edges: under nearest-texel sampling every texel shows as a flat
+    // block when the camera is close, and hard two-tone edges make a floor of bricks; small
+    // steps between neighbouring texels read as a printed page instead.
+    const Vec3d ink(0.66, 0.56, 0.48);
     for (int y = 0; y < height; ++y)
     {
         for (int x = 0; x < width; ++x)
@@ -187,8 +190,9 @@ Image TextureArt::musicStaff()
         const int y = bottomLine - line * spacing;
         for (int x = 0; x < width; ++x)
         {
+            static const double kProfile[5] = {0.4, 0.8, 1.0, 0.8, 0.4};
             for (int d = -2; d <= 2; ++d)
-                image.blend(x, y + d, ink, 1.0);
+                image.blend(x, y + d, ink, kProfile[d + 2]);
         }
     }
     const int topLine = bottomLine - 4 * spacing;
@@ -200,8 +204,9 @@ Image TextureArt::musicStaff()
         const int x = bar * 103;
         for (int y = topLine - 2; y <= bottomLine + 2; ++y)
         {
+            static const double kProfile[4] = {0.5, 1.0, 1.0, 0.5};
             for (int d = 0; d < 4; ++d)
-                image.blend(x + d, y, ink, 1.0);
+                image.blend(x + d, y, ink, kProfile[d]);
         }
     }
 

@@ -74,6 +74,29 @@ AudioMetrics::Loudness AudioMetrics::loudness(const std::vector<float>& stereo, 
     return result;
 }
 
+double AudioMetrics::momentaryPeak(const std::vector<float>& stereo, int rate, long begin, long end)
+{
+    constexpr double kSilence = -70.0;
+    ebur128_state* state = ebur128_init(2, static_cast<unsigned long>(rate), EBUR128_MODE_M);
+    if (!state)
+        return kSilence;
+    const long frames = static_cast<long>(stereo.size() / 2);
+    begin = std::clamp(begin, 0L, frames);
+    end = std::clamp(end, begin, frames);
+    const long step = rate / 10;
+    const long window = 4 * step;
+    double peak = kSilence;
+    for (long at = begin; at + step <= end; at += step)
+    {
+        ebur128_add_frames_float(state, stereo.data() + 2 * at, static_cast<size_t>(step));
+        double momentary = kSilence;
+        if (at + step - begin >= window && ebur128_loudness_momentary(state, &momentary) == EBUR128_SUCCESS)
+            peak = std::max(peak, momentary);
+    }
+    ebur128_destroy(&state);
+    return peak;
+}
+
 double AudioMetrics::sideBelowMid(const std::vector<float>& stereo, long begin, long end)
 {
     double mid = 0.0, side = 0.0;

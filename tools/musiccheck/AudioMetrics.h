@@ -17,6 +17,10 @@ public:
     // when `full` (they need the whole programme and take longer).
     static Loudness loudness(const std::vector<float>& stereo, int rate, long begin, long end, bool full);
 
+    // The loudest momentary loudness (LUFS, 400 ms windows every 100 ms) among the windows that
+    // lie wholly within the frames from `begin` to `end`; -70 (silence) when none fits.
+    static double momentaryPeak(const std::vector<float>& stereo, int rate, long begin, long end);
+
     // How far the side signal (L - R) / 2 lies below the mid signal (L + R) / 2, in dB of their
     // energies over the frames from `begin` to `end`; larger means narrower.
     static double sideBelowMid(const std::vector<float>& stereo, long begin, long end);

@@ -2,7 +2,8 @@
 // demo does (with its final fade from 307 s to the end at 311 s), and prints its figures:
 // warnings while loading, length, integrated loudness, loudness range and true peak of the
 // whole, loudness and stereo width per timeline section, how much quieter each title card is
-// than the sections around it, and where the strongest change lies near every cut.
+// than the sections around it, how each card's closing riser lands on the scene it opens, how
+// far the scenes' levels spread, and where the strongest change lies near every cut.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,7 @@
 #include "demo/TimelineSchedule.h"
 #include "options/OptionParser.h"
 #include "tools/musiccheck/AudioMetrics.h"
-#include "tools/xmcompose/SongComposer.h"
+#include "tools/musiccheck/SectionLevels.h"
 
 namespace
 {
@@ -40,12 +41,6 @@ void logMessage(const char* message, void*)
 long frameAt(int ms)
 {
     return static_cast<long>(ms) * kRate / 1000;
-}
-
-bool endsWith(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
 } // namespace
@@ -108,25 +103,29 @@ int main(int argc, char** argv)
                 whole.integrated, whole.range, whole.truePeak,
                 AudioMetrics::sideBelowMid(audio, 0, static_cast<long>(total)));
 
-    std::vector<SongComposer::Section> sections = SongComposer::timeline();
-    while (!sections.empty() && sections.back().startMs >= kEndMs)
-        sections.pop_back();
-    std::vector<double> level;
-    for (const SongComposer::Section& s : sections)
+    const SectionLevels levels(audio, kRate, kEndMs);
+    const std::vector<SectionLevels::Level>& sections = levels.sections();
+    for (const SectionLevels::Level& s : sections)
     {
-        const int end = std::min(s.endMs, kEndMs);
-        const double l = AudioMetrics::loudness(audio, kRate, frameAt(s.startMs), frameAt(end), false).integrated;
-        level.push_back(l);
         std::printf("  %-16s %6.1f-%6.1f s  %6.1f LUFS  side %5.1f dB below mid\n", s.name, s.startMs / 1000.0,
-                    end / 1000.0, l, AudioMetrics::sideBelowMid(audio, frameAt(s.startMs), frameAt(end)));
+                    s.endMs / 1000.0, s.lufs, AudioMetrics::sideBelowMid(audio, frameAt(s.startMs), frameAt(s.endMs)));
     }
     for (size_t i = 1; i + 1 < sections.size(); ++i)
     {
-        if (!endsWith(sections[i].name, "card"))
+        if (!SectionLevels::isCard(sections[i].name))
             continue;
-        const double around = 0.5 * (level[i - 1] + level[i + 1]);
-        std::printf("  %-16s %.1f LU quieter than the sections around it\n", sections[i].name, around - level[i]);
+        const double around = 0.5 * (sections[i - 1].lufs + sections[i + 1].lufs);
+        std::printf("  %-16s %.1f LU quieter than the sections around it\n", sections[i].name,
+                    around - sections[i].lufs);
     }
+    for (const SectionLevels::Landing& l : levels.landings())
+    {
+        std::printf("  %-16s riser peak %6.1f LUFS (momentary, last %d s), %s opens at %6.1f LUFS (first %d s): "
+                    "%+.1f LU\n",
+                    l.card, l.riserPeak, SectionLevels::kRiserMs / 1000, l.scene, l.opening,
+                    SectionLevels::kOpeningMs / 1000, l.opening - l.riserPeak);
+    }
+    std::printf("  scene levels spread over %.1f LU\n", levels.sceneSpread());
 
     // The strongest change within 3 s of each cut.
     for (int32_t i = 0; i < TimelineSchedule::kCutCount; ++i)

@@ -213,6 +213,8 @@ struct SongComposer::Style
     const char* plan;
     int barRows;           // 16, or 12 for a bar of three beats
     bool percMarksPicture; // the percussion line follows the picture: it plays in every bar
+    int level;             // the module's global volume in the groove (64 full); every other
+                           // part of the scene scales with it, so that the scenes sit level
 };
 
 std::vector<SongComposer::Section> SongComposer::timeline()
@@ -685,9 +687,9 @@ void SongComposer::titleCard(int block, const Style& style)
     }
     // Bar 3: the title fades out over a riser and a snare run into the scene.
     drumLine(kChKick, kKick, row0 + 40, 8, "x...", 54);
-    riser(row0 + 32, 16, 40);
-    fill(row0 + 40, 8, 46);
-    globalVolume(row0 + 40, 36);
+    riser(row0 + 32, 16, 36);
+    fill(row0 + 40, 8, 42);
+    globalVolume(row0 + 40, 33);
 }
 
 void SongComposer::scene(int block, const Style& style)
@@ -697,6 +699,7 @@ void SongComposer::scene(int block, const Style& style)
     m_barRows = style.barRows;
     const int bars = (rows + m_barRows - 1) / m_barRows;
     const int planLength = static_cast<int>(std::strlen(style.plan));
+    constexpr int kLandingBars = 2;
     const auto kind = [&](int bar)
     {
         return style.plan[std::min(bar, planLength - 1)];
@@ -727,19 +730,37 @@ void SongComposer::scene(int block, const Style& style)
         switch (k)
         {
         case 'i':
+        {
+            // The card's riser lands on the scene's first two bars: a crash on the cut, a kick
+            // every half bar and the bass in full, at the full level, so that the opening is no
+            // quieter than the riser's peak; then the calm opening.
+            const bool landing = bar < kLandingBars;
             drumLine(kChHat, kClosedHat, r, n, style.hat, 24, 49, style.swing);
-            bassLine(r, 1, chord, "R...............", style.bassVolume * 4 / 5, 0);
-            if (previous != 'i')
+            if (landing)
             {
-                globalVolume(r, 44);
+                if (bar == 0)
+                {
+                    put(r, crashChannel, 49, kCrash, 54);
+                }
+                drumLine(kChKick, kKick, r, n, "x.......", 60);
+                bassLine(r, 1, chord, "R.......R.......", style.bassVolume, 0);
+            }
+            else
+            {
+                bassLine(r, 1, chord, "R...............", style.bassVolume * 4 / 5, 0);
+            }
+            if (previous != 'i' || bar == 0 || bar == kLandingBars)
+            {
+                globalVolume(r, (landing ? 64 : 50) * style.level / 64);
             }
             break;
+        }
         case 'b':
             drumLine(kChHat, kClosedHat, r, n, "..x...x...x...x.", 20);
             bassLine(r, 1, chord, "R...............", style.bassVolume * 3 / 4, 0);
             if (previous != 'b')
             {
-                globalVolume(r, 34);
+                globalVolume(r, 34 * style.level / 64);
             }
             break;
         case 'u':
@@ -750,7 +771,7 @@ void SongComposer::scene(int block, const Style& style)
             {
                 riser(r, n, 44);
             }
-            globalVolume(r, previous == 'u' ? 56 : 48);
+            globalVolume(r, (previous == 'u' ? 56 : 48) * style.level / 64);
             break;
         default:
             drumLine(kChKick, kKick, r, n, style.kick, 62);
@@ -764,7 +785,7 @@ void SongComposer::scene(int block, const Style& style)
             }
             if (previous != 'g')
             {
-                globalVolume(r, 64);
+                globalVolume(r, style.level);
                 put(r, crashChannel, 49, kCrash, 50);
             }
             else if (bar % 4 == 0 && rows - bar * m_barRows > 2 * kRowsPerSecond)
@@ -983,7 +1004,8 @@ XmModule SongComposer::compose()
          0x24,
          "iiggggggbbgggggg",
          16,
-         false},
+         false,
+         64},
         // Candy: F major chiptune - square lead with octave arpeggios, fast chip arpeggios.
         {{"F", "Dm", "Bb", "C"},
          "x...x...x...x...",
@@ -1015,7 +1037,8 @@ XmModule SongComposer::compose()
          0x0C,
          "ggggggbbgggggggg",
          16,
-         false},
+         false,
+         56},
         // Music: D minor funk - electric piano stabs, syncopated bass, ghosted snare, vibrato lead.
         {{"Dm7", "G7", "Cmaj7", "A7"},
          "X.....x...x.....",
@@ -1045,7 +1068,8 @@ XmModule SongComposer::compose()
          0x35,
          "iiiggggbbbbggggg",
          16,
-         false},
+         false,
+         62},
         // Tick-tock: E minor clockwork in bars of three beats, one bar per ball impact (every
         // 1.5 s from the scene's start): a loud tick on every impact, wood-block ticks between,
         // staccato bass, Alberti piano, plucked lead.
@@ -1062,11 +1086,11 @@ XmModule SongComposer::compose()
          50,
          kPad,
          nullptr,
-         18,
+         26,
          kPiano,
          "0.2.1.2.0.2.",
          4,
-         30,
+         36,
          kPluck,
          "E5:4 G5:4 B5:4 | C6:4 B5:2 A5:2 G5:4 | F#5:4 A5:4 D6:4 | D#6:6 B5:6",
          "B5:2 E6:2 G6:4 E6:4 | G6:4 E6:2 C6:2 G5:4 | A5:2 D6:2 F#6:4 D6:4 | B5:4 A5:2 F#5:2 D#5:4",
@@ -1077,7 +1101,8 @@ XmModule SongComposer::compose()
          0,
          "iiiiggggggbbbgggggggg",
          12,
-         true},
+         true,
+         64},
         // Pills: G minor trance - rolling off-beat bass, open hats, gliding lead, plucked sixteenths.
         {{"Gm", "Eb", "Cm", "D"},
          "x...x...x...x...",
@@ -1107,7 +1132,8 @@ XmModule SongComposer::compose()
          0x24,
          "iiiiiuuggggggggg",
          16,
-         false},
+         false,
+         64},
         // Balance: B flat major, half time - wide pads, slow piano, long singing lead notes.
         {{"Bb", "F", "Gm", "Eb"},
          "x.........x.....",
@@ -1137,7 +1163,8 @@ XmModule SongComposer::compose()
          0x34,
          "iiiiggggggggbbbb",
          16,
-         false},
+         false,
+         64},
     };
 
     m_globalVolumes.clear();
