@@ -24,6 +24,6 @@ mv "${made[0]}" "$deb"
 rm -rf "$staging"
 
 echo "Checking $deb with lintian"
-lintian --fail-on error --suppress-tags-from-file "$root/packaging/lintian-explained.txt" "$deb"
+lintian --fail-on error "$deb"
 dpkg-deb --field "$deb" Package Version Depends
 echo "$deb"
