@@ -8,7 +8,8 @@
 # --part-seconds (default 10), and GNU parallel runs `quorvinal --capture PART --from A --to B`
 # for each part on whichever worker of --sshlogin is free (GNU parallel's syntax: a comma list
 # of [N/]host entries, ':' being this machine; default ':' with one job per core). Workers need
-# the program (--program, default `quorvinal` on their PATH); parts come back over rsync.
+# the same build of the program (--program, default `quorvinal` on their PATH); parts are made
+# in a folder of the same path as the local work folder beside OUTPUT and come back over rsync.
 # CAPTURE OPTIONS (--resolution, --fps, --supersample, --detail, --crf, --no-lens-flares,
 # --threads) go to every part. --sound-wav also keeps the sound of the range, as it went into
 # the encoder, in a 16-bit WAV file.
@@ -16,8 +17,9 @@
 # Why the parts join seamlessly: a part starts on a whole-second boundary, which is a whole frame
 # at any frame rate, and holds frames [first, end) by the program's own rounding, so
 # consecutive parts neither repeat nor miss a frame; each part is an encode of its own and so
-# starts on a key frame, and the picture streams are joined end to end by ffmpeg's concat
-# demuxer without re-encoding. The sound is not taken from the parts (each would carry its own
+# starts on a key frame, and the picture streams (taken out of the parts first: the concat
+# demuxer would delay each part's picture by its sound's codec priming) are joined end to end
+# by ffmpeg's concat demuxer without re-encoding. The sound is not taken from the parts (each would carry its own
 # codec priming and its own edge): one more job captures the whole range as small, coarse PNG
 # images with the same frame rate, whose WAV beside them holds the very samples a single capture
 # of the range would encode (the music is rendered in the same steps), and that is encoded once
@@ -117,6 +119,14 @@ for login in "${logins[@]}"; do
     break
   fi
 done
+# Parts from different builds would not join into one picture: every host must run the same one.
+versions="$(parallel --nonall --sshlogin "$sshlogin" "$(quoted "$program")" --version | sort -u)" \
+  || { echo "capture-farm.sh: '$program --version' failed on a worker" >&2; exit 1; }
+if [ "$(wc -l <<< "$versions")" -ne 1 ]; then
+  echo "capture-farm.sh: the workers run different builds:" >&2
+  echo "$versions" >&2
+  exit 1
+fi
 started=$SECONDS
 echo "capture-farm.sh: ${#part_names[@]} parts of ${from}-${to} s on '$sshlogin'"
 printf '%s\n' "${jobs[@]}" | parallel --sshlogin "$sshlogin" --workdir "$work" "${transfer[@]}" \
