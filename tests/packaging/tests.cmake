@@ -1,5 +1,9 @@
 # What reaches people: the installed files (cmake --install into a scratch prefix) and the
-# capture farm (two local workers against a single capture), each checked by a script.
+# capture farm (two local workers against a single capture), each checked by a script; in the
+# release build, which has the install rules.
+if(NOT TARGET packaging_files)
+  return()
+endif()
 if(TARGET quorvinal)
   add_test(NAME Packaging.InstalledDemoIsComplete
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/install-test.sh ${PROJECT_BINARY_DIR}
