@@ -5,13 +5,20 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "BuildVersion.h"
+
 OptionParser::OptionParser(std::string program, std::string description)
     : m_program(std::move(program)), m_app(std::move(description), m_program)
 {
-    m_app.set_version_flag("-V,--version", m_program + " " + kVersion, "show the version and exit");
+    m_app.set_version_flag("-V,--version", m_program + " " + version(), "show the version and exit");
     m_app.set_help_flag("-h,--help", "show this help and exit");
     m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     m_app.get_formatter()->column_width(30);
+}
+
+const char* OptionParser::version()
+{
+    return BuildVersion::kText;
 }
 
 CLI::Option* OptionParser::addValue(const std::string& names, const std::string& valueName,
@@ -86,7 +93,7 @@ OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std:
     }
     catch (const CLI::CallForVersion&)
     {
-        std::fprintf(out, "%s %s\n", m_program.c_str(), kVersion);
+        std::fprintf(out, "%s %s\n", m_program.c_str(), version());
         return Action::Exit;
     }
     catch (const CLI::ParseError& e)

@@ -22,7 +22,8 @@ public:
     };
 
     static constexpr int kExitUsage = 2;
-    static constexpr const char* kVersion = "1.0.0";
+    // The version of this build, e.g. "1.0.0+git157.g6cb99a0" from a git checkout.
+    static const char* version();
 
     OptionParser(std::string program, std::string description);
 

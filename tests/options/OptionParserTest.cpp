@@ -100,7 +100,7 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
 
     const Parsed version = run({"--version"});
     EXPECT_EQ(version.action, OptionParser::Action::Exit);
-    EXPECT_EQ(version.out, std::string("tool ") + OptionParser::kVersion + "\n");
+    EXPECT_EQ(version.out, std::string("tool ") + OptionParser::version() + "\n");
 
     const Parsed good = run({"--count", "7", "--on", "--off", "--on"});
     EXPECT_EQ(good.action, OptionParser::Action::Run);
