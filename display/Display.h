@@ -69,7 +69,6 @@ public:
     virtual FrameCompositor* compositor() { return nullptr; }
 
     // --- sample grid ---
-    void getRayDirection(int32_t x, int32_t y, Vector3& out) const { m_sampleGrid.direction(x, y, out); }
     // Called by a renderer before its frame (see SampleGrid::claim).
     void claimSampleGrid(const void* owner, bool restarting) { m_sampleGrid.claim(owner, restarting); }
     // Number of sample points, (width + 1) x (height + 1); 0 before configure and for a size

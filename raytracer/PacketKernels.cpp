@@ -75,6 +75,16 @@ HWY_INLINE M nearerRoot(D d, V b, V c4, V& t)
     return hn::AndNot(negative, hn::Ge(t, hn::Zero(d)));
 }
 
+// In the lanes that hit at t, primitive `index` becomes the nearest hit when it is the first
+// or nearer than the one kept (the scalar tracer's rule: the first of equal hits stays).
+HWY_INLINE void keepNearer(D d, M hit, V t, float index, M& found, V& best, V& bestIndex)
+{
+    const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+    found = hn::Or(found, hit);
+    best = hn::IfThenElse(take, t, best);
+    bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+}
+
 // Cylinder::intersectLocal.
 HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
 {
@@ -147,10 +157,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const Vec3 linear{hn::Set(d, s.prepLinear[0]), hn::Set(d, s.prepLinear[1]), hn::Set(d, s.prepLinear[2])};
             V t = hn::Zero(d);
             const M hit = nearerRoot(d, dot(local, linear), hn::Set(d, s.prepConstant), t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::PlaneData& p : planes)
@@ -158,10 +165,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const V localY = transformY(d, p.inverse, ray);
             const V t = hn::Div(hn::Set(d, p.prepHeight), localY);
             const M hit = hn::Not(hn::Or(hn::Eq(localY, hn::Zero(d)), hn::Lt(t, hn::Zero(d))));
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::CylinderData& c : cylinders)
@@ -170,10 +174,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const Vec3 origin{hn::Set(d, c.prepOrigin[0]), hn::Set(d, c.prepOrigin[1]), hn::Set(d, c.prepOrigin[2])};
             V t = hn::Zero(d);
             const M hit = cylinderLocal(d, c, origin, local, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
@@ -206,10 +207,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
             V t = zeroV;
             const M hit = nearerRoot(d, b, c4, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::PlaneData& p : world.planes())
@@ -221,10 +219,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
                                               hn::Sub(origin.z, hn::Set(d, p.position[2]))});
             const V t = hn::Div(hn::Neg(originY), localY);
             const M hit = hn::Not(hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV)));
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::CylinderData& c : world.cylinders())
@@ -233,10 +228,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             const Vec3 local = transform(d, c.inverse, ray);
             V t = zeroV;
             const M hit = cylinderLocal(d, c, o, local, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);

@@ -12,7 +12,7 @@ namespace
 void expectDirection(const Display& d, int32_t x, int32_t y, double u, double v)
 {
     Vector3 out;
-    d.getRayDirection(x, y, out);
+    d.m_sampleGrid.direction(x, y, out);
     const double len = std::sqrt(u * u + v * v + 1.0);
     EXPECT_NEAR(out.x, u / len, 1e-6) << x << "," << y;
     EXPECT_NEAR(out.y, v / len, 1e-6) << x << "," << y;
@@ -46,7 +46,7 @@ TEST(DisplayTest, ConfigureSetsUpTheSampleGridWithCameraSpaceDirections)
     expectDirection(d, 0, 240, -0.5, 0.4);
     expectDirection(d, 80, 60, -0.25, -0.2);
     Vector3 centre;
-    d.getRayDirection(160, 120, centre);
+    d.m_sampleGrid.direction(160, 120, centre);
     EXPECT_EQ(centre.x, 0.0f);
     EXPECT_EQ(centre.y, 0.0f);
     EXPECT_EQ(centre.z, 1.0f);
@@ -69,7 +69,7 @@ TEST(DisplayTest, DirectionsAreBitForBitTheTableFormula)
                 const double v = 0.8f * view.vertical * (static_cast<double>(y) / h - 0.5);
                 const float len = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
                 Vector3 out;
-                d.getRayDirection(x, y, out);
+                d.m_sampleGrid.direction(x, y, out);
                 ASSERT_EQ(out.x, static_cast<float>(u / len)) << x << "," << y;
                 ASSERT_EQ(out.y, static_cast<float>(v / len)) << x << "," << y;
                 ASSERT_EQ(out.z, static_cast<float>(1.0 / len)) << x << "," << y;

@@ -15,6 +15,7 @@ public:
     using Scene::addCylinder;
     using Scene::addLight;
     using Scene::addPlane;
+    using Scene::addPrimitive;
     using Scene::addSphere;
 };
 
@@ -64,8 +65,8 @@ inline Light* newLight(Vector3 position, Vector3 colour, float intensity, float 
     return l;
 }
 
-// An unlit screen one unit in front of every camera ray, in the cylinder list so that the
-// tracer reaches it through its virtual operations. Its colour is white where the camera-space
+// An unlit screen one unit in front of every camera ray, a kind of its own, so that the
+// tracer reaches it through its virtual operations (and traces the frame with the scalar tracer). Its colour is white where the camera-space
 // ray direction has x / z above m_edge, black elsewhere; it counts the camera rays it sees.
 class EdgeScreen : public Primitive
 {

@@ -1,0 +1,184 @@
+#include "raytracer/RayTracer.h"
+
+#include <cmath>
+
+#include "geometry/Cylinder.h"
+#include "geometry/Light.h"
+#include "geometry/Plane.h"
+#include "geometry/Sphere.h"
+#include "raytracer/World.h"
+
+namespace
+{
+
+// Keeps a hit at t when it is the first or nearer than the one kept. (The test that sets t
+// runs before the call: an argument beside it would be read in an unspecified order.)
+inline void keepNearer(bool isHit, float t, Primitive* primitive, bool& found, Primitive*& hit, float& distance)
+{
+    if (isHit && (!found || t < distance))
+    {
+        found = true;
+        hit = primitive;
+        distance = t;
+    }
+}
+
+} // namespace
+
+void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool primary, int32_t depth)
+{
+    Primitive* p = nullptr;
+    float t = 0.0f;
+    if (!findNearest(world, ray, p, t, primary))
+    {
+        colour = Vector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    const Vector3 point = ray.origin.plus(ray.direction.scaled(t));
+    const Vector3 toEye = ray.direction.scaled(-1.0f);
+    Vector3 normal;
+    p->normalAt(point, normal);
+    Vector3 surface;
+    p->surfaceColour(surface);
+    const Material material = *p->material();
+
+    Vector3 sum(0.0f, 0.0f, 0.0f);
+    if (!p->m_lit)
+    {
+        sum = surface;
+    }
+    else
+    {
+        for (int32_t i = 0; i < world.lightCount(); ++i)
+        {
+            Light* light = world.light(i);
+            const Vector3 d = light->m_position.minus(point);
+            const float dSq = d.dot(d);
+            const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
+            const bool shadowed = isShadowed(world, p, point, light, toLight, dSq);
+            Vector3 contribution;
+            shadeLight(contribution, surface, normal, shadowed, light, material, toLight, toEye, dSq);
+            sum = sum.plus(contribution);
+        }
+    }
+
+    if (material.m_reflectivity > 0.0f && depth == 0)
+    {
+        const Vector3 r = mirrored(normal, toEye);
+        Ray reflected;
+        reflected.origin = point.plus(r.scaled(kReflectionOffset));
+        reflected.direction = r;
+        Vector3 seen;
+        trace(world, seen, reflected, false, depth + 1);
+        sum = sum.plus(seen.scaled(material.m_reflectivity));
+    }
+    colour = sum;
+}
+
+bool RayTracer::findNearest(const World& world, const Ray& ray, Primitive*& hit, float& distance, bool primary)
+{
+    bool found = false;
+    float t = 0.0f;
+    // Spheres, planes and cylinders are tested without a virtual call: their lists hold only their kind.
+    for (int32_t i = 0; i < world.sphereCount(); ++i)
+    {
+        Sphere* s = world.sphere(i);
+        const bool h = primary ? s->Sphere::intersectFromOrigin(ray, t) : s->Sphere::intersect(ray, t);
+        keepNearer(h, t, s, found, hit, distance);
+    }
+    for (int32_t i = 0; i < world.planeCount(); ++i)
+    {
+        Plane* pl = world.plane(i);
+        const bool h = primary ? pl->Plane::intersectFromOrigin(ray, t) : pl->Plane::intersect(ray, t);
+        keepNearer(h, t, pl, found, hit, distance);
+    }
+    for (int32_t i = 0; i < world.cylinderCount(); ++i)
+    {
+        Cylinder* c = world.cylinder(i);
+        const bool h = primary ? c->Cylinder::intersectFromOrigin(ray, t) : c->Cylinder::intersect(ray, t);
+        keepNearer(h, t, c, found, hit, distance);
+    }
+    for (int32_t i = 0; i < world.otherCount(); ++i)
+    {
+        Primitive* o = world.other(i);
+        const bool h = primary ? o->intersectFromOrigin(ray, t) : o->intersect(ray, t);
+        keepNearer(h, t, o, found, hit, distance);
+    }
+    return found;
+}
+
+bool RayTracer::isShadowed(const World& world, Primitive* shaded, const Vector3& point, Light* light,
+                           const Vector3& toLight, float distanceSq)
+{
+    Ray shadowRay;
+    shadowRay.origin = point;
+    shadowRay.direction = toLight;
+    float t = 0.0f;
+    Primitive* cached = light->m_shadowCache;
+    if (cached && cached != shaded)
+    {
+        if (cached->intersect(shadowRay, t) && t * t < distanceSq)
+            return true;
+    }
+    // Planes, spheres, cylinders, other kinds.
+    const auto occludes = [&](Primitive* q)
+    {
+        if (!q->m_castsShadow || q == cached || q == shaded)
+            return false;
+        if (q->intersect(shadowRay, t) && t * t < distanceSq)
+        {
+            light->m_shadowCache = q;
+            return true;
+        }
+        return false;
+    };
+    for (int32_t i = 0; i < world.planeCount(); ++i)
+        if (occludes(world.plane(i)))
+            return true;
+    for (int32_t i = 0; i < world.sphereCount(); ++i)
+        if (occludes(world.sphere(i)))
+            return true;
+    for (int32_t i = 0; i < world.cylinderCount(); ++i)
+        if (occludes(world.cylinder(i)))
+            return true;
+    for (int32_t i = 0; i < world.otherCount(); ++i)
+        if (occludes(world.other(i)))
+            return true;
+    return false;
+}
+
+void RayTracer::shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
+                           const Light* light, const Material& material, const Vector3& toLight,
+                           const Vector3& toEye, float distanceSq)
+{
+    const Vector3 ambient = surface.scaled(material.m_ambient);
+    if (shadowed)
+    {
+        out = ambient.times(light->m_colour);
+    }
+    else
+    {
+        const float nl = normal.dot(toLight);
+        const float diffuse = (nl > 0.0f ? nl : 0.0f) * light->m_intensity;
+        Vector3 lit = surface.scaled(diffuse).plus(ambient);
+        if (material.m_specular > 0.0f)
+        {
+            const Vector3 half = toLight.plus(toEye);
+            const float halfSq = half.dot(half);
+            // A light exactly opposite the eye has no half vector; it adds no highlight
+            // (the normalisation would divide by zero and spread NaN through the frame).
+            if (halfSq > 0.0f)
+            {
+                const float nh = normal.dot(half.scaled(1.0f / std::sqrt(halfSq)));
+                const float highlight = std::pow(nh > 0.0f ? nh : 0.0f, material.m_shininess) * light->m_intensity;
+                lit = lit.plus(material.m_specularColour.scaled(highlight));
+            }
+        }
+        out = lit.times(light->m_colour);
+    }
+    if (light->m_attenuation > 0.0f)
+    {
+        const float a = light->m_attenuation * distanceSq;
+        out = out.scaled(1.0f / (a > 1.0f ? a : 1.0f));
+    }
+}
