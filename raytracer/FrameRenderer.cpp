@@ -46,7 +46,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     m_eye = eye;
     m_settings = settings;
     const int32_t s = settings.firstBlockPixels;
-    const int32_t bands = SampleGrid::bandCount(display.getHeight(), s);
+    const int32_t bands = SampleGrid::bandCount(display.height(), s);
     if (static_cast<int32_t>(m_bandQuads.size()) != bands)
         m_bandQuads.resize(static_cast<size_t>(bands));
     for (QuadList& list : m_bandQuads)
@@ -97,8 +97,8 @@ FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32
     display.m_sampleGrid.bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
     b.display = &display;
     b.quads = quads;
-    b.width = display.getWidth();
-    b.height = display.getHeight();
+    b.width = display.width();
+    b.height = display.height();
     b.y0 = index * m_settings.firstBlockPixels;
     b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
     b.grid = &display.m_sampleGrid;

@@ -38,19 +38,19 @@ void LensFlares::createTextures(Display& display)
 
 void LensFlares::draw(Display& display, const World& world, const Matrix3& camera, const Vector3& eye)
 {
-    const int32_t w = display.getWidth();
-    const int32_t h = display.getHeight();
+    const int32_t w = display.width();
+    const int32_t h = display.height();
     // The view plane's extent (wider than 0.5 to each side on a wide picture), and the classic
     // 4:3 width for the picture's height, which sizes the ghosts the same on any picture shape.
     const View view = View::forSize(w, h);
     const float halfWidth = static_cast<float>(view.halfWidth());
     const float planeWidth = static_cast<float>(2.0 * view.halfWidth());
-    const float viewScale = static_cast<float>(display.getViewScale() * view.vertical);
+    const float viewScale = static_cast<float>(display.viewScale() * view.vertical);
     const int32_t classicWidth = static_cast<int32_t>((static_cast<int64_t>(h) * 4) / 3);
     Matrix3 toCamera = camera;
     toCamera.invert();
 
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     for (int32_t i = 0; i < world.lightCount(); ++i)
     {
         const Light* light = world.light(i);
@@ -107,5 +107,5 @@ void LensFlares::draw(Display& display, const World& world, const Matrix3& camer
                                      m_ghostTexture, &light->m_colour);
         }
     }
-    display.setBlendMode(0);
+    display.setBlendMode(Display::BlendMode::Off);
 }

@@ -1,6 +1,7 @@
 #include "raytracer/RayTracer.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "geometry/Cylinder.h"
 #include "geometry/Light.h"
@@ -11,15 +12,28 @@
 namespace
 {
 
-// Keeps a hit at t when it is the first or nearer than the one kept. (The test that sets t
-// runs before the call: an argument beside it would be read in an unspecified order.)
-inline void keepNearer(bool isHit, float t, Primitive* primitive, bool& found, Primitive*& hit, float& distance)
+// Keeps the nearer of the hit found so far and the hits along the ray among the primitives
+// count gives, at(i) being one; a hit is kept when it is the first or strictly nearer, so the
+// first of equal hits stays. Exact kinds are tested without a virtual call.
+template <typename At>
+void keepNearest(int32_t count, At at, const Ray& ray, bool primary, bool& found, Primitive*& hit, float& distance)
 {
-    if (isHit && (!found || t < distance))
+    for (int32_t i = 0; i < count; ++i)
     {
-        found = true;
-        hit = primitive;
-        distance = t;
+        auto* p = at(i);
+        using Kind = std::remove_pointer_t<decltype(p)>;
+        float t = 0.0f;
+        bool h = false;
+        if constexpr (std::is_same_v<Kind, Primitive>)
+            h = primary ? p->intersectFromOrigin(ray, t) : p->intersect(ray, t);
+        else
+            h = primary ? p->Kind::intersectFromOrigin(ray, t) : p->Kind::intersect(ray, t);
+        if (h && (!found || t < distance))
+        {
+            found = true;
+            hit = p;
+            distance = t;
+        }
     }
 }
 
@@ -78,32 +92,14 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
 bool RayTracer::findNearest(const World& world, const Ray& ray, Primitive*& hit, float& distance, bool primary)
 {
     bool found = false;
-    float t = 0.0f;
-    // Spheres, planes and cylinders are tested without a virtual call: their lists hold only their kind.
-    for (int32_t i = 0; i < world.sphereCount(); ++i)
-    {
-        Sphere* s = world.sphere(i);
-        const bool h = primary ? s->Sphere::intersectFromOrigin(ray, t) : s->Sphere::intersect(ray, t);
-        keepNearer(h, t, s, found, hit, distance);
-    }
-    for (int32_t i = 0; i < world.planeCount(); ++i)
-    {
-        Plane* pl = world.plane(i);
-        const bool h = primary ? pl->Plane::intersectFromOrigin(ray, t) : pl->Plane::intersect(ray, t);
-        keepNearer(h, t, pl, found, hit, distance);
-    }
-    for (int32_t i = 0; i < world.cylinderCount(); ++i)
-    {
-        Cylinder* c = world.cylinder(i);
-        const bool h = primary ? c->Cylinder::intersectFromOrigin(ray, t) : c->Cylinder::intersect(ray, t);
-        keepNearer(h, t, c, found, hit, distance);
-    }
-    for (int32_t i = 0; i < world.otherCount(); ++i)
-    {
-        Primitive* o = world.other(i);
-        const bool h = primary ? o->intersectFromOrigin(ray, t) : o->intersect(ray, t);
-        keepNearer(h, t, o, found, hit, distance);
-    }
+    keepNearest(world.sphereCount(), [&world](int32_t i) { return world.sphere(i); }, ray, primary, found, hit,
+                distance);
+    keepNearest(world.planeCount(), [&world](int32_t i) { return world.plane(i); }, ray, primary, found, hit,
+                distance);
+    keepNearest(world.cylinderCount(), [&world](int32_t i) { return world.cylinder(i); }, ray, primary, found, hit,
+                distance);
+    keepNearest(world.otherCount(), [&world](int32_t i) { return world.other(i); }, ray, primary, found, hit,
+                distance);
     return found;
 }
 

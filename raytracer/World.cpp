@@ -13,28 +13,31 @@ World::~World()
         delete l;
 }
 
+template <typename Kind>
+void World::add(std::vector<Kind*>& list, Kind* primitive)
+{
+    m_primitives.push_back(primitive);
+    list.push_back(primitive);
+}
+
 void World::addSphere(Sphere* sphere)
 {
-    m_primitives.push_back(sphere);
-    m_spheres.push_back(sphere);
+    add(m_spheres, sphere);
 }
 
 void World::addPlane(Plane* plane)
 {
-    m_primitives.push_back(plane);
-    m_planes.push_back(plane);
+    add(m_planes, plane);
 }
 
 void World::addCylinder(Cylinder* cylinder)
 {
-    m_primitives.push_back(cylinder);
-    m_cylinders.push_back(cylinder);
+    add(m_cylinders, cylinder);
 }
 
 void World::addPrimitive(Primitive* primitive)
 {
-    m_primitives.push_back(primitive);
-    m_others.push_back(primitive);
+    add(m_others, primitive);
 }
 
 void World::addLight(Light* light)

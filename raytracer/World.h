@@ -55,6 +55,10 @@ public:
     void setRayOrigin(const Vector3& point) const;
 
 private:
+    // Adds to the list of the kind and to every primitive.
+    template <typename Kind>
+    void add(std::vector<Kind*>& list, Kind* primitive);
+
     std::vector<Primitive*> m_primitives;
     std::vector<Sphere*> m_spheres;
     std::vector<Plane*> m_planes;

@@ -24,8 +24,8 @@ void expectDirection(const Display& d, int32_t x, int32_t y, double u, double v)
 TEST(DisplayTest, StartsEmpty)
 {
     ImageDisplay d;
-    EXPECT_EQ(d.getWidth(), 0);
-    EXPECT_EQ(d.getHeight(), 0);
+    EXPECT_EQ(d.width(), 0);
+    EXPECT_EQ(d.height(), 0);
     EXPECT_FALSE(d.hasSampleGrid());
 }
 
@@ -33,9 +33,9 @@ TEST(DisplayTest, ConfigureSetsUpTheSampleGridWithCameraSpaceDirections)
 {
     ImageDisplay d;
     d.configure(320, 240, 0.8f, 16, true);
-    EXPECT_EQ(d.getWidth(), 320);
-    EXPECT_EQ(d.getHeight(), 240);
-    EXPECT_EQ(d.getViewScale(), 0.8f);
+    EXPECT_EQ(d.width(), 320);
+    EXPECT_EQ(d.height(), 240);
+    EXPECT_EQ(d.viewScale(), 0.8f);
     EXPECT_EQ(d.m_bitsPerPixel, 16);
     EXPECT_TRUE(d.m_fullscreen);
     EXPECT_TRUE(d.hasSampleGrid());
@@ -82,7 +82,7 @@ TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
 {
     struct WideDisplay : ImageDisplay
     {
-        float getViewScale() override { return 0.5f; }
+        float viewScale() const override { return 0.5f; }
     } d;
     d.configure(4, 3, 0.8f, 32, false);
     expectDirection(d, 0, 0, -0.5, -0.25);

@@ -95,8 +95,8 @@ TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices)
                                   });
     EXPECT_EQ(result, SetupDialog::kStart);
     EXPECT_GT(colours, 8);
-    EXPECT_EQ(display.getWidth(), 320);
-    EXPECT_EQ(display.getHeight(), 240);
+    EXPECT_EQ(display.width(), 320);
+    EXPECT_EQ(display.height(), 240);
     EXPECT_TRUE(display.m_fullscreen);
     EXPECT_TRUE(log.has("sound.init 22050 32 1"));
     EXPECT_EQ(dialog.settings().finestBlockPixels, 1);

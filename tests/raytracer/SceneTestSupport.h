@@ -114,7 +114,7 @@ public:
     };
     std::vector<Quad> gradients;
     std::vector<Quad> textured;
-    std::vector<int32_t> blendModes;
+    std::vector<BlendMode> blendModes;
 
     void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
                           const Vector3* c2, const Vector3* c3) override
@@ -128,7 +128,7 @@ public:
         textured.push_back({x, y, w, h, z, z, z, z, texture, *tint});
         ImageDisplay::drawTexturedQuad(x, y, w, h, texture, tint);
     }
-    void setBlendMode(int32_t mode) override
+    void setBlendMode(BlendMode mode) override
     {
         blendModes.push_back(mode);
         ImageDisplay::setBlendMode(mode);

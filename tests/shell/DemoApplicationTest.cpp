@@ -151,11 +151,11 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings)
         DemoRun run;
         run.dialogChoices = c.choices;
         ASSERT_EQ(run.go(), DemoApplication::kExitDemoRan);
-        EXPECT_EQ(run.display.getWidth(), c.width);
-        EXPECT_EQ(run.display.getHeight(), c.height);
+        EXPECT_EQ(run.display.width(), c.width);
+        EXPECT_EQ(run.display.height(), c.height);
         EXPECT_EQ(run.display.m_bitsPerPixel, c.bits);
         EXPECT_EQ(run.display.m_fullscreen, c.fullscreen);
-        EXPECT_FLOAT_EQ(run.display.getViewScale(), 0.8f);
+        EXPECT_FLOAT_EQ(run.display.viewScale(), 0.8f);
         EXPECT_TRUE(run.log.has(c.init));
         EXPECT_TRUE(run.soundEnabled);
         EXPECT_EQ(run.settings.finestBlockPixels, c.finest);
