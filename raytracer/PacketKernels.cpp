@@ -85,6 +85,15 @@ HWY_INLINE void keepNearer(D d, M hit, V t, float index, M& found, V& best, V& b
     bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
 }
 
+// In the lanes hit ahead at t, nearer than the light (t squared below limit), by another
+// primitive than the one shaded (self), primitive `index` blocks the light.
+HWY_INLINE void block(D d, M ahead, V t, V limit, V self, int32_t index, M& blocked)
+{
+    const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
+    const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(index))));
+    blocked = hn::Or(blocked, hn::And(hit, other));
+}
+
 // Cylinder::intersectLocal.
 HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
 {
@@ -267,9 +276,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
                                               hn::Sub(origin.z, hn::Set(d, p.position[2]))});
             const V t = hn::Div(hn::Neg(originY), localY);
             const M miss = hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV));
-            const M hit = hn::AndNot(miss, hn::Lt(hn::Mul(t, t), limit));
-            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(planeBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, hn::Not(miss), t, limit, self, planeBase + static_cast<int32_t>(k), blocked);
         }
         for (size_t k = 0; k < world.spheres().size() && !hn::AllTrue(d, blocked); ++k)
         {
@@ -284,9 +291,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
             V t = hn::Zero(d);
             const M ahead = nearerRoot(d, b, c4, t); // sets t: not an argument beside a use of t
-            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
-            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(sphereBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, ahead, t, limit, self, sphereBase + static_cast<int32_t>(k), blocked);
         }
         for (size_t k = 0; k < world.cylinders().size() && !hn::AllTrue(d, blocked); ++k)
         {
@@ -297,10 +302,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const Vec3 local = transform(d, c.inverse, ray);
             V t = hn::Zero(d);
             const M ahead = cylinderLocal(d, c, o, local, t);
-            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
-            const M other =
-                hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(cylinderBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, ahead, t, limit, self, cylinderBase + static_cast<int32_t>(k), blocked);
         }
         hn::StoreU(hn::ConvertTo(di, hn::IfThenElseZero(blocked, hn::Set(d, 1.0f))), di, shadowed + i);
     }

@@ -129,24 +129,20 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
         if (prim == nullptr || !prim->m_lit)
             continue;
         const Material& material = prim->m_material;
-        lit.px[m] = l.m_point[i].x;
-        lit.py[m] = l.m_point[i].y;
-        lit.pz[m] = l.m_point[i].z;
-        lit.nx[m] = l.m_normal[i].x;
-        lit.ny[m] = l.m_normal[i].y;
-        lit.nz[m] = l.m_normal[i].z;
-        lit.sx[m] = l.m_surface[i].x;
-        lit.sy[m] = l.m_surface[i].y;
-        lit.sz[m] = l.m_surface[i].z;
-        lit.ex[m] = l.m_toEye[i].x;
-        lit.ey[m] = l.m_toEye[i].y;
-        lit.ez[m] = l.m_toEye[i].z;
+        const auto put = [m](float* x, float* y, float* z, const Vector3& v)
+        {
+            x[m] = v.x;
+            y[m] = v.y;
+            z[m] = v.z;
+        };
+        put(lit.px, lit.py, lit.pz, l.m_point[i]);
+        put(lit.nx, lit.ny, lit.nz, l.m_normal[i]);
+        put(lit.sx, lit.sy, lit.sz, l.m_surface[i]);
+        put(lit.ex, lit.ey, lit.ez, l.m_toEye[i]);
+        put(lit.hx, lit.hy, lit.hz, material.m_specularColour);
         lit.ambient[m] = material.m_ambient;
         lit.specular[m] = material.m_specular;
         lit.shininess[m] = material.m_shininess;
-        lit.hx[m] = material.m_specularColour.x;
-        lit.hy[m] = material.m_specularColour.y;
-        lit.hz[m] = material.m_specularColour.z;
         lit.shaded[m] = l.m_hit[i];
         lit.sumX[m] = 0.0f;
         lit.sumY[m] = 0.0f;

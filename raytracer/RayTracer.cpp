@@ -128,19 +128,17 @@ bool RayTracer::isShadowed(const World& world, Primitive* shaded, const Vector3&
         }
         return false;
     };
-    for (int32_t i = 0; i < world.planeCount(); ++i)
-        if (occludes(world.plane(i)))
-            return true;
-    for (int32_t i = 0; i < world.sphereCount(); ++i)
-        if (occludes(world.sphere(i)))
-            return true;
-    for (int32_t i = 0; i < world.cylinderCount(); ++i)
-        if (occludes(world.cylinder(i)))
-            return true;
-    for (int32_t i = 0; i < world.otherCount(); ++i)
-        if (occludes(world.other(i)))
-            return true;
-    return false;
+    const auto anyOccludes = [&occludes](int32_t count, auto at)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (occludes(at(i)))
+                return true;
+        return false;
+    };
+    return anyOccludes(world.planeCount(), [&world](int32_t i) { return world.plane(i); }) ||
+           anyOccludes(world.sphereCount(), [&world](int32_t i) { return world.sphere(i); }) ||
+           anyOccludes(world.cylinderCount(), [&world](int32_t i) { return world.cylinder(i); }) ||
+           anyOccludes(world.otherCount(), [&world](int32_t i) { return world.other(i); });
 }
 
 void RayTracer::shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
