@@ -14,4 +14,5 @@ public:
     CheckerTexture() = default;
 
     void sample(float u, float v, Vector3& out) const override;
+    bool sampledFromAnyThread() const override { return true; }
 };

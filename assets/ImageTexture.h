@@ -29,6 +29,9 @@ public:
     // an image every sample gives texel value 0 (black); the first one shows an "EXCEPTION"
     // message, so a texture that failed to load is reported once, not for every sample.
     void sample(float u, float v, Vector3& out) const override;
+    // True once an image is loaded: sampling only reads it then (without one, the first
+    // sample shows a message).
+    bool sampledFromAnyThread() const override { return m_pixels != nullptr && m_width != 0 && m_height != 0; }
 
     // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
     static uint32_t wrapTexel(float coordinate, uint32_t period);

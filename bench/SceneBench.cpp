@@ -40,7 +40,7 @@ void BM_SceneFrame(benchmark::State& state)
         draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
     display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
-    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true)); // "1 x 1 (Best quality)"
+    scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
     scene->init();
 
     // Walk through the scene's 31 seconds so every part of the flight is measured.

@@ -90,11 +90,11 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     TraceOnlyDisplay& display = *target;
     display.configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
-    scene->setTracePool(&pool);
-    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true)); // "1 x 1 (Best quality)"
-    scene->m_packetTracing = packets;
+    scene->renderer().setTracePool(&pool);
+    scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
+    scene->renderer().setPacketTracing(packets);
     scene->init();
-    scene->render(display, 0); // first frame: flare textures, worker copies, band lists
+    scene->render(display, 0); // first frame: flare textures, worker storage, band lists
 
     // Wall-clock frame times, and the bound for a machine where every worker has a core to
     // itself: the rendering thread's processor time outside the workers' tasks plus each

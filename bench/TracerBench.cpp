@@ -7,6 +7,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "raytracer/PacketKernels.h"
+#include "raytracer/RayTracer.h"
 #include "tools/render/TestWorld.h"
 
 namespace
@@ -25,19 +26,19 @@ int64_t raysOf(Scene& world, const Ray& primary)
     if (!world.findNearest(primary, hit, t, true))
         return rays;
     if (hit->m_lit)
-        rays += world.m_lightCount;
+        rays += world.world().lightCount();
     if (hit->material()->m_reflectivity > 0.0f)
     {
         const Vector3 point = primary.origin.plus(primary.direction.scaled(t));
         Vector3 n;
         hit->normalAt(point, n);
         const Vector3 v = primary.direction.scaled(-1.0f);
-        const Vector3 r = n.scaled(2.0f * n.dot(v)).minus(v);
-        Ray bounce{point.plus(r.scaled(1e-5f)), r};
+        const Vector3 r = RayTracer::mirrored(n, v);
+        Ray bounce{point.plus(r.scaled(RayTracer::kReflectionOffset)), r};
         ++rays;
         Primitive* seen = nullptr;
         if (world.findNearest(bounce, seen, t, false) && seen->m_lit)
-            rays += world.m_lightCount;
+            rays += world.world().lightCount();
     }
     return rays;
 }
@@ -47,8 +48,7 @@ void BM_TraceTestWorld(benchmark::State& state)
     ImageDisplay display;
     display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
-    world.m_initialBlockSize = 4;
-    world.m_lensFlares = false;
+    world.setSettings(RendererSettings{.lensFlares = false});
     world.init();
     world.render(display, 0); // places the camera and prepares the primitives for its rays
 
@@ -60,10 +60,10 @@ void BM_TraceTestWorld(benchmark::State& state)
         for (int32_t x = 0; x <= kWidth; ++x)
         {
             Vector3 local;
-            display.getRayDirection(x, y, local);
+            display.m_sampleGrid.direction(x, y, local);
             Ray ray;
             ray.origin = world.m_camera.getPosition();
-            world.m_cameraMatrix.transform(local, ray.direction);
+            world.cameraMatrix().transform(local, ray.direction);
             primaries.push_back(ray);
             raysPerPass += raysOf(world, ray);
         }
@@ -88,15 +88,14 @@ void BM_TraceTestWorld(benchmark::State& state)
 }
 BENCHMARK(BM_TraceTestWorld)->Unit(benchmark::kMillisecond);
 
-// The same camera rays traced in packets (Scene::traceCameraRays), the way the renderer traces
+// The same camera rays traced in packets (FrameRenderer::traceCameraRays), the way the renderer traces
 // its samples; the same colours as above, bit for bit.
 void BM_TraceTestWorldPackets(benchmark::State& state)
 {
     ImageDisplay display;
     display.configure(kWidth, kHeight, 0.8f, 32, false);
     TestWorld world;
-    world.m_initialBlockSize = 4;
-    world.m_lensFlares = false;
+    world.setSettings(RendererSettings{.lensFlares = false});
     world.init();
     world.render(display, 0);
 
@@ -109,10 +108,10 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
         for (int32_t x = 0; x <= kWidth; ++x)
         {
             Vector3 local;
-            display.getRayDirection(x, y, local);
+            display.m_sampleGrid.direction(x, y, local);
             Ray ray;
             ray.origin = eye;
-            world.m_cameraMatrix.transform(local, ray.direction);
+            world.cameraMatrix().transform(local, ray.direction);
             directions.push_back(ray.direction);
             raysPerPass += raysOf(world, ray);
         }
@@ -120,7 +119,8 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
     std::vector<Vector3> colours(directions.size());
     for (auto _ : state)
     {
-        world.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
+        world.renderer().traceCameraRays(world.world(), eye, directions.data(),
+                                         static_cast<int32_t>(directions.size()), colours.data());
         benchmark::DoNotOptimize(colours.data());
         benchmark::ClobberMemory();
     }
@@ -139,8 +139,7 @@ void BM_RenderTestWorldFinest(benchmark::State& state)
     ImageDisplay display;
     display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
-    world.m_initialBlockSize = 4;
-    world.setDetail(static_cast<int32_t>(state.range(0)));
+    world.setSettings(RendererSettings{.finestBlockPixels = static_cast<int32_t>(state.range(0))});
     world.init();
     world.render(display, 0); // first frame: creates the flare textures
 

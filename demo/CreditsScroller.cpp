@@ -146,14 +146,14 @@ void CreditsScroller::draw(Display& display, int32_t timeMs)
     }
     int32_t y = m_lineSpacing -
                 static_cast<int32_t>((scrolled - static_cast<double>(whole)) * static_cast<double>(m_lineSpacing));
-    while (y < display.getHeight() + m_lineSpacing)
+    while (y < display.height() + m_lineSpacing)
     {
         if (i == m_lineCount)
         {
             i = 0;
         }
         const int32_t w = display.textWidth(m_font, m_lines[i]);
-        display.drawText(static_cast<float>((display.getWidth() - w) / 2), static_cast<float>(y), m_font, m_lines[i],
+        display.drawText(static_cast<float>((display.width() - w) / 2), static_cast<float>(y), m_font, m_lines[i],
                          m_colour);
         y += m_lineSpacing;
         ++i;

@@ -44,38 +44,7 @@ int32_t DemoAssembly::sceneIndex(const std::string& name)
     return -1;
 }
 
-int32_t DemoAssembly::finestBlockPointsFor(int32_t detailPixels)
-{
-    switch (detailPixels)
-    {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-        return detailPixels + 1;
-    default:
-        return 0;
-    }
-}
-
-DemoSettings DemoAssembly::settingsFor(int32_t detailPixels, bool lensFlares)
-{
-    DemoSettings settings;
-    settings.soundEnabled = false;
-    settings.finestBlockPoints = finestBlockPointsFor(detailPixels);
-    settings.initialBlockSize = kInitialBlockSize;
-    settings.lensFlares = lensFlares;
-    return settings;
-}
-
-void DemoAssembly::applySettings(Scene& scene, const DemoSettings& settings)
-{
-    scene.m_finestBlockPoints = settings.finestBlockPoints;
-    scene.m_initialBlockSize = settings.initialBlockSize;
-    scene.m_lensFlares = settings.lensFlares;
-}
-
-DemoAssembly::DemoAssembly(Display& display, const DemoSettings& settings, SceneFactory factory)
+DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SceneFactory factory)
     : m_display(display), m_settings(settings), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene))
 {
 }
@@ -99,7 +68,7 @@ void DemoAssembly::createWorld()
         m_scenes[k] = m_factory(k);
         if (m_scenes[k])
         {
-            applySettings(*m_scenes[k], m_settings);
+            m_scenes[k]->setSettings(m_settings);
         }
         playOrder[k] = m_scenes[k].get();
     }
@@ -139,14 +108,13 @@ void DemoAssembly::drawFrame(int32_t t)
 
 void DemoAssembly::setDetail(int32_t detailPixels)
 {
-    const int32_t points = finestBlockPointsFor(detailPixels);
-    if (points == 0)
+    if (!RendererSettings::isDetail(detailPixels))
         return;
-    m_settings.finestBlockPoints = points;
+    m_settings.finestBlockPixels = detailPixels;
     for (auto& scene : m_scenes)
     {
         if (scene)
-            scene->m_finestBlockPoints = points;
+            scene->setSettings(m_settings);
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include "demo/CreditsScroller.h"
 #include "demo/DemoFonts.h"
-#include "demo/DemoSettings.h"
 #include "demo/Timeline.h"
 #include "demo/TimelineSchedule.h"
+#include "raytracer/RendererSettings.h"
 
 class Display;
 class Scene;
@@ -26,8 +26,6 @@ class DemoAssembly
 {
 public:
     static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
-    // First-level block side used by the demo (the dialog's hidden list stays on "4 x 4").
-    static constexpr int32_t kInitialBlockSize = 4;
     // Credits roll at 0.7 lines per second.
     static constexpr float kCreditsSpeed = 0.7f;
     // The scenes' short names in play order: sheep, candy, music, tictac, pills, balance.
@@ -39,16 +37,8 @@ public:
     static std::unique_ptr<Scene> makeScene(int32_t index);
     // Index of a scene by its short name; -1 when there is none.
     static int32_t sceneIndex(const std::string& name);
-    // The finest block in sample points for the finest block in pixels (1, 2, 4 or 8 give
-    // 2, 3, 5 or 9); 0 for any other size.
-    static int32_t finestBlockPointsFor(int32_t detailPixels);
-    // The renderer settings of the demo at a detail (1, 2, 4 or 8 pixels), with or without
-    // lens flares (sound is left off).
-    static DemoSettings settingsFor(int32_t detailPixels, bool lensFlares);
-    // Copies the renderer settings into a scene.
-    static void applySettings(Scene& scene, const DemoSettings& settings);
 
-    DemoAssembly(Display& display, const DemoSettings& settings, SceneFactory factory = SceneFactory());
+    DemoAssembly(Display& display, RendererSettings settings, SceneFactory factory = SceneFactory());
     ~DemoAssembly();
     DemoAssembly(const DemoAssembly&) = delete;
     DemoAssembly& operator=(const DemoAssembly&) = delete;
@@ -67,7 +57,7 @@ public:
     Display& display() { return m_display; }
     // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8), and a change of it
     // for every scene from the next frame on (sizes other than those are ignored).
-    int32_t detail() const { return m_settings.finestBlockPoints - 1; }
+    int32_t detail() const { return m_settings.finestBlockPixels; }
     void setDetail(int32_t detailPixels);
     const DemoFonts& fonts() const { return m_fonts; }
     Scene* scene(int32_t index) const;
@@ -75,7 +65,7 @@ public:
 
 private:
     Display& m_display;
-    DemoSettings m_settings;
+    RendererSettings m_settings;
     SceneFactory m_factory;
     DemoFonts m_fonts;
     std::unique_ptr<Scene> m_scenes[kSceneCount];

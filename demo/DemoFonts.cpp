@@ -45,7 +45,7 @@ void DemoFonts::sizesForHeight(int32_t displayHeight, int32_t sizes[kCount])
 
 bool DemoFonts::create(Display& display)
 {
-    sizesForHeight(display.getHeight(), size);
+    sizesForHeight(display.height(), size);
     for (int i = 0; i < kCount; ++i)
     {
         handle[i] = display.createFont("Arial", size[i], true, false, false);

@@ -1,6 +1,5 @@
 #include "demo/SetupDialog.h"
 
-#include "demo/DemoAssembly.h"
 #include "display/View.h"
 
 #include <algorithm>
@@ -12,13 +11,14 @@
 
 const char* const SetupDialog::kResolutionEntries[kResolutionCount] = {"320 x 240", "512 x 384", "640 x 480",
                                                                        "800 x 600", "1024 x 768"};
-const char* const SetupDialog::kBitDepthEntries[kBitDepthCount] = {"32 BPP (Best quality)", "16 BPP"};
-const char* const SetupDialog::kMixingRateEntries[kMixingRateCount] = {"22 Khz", "44 Khz (Best quality)"};
-const char* const SetupDialog::kDetailEntries[kDetailCount] = {"1 x 1 (Best quality)", "2 x 2", "4 x 4", "8 x 8"};
-const char* const SetupDialog::kInitialBlockSizeEntries[kInitialBlockSizeCount] = {"4 x 4", "8 x 8", "16 x 16",
-                                                                                   "32 x 32"};
+const SetupChoice SetupDialog::kBitDepths[kBitDepthCount] = {{"32 BPP (Best quality)", 32}, {"16 BPP", 16}};
+const SetupChoice SetupDialog::kMixingRates[kMixingRateCount] = {{"22 Khz", 22050}, {"44 Khz (Best quality)", 44100}};
+const SetupChoice SetupDialog::kDetails[kDetailCount] = {
+    {"1 x 1 (Best quality)", 1}, {"2 x 2", 2}, {"4 x 4", 4}, {"8 x 8", 8}};
+const SetupChoice SetupDialog::kInitialBlockSizes[kInitialBlockSizeCount] = {
+    {"4 x 4", 4}, {"8 x 8", 8}, {"16 x 16", 16}, {"32 x 32", 32}};
 
-SetupDialog::SetupDialog(SoundLibrary& sound, Display& display, DemoSettings& settings)
+SetupDialog::SetupDialog(SoundLibrary& sound, Display& display, RendererSettings settings)
     : m_sound(sound), m_display(display), m_settings(settings)
 {
 }
@@ -77,13 +77,13 @@ int SetupDialog::start()
         width = m_choices.width;
         height = m_choices.height;
     }
-    const int32_t bitsPerPixel = m_choices.bitDepth == 0 ? 32 : 16;
+    const int32_t bitsPerPixel = valueOf(kBitDepths, m_choices.bitDepth);
     const bool fullscreen = !m_choices.windowed;
     m_display.configure(width, height, View::kClassicScale, bitsPerPixel, fullscreen);
 
-    m_settings.soundEnabled = true;
+    m_soundEnabled = true;
     m_sound.setDriver(m_choices.audioDevice);
-    const int mixRate = m_choices.mixingRate == 0 ? 22050 : 44100;
+    const int mixRate = valueOf(kMixingRates, m_choices.mixingRate);
     if (!m_sound.init(mixRate, kChannels, kInitFlags))
     {
         char text[512];
@@ -92,15 +92,11 @@ int SetupDialog::start()
         m_sound.close();
         m_sound.setOutput(SoundLibrary::kOutputNone);
         m_sound.setDriver(0);
-        m_settings.soundEnabled = false;
+        m_soundEnabled = false;
     }
 
-    const int detail = (m_choices.detail >= 0 && m_choices.detail < kDetailCount) ? m_choices.detail : 0;
-    m_settings.finestBlockPoints = DemoAssembly::finestBlockPointsFor(1 << detail);
-    const int initial = (m_choices.initialBlockSize >= 0 && m_choices.initialBlockSize < kInitialBlockSizeCount)
-                            ? m_choices.initialBlockSize
-                            : 0;
-    m_settings.initialBlockSize = 4 << initial;
+    m_settings.finestBlockPixels = valueOf(kDetails, m_choices.detail);
+    m_settings.firstBlockPixels = valueOf(kInitialBlockSizes, m_choices.initialBlockSize);
     m_settings.lensFlares = m_choices.lensFlares;
     return kStart;
 }

@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "demo/DemoSettings.h"
+#include "raytracer/RendererSettings.h"
 
 class Display;
 class SoundLibrary;
+
+// One entry of a setup-dialog list: what it shows, and the value it stands for in native units.
+struct SetupChoice
+{
+    const char* label;
+    int32_t value;
+};
 
 // What the user has selected in the setup dialog: one index per list, -1 for no selection.
 struct SetupChoices
@@ -26,7 +33,7 @@ struct SetupChoices
 
 // The setup dialog's behaviour, apart from how it is drawn: the lists and their first
 // selections, and what Start does (configure the display, initialise the sound system,
-// fill the settings). SetupDialogWindow draws it and feeds it the user's input.
+// set the renderer settings). SetupDialogWindow draws it and feeds it the user's input.
 class SetupDialog
 {
 public:
@@ -39,16 +46,34 @@ public:
     static constexpr int kDetailCount = 4;
     static constexpr int kInitialBlockSizeCount = 4;
     static const char* const kResolutionEntries[kResolutionCount];
-    static const char* const kBitDepthEntries[kBitDepthCount];
-    static const char* const kMixingRateEntries[kMixingRateCount];
-    static const char* const kDetailEntries[kDetailCount];
-    static const char* const kInitialBlockSizeEntries[kInitialBlockSizeCount];
+    // The lists with their values (bits per pixel, hertz, pixels), read by the dialog and by the
+    // command line alike.
+    static const SetupChoice kBitDepths[kBitDepthCount];
+    static const SetupChoice kMixingRates[kMixingRateCount];
+    static const SetupChoice kDetails[kDetailCount];
+    static const SetupChoice kInitialBlockSizes[kInitialBlockSizeCount];
+    // The index of the entry with this value; -1 when there is none.
+    template <int N>
+    static int indexOf(const SetupChoice (&list)[N], int32_t value)
+    {
+        for (int i = 0; i < N; ++i)
+            if (list[i].value == value)
+                return i;
+        return -1;
+    }
+    // The value of a selection; the first entry's for no selection or one outside the list.
+    template <int N>
+    static int32_t valueOf(const SetupChoice (&list)[N], int index)
+    {
+        return list[index >= 0 && index < N ? index : 0].value;
+    }
 
     static constexpr int kChannels = 32;
     static constexpr unsigned int kInitFlags = 1;
     static constexpr size_t kDeviceNameBufferSize = 512;
 
-    SetupDialog(SoundLibrary& sound, Display& display, DemoSettings& settings);
+    // settings: what the dialog does not ask (threads, presenter, automatic detail).
+    SetupDialog(SoundLibrary& sound, Display& display, RendererSettings settings = RendererSettings());
 
     // Fills the lists (the audio devices from the sound system) and selects the first entry of
     // each; the lens-flare box is checked, the "Windowed" box is not.
@@ -59,8 +84,11 @@ public:
     const SetupChoices& choices() const { return m_choices; }
 
     // Start: configures the display, initialises the sound system (on failure shows
-    // "Sound init error" and goes on silently) and fills the settings. Returns kStart.
+    // "Sound init error" and goes on silently) and sets the renderer settings. Returns kStart.
     int start();
+    // After Start: whether the sound system is playing, and the renderer settings chosen.
+    bool soundEnabled() const { return m_soundEnabled; }
+    const RendererSettings& settings() const { return m_settings; }
     // Cancel (also Escape and closing the dialog). Returns kCancel.
     int cancel() const { return kCancel; }
 
@@ -80,7 +108,8 @@ public:
 private:
     SoundLibrary& m_sound;
     Display& m_display;
-    DemoSettings& m_settings;
+    RendererSettings m_settings;
+    bool m_soundEnabled = false;
     SetupChoices m_choices;
     std::vector<std::string> m_deviceNames;
 };

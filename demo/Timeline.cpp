@@ -56,7 +56,7 @@ void Timeline::fade(double opacity)
 
 void Timeline::drawItems(int32_t t)
 {
-    const int32_t halfHeight = m_display.getHeight() / 2;
+    const int32_t halfHeight = m_display.height() / 2;
 
     // Intro.
     if (t < 7500)
@@ -75,7 +75,7 @@ void Timeline::drawItems(int32_t t)
     if (inside(t, 2000, 3500))
     {
         const double opacity = 1.0 - (t - 2000) * kRevealRate;
-        m_display.darkenRect(0, halfHeight, m_display.getWidth(), halfHeight - 1, static_cast<float>(opacity));
+        m_display.darkenRect(0, halfHeight, m_display.width(), halfHeight - 1, static_cast<float>(opacity));
     }
     if (inside(t, 5500, 7500))
     {
@@ -124,11 +124,11 @@ void Timeline::drawGroupName()
     const char* rest = kGroupName + 3;
 
     const int32_t font = m_fonts.groupFont();
-    const float baseline = static_cast<float>(m_display.getHeight() / 2);
+    const float baseline = static_cast<float>(m_display.height() / 2);
     const int32_t fullWidth = m_display.textWidth(font, kGroupName);
     const int32_t firstWidth = m_display.textWidth(font, firstTwo);
     const int32_t thirdWidth = m_display.textWidth(font, third);
-    const int32_t x0 = (m_display.getWidth() - fullWidth) / 2;
+    const int32_t x0 = (m_display.width() - fullWidth) / 2;
     m_display.drawText(static_cast<float>(x0), baseline, font, firstTwo, kWhite);
     m_display.drawText(static_cast<float>(x0 + firstWidth), baseline, font, third, kRed);
     m_display.drawText(static_cast<float>(x0 + firstWidth + thirdWidth), baseline, font, rest, kWhite);
@@ -141,7 +141,7 @@ void Timeline::drawBlock(int32_t k, int32_t s)
     {
         const char* lines[2];
         const int32_t font = m_fonts.sceneTitleFont();
-        const int32_t halfHeight = m_display.getHeight() / 2;
+        const int32_t halfHeight = m_display.height() / 2;
         if (blockTitle(k, lines) == 2)
         {
             const int32_t half = m_fonts.size[DemoFonts::SceneTitle] / 2;

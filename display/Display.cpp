@@ -24,7 +24,7 @@ void Display::configure(int32_t width, int32_t height, float viewScale, int32_t 
     const View view = View::forSize(m_width, m_height);
     // Rows for the finest detail's bands and one worker, so that a size too big for this
     // machine's memory shows now; a renderer arranges its own bands on its first frame.
-    if (m_sampleGrid.configure(m_width, m_height, view.horizontal, getViewScale() * view.vertical))
+    if (m_sampleGrid.configure(m_width, m_height, view.horizontal, this->viewScale() * view.vertical))
     {
         if (!m_sampleGrid.arrange(kDefaultBandHeight, 1))
             m_sampleGrid.release();

@@ -40,9 +40,9 @@ public:
     virtual void clear(const Vector3& colour) = 0;
     virtual void swapBuffers() = 0;
     virtual void shutdown() = 0;
-    virtual int32_t getHeight() { return m_height; }
-    virtual int32_t getWidth() { return m_width; }
-    virtual float getViewScale() { return m_viewScale; }
+    virtual int32_t height() const { return m_height; }
+    virtual int32_t width() const { return m_width; }
+    virtual float viewScale() const { return m_viewScale; }
     // Uploads an RGBA image (4 bytes per texel, R, G, B, A, row after row) and returns its id.
     virtual int32_t uploadTexture(int32_t width, int32_t height, const void* texels) = 0;
     // Smooth-shaded quad with inclusive corners (x, y) .. (x + w - 1, y + h - 1); colours of the
@@ -51,8 +51,13 @@ public:
                                   const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft) = 0;
     // Textured quad over the same inclusive corners, texels multiplied by the tint.
     virtual void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) = 0;
-    // 0: blending off; 1: additive (one, one); anything else: no change.
-    virtual void setBlendMode(int32_t mode) = 0;
+    // How drawing combines with what is drawn: replaces it (Off), or adds to it (one, one).
+    enum class BlendMode
+    {
+        Off,
+        Additive
+    };
+    virtual void setBlendMode(BlendMode mode) = 0;
     // Black over the whole window with the given opacity.
     virtual void fadeScreen(float opacity) = 0;
     // Black over the rectangle (x, y) .. (x + w, y + h) with the given opacity.
@@ -76,7 +81,6 @@ public:
     }
 
     // --- sample grid ---
-    void getRayDirection(int32_t x, int32_t y, Vector3& out) const { m_sampleGrid.direction(x, y, out); }
     // Called by a renderer before its frame (see SampleGrid::claim).
     void claimSampleGrid(const void* owner, bool restarting) { m_sampleGrid.claim(owner, restarting); }
     // Number of sample points, (width + 1) x (height + 1); 0 before configure and for a size

@@ -188,13 +188,13 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     }
 }
 
-void ImageDisplay::setBlendMode(int32_t mode)
+void ImageDisplay::setBlendMode(BlendMode mode)
 {
-    if (mode == 0)
+    if (mode == BlendMode::Off)
     {
         m_blendEnabled = false;
     }
-    else if (mode == 1)
+    else
     {
         m_blendFactors = BlendFactors::Additive;
         m_blendEnabled = true;

@@ -4,12 +4,12 @@
 
 Cylinder::~Cylinder() = default;
 
-bool Cylinder::intersectLocal(const Vector3& o, const Vector3& d, float& t)
+bool Cylinder::intersectLocal(const Vector3& o, const Vector3& d, float& t, bool& capHit, float& capSign) const
 {
     const float a = d.x * d.x + d.y * d.y;
     if (a == 0.0f)
         return false; // parallel to the axis: never a hit, caps included
-    m_capHit = false;
+    capHit = false;
     const float h = d.y * o.x - d.x * o.y;
     const float hh = h * h / a;
     if (hh > m_radiusSq)
@@ -25,18 +25,18 @@ bool Cylinder::intersectLocal(const Vector3& o, const Vector3& d, float& t)
         return t >= 0.0f;
 
     // Outside the side's z range: the caps decide.
-    m_capHit = true;
+    capHit = true;
     const float tTop = -(o.z - m_zMax) / d.z;
     const float tBot = -(o.z - m_zMin) / d.z;
     if (tTop < 0.0f)
     {
         t = tBot;
-        m_capSign = 1.0f;
+        capSign = 1.0f;
     }
     else if (tBot < 0.0f)
     {
         t = tTop;
-        m_capSign = -1.0f;
+        capSign = -1.0f;
     }
     else
     {
@@ -49,12 +49,12 @@ bool Cylinder::intersectLocal(const Vector3& o, const Vector3& d, float& t)
         if (topInside && (!botInside || tTop < tBot))
         {
             t = tTop;
-            m_capSign = -1.0f;
+            capSign = -1.0f;
         }
         else
         {
             t = tBot;
-            m_capSign = 1.0f;
+            capSign = 1.0f;
         }
         return true;
     }
@@ -71,14 +71,14 @@ bool Cylinder::intersect(const Ray& ray, float& t)
     toLocalPoint(ray.origin, o);
     Vector3 d;
     m_inverseRotation.transform(ray.direction, d);
-    return intersectLocal(o, d, t);
+    return intersectLocal(o, d, t, m_capHit, m_capSign);
 }
 
 bool Cylinder::intersectFromOrigin(const Ray& ray, float& t)
 {
     Vector3 d;
     m_inverseRotation.transform(ray.direction, d);
-    return intersectLocal(m_prepOrigin, d, t);
+    return intersectLocal(m_prepOrigin, d, t, m_capHit, m_capSign);
 }
 
 void Cylinder::surfaceColour(Vector3& out)
@@ -86,23 +86,51 @@ void Cylinder::surfaceColour(Vector3& out)
     m_material.colourAt(m_u, m_v, out);
 }
 
-void Cylinder::normalAt(const Vector3& point, Vector3& out)
+void Cylinder::localSurface(const Vector3& point, bool capHit, float capSign, Vector3& normal, float& u,
+                            float& v) const
 {
     Vector3 p;
     toLocalPoint(point, p);
-    if (m_capHit)
+    if (capHit)
     {
-        m_hitNormal = Vector3(0.0f, 0.0f, -m_capSign);
-        m_u = p.x / m_radius + 0.5f;
-        m_v = p.y / m_radius + 0.5f;
+        normal = Vector3(0.0f, 0.0f, -capSign);
+        u = p.x / m_radius + 0.5f;
+        v = p.y / m_radius + 0.5f;
     }
     else
     {
-        m_hitNormal = Vector3(p.x / m_radius, p.y / m_radius, 0.0f);
-        m_u = p.x;
-        m_v = p.z;
+        normal = Vector3(p.x / m_radius, p.y / m_radius, 0.0f);
+        u = p.x;
+        v = p.z;
     }
+}
+
+void Cylinder::normalAt(const Vector3& point, Vector3& out)
+{
+    localSurface(point, m_capHit, m_capSign, m_hitNormal, m_u, m_v);
     m_rotation.transform(m_hitNormal, out);
+}
+
+void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, Vector3& normal,
+                         Vector3& colour) const
+{
+    Vector3 o;
+    if (fromOrigin)
+        o = m_prepOrigin;
+    else
+        toLocalPoint(ray.origin, o);
+    Vector3 d;
+    m_inverseRotation.transform(ray.direction, d);
+    float t = 0.0f;
+    bool capHit = false;
+    float capSign = 0.0f;
+    intersectLocal(o, d, t, capHit, capSign);
+    Vector3 local;
+    float u = 0.0f;
+    float v = 0.0f;
+    localSurface(point, capHit, capSign, local, u, v);
+    m_rotation.transform(local, normal);
+    m_material.colourAt(u, v, colour);
 }
 
 void Cylinder::setRayOrigin(const Vector3& point)

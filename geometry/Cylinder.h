@@ -32,7 +32,15 @@ public:
         m_radiusSq = r * r;
     }
 
+    // The world normal and surface colour where the ray meets the cylinder, as intersect (or,
+    // with fromOrigin, intersectFromOrigin), normalAt and surfaceColour give them, without
+    // touching the per-hit fields (any thread may ask).
+    void surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, Vector3& normal, Vector3& colour) const;
+
 private:
-    // The test for a ray with local origin o and local direction d.
-    bool intersectLocal(const Vector3& o, const Vector3& d, float& t);
+    // The test for a ray with local origin o and local direction d; whether it ended on a cap,
+    // and which, into capHit and capSign.
+    bool intersectLocal(const Vector3& o, const Vector3& d, float& t, bool& capHit, float& capSign) const;
+    // The local normal and texture coordinates at a world point of the surface.
+    void localSurface(const Vector3& point, bool capHit, float capSign, Vector3& normal, float& u, float& v) const;
 };

@@ -7,20 +7,33 @@ void Plane::onTransformChanged()
     m_normal = Vector3(-m_rotation.m[1], -m_rotation.m[4], -m_rotation.m[7]);
 }
 
-bool Plane::intersect(const Ray& ray, float& t)
+bool Plane::test(const Ray& ray, bool fromOrigin, float& t, float& u, float& v) const
 {
     Vector3 d;
     m_inverseRotation.transform(ray.direction, d);
     if (d.y == 0.0f)
         return false;
     Vector3 o;
-    toLocalPoint(ray.origin, o);
-    t = -o.y / d.y;
+    if (fromOrigin)
+    {
+        o = m_prepOrigin;
+        t = m_prepHeight / d.y;
+    }
+    else
+    {
+        toLocalPoint(ray.origin, o);
+        t = -o.y / d.y;
+    }
     if (t < 0.0f)
         return false;
-    m_u = t * d.x + o.x;
-    m_v = d.z * t + o.z;
+    u = t * d.x + o.x;
+    v = d.z * t + o.z;
     return true;
+}
+
+bool Plane::intersect(const Ray& ray, float& t)
+{
+    return test(ray, false, t, m_u, m_v);
 }
 
 void Plane::surfaceColour(Vector3& out)
@@ -41,14 +54,15 @@ void Plane::setRayOrigin(const Vector3& point)
 
 bool Plane::intersectFromOrigin(const Ray& ray, float& t)
 {
-    Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
-    if (d.y == 0.0f)
-        return false;
-    t = m_prepHeight / d.y;
-    if (t < 0.0f)
-        return false;
-    m_u = t * d.x + m_prepOrigin.x;
-    m_v = d.z * t + m_prepOrigin.z;
-    return true;
+    return test(ray, true, t, m_u, m_v);
+}
+
+void Plane::surfaceAt(const Ray& ray, bool fromOrigin, Vector3& normal, Vector3& colour) const
+{
+    float t = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
+    test(ray, fromOrigin, t, u, v);
+    normal = m_normal;
+    m_material.colourAt(u, v, colour);
 }

@@ -23,4 +23,13 @@ public:
     void normalAt(const Vector3& point, Vector3& out) override;
     void setRayOrigin(const Vector3& point) override;
     bool intersectFromOrigin(const Ray& ray, float& t) override;
+
+    // The world normal and surface colour where the ray meets the plane, as intersect (or,
+    // with fromOrigin, intersectFromOrigin), normalAt and surfaceColour give them, without
+    // touching the per-hit fields (any thread may ask).
+    void surfaceAt(const Ray& ray, bool fromOrigin, Vector3& normal, Vector3& colour) const;
+
+private:
+    // The test of intersect or intersectFromOrigin, the hit's texture coordinates into u and v.
+    bool test(const Ray& ray, bool fromOrigin, float& t, float& u, float& v) const;
 };

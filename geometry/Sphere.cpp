@@ -14,17 +14,34 @@ bool Sphere::intersect(const Ray& ray, float& t)
     return nearerRoot(b, c4, t);
 }
 
+Vector3 Sphere::localNormal(const Vector3& point) const
+{
+    Vector3 p;
+    toLocalPoint(point, p);
+    return Vector3((p.x - m_centre.x) / m_radius, (p.y - m_centre.y) / m_radius, (p.z - m_centre.z) / m_radius);
+}
+
+void Sphere::colourFor(const Vector3& localNormal, Vector3& out) const
+{
+    m_material.colourAt(localNormal.x * 0.5f + 0.5f, localNormal.y * 0.5f + 0.5f, out);
+}
+
 void Sphere::surfaceColour(Vector3& out)
 {
-    m_material.colourAt(m_hitNormal.x * 0.5f + 0.5f, m_hitNormal.y * 0.5f + 0.5f, out);
+    colourFor(m_hitNormal, out);
 }
 
 void Sphere::normalAt(const Vector3& point, Vector3& out)
 {
-    Vector3 p;
-    toLocalPoint(point, p);
-    m_hitNormal = Vector3((p.x - m_centre.x) / m_radius, (p.y - m_centre.y) / m_radius, (p.z - m_centre.z) / m_radius);
+    m_hitNormal = localNormal(point);
     m_rotation.transform(m_hitNormal, out);
+}
+
+void Sphere::surfaceAt(const Vector3& point, Vector3& normal, Vector3& colour) const
+{
+    const Vector3 n = localNormal(point);
+    m_rotation.transform(n, normal);
+    colourFor(n, colour);
 }
 
 void Sphere::setRayOrigin(const Vector3& point)

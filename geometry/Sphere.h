@@ -27,6 +27,10 @@ public:
     bool intersectFromOrigin(const Ray& ray, float& t) override;
     virtual void setCentre(const Vector3& centre) { m_centre = centre; }
 
+    // The world normal and surface colour at a point of the surface, as normalAt and
+    // surfaceColour give them, without touching the per-hit fields (any thread may ask).
+    void surfaceAt(const Vector3& point, Vector3& normal, Vector3& colour) const;
+
     void setRadius(float r)
     {
         m_radius = r;
@@ -53,4 +57,9 @@ public:
         }
         return t >= 0.0f;
     }
+
+private:
+    // Local unit normal at a world point of the surface, and the colour for it.
+    Vector3 localNormal(const Vector3& point) const;
+    void colourFor(const Vector3& localNormal, Vector3& out) const;
 };

@@ -13,4 +13,7 @@ public:
 
     virtual ~Texture() = default;
     virtual void sample(float u, float v, Vector3& out) const = 0;
+    // Whether sample may be called from several threads at once and never reports anything;
+    // false unless a kind says so.
+    virtual bool sampledFromAnyThread() const { return false; }
 };

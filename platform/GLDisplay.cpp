@@ -336,14 +336,14 @@ void GLDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int
     glDisable(GL_TEXTURE_2D);
 }
 
-void GLDisplay::setBlendMode(int32_t mode)
+void GLDisplay::setBlendMode(BlendMode mode)
 {
-    if (mode == 0)
+    if (mode == BlendMode::Off)
     {
         flush();
         glDisable(GL_BLEND);
     }
-    else if (mode == 1)
+    else
     {
         flush();
         glBlendFunc(GL_ONE, GL_ONE);

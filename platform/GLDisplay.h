@@ -58,7 +58,7 @@ public:
     void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft, const Vector3* topRight,
                           const Vector3* bottomRight, const Vector3* bottomLeft) override;
     void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint) override;
-    void setBlendMode(int32_t mode) override;
+    void setBlendMode(BlendMode mode) override;
     void fadeScreen(float opacity) override;
     void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override;
     // Font of the characters 32 to 127: their coverage maps in one alpha texture, whose name it

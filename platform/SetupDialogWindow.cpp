@@ -72,6 +72,16 @@ void comboBox(const char* id, float x, float y, int* selection, const char* cons
     }
 }
 
+// A list of the dialog's choices, shown by their labels.
+template <int N>
+void comboBox(const char* id, float x, float y, int* selection, const SetupChoice (&list)[N])
+{
+    const char* labels[N];
+    for (int i = 0; i < N; ++i)
+        labels[i] = list[i].label;
+    comboBox(id, x, y, selection, labels, N);
+}
+
 } // namespace
 
 int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
@@ -189,14 +199,13 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         ImGui::SetCursorPos(at(230, 18));
         ImGui::Checkbox("Windowed", &choices.windowed);
         label("Bit depth", 15, 38);
-        comboBox("##bitdepth", 88, 37, &choices.bitDepth, SetupDialog::kBitDepthEntries, SetupDialog::kBitDepthCount);
+        comboBox("##bitdepth", 88, 37, &choices.bitDepth, SetupDialog::kBitDepths);
         label("Audio Mixing rate", 16, 72);
-        comboBox("##mixingrate", 88, 70, &choices.mixingRate, SetupDialog::kMixingRateEntries,
-                 SetupDialog::kMixingRateCount);
+        comboBox("##mixingrate", 88, 70, &choices.mixingRate, SetupDialog::kMixingRates);
         label("Audio Device", 16, 91);
         comboBox("##device", 88, 89, &choices.audioDevice, devices.data(), static_cast<int>(devices.size()));
         label("Raytracer max. detail", 15, 124);
-        comboBox("##detail", 88, 121, &choices.detail, SetupDialog::kDetailEntries, SetupDialog::kDetailCount);
+        comboBox("##detail", 88, 121, &choices.detail, SetupDialog::kDetails);
         ImGui::SetCursorPos(at(88, 137));
         ImGui::Checkbox("Lens flares (turn these OFF for software OpenGL driver)", &choices.lensFlares);
         // The "Initial blocksize" list is hidden: it keeps its first entry.

@@ -75,6 +75,25 @@ HWY_INLINE M nearerRoot(D d, V b, V c4, V& t)
     return hn::AndNot(negative, hn::Ge(t, hn::Zero(d)));
 }
 
+// In the lanes that hit at t, primitive `index` becomes the nearest hit when it is the first
+// or nearer than the one kept (the scalar tracer's rule: the first of equal hits stays).
+HWY_INLINE void keepNearer(D d, M hit, V t, float index, M& found, V& best, V& bestIndex)
+{
+    const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
+    found = hn::Or(found, hit);
+    best = hn::IfThenElse(take, t, best);
+    bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+}
+
+// In the lanes hit ahead at t, nearer than the light (t squared below limit), by another
+// primitive than the one shaded (self), primitive `index` blocks the light.
+HWY_INLINE void block(D d, M ahead, V t, V limit, V self, int32_t index, M& blocked)
+{
+    const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
+    const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(index))));
+    blocked = hn::Or(blocked, hn::And(hit, other));
+}
+
 // Cylinder::intersectLocal.
 HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
 {
@@ -147,10 +166,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const Vec3 linear{hn::Set(d, s.prepLinear[0]), hn::Set(d, s.prepLinear[1]), hn::Set(d, s.prepLinear[2])};
             V t = hn::Zero(d);
             const M hit = nearerRoot(d, dot(local, linear), hn::Set(d, s.prepConstant), t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::PlaneData& p : planes)
@@ -158,10 +174,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const V localY = transformY(d, p.inverse, ray);
             const V t = hn::Div(hn::Set(d, p.prepHeight), localY);
             const M hit = hn::Not(hn::Or(hn::Eq(localY, hn::Zero(d)), hn::Lt(t, hn::Zero(d))));
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::CylinderData& c : cylinders)
@@ -170,10 +183,7 @@ void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, 
             const Vec3 origin{hn::Set(d, c.prepOrigin[0]), hn::Set(d, c.prepOrigin[1]), hn::Set(d, c.prepOrigin[2])};
             V t = hn::Zero(d);
             const M hit = cylinderLocal(d, c, origin, local, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
@@ -206,10 +216,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
             V t = zeroV;
             const M hit = nearerRoot(d, b, c4, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::PlaneData& p : world.planes())
@@ -221,10 +228,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
                                               hn::Sub(origin.z, hn::Set(d, p.position[2]))});
             const V t = hn::Div(hn::Neg(originY), localY);
             const M hit = hn::Not(hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV)));
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         for (const PacketWorld::CylinderData& c : world.cylinders())
@@ -233,10 +237,7 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
             const Vec3 local = transform(d, c.inverse, ray);
             V t = zeroV;
             const M hit = cylinderLocal(d, c, o, local, t);
-            const M take = hn::And(hit, hn::Or(hn::Not(found), hn::Lt(t, best)));
-            found = hn::Or(found, hit);
-            best = hn::IfThenElse(take, t, best);
-            bestIndex = hn::IfThenElse(take, hn::Set(d, index), bestIndex);
+            keepNearer(d, hit, t, index, found, best, bestIndex);
             index += 1.0f;
         }
         hn::StoreU(hn::ConvertTo(di, bestIndex), di, hitIndex + i);
@@ -275,9 +276,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
                                               hn::Sub(origin.z, hn::Set(d, p.position[2]))});
             const V t = hn::Div(hn::Neg(originY), localY);
             const M miss = hn::Or(hn::Eq(localY, zeroV), hn::Lt(t, zeroV));
-            const M hit = hn::AndNot(miss, hn::Lt(hn::Mul(t, t), limit));
-            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(planeBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, hn::Not(miss), t, limit, self, planeBase + static_cast<int32_t>(k), blocked);
         }
         for (size_t k = 0; k < world.spheres().size() && !hn::AllTrue(d, blocked); ++k)
         {
@@ -292,9 +291,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const V c4 = hn::Mul(hn::Sub(dot(l, l), hn::Set(d, s.radiusSq)), hn::Set(d, 4.0f));
             V t = hn::Zero(d);
             const M ahead = nearerRoot(d, b, c4, t); // sets t: not an argument beside a use of t
-            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
-            const M other = hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(sphereBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, ahead, t, limit, self, sphereBase + static_cast<int32_t>(k), blocked);
         }
         for (size_t k = 0; k < world.cylinders().size() && !hn::AllTrue(d, blocked); ++k)
         {
@@ -305,10 +302,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             const Vec3 local = transform(d, c.inverse, ray);
             V t = hn::Zero(d);
             const M ahead = cylinderLocal(d, c, o, local, t);
-            const M hit = hn::And(ahead, hn::Lt(hn::Mul(t, t), limit));
-            const M other =
-                hn::Not(hn::Eq(self, hn::Set(d, static_cast<float>(cylinderBase + static_cast<int32_t>(k)))));
-            blocked = hn::Or(blocked, hn::And(hit, other));
+            block(d, ahead, t, limit, self, cylinderBase + static_cast<int32_t>(k), blocked);
         }
         hn::StoreU(hn::ConvertTo(di, hn::IfThenElseZero(blocked, hn::Set(d, 1.0f))), di, shadowed + i);
     }

@@ -3,6 +3,7 @@
 #include "geometry/Cylinder.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "raytracer/World.h"
 
 namespace
 {
@@ -25,12 +26,12 @@ void copyVector(const Vector3& v, float out[3])
 
 } // namespace
 
-void PacketWorld::build(const TraceWorld& world)
+void PacketWorld::build(const World& world)
 {
-    m_spheres.resize(static_cast<size_t>(world.sphereCount));
-    for (int32_t i = 0; i < world.sphereCount; ++i)
+    m_spheres.resize(static_cast<size_t>(world.sphereCount()));
+    for (int32_t i = 0; i < world.sphereCount(); ++i)
     {
-        const Sphere& s = *static_cast<const Sphere*>(world.spheres[i]);
+        const Sphere& s = *world.sphere(i);
         SphereData& d = m_spheres[i];
         copyPlacement(s, d.inverse, d.position);
         copyVector(s.m_centre, d.centre);
@@ -39,19 +40,19 @@ void PacketWorld::build(const TraceWorld& world)
         d.prepConstant = s.m_prepConstant;
         d.castsShadow = s.m_castsShadow;
     }
-    m_planes.resize(static_cast<size_t>(world.planeCount));
-    for (int32_t i = 0; i < world.planeCount; ++i)
+    m_planes.resize(static_cast<size_t>(world.planeCount()));
+    for (int32_t i = 0; i < world.planeCount(); ++i)
     {
-        const Plane& p = *static_cast<const Plane*>(world.planes[i]);
+        const Plane& p = *world.plane(i);
         PlaneData& d = m_planes[i];
         copyPlacement(p, d.inverse, d.position);
         d.prepHeight = p.m_prepHeight;
         d.castsShadow = p.m_castsShadow;
     }
-    m_cylinders.resize(static_cast<size_t>(world.cylinderCount));
-    for (int32_t i = 0; i < world.cylinderCount; ++i)
+    m_cylinders.resize(static_cast<size_t>(world.cylinderCount()));
+    for (int32_t i = 0; i < world.cylinderCount(); ++i)
     {
-        const Cylinder& c = *static_cast<const Cylinder*>(world.cylinders[i]);
+        const Cylinder& c = *world.cylinder(i);
         CylinderData& d = m_cylinders[i];
         copyPlacement(c, d.inverse, d.position);
         copyVector(c.m_prepOrigin, d.prepOrigin);

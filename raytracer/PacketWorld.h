@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "raytracer/TraceWorld.h"
 
-// The numbers the packet kernels need from a world of exact spheres, planes and cylinders,
-// copied into plain arrays after the frame's update and setRayOrigin. A primitive's index
-// counts the spheres first, then the planes, then the cylinders: the order findNearest tries
-// them in, so the first of equally near hits wins in both.
+class World;
+
+// The numbers the packet kernels need from a world of spheres, planes and cylinders, copied
+// into plain arrays once a frame, after its update and setRayOrigin, and then only read (by
+// every worker at once). A primitive's index counts the spheres first, then the planes, then
+// the cylinders: the order the scalar tracer tries them in, so the first of equally near hits
+// wins in both.
 class PacketWorld
 {
 public:
@@ -40,9 +42,9 @@ public:
         bool castsShadow;
     };
 
-    // Copies the world's primitives, which must be exact Sphere, Plane and Cylinder objects
-    // in their lists. Storage is kept between calls.
-    void build(const TraceWorld& world);
+    // Copies the world's spheres, planes and cylinders (a world with other kinds is traced
+    // by the scalar tracer). Storage is kept between calls.
+    void build(const World& world);
 
     const std::vector<SphereData>& spheres() const { return m_spheres; }
     const std::vector<PlaneData>& planes() const { return m_planes; }

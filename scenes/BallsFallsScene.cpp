@@ -44,42 +44,42 @@ void BallsFallsScene::update(int32_t t)
     const double gamma = std::sin(tau + 1.5707963267948966) / 3.0; // swing of the rod
     const float tilt = static_cast<float>(beta);
 
-    Primitive* p = m_planes[0];
+    Primitive* p = world().plane(0);
     SceneKit::place(p, {0.0f, 0.0f, 0.0f});
     p->commitTransform();
 
-    p = m_cylinders[0];
+    p = world().cylinder(0);
     SceneKit::place(p, {-0.1f, -1.5f, 0.0f});
     p->rotateAboutX(tilt);
     p->commitTransform();
 
-    p = m_cylinders[1];
+    p = world().cylinder(1);
     SceneKit::place(p, {0.1f, -1.5f, 0.0f});
     p->rotateAboutX(tilt);
     p->commitTransform();
 
-    p = m_cylinders[2];
+    p = world().cylinder(2);
     SceneKit::place(p, {-0.18f, 0.0f, 0.0f});
     p->rotateAboutX(-SceneKit::kHalfPi);
     p->commitTransform();
 
-    p = m_cylinders[3];
+    p = world().cylinder(3);
     SceneKit::place(p, {0.18f, 0.0f, 0.0f});
     p->rotateAboutX(-SceneKit::kHalfPi);
     p->commitTransform();
 
-    p = m_cylinders[4];
+    p = world().cylinder(4);
     SceneKit::place(p, {0.15f, -0.75f, -0.95f});
     p->rotateAboutY(SceneKit::kHalfPi);
     p->rotateAboutZ(static_cast<float>(-tau));
     p->commitTransform();
 
-    p = m_cylinders[5];
+    p = world().cylinder(5);
     SceneKit::place(p, {0.31f, 0.0f, -0.95f});
     p->rotateAboutX(-SceneKit::kHalfPi);
     p->commitTransform();
 
-    p = m_cylinders[6];
+    p = world().cylinder(6);
     SceneKit::place(
         p, {0.0f, static_cast<float>(0.27 * std::sin(-tau) - 1.5), static_cast<float>(0.03 - std::cos(-beta))});
     p->rotateAboutX(static_cast<float>(gamma + 1.5707963267948966));
@@ -89,17 +89,17 @@ void BallsFallsScene::update(int32_t t)
     Matrix3 r;
     r.setIdentity();
     r.multiply(Matrix3::rotationAboutX(tilt));
-    p = m_spheres[0];
+    p = world().sphere(0);
     SceneKit::place(p, {static_cast<float>(rho * r.m[2]), static_cast<float>(rho * r.m[5] - 1.67),
                         static_cast<float>(rho * r.m[8])});
     p->commitTransform();
 
-    p = m_cylinders[7];
+    p = world().cylinder(7);
     SceneKit::place(p, {0.0f, -1.5f, 0.0f});
     p->rotateAboutY(SceneKit::kHalfPi);
     p->commitTransform();
 
-    m_lights[m_lightCount - 1]->m_position =
+    world().light(world().lightCount() - 1)->m_position =
         Vector3(static_cast<float>(std::sin(1.4 * phi)), -2.0f, static_cast<float>(std::cos(1.2 * phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);

@@ -31,22 +31,22 @@ void CandyScene::update(int32_t t)
 {
     const double phi = 0.0005 * t;
 
-    Primitive* floor = m_planes[0];
+    Primitive* floor = world().plane(0);
     SceneKit::place(floor, {0.0f, 1.0f, 0.0f});
     floor->commitTransform();
 
-    Primitive* stick = m_cylinders[0];
+    Primitive* stick = world().cylinder(0);
     SceneKit::place(stick, {0.0f, 0.0f, 0.0f});
     stick->rotateAboutX(SceneKit::kHalfPi);
     stick->commitTransform();
 
-    Primitive* ball = m_spheres[0];
+    Primitive* ball = world().sphere(0);
     SceneKit::place(ball, {0.0f, -1.0f, 0.0f});
     ball->commitTransform();
 
-    m_lights[m_lightCount - 2]->m_position = Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
+    world().light(world().lightCount() - 2)->m_position = Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
                                                      static_cast<float>(3.0 * std::cos(1.7 * phi + SceneKit::kPi)));
-    m_lights[m_lightCount - 1]->m_position =
+    world().light(world().lightCount() - 1)->m_position =
         Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f, static_cast<float>(3.0 * std::cos(1.2 * phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);

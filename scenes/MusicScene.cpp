@@ -33,41 +33,41 @@ void MusicScene::update(int32_t t)
     const double phi = 0.0005 * t;
 
     // The floor slides along x: its plane stays, its picture scrolls.
-    Primitive* floor = m_planes[0];
+    Primitive* floor = world().plane(0);
     SceneKit::place(floor, {static_cast<float>(phi), 1.0f, 0.0f});
     floor->commitTransform();
 
-    Primitive* disc = m_cylinders[0];
+    Primitive* disc = world().cylinder(0);
     SceneKit::place(disc, {0.0f, 0.8f, 0.0f});
     disc->rotateAboutX(SceneKit::kHalfPi);
     disc->commitTransform();
 
-    Primitive* firstHead = m_spheres[0];
+    Primitive* firstHead = world().sphere(0);
     SceneKit::place(firstHead, {-0.25f, 0.5f, 0.0f});
     firstHead->commitTransform();
 
-    Primitive* firstStem = m_cylinders[1];
+    Primitive* firstStem = world().cylinder(1);
     SceneKit::place(firstStem, {-0.18f, 0.3f, 0.0f});
     firstStem->rotateAboutX(SceneKit::kHalfPi);
     firstStem->commitTransform();
 
-    Primitive* secondHead = m_spheres[1];
+    Primitive* secondHead = world().sphere(1);
     SceneKit::place(secondHead, {0.25f, 0.4f, 0.0f});
     secondHead->commitTransform();
 
-    Primitive* secondStem = m_cylinders[2];
+    Primitive* secondStem = world().cylinder(2);
     SceneKit::place(secondStem, {0.32f, 0.2f, 0.0f});
     secondStem->rotateAboutX(SceneKit::kHalfPi);
     secondStem->commitTransform();
 
     // The beam joins the stems' upper ends, slanted by a fifteenth of a half turn.
-    Primitive* beam = m_cylinders[3];
+    Primitive* beam = world().cylinder(3);
     SceneKit::place(beam, {0.065f, 0.01f, 0.0f});
     beam->rotateAboutY(SceneKit::kHalfPi);
     beam->rotateAboutX(0.20943952f);
     beam->commitTransform();
 
-    m_lights[m_lightCount - 1]->m_position = Vector3(
+    world().light(world().lightCount() - 1)->m_position = Vector3(
         static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)), static_cast<float>(std::sin(phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);

@@ -38,16 +38,16 @@ void PillsScene::placePill(int body, int firstCap, const Vector3& centre, double
     r.multiply(Matrix3::rotationAboutX(angleB));
     const Vector3 axis(r.m[2], r.m[5], r.m[8]);
 
-    Primitive* cylinder = m_cylinders[body];
+    Primitive* cylinder = world().cylinder(body);
     SceneKit::place(cylinder, centre);
     cylinder->rotateAboutY(angleA);
     cylinder->rotateAboutX(angleB);
     cylinder->commitTransform();
 
-    Primitive* cap = m_spheres[firstCap];
+    Primitive* cap = world().sphere(firstCap);
     SceneKit::place(cap, centre.minus(axis.scaled(0.3f)));
     cap->commitTransform();
-    cap = m_spheres[firstCap + 1];
+    cap = world().sphere(firstCap + 1);
     SceneKit::place(cap, centre.plus(axis.scaled(0.3f)));
     cap->commitTransform();
 }
@@ -56,11 +56,11 @@ void PillsScene::update(int32_t t)
 {
     const double phi = 0.0005 * t;
 
-    Primitive* floor = m_planes[0];
+    Primitive* floor = world().plane(0);
     SceneKit::place(floor, {0.0f, 1.0f, 0.0f});
     floor->commitTransform();
 
-    Primitive* mirror = m_cylinders[0];
+    Primitive* mirror = world().cylinder(0);
     SceneKit::place(mirror, {0.0f, 1.0f, 0.0f});
     mirror->rotateAboutX(SceneKit::kHalfPi);
     mirror->commitTransform();
@@ -69,7 +69,7 @@ void PillsScene::update(int32_t t)
     placePill(2, 2, {0.2f, 0.2f, 0.2f}, -0.7 * phi, 1.4 * phi);
     placePill(3, 4, {0.2f, 0.2f, -0.2f}, 2.0 * phi, -0.2 * phi);
 
-    m_lights[m_lightCount - 1]->m_position =
+    world().light(world().lightCount() - 1)->m_position =
         Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f, static_cast<float>(std::cos(1.2 * phi)));
 
     SceneKit::placeCamera(m_camera, m_path, t);

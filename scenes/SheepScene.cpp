@@ -41,17 +41,17 @@ void SheepScene::update(int32_t t)
     const double phi = 0.0005 * t;
 
     // The trunk leans from inside the globe up to the crown.
-    Primitive* trunk = m_cylinders[0];
+    Primitive* trunk = world().cylinder(0);
     SceneKit::place(trunk, {0.0f, 0.0f, 0.0f});
     trunk->rotateAboutX(SceneKit::kHalfPi);
     trunk->rotateAboutY(SceneKit::kQuarterPi);
     trunk->commitTransform();
 
     const double opposite = phi + SceneKit::kPi;
-    m_lights[m_lightCount - 2]->m_position =
+    world().light(world().lightCount() - 2)->m_position =
         Vector3(static_cast<float>(3.0 * std::sin(opposite)), static_cast<float>(3.0 * std::cos(opposite)),
                 static_cast<float>(3.0 * std::sin(opposite)));
-    m_lights[m_lightCount - 1]->m_position =
+    world().light(world().lightCount() - 1)->m_position =
         Vector3(static_cast<float>(3.0 * std::sin(phi)), static_cast<float>(3.0 * std::cos(phi)),
                 static_cast<float>(3.0 * std::sin(phi)));
 

@@ -36,8 +36,8 @@ void TicTacScene::init()
 void TicTacScene::update(int32_t t)
 {
     // The frame is laid out from the radii of its own parts.
-    const float rf = static_cast<Cylinder*>(m_cylinders[0])->m_radius;
-    const float rb = static_cast<Cylinder*>(m_cylinders[4])->m_radius;
+    const float rf = world().cylinder(0)->m_radius;
+    const float rb = world().cylinder(4)->m_radius;
     const float yp = 2.0f * rb - (rf + 1.5f);
 
     auto placeUpright = [](Primitive* p, const Vector3& position)
@@ -58,17 +58,17 @@ void TicTacScene::update(int32_t t)
         p->commitTransform();
     };
 
-    placeStill(m_planes[0], {0.0f, 0.5f, 0.0f});
-    placeStill(m_cylinders[0], {-1.5f, 0.5f - rf, 5.0f});
-    placeStill(m_cylinders[1], {1.5f, 0.5f - rf, 5.0f});
-    placeUpright(m_cylinders[2], {-1.5f, -0.5f - rf, 5.0f});
-    placeUpright(m_cylinders[3], {1.5f, -0.5f - rf, 5.0f});
-    placeAlongX(m_cylinders[4], {0.0f, yp, 5.0f - 2.0f * rb});
-    placeAlongX(m_cylinders[5], {0.0f, yp, 5.0f + 2.0f * rb});
-    placeUpright(m_cylinders[6], {0.25f, yp, 5.0f});
-    placeStill(m_spheres[0], {0.25f, 0.0f, 5.0f});
-    placeUpright(m_cylinders[7], {-0.25f, yp, 5.0f});
-    placeStill(m_spheres[1], {-0.25f, 0.0f, 5.0f});
+    placeStill(world().plane(0), {0.0f, 0.5f, 0.0f});
+    placeStill(world().cylinder(0), {-1.5f, 0.5f - rf, 5.0f});
+    placeStill(world().cylinder(1), {1.5f, 0.5f - rf, 5.0f});
+    placeUpright(world().cylinder(2), {-1.5f, -0.5f - rf, 5.0f});
+    placeUpright(world().cylinder(3), {1.5f, -0.5f - rf, 5.0f});
+    placeAlongX(world().cylinder(4), {0.0f, yp, 5.0f - 2.0f * rb});
+    placeAlongX(world().cylinder(5), {0.0f, yp, 5.0f + 2.0f * rb});
+    placeUpright(world().cylinder(6), {0.25f, yp, 5.0f});
+    placeStill(world().sphere(0), {0.25f, 0.0f, 5.0f});
+    placeUpright(world().cylinder(7), {-0.25f, yp, 5.0f});
+    placeStill(world().sphere(1), {-0.25f, 0.0f, 5.0f});
 
     // One outer ball swings while the other hangs at rest.
     auto placeSwinging = [&](Primitive* rod, Primitive* ball, float pivotX, double theta)
@@ -84,20 +84,20 @@ void TicTacScene::update(int32_t t)
     if (k < 1500)
     {
         const double theta = 0.3141592653589793 * std::sin(0.0020943951023931952 * k);
-        placeSwinging(m_cylinders[8], m_spheres[2], -0.75f, theta);
-        placeUpright(m_cylinders[9], {0.75f, yp, 5.0f});
-        placeStill(m_spheres[3], {0.75f, 0.0f, 5.0f});
+        placeSwinging(world().cylinder(8), world().sphere(2), -0.75f, theta);
+        placeUpright(world().cylinder(9), {0.75f, yp, 5.0f});
+        placeStill(world().sphere(3), {0.75f, 0.0f, 5.0f});
     }
     else
     {
         const double theta = -0.3141592653589793 * std::sin(0.0020943951023931952 * (k - 1500));
-        placeUpright(m_cylinders[8], {-0.75f, yp, 5.0f});
-        placeStill(m_spheres[2], {-0.75f, 0.0f, 5.0f});
-        placeSwinging(m_cylinders[9], m_spheres[3], 0.75f, theta);
+        placeUpright(world().cylinder(8), {-0.75f, yp, 5.0f});
+        placeStill(world().sphere(2), {-0.75f, 0.0f, 5.0f});
+        placeSwinging(world().cylinder(9), world().sphere(3), 0.75f, theta);
     }
 
     const double psi = 0.0005 * t;
-    m_lights[m_lightCount - 1]->m_position =
+    world().light(world().lightCount() - 1)->m_position =
         Vector3(static_cast<float>(2.0 * std::sin(1.1 * psi)), static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
                 static_cast<float>(2.0 * std::sin(1.5 * psi) + 5.0));
 

@@ -9,16 +9,14 @@
 namespace
 {
 
-// Index of value in a list of choices; -1 when it is not one of them.
-int choiceIndex(const std::string& text, const std::vector<int64_t>& choices)
+// Index of the dialog's entry whose value the text names; -1 when it is not one of them.
+template <int N>
+int choiceIndex(const std::string& text, const SetupChoice (&list)[N])
 {
     int64_t n = 0;
     if (!OptionParser::parseInteger(text, -1000000, 1000000, n))
         return -1;
-    for (size_t i = 0; i < choices.size(); ++i)
-        if (choices[i] == n)
-            return static_cast<int>(i);
-    return -1;
+    return SetupDialog::indexOf(list, static_cast<int32_t>(n));
 }
 
 } // namespace
@@ -91,7 +89,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string
         {
-            const int i = choiceIndex(v, {32, 16});
+            const int i = choiceIndex(v, SetupDialog::kBitDepths);
             if (i < 0)
                 return "invalid colour depth '" + v + "' (choose 32 or 16)";
             presets.bitDepth = i;
@@ -104,7 +102,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
         {
-            const int i = choiceIndex(v, {22050, 44100});
+            const int i = choiceIndex(v, SetupDialog::kMixingRates);
             if (i < 0)
                 return "invalid mixing rate '" + v + "' (choose 22050 or 44100)";
             presets.mixingRate = i;
@@ -162,7 +160,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         {
             if (v != "composed" && v != "quads")
                 return "invalid presenter '" + v + "' (choose composed or quads)";
-            m_options.composedFrames = v == "composed";
+            m_options.renderer.presenter =
+                v == "composed" ? RendererSettings::Presenter::Composed : RendererSettings::Presenter::Quads;
             return "";
         },
         "how the traced blocks reach the screen: composed into one image (default) or one OpenGL quad each");
@@ -175,13 +174,13 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
-            m_options.autoDetail = v == "auto";
-            if (m_options.autoDetail)
+            m_options.renderer.autoDetail = v == "auto";
+            if (m_options.renderer.autoDetail)
             {
                 presets.detail = 0;
                 return "";
             }
-            const int i = choiceIndex(v, {1, 2, 4, 8});
+            const int i = choiceIndex(v, SetupDialog::kDetails);
             if (i < 0)
                 return "invalid detail '" + v + "' (choose 1, 2, 4, 8 or auto)";
             presets.detail = i;
@@ -207,7 +206,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
-    m_options.threads = m_capture.threads;
+    m_options.renderer.threads = m_capture.threads;
     if (capturing() && m_options.desktopSize)
     {
         std::fprintf(
@@ -220,13 +219,13 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
         m_capture.width = sizeGiven ? presets.width : 1280;
         m_capture.height = sizeGiven ? presets.height : 720;
-        if (m_options.autoDetail)
+        if (m_options.renderer.autoDetail)
         {
             std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for "
                               "more information.\n");
             return Action::Error;
         }
-        m_capture.detail = 1 << presets.detail;
+        m_capture.detail = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
         m_capture.lensFlares = presets.lensFlares;
         if (m_capture.toMs <= m_capture.fromMs)
         {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "demo/DemoAssembly.h"
 #include "demo/AutoDetail.h"
@@ -17,12 +16,42 @@
 #include "music/MusicCallbacks.h"
 #include "music/SoundLibrary.h"
 
+namespace
+{
+
+// What the sound system holds during a run, closed the one way on every path out: the song
+// stopped (once it plays) and freed, then the system closed. Not closed at all once the setup
+// dialog has found it unusable (it closed it itself).
+struct SoundSession
+{
+    SoundLibrary& sound;
+    MusicModule* song = nullptr;
+    bool playing = false;
+    bool open = true;
+
+    ~SoundSession() { close(); }
+    void close()
+    {
+        if (!open)
+            return;
+        open = false;
+        if (song != nullptr)
+        {
+            if (playing)
+                sound.stopSong(song);
+            sound.freeSong(song);
+        }
+        sound.close();
+    }
+};
+
+} // namespace
+
 DemoApplication::DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName,
-                                 Display& display, LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings,
+                                 Display& display, LoopPlatform& platform, DialogRunner dialog,
                                  DemoAssembly::SceneFactory sceneFactory)
     : m_sound(sound), m_minimumSoundVersion(minimumSoundVersion), m_soundLibraryName(soundLibraryName),
-      m_display(display), m_platform(platform), m_dialog(std::move(dialog)), m_settings(settings),
-      m_sceneFactory(std::move(sceneFactory))
+      m_display(display), m_platform(platform), m_dialog(std::move(dialog)), m_sceneFactory(std::move(sceneFactory))
 {
 }
 
@@ -49,15 +78,15 @@ int DemoApplication::run(const Options& options)
     }
     m_sound.setOutput(SoundLibrary::kOutputSystem);
     m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    SoundSession session{m_sound};
 
-    SetupDialog dialog(m_sound, m_display, m_settings);
+    SetupDialog dialog(m_sound, m_display, options.renderer);
     dialog.initialise();
     const std::vector<std::string>& devices = dialog.deviceNames();
     if (options.listAudioDevices)
     {
         for (size_t i = 0; i < devices.size(); ++i)
             std::printf("%zu: %s\n", i, devices[i].c_str());
-        m_sound.close();
         return kExitDemoRan;
     }
     if (options.presetDevice &&
@@ -66,54 +95,39 @@ int DemoApplication::run(const Options& options)
         std::fprintf(stderr, "quorvinal: there is no audio device %d; the devices are:\n", options.presets.audioDevice);
         for (size_t i = 0; i < devices.size(); ++i)
             std::fprintf(stderr, "  %zu: %s\n", i, devices[i].c_str());
-        m_sound.close();
         return kExitUsage;
     }
     applyPresets(dialog, options);
     const int answer = options.skipDialog ? dialog.start() : m_dialog(dialog);
     if (answer != SetupDialog::kStart)
-    {
-        m_sound.close();
         return kExitNotStarted;
-    }
     if (!m_display.hasSampleGrid())
     {
         char text[256];
-        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.getWidth(),
-                      m_display.getHeight());
+        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.width(),
+                      m_display.height());
         MessageBox::show("Error", text);
-        m_sound.close();
         return kExitNotStarted;
     }
 
-    MusicModule* song = nullptr;
-    if (m_settings.soundEnabled)
+    m_settings = dialog.settings();
+    m_soundEnabled = dialog.soundEnabled();
+    const bool soundEnabled = m_soundEnabled;
+    session.open = soundEnabled;
+    if (soundEnabled)
     {
-        song = m_sound.loadSong(kMusicName);
-        if (song == nullptr)
+        session.song = m_sound.loadSong(kMusicName);
+        if (session.song == nullptr)
         {
             char text[512];
             std::snprintf(text, sizeof text, "%s\n", SoundLibrary::errorText(m_sound.getError()));
             MessageBox::show("Error", text);
-            m_sound.close();
             return kExitNotStarted;
         }
     }
 
-    auto releaseMusic = [&]()
-    {
-        if (m_settings.soundEnabled)
-        {
-            m_sound.freeSong(song);
-            m_sound.close();
-        }
-    };
-
     if (!m_display.createWindow())
-    {
-        releaseMusic();
         return kExitNotStarted;
-    }
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
 
     DemoAssembly demo(m_display, m_settings, m_sceneFactory);
@@ -121,37 +135,32 @@ int DemoApplication::run(const Options& options)
     {
         // The display has said which font is missing; nothing could be read without it.
         m_display.shutdown();
-        releaseMusic();
         return kExitNotStarted;
     }
     m_display.swapBuffers(); // a black window while the scenes load
     demo.createWorld();
 
-    if (m_settings.soundEnabled)
+    if (soundEnabled)
     {
-        m_sound.setMasterVolume(song, 128);
+        m_sound.setMasterVolume(session.song, 128);
         if (options.startMs > 0)
-            m_sound.setSongPosition(song, options.startMs);
-        m_sound.playSong(song);
+            m_sound.setSongPosition(session.song, options.startMs);
+        m_sound.playSong(session.song);
+        session.playing = true;
     }
 
     std::unique_ptr<FrameStatistics> statistics;
     if (options.statistics)
         statistics = std::make_unique<FrameStatistics>();
     std::unique_ptr<AutoDetail> autoDetail;
-    if (options.autoDetail)
+    if (m_settings.autoDetail)
         autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail());
-    SoundLibrary* music = m_settings.soundEnabled ? &m_sound : nullptr;
-    ViewerControls viewer(music, song, options.loop);
-    MainLoop loop(demo, music, song, m_platform, statistics.get(), autoDetail.get(), &viewer);
+    SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
+    ViewerControls viewer(music, session.song, options.loop);
+    MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);
     loop.run(options.startMs);
 
-    if (m_settings.soundEnabled)
-    {
-        m_sound.stopSong(song);
-        m_sound.freeSong(song);
-        m_sound.close();
-    }
+    session.close();
     m_display.shutdown();
     demo.release();
     if (statistics)

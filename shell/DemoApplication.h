@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "demo/DemoAssembly.h"
-#include "demo/DemoSettings.h"
 #include "demo/SetupDialog.h"
 
 class Display;
@@ -35,25 +34,28 @@ public:
         int32_t startMs = 0;              // where the timeline starts (0: the beginning)
         bool listAudioDevices = false;    // print the numbered audio devices and stop
         bool statistics = false;          // print frame-time statistics per timeline section at the end
-        int32_t threads = 0;              // tracing threads (0: every core)
-        bool autoDetail = false;          // the detail follows the frame times (starting at the finest)
-        double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for autoDetail
+        // What the dialog does not ask: threads, presenter, automatic detail (the dialog sets the rest).
+        RendererSettings renderer;
+        double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for automatic detail
         bool desktopSize = false;         // the picture as large as the desktop
         bool modeSwitch = false;          // full screen switches the screen's mode instead of covering the desktop
         bool vsync = true;                // frames wait for the screen's refresh
         bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
-        bool composedFrames = true;       // traced blocks composed on the processor, shown as one texture
         bool loop = false;                // the timeline starts again after its end, until the user quits
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;
     // sceneFactory makes the scenes (the demo's own by default).
     DemoApplication(SoundLibrary& sound, float minimumSoundVersion, const char* soundLibraryName, Display& display,
-                    LoopPlatform& platform, DialogRunner dialog, DemoSettings& settings,
+                    LoopPlatform& platform, DialogRunner dialog,
                     DemoAssembly::SceneFactory sceneFactory = DemoAssembly::SceneFactory());
 
     // The whole run; returns the process exit code.
     int run(const Options& options);
+    // What the run started with, once the dialog was answered: the renderer settings, and
+    // whether the music plays.
+    const RendererSettings& settings() const { return m_settings; }
+    bool soundEnabled() const { return m_soundEnabled; }
 
 private:
     void applyPresets(SetupDialog& dialog, const Options& options) const;
@@ -64,6 +66,7 @@ private:
     Display& m_display;
     LoopPlatform& m_platform;
     DialogRunner m_dialog;
-    DemoSettings& m_settings;
     DemoAssembly::SceneFactory m_sceneFactory;
+    RendererSettings m_settings;
+    bool m_soundEnabled = false;
 };

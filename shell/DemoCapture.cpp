@@ -170,7 +170,7 @@ int DemoCapture::run(const Options& o, std::FILE* err)
         return kExitFailed;
     }
     display.createWindow();
-    DemoAssembly demo(display, DemoAssembly::settingsFor(o.detail, o.lensFlares));
+    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
     if (!demo.createFonts())
     {
         std::fprintf(err, "quorvinal: %s\n", display.error());

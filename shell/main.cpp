@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include "demo/DemoSettings.h"
 #include "music/OpenMptSoundLibrary.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlAudioOutput.h"
@@ -14,10 +13,6 @@
 #include "raytracer/TracePool.h"
 #include "shell/DemoApplication.h"
 #include "shell/DemoCapture.h"
-
-// The one window and display of the program; they outlive the entry procedure.
-SdlWindow demoWindow;
-GLDisplay demoDisplay(demoWindow);
 
 namespace
 {
@@ -51,12 +46,8 @@ int main(int argc, char** argv)
     }
 
     DemoApplication::Options options = commandLine.options();
-    TracePool::setSharedWorkerCount(options.threads);
-    demoWindow.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
-                                                    : SdlWindow::Fullscreen::Desktop);
-    demoWindow.setVsync(options.vsync);
-    demoDisplay.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
-    if (options.autoDetail)
+    TracePool::setSharedWorkerCount(options.renderer.threads);
+    if (options.renderer.autoDetail)
     {
         options.refreshMs = 1000.0 / SdlWindow::refreshRate();
     }
@@ -71,15 +62,24 @@ int main(int argc, char** argv)
     {
         SdlMessageBox::install();
     }
-    demoDisplay.setPresenter(options.composedFrames ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     int code = 0;
     {
+        // The one window and display of the run; they outlive the entry procedure.
+        SdlWindow window;
+        GLDisplay display(window);
+        window.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
+                                                    : SdlWindow::Fullscreen::Desktop);
+        window.setVsync(options.vsync);
+        display.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
+        display.setPresenter(options.renderer.presenter == RendererSettings::Presenter::Composed
+                                 ? GLDisplay::Presenter::Composed
+                                 : GLDisplay::Presenter::Quads);
         SdlAudioOutput audio;
         OpenMptSoundLibrary sound(&audio);
         SetupDialogWindow dialogWindow;
-        DemoApplication application(
-            sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, demoDisplay, demoWindow,
-            [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); }, demoSettings);
+        DemoApplication application(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName,
+                                    display, window,
+                                    [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); });
         code = application.run(options);
     }
     SDL_Quit();

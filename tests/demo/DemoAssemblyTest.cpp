@@ -43,10 +43,7 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
     std::vector<std::string> log;
     const DemoAssembly* watched = nullptr;
     CallRecordingDisplay display(640, 480);
-    DemoSettings settings;
-    settings.finestBlockPoints = 3;
-    settings.initialBlockSize = 16;
-    settings.lensFlares = false;
+    const RendererSettings settings{.finestBlockPixels = 2, .firstBlockPixels = 16, .lensFlares = false};
     {
         DemoAssembly demo(display, settings, [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
         watched = &demo;
@@ -56,9 +53,9 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
         {
             const Scene* scene = demo.scene(k);
             ASSERT_NE(scene, nullptr);
-            EXPECT_EQ(scene->m_finestBlockPoints, 3) << k;
-            EXPECT_EQ(scene->m_initialBlockSize, 16) << k;
-            EXPECT_FALSE(scene->m_lensFlares) << k;
+            EXPECT_EQ(scene->settings().finestBlockPixels, 2) << k;
+            EXPECT_EQ(scene->settings().firstBlockPixels, 16) << k;
+            EXPECT_FALSE(scene->settings().lensFlares) << k;
         }
         ASSERT_NE(demo.credits(), nullptr);
         EXPECT_EQ(demo.credits()->m_speed, 0.7f);
@@ -102,14 +99,17 @@ TEST(DemoAssembly, ScenesByNameAndDetailSettings)
     EXPECT_EQ(DemoAssembly::makeScene(6), nullptr);
     EXPECT_EQ(DemoAssembly::makeScene(-1), nullptr);
 
-    const int32_t points[][2] = {{1, 2}, {2, 3}, {4, 5}, {8, 9}, {0, 0}, {3, 0}, {16, 0}, {-1, 0}};
-    for (const auto& p : points)
-        EXPECT_EQ(DemoAssembly::finestBlockPointsFor(p[0]), p[1]) << p[0];
-    const DemoSettings s = DemoAssembly::settingsFor(2, true);
-    EXPECT_EQ(s.finestBlockPoints, 3);
-    EXPECT_EQ(s.initialBlockSize, 4);
-    EXPECT_TRUE(s.lensFlares);
-    EXPECT_FALSE(s.soundEnabled);
+    // Only the dialog's detail sizes change the detail.
+    CallRecordingDisplay display(64, 48);
+    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 2});
+    demo.createWorld();
+    for (int32_t pixels : {0, 3, 16, -1, 4})
+    {
+        demo.setDetail(pixels);
+        EXPECT_EQ(demo.detail(), pixels == 4 ? 4 : 2) << pixels;
+        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+            EXPECT_EQ(demo.scene(k)->settings().finestBlockPixels, demo.detail()) << pixels << " scene " << k;
+    }
 }
 
 // A scene drawn on its own (as the contact sheets draw it) is the demo's frame at the same scene
@@ -118,7 +118,7 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
 {
     constexpr int32_t kWidth = 160;
     constexpr int32_t kHeight = 120;
-    const DemoSettings settings = DemoAssembly::settingsFor(1, true);
+    const RendererSettings settings; // "1 x 1 (Best quality)", lens flares
 
     ImageDisplay timelineDisplay;
     timelineDisplay.configure(kWidth, kHeight, 0.8f, 32, false);
@@ -136,7 +136,7 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
     for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
     {
         std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
-        DemoAssembly::applySettings(*scene, settings);
+        scene->setSettings(settings);
         scene->init();
         for (int32_t s : {2000, 17500})
         {

@@ -14,8 +14,7 @@ struct DialogFixture : ::testing::Test
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    DemoSettings settings;
-    SetupDialog dialog{sound, display, settings};
+    SetupDialog dialog{sound, display};
 };
 
 TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder)
@@ -24,14 +23,31 @@ TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder)
                                                SetupDialog::kResolutionEntries + SetupDialog::kResolutionCount);
     EXPECT_EQ(resolutions,
               (std::vector<std::string>{"320 x 240", "512 x 384", "640 x 480", "800 x 600", "1024 x 768"}));
-    EXPECT_STREQ(SetupDialog::kBitDepthEntries[0], "32 BPP (Best quality)");
-    EXPECT_STREQ(SetupDialog::kBitDepthEntries[1], "16 BPP");
-    EXPECT_STREQ(SetupDialog::kMixingRateEntries[0], "22 Khz");
-    EXPECT_STREQ(SetupDialog::kMixingRateEntries[1], "44 Khz (Best quality)");
-    const std::vector<std::string> details(SetupDialog::kDetailEntries,
-                                           SetupDialog::kDetailEntries + SetupDialog::kDetailCount);
-    EXPECT_EQ(details, (std::vector<std::string>{"1 x 1 (Best quality)", "2 x 2", "4 x 4", "8 x 8"}));
-    EXPECT_STREQ(SetupDialog::kInitialBlockSizeEntries[3], "32 x 32");
+    // Each list's labels with the values they stand for.
+    const auto entries = [](const auto& list)
+    {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (const SetupChoice& c : list)
+            out.emplace_back(c.label, c.value);
+        return out;
+    };
+    using Entries = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(entries(SetupDialog::kBitDepths), (Entries{{"32 BPP (Best quality)", 32}, {"16 BPP", 16}}));
+    EXPECT_EQ(entries(SetupDialog::kMixingRates), (Entries{{"22 Khz", 22050}, {"44 Khz (Best quality)", 44100}}));
+    EXPECT_EQ(entries(SetupDialog::kDetails),
+              (Entries{{"1 x 1 (Best quality)", 1}, {"2 x 2", 2}, {"4 x 4", 4}, {"8 x 8", 8}}));
+    EXPECT_EQ(entries(SetupDialog::kInitialBlockSizes),
+              (Entries{{"4 x 4", 4}, {"8 x 8", 8}, {"16 x 16", 16}, {"32 x 32", 32}}));
+}
+
+TEST(SetupDialogLists, ValuesAndIndicesMapBothWaysAndOutsideSelectionsTakeTheFirstEntry)
+{
+    EXPECT_EQ(SetupDialog::indexOf(SetupDialog::kDetails, 4), 2);
+    EXPECT_EQ(SetupDialog::indexOf(SetupDialog::kDetails, 3), -1);
+    EXPECT_EQ(SetupDialog::indexOf(SetupDialog::kMixingRates, 44100), 1);
+    EXPECT_EQ(SetupDialog::valueOf(SetupDialog::kDetails, 3), 8);
+    for (int outside : {-1, 4, 100})
+        EXPECT_EQ(SetupDialog::valueOf(SetupDialog::kDetails, outside), 1) << outside;
 }
 
 TEST_F(DialogFixture, OpensOnTheFirstEntriesWithFlaresCheckedAndFullScreen)
@@ -69,26 +85,26 @@ TEST_F(DialogFixture, WithoutDevicesTheNoSelectionIndexGoesToTheSoundSystem)
     sound.initSucceeds = false;
     EXPECT_EQ(dialog.start(), SetupDialog::kStart);
     EXPECT_TRUE(log.has("sound.setDriver -1"));
-    EXPECT_FALSE(settings.soundEnabled);
+    EXPECT_FALSE(dialog.soundEnabled());
     EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 TEST_F(DialogFixture, StartMapsEveryDetailAndHiddenBlockSize)
 {
     dialog.initialise();
-    const int32_t finest[] = {2, 3, 5, 9};
+    const int32_t finest[] = {1, 2, 4, 8};
     for (int i = 0; i < SetupDialog::kDetailCount; ++i)
     {
         dialog.choices().detail = i;
         dialog.start();
-        EXPECT_EQ(settings.finestBlockPoints, finest[i]) << SetupDialog::kDetailEntries[i];
+        EXPECT_EQ(dialog.settings().finestBlockPixels, finest[i]) << SetupDialog::kDetails[i].label;
     }
     const int32_t sizes[] = {4, 8, 16, 32};
     for (int i = 0; i < SetupDialog::kInitialBlockSizeCount; ++i)
     {
         dialog.choices().initialBlockSize = i;
         dialog.start();
-        EXPECT_EQ(settings.initialBlockSize, sizes[i]);
+        EXPECT_EQ(dialog.settings().firstBlockPixels, sizes[i]);
     }
 }
 
@@ -120,6 +136,31 @@ TEST(SetupDialogSizes, DesktopFirstThenTheClassicFiveThenTheScreensOtherModes)
     EXPECT_EQ(classic[1], (Size{320, 240}));
     // No desktop known: the classic five.
     EXPECT_EQ(SetupDialog::screenSizes({0, 0}, {}).size(), 5u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
+{
+    EventLog log;
+    LoggingSoundLibrary sound{log};
+    CallRecordingDisplay display{1, 1};
+    SetupDialog dialog{sound, display,
+                       RendererSettings{.threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
+    dialog.initialise();
+    dialog.choices().detail = 3;
+    dialog.choices().lensFlares = false;
+    ASSERT_EQ(dialog.start(), SetupDialog::kStart);
+    const RendererSettings s = dialog.settings();
+    EXPECT_EQ(s.finestBlockPixels, 8);
+    EXPECT_EQ(s.firstBlockPixels, 4);
+    EXPECT_FALSE(s.lensFlares);
+    EXPECT_EQ(s.threads, 3);
+    EXPECT_EQ(s.presenter, RendererSettings::Presenter::Quads);
+    EXPECT_TRUE(s.autoDetail);
 }
 
 } // namespace

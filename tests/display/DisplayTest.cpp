@@ -12,7 +12,7 @@ namespace
 void expectDirection(const Display& d, int32_t x, int32_t y, double u, double v)
 {
     Vector3 out;
-    d.getRayDirection(x, y, out);
+    d.m_sampleGrid.direction(x, y, out);
     const double len = std::sqrt(u * u + v * v + 1.0);
     EXPECT_NEAR(out.x, u / len, 1e-6) << x << "," << y;
     EXPECT_NEAR(out.y, v / len, 1e-6) << x << "," << y;
@@ -24,8 +24,8 @@ void expectDirection(const Display& d, int32_t x, int32_t y, double u, double v)
 TEST(DisplayTest, StartsEmpty)
 {
     ImageDisplay d;
-    EXPECT_EQ(d.getWidth(), 0);
-    EXPECT_EQ(d.getHeight(), 0);
+    EXPECT_EQ(d.width(), 0);
+    EXPECT_EQ(d.height(), 0);
     EXPECT_FALSE(d.hasSampleGrid());
 }
 
@@ -33,9 +33,9 @@ TEST(DisplayTest, ConfigureSetsUpTheSampleGridWithCameraSpaceDirections)
 {
     ImageDisplay d;
     d.configure(320, 240, 0.8f, 16, true);
-    EXPECT_EQ(d.getWidth(), 320);
-    EXPECT_EQ(d.getHeight(), 240);
-    EXPECT_EQ(d.getViewScale(), 0.8f);
+    EXPECT_EQ(d.width(), 320);
+    EXPECT_EQ(d.height(), 240);
+    EXPECT_EQ(d.viewScale(), 0.8f);
     EXPECT_EQ(d.m_bitsPerPixel, 16);
     EXPECT_TRUE(d.m_fullscreen);
     EXPECT_TRUE(d.hasSampleGrid());
@@ -46,7 +46,7 @@ TEST(DisplayTest, ConfigureSetsUpTheSampleGridWithCameraSpaceDirections)
     expectDirection(d, 0, 240, -0.5, 0.4);
     expectDirection(d, 80, 60, -0.25, -0.2);
     Vector3 centre;
-    d.getRayDirection(160, 120, centre);
+    d.m_sampleGrid.direction(160, 120, centre);
     EXPECT_EQ(centre.x, 0.0f);
     EXPECT_EQ(centre.y, 0.0f);
     EXPECT_EQ(centre.z, 1.0f);
@@ -69,7 +69,7 @@ TEST(DisplayTest, DirectionsAreBitForBitTheTableFormula)
                 const double v = 0.8f * view.vertical * (static_cast<double>(y) / h - 0.5);
                 const float len = static_cast<float>(std::sqrt(u * u + v * v + 1.0));
                 Vector3 out;
-                d.getRayDirection(x, y, out);
+                d.m_sampleGrid.direction(x, y, out);
                 ASSERT_EQ(out.x, static_cast<float>(u / len)) << x << "," << y;
                 ASSERT_EQ(out.y, static_cast<float>(v / len)) << x << "," << y;
                 ASSERT_EQ(out.z, static_cast<float>(1.0 / len)) << x << "," << y;
@@ -82,7 +82,7 @@ TEST(DisplayTest, ViewScaleIsReadThroughTheVirtualGetter)
 {
     struct WideDisplay : ImageDisplay
     {
-        float getViewScale() override { return 0.5f; }
+        float viewScale() const override { return 0.5f; }
     } d;
     d.configure(4, 3, 0.8f, 32, false);
     expectDirection(d, 0, 0, -0.5, -0.25);

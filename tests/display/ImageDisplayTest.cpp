@@ -129,16 +129,14 @@ TEST_F(ImageDisplayTest, AdditiveBlendingAddsAndClamps)
     const uint8_t white[4] = {255, 255, 255, 0};
     const int32_t id = d.uploadTexture(1, 1, white);
     const Vector3 a(0.5f, 0.25f, 0.0f), b(0.75f, 0.25f, 0.1f);
-    d.setBlendMode(1);
+    d.setBlendMode(Display::BlendMode::Additive);
     EXPECT_TRUE(d.blendEnabled());
     d.drawTexturedQuad(0, 0, 2, 2, id, &a);
     d.drawTexturedQuad(1, 1, 2, 2, id, &b);
     expectPixel(0, 0, 0.5f, 0.25f, 0.0f);
     expectPixel(1, 1, 1.0f, 0.5f, 0.1f);
     expectPixel(2, 2, 0.75f, 0.25f, 0.1f);
-    d.setBlendMode(2); // no change
-    EXPECT_TRUE(d.blendEnabled());
-    d.setBlendMode(0);
+    d.setBlendMode(Display::BlendMode::Off);
     EXPECT_FALSE(d.blendEnabled());
     d.drawTexturedQuad(0, 0, 1, 1, id, &b);
     expectPixel(0, 0, 0.75f, 0.25f, 0.1f);
@@ -155,7 +153,7 @@ TEST_F(ImageDisplayTest, FadeScreenScalesEveryPixelTowardsBlack)
     for (const Case& c : cases)
     {
         d.clear(Vector3(0.8f, 0.4f, 1.0f));
-        d.setBlendMode(1);
+        d.setBlendMode(Display::BlendMode::Additive);
         d.fadeScreen(c.opacity);
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 8; ++x)

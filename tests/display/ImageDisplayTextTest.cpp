@@ -73,7 +73,7 @@ TEST_F(ImageText, CapitalsStandOnTheBaselineInTheirColour)
 TEST_F(ImageText, EdgesBlendTheColourOverThePictureByCoverage)
 {
     display.clear(Vector3(1.0f, 0.0f, 0.0f));
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     display.drawText(10.0f, 40.0f, font, "OA", Vector3(0.0f, 1.0f, 0.0f));
     int full = 0, mixed = 0;
     for (int y = 0; y < 120; ++y)
@@ -99,7 +99,7 @@ TEST_F(ImageText, WidthsAreTheGlyphAdvancesAndMeasuringLeavesBlendingOff)
     for (char c : std::string("presents"))
         sum += glyphs->glyph(static_cast<unsigned char>(c)).advance;
     EXPECT_EQ(display.textWidth(font, "presents"), sum);
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     display.textWidth(font, "x");
     EXPECT_FALSE(display.blendEnabled());
     EXPECT_EQ(display.blendFactors(), ImageDisplay::BlendFactors::ZeroOne);

@@ -49,14 +49,14 @@ TEST(View, RayDirectionsOfAWidePicture)
     ImageDisplay wide;
     wide.configure(1600, 900, View::kClassicScale, 32, false);
     Vector3 centreLeft, middle;
-    wide.getRayDirection(0, 450, centreLeft);
-    wide.getRayDirection(800, 450, middle);
+    wide.m_sampleGrid.direction(0, 450, centreLeft);
+    wide.m_sampleGrid.direction(800, 450, middle);
     EXPECT_NEAR(middle.x, 0.0f, 1e-7f);
     EXPECT_NEAR(middle.z, 1.0f, 1e-7f);
     // The left edge looks out at x / z = -0.5 x (16/9) / (4/3) = -2/3.
     EXPECT_NEAR(centreLeft.x / centreLeft.z, -2.0f / 3.0f, 1e-6f);
     Vector3 top;
-    wide.getRayDirection(800, 0, top);
+    wide.m_sampleGrid.direction(800, 0, top);
     EXPECT_NEAR(top.y / top.z, -0.4f, 1e-6f);
 }
 

@@ -124,8 +124,8 @@ TEST_F(GLDisplayFixture, WindowAndInitialOpenGLState)
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
     EXPECT_STREQ(SDL_GetWindowTitle(displayWindow.sdlWindow()), "Quorvinal");
-    EXPECT_EQ(display.getWidth(), kWidth);
-    EXPECT_EQ(display.getHeight(), kHeight);
+    EXPECT_EQ(display.width(), kWidth);
+    EXPECT_EQ(display.height(), kHeight);
     EXPECT_FALSE(SDL_IsScreenSaverEnabled()) << "the screen saver stays off while the demo runs";
 
     GLint viewport[4];
@@ -174,12 +174,12 @@ TEST_F(GLDisplayFixture, GradientQuadsCoverTheirBlockAndMeetTheirNeighbours)
     // Blocks that share a corner column or row neither leave a gap nor overlap: with additive
     // blending an overlap would show twice as bright.
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     const Vector3 grey(0.4f, 0.4f, 0.4f);
     for (int by = 0; by < 3; ++by)
         for (int bx = 0; bx < 3; ++bx)
             display.drawGradientQuad(20 + bx * 8, 30 + by * 8, 9, 9, &grey, &grey, &grey, &grey);
-    display.setBlendMode(0);
+    display.setBlendMode(Display::BlendMode::Off);
     read();
     for (int y = 28; y < 56; ++y)
         for (int x = 18; x < 46; ++x)
@@ -248,18 +248,14 @@ TEST_F(GLDisplayFixture, FadesAndDarkening)
 
 TEST_F(GLDisplayFixture, BlendModes)
 {
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     GLint source = 0, destination = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
     glGetIntegerv(GL_BLEND_DST, &destination);
     EXPECT_EQ(source, GL_ONE);
     EXPECT_EQ(destination, GL_ONE);
-    display.setBlendMode(2);
-    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "mode 2 changes nothing";
-    display.setBlendMode(0);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    display.setBlendMode(-1);
+    display.setBlendMode(Display::BlendMode::Off);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
@@ -283,12 +279,12 @@ TEST_F(GLDisplayFixture, AdditiveTexturedQuadWithTint)
     EXPECT_EQ(filter, GL_LINEAR);
 
     fill(0.25f, 0.25f, 0.25f);
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     const Vector3 tint(1.0f, 0.5f, 1.0f);
     display.drawTexturedQuad(20, 10, 9, 9, texture, &tint);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "texturing only around the quad";
     EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "blending is the caller's choice";
-    display.setBlendMode(0);
+    display.setBlendMode(Display::BlendMode::Off);
     read();
     // background + texel x tint, clamped: 64 + 128, 64 + 100, 64 + 255 -> 255.
     const Rgb inside = at(24, 14);
@@ -326,7 +322,7 @@ TEST_F(GLDisplayFixture, TextWidthIsWhereThePenEnds)
             EXPECT_EQ(display.textWidth(font, first), glyphs->textWidth(first));
     }
     // Measuring leaves blending off with the factors zero and one.
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     display.textWidth(font, "x");
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     GLint source = 0;
@@ -352,14 +348,14 @@ TEST_F(GLDisplayFixture, TextStandsOnItsBaseline)
     EXPECT_GT(box.right, 10 + display.textWidth(font, "HE") - 4);
 
     // Drawing text leaves the blend state as it was.
-    display.setBlendMode(1);
+    display.setBlendMode(Display::BlendMode::Additive);
     display.drawText(10.0f, 30.0f, font, "HE", Vector3(1.0f, 1.0f, 1.0f));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     GLint source = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
     EXPECT_EQ(source, GL_ONE);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    display.setBlendMode(0);
+    display.setBlendMode(Display::BlendMode::Off);
 
     // Coloured text keeps its colour.
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
@@ -556,15 +552,15 @@ TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
     int32_t w = 0, h = 0;
     window.drawableSize(w, h);
     EXPECT_GT(w, 200);
-    EXPECT_EQ(display.getWidth(), w);
-    EXPECT_EQ(display.getHeight(), h);
+    EXPECT_EQ(display.width(), w);
+    EXPECT_EQ(display.height(), h);
     EXPECT_EQ(display.sampleCount(), (w + 1) * (h + 1));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
     window.toggleFullscreen(); // what Alt-Enter does
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(display.getWidth(), 200);
-    EXPECT_EQ(display.getHeight(), 150);
+    EXPECT_EQ(display.width(), 200);
+    EXPECT_EQ(display.height(), 150);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     display.shutdown();
 }
@@ -591,11 +587,11 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     { // the frames before and after: no crash, the size kept
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         const Vector3 red(1.0f, 0.0f, 0.0f);
-        display.drawGradientQuad(0, 0, display.getWidth(), display.getHeight(), &red, &red, &red, &red);
+        display.drawGradientQuad(0, 0, display.width(), display.height(), &red, &red, &red, &red);
         display.swapBuffers();
     }
-    EXPECT_EQ(display.getWidth(), 480);
-    EXPECT_EQ(display.getHeight(), 200);
+    EXPECT_EQ(display.width(), 480);
+    EXPECT_EQ(display.height(), 200);
     EXPECT_GT(display.m_layout, layout);
     EXPECT_EQ(display.sampleCount(), 481 * 201);
     // The whole new picture is drawn.
@@ -619,8 +615,8 @@ TEST(GLDisplayWindow, TheClassicAspectIsPillarboxed)
     display.setAspect(GLDisplay::Aspect::Classic);
     display.configure(400, 150, 0.8f, 32, false);
     ASSERT_TRUE(display.createWindow());
-    EXPECT_EQ(display.getWidth(), 200);
-    EXPECT_EQ(display.getHeight(), 150);
+    EXPECT_EQ(display.width(), 200);
+    EXPECT_EQ(display.height(), 150);
     EXPECT_EQ(display.viewportX(), 100);
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     display.fadeScreen(0.0f);

@@ -66,8 +66,7 @@ protected:
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    DemoSettings settings;
-    SetupDialog dialog{sound, display, settings};
+    SetupDialog dialog{sound, display};
     SetupDialogWindow window;
 };
 
@@ -96,12 +95,12 @@ TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices)
                                   });
     EXPECT_EQ(result, SetupDialog::kStart);
     EXPECT_GT(colours, 8);
-    EXPECT_EQ(display.getWidth(), 320);
-    EXPECT_EQ(display.getHeight(), 240);
+    EXPECT_EQ(display.width(), 320);
+    EXPECT_EQ(display.height(), 240);
     EXPECT_TRUE(display.m_fullscreen);
     EXPECT_TRUE(log.has("sound.init 22050 32 1"));
-    EXPECT_EQ(settings.finestBlockPoints, 2);
-    EXPECT_TRUE(settings.lensFlares);
+    EXPECT_EQ(dialog.settings().finestBlockPixels, 1);
+    EXPECT_TRUE(dialog.settings().lensFlares);
 }
 
 TEST_F(DialogWindowTest, EscapeAndClosingCancel)
@@ -147,7 +146,7 @@ TEST_F(DialogWindowTest, EscapeAndClosingCancel)
                                       });
         EXPECT_EQ(result, SetupDialog::kCancel);
         EXPECT_FALSE(log.has("sound.init 22050 32 1")); // Cancel touches nothing
-        EXPECT_FALSE(settings.soundEnabled);
+        EXPECT_FALSE(dialog.soundEnabled());
     }
 }
 
@@ -214,7 +213,7 @@ TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts)
     EXPECT_EQ(messages.messages()[0].caption, "Sound init error");
     EXPECT_EQ(messages.messages()[0].text,
               "Soundcard does not support the features needed for this soundsystem (16bit stereo output)");
-    EXPECT_FALSE(settings.soundEnabled);
+    EXPECT_FALSE(dialog.soundEnabled());
 }
 
 } // namespace

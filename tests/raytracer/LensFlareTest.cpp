@@ -7,24 +7,28 @@
 namespace
 {
 
-constexpr int32_t kGlow = 7;
-constexpr int32_t kGhost = 8;
+// The display's first two textures.
+constexpr int32_t kGlow = 1;
+constexpr int32_t kGhost = 2;
 
-// Camera at the origin looking along +z (identity), 640 x 480, flare textures 7 and 8.
+// Camera at the origin looking along +z (identity), 640 x 480, the flare textures on the display.
 class FlareTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         display.configure(640, 480, 0.8f, 32, false);
-        scene.m_cameraMatrix.setIdentity();
-        scene.m_flareTexture = kGlow;
-        scene.m_ghostTexture = kGhost;
+        camera.setIdentity();
+        flares.createTextures(display);
+        ASSERT_EQ(flares.flareTexture(), kGlow);
+        ASSERT_EQ(flares.ghostTexture(), kGhost);
     }
-    void drawFlares() { scene.drawLensFlares(display, eye); }
+    void drawFlares() { flares.draw(display, scene.world(), camera, eye.origin); }
 
     QuadRecordingDisplay display;
     OpenScene scene;
+    LensFlares flares;
+    Matrix3 camera;
     Ray eye{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)};
 };
 
@@ -54,7 +58,7 @@ TEST_F(FlareTest, LightStraightAheadPutsGlowAndAllGhostsAtTheCentre)
         EXPECT_EQ(g.y, static_cast<int32_t>(240 - sides[i] / 2.0f)) << i;
         EXPECT_TRUE(sameColour(g.tint, Vector3(1.0f, 0.5f, 0.25f)));
     }
-    EXPECT_EQ(display.blendModes, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, GhostsRunFromTheLightThroughTheCentreToItsMirrorPoint)
@@ -91,15 +95,15 @@ TEST_F(FlareTest, LightOnTheLeftEdgeIsDrawnAndOneBeyondIsNot)
     EXPECT_EQ(glow.x, -40); // centred on column 0
 
     display.textured.clear();
-    scene.m_lights[0]->setPosition(Vector3(-4.1f, 1.0f, 8.0f));
+    scene.world().light(0)->setPosition(Vector3(-4.1f, 1.0f, 8.0f));
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
 
     // Vertical bound: 0.5 x 0.8 = 0.4 below the centre is inside, 0.41 is not.
-    scene.m_lights[0]->setPosition(Vector3(0.0f, 0.41f, 1.0f));
+    scene.world().light(0)->setPosition(Vector3(0.0f, 0.41f, 1.0f));
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
-    scene.m_lights[0]->setPosition(Vector3(0.0f, 0.39f, 1.0f));
+    scene.world().light(0)->setPosition(Vector3(0.0f, 0.39f, 1.0f));
     drawFlares();
     EXPECT_EQ(display.textured.size(), 6u);
 }
@@ -113,7 +117,7 @@ TEST_F(FlareTest, LightBehindTheCameraGetsNoFlare)
     scene.addLight(newLight(Vector3(0.0f, 0.0f, 0.0f), Vector3(1, 1, 1), 1.0f));
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
-    EXPECT_EQ(display.blendModes, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, AnyPrimitiveBetweenEyeAndLightHidesIt)
@@ -133,7 +137,7 @@ TEST_F(FlareTest, AnyPrimitiveBetweenEyeAndLightHidesIt)
     display.textured.clear();
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
-    EXPECT_EQ(scene.m_lights[0]->m_shadowCache, nullptr);
+    EXPECT_EQ(scene.world().light(0)->m_shadowCache, nullptr);
 }
 
 TEST_F(FlareTest, TwoLightsGiveTwoChainsInLightOrder)
@@ -149,14 +153,14 @@ TEST_F(FlareTest, TwoLightsGiveTwoChainsInLightOrder)
         EXPECT_EQ(display.textured[i].texture, i % 6 == 0 ? kGlow : kGhost) << i;
     }
     EXPECT_EQ(display.textured[6].w, 120); // the farther light's glow is half as large
-    EXPECT_EQ(display.blendModes, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, TurnedCameraProjectsThroughItsInverseOrientation)
 {
     // A quarter turn about Y: the camera looks along world -x.
     Quaternion q(0.70710678f, 0.0f, 0.70710678f, 0.0f);
-    q.toMatrix(scene.m_cameraMatrix);
+    q.toMatrix(camera);
     scene.addLight(newLight(Vector3(-3, 0, 0), Vector3(1, 1, 1), 1.0f));
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 1, 1), 1.0f)); // now to the side
     drawFlares();
@@ -171,11 +175,9 @@ TEST(LensFlareRenderTest, FlaresAddTheLightsColourOverTheFrame)
     ImageDisplay display;
     display.configure(64, 48, 0.8f, 32, false);
     OpenScene scene;
-    scene.m_initialBlockSize = 4;
-    scene.m_lensFlares = true;
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 0, 0), 1.0f));
     scene.render(display, 0); // an empty world: black, then the red flare
-    ASSERT_GT(display.textureWidth(scene.m_flareTexture), 0);
+    ASSERT_GT(display.textureWidth(scene.lensFlares().flareTexture()), 0);
     const Vector3 centre = display.pixel(32, 24);
     EXPECT_GT(centre.x, 0.0f);
     EXPECT_EQ(centre.y, 0.0f);
@@ -186,7 +188,7 @@ TEST(LensFlareRenderTest, FlaresAddTheLightsColourOverTheFrame)
     ImageDisplay plain;
     plain.configure(64, 48, 0.8f, 32, false);
     OpenScene dark;
-    dark.m_lensFlares = false;
+    dark.setSettings(RendererSettings{.lensFlares = false});
     dark.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 0, 0), 1.0f));
     dark.render(plain, 0);
     EXPECT_EQ(plain.pixel(32, 24).x, 0.0f);

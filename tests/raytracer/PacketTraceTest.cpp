@@ -8,6 +8,7 @@
 #include "hwy/targets.h"
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
+#include "raytracer/RayTracer.h"
 #include "raytracer/TracePool.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
@@ -34,7 +35,7 @@ class PacketAgainstScalar : public ::testing::TestWithParam<std::string>
 };
 
 // Every scene over its whole flight: the packet tracer's samples and quads are the scalar
-// tracer's, bit for bit, on one worker and on two.
+// tracer's (which traces on one thread), bit for bit, on one worker and on two.
 TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
 {
     const std::string name = GetParam();
@@ -45,11 +46,10 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         std::unique_ptr<Scene> scalar = probe::makeScene(name);
         for (Scene* s : {packets.get(), scalar.get()})
         {
-            s->setTracePool(&pool);
-            s->m_finestBlockPoints = 2;
-            s->m_initialBlockSize = 4;
+            s->renderer().setTracePool(&pool);
+            s->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = 4});
         }
-        scalar->m_packetTracing = false;
+        scalar->renderer().setPacketTracing(false);
         QuadRecordingDisplay a, b;
         a.configure(203, 151, 0.8f, 32, false);
         b.configure(203, 151, 0.8f, 32, false);
@@ -62,8 +62,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
             b.gradients.clear();
             packets->render(a, t);
             scalar->render(b, t);
-            const std::vector<float> sa = tracedSamples(a, packets->m_frameNumber);
-            const std::vector<float> sb = tracedSamples(b, scalar->m_frameNumber);
+            const std::vector<float> sa = tracedSamples(a, packets->renderer().frameNumber());
+            const std::vector<float> sb = tracedSamples(b, scalar->renderer().frameNumber());
             ASSERT_EQ(sa.size(), sb.size());
             size_t firstDifferent = sa.size();
             for (size_t i = 0; i < sa.size() && firstDifferent == sa.size(); ++i)
@@ -81,8 +81,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
                     << "quad " << q;
             }
         }
-        EXPECT_GT(packets->packetRayCount(), 0);
-        EXPECT_EQ(scalar->packetRayCount(), 0);
+        EXPECT_GT(packets->renderer().packetRayCount(), 0);
+        EXPECT_EQ(scalar->renderer().packetRayCount(), 0);
     }
 }
 
@@ -176,9 +176,9 @@ void checkNearestHitsAndShadows()
 {
     MixedWorld scene;
     const Vector3 eye(0.1f, -0.05f, -0.3f);
-    for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
-        scene.m_primitives[i]->setRayOrigin(eye);
-    const TraceWorld world = scene.ownWorld();
+    for (int32_t i = 0; i < scene.world().primitiveCount(); ++i)
+        scene.world().primitive(i)->setRayOrigin(eye);
+    const World& world = scene.world();
     PacketWorld packet;
     packet.build(world);
     ASSERT_EQ(packet.primitiveCount(), 6);
@@ -215,22 +215,22 @@ void checkNearestHitsAndShadows()
         const Ray ray{eye, Vector3(dx[i], dy[i], dz[i])};
         Primitive* nearest = nullptr;
         float distance = 0.0f;
-        const bool found = Scene::findNearestIn(world, ray, nearest, distance, true);
+        const bool found = RayTracer::findNearest(world, ray, nearest, distance, true);
         if (!found)
         {
             ASSERT_EQ(hit[i], -1) << "ray " << i;
             continue;
         }
         ASSERT_GE(hit[i], 0) << "ray " << i;
-        Primitive* byIndex = hit[i] < 3   ? world.spheres[hit[i]]
-                             : hit[i] < 4 ? world.planes[hit[i] - 3]
-                                          : world.cylinders[hit[i] - 4];
+        Primitive* byIndex = hit[i] < 3   ? static_cast<Primitive*>(world.sphere(hit[i]))
+                             : hit[i] < 4 ? static_cast<Primitive*>(world.plane(hit[i] - 3))
+                                          : static_cast<Primitive*>(world.cylinder(hit[i] - 4));
         ASSERT_EQ(byIndex, nearest) << "ray " << i;
         ASSERT_EQ(std::memcmp(&t[i], &distance, sizeof(float)), 0) << "ray " << i;
         ++kinds[hit[i]];
 
         const Vector3 point = eye.plus(ray.direction.scaled(distance));
-        Light* light = world.lights[0];
+        Light* light = world.light(0);
         const Vector3 d = light->m_position.minus(point);
         const float dSq = d.dot(d);
         const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
@@ -242,9 +242,9 @@ void checkNearestHitsAndShadows()
         lz.push_back(toLight.z);
         dist.push_back(dSq);
         shaded.push_back(hit[i]);
-        expectShadow.push_back(Scene::isShadowedIn(world, nearest, point, light, toLight, dSq));
+        expectShadow.push_back(RayTracer::isShadowed(world, nearest, point, light, toLight, dSq));
         float tFar = 0.0f;
-        if (world.spheres[2]->intersect(Ray{point, toLight}, tFar) && !(tFar * tFar < dSq))
+        if (world.sphere(2)->intersect(Ray{point, toLight}, tFar) && !(tFar * tFar < dSq))
             ++pastTheLight;
     }
     EXPECT_GT(pastTheLight, 0) << "no shadow ray meets a primitive only beyond its light";
@@ -280,10 +280,10 @@ void checkCameraRays()
 {
     MixedWorld scene;
     const Vector3 eye(0.1f, -0.05f, -0.3f);
-    for (int32_t i = 0; i < scene.m_primitiveCount; ++i)
-        scene.m_primitives[i]->setRayOrigin(eye);
-    scene.m_primitives[0]->m_material.m_reflectivity = 0.5f; // a mirror among them
-    Material& shiny = scene.m_primitives[1]->m_material;     // and a highlight
+    for (int32_t i = 0; i < scene.world().primitiveCount(); ++i)
+        scene.world().primitive(i)->setRayOrigin(eye);
+    scene.world().primitive(0)->m_material.m_reflectivity = 0.5f; // a mirror among them
+    Material& shiny = scene.world().primitive(1)->m_material;     // and a highlight
     shiny.m_specular = 0.6f;
     shiny.m_shininess = 12.5f;
     shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
@@ -294,9 +294,10 @@ void checkCameraRays()
             directions.push_back(
                 unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
     std::vector<Vector3> colours(directions.size());
-    const int64_t before = scene.packetRayCount();
-    scene.traceCameraRays(eye, directions.data(), static_cast<int32_t>(directions.size()), colours.data());
-    EXPECT_EQ(scene.packetRayCount() - before, static_cast<int64_t>(directions.size()));
+    const int64_t before = scene.renderer().packetRayCount();
+    scene.renderer().traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                                     colours.data());
+    EXPECT_EQ(scene.renderer().packetRayCount() - before, static_cast<int64_t>(directions.size()));
     int32_t lit = 0;
     for (size_t i = 0; i < directions.size(); ++i)
     {

@@ -11,7 +11,7 @@
 #include "assets/ImageTexture.h"
 #include "display/FrameCompositor.h"
 #include "raytracer/TracePool.h"
-#include "raytracer/WorldReplica.h"
+#include "raytracer/RayTracer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
 
@@ -41,10 +41,8 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
                                 int32_t initialBlock, const std::vector<int32_t>& times, bool keepEveryRow = false)
 {
     std::unique_ptr<Scene> scene = probe::makeScene(name);
-    scene->setTracePool(&pool);
-    scene->m_finestBlockPoints = 2;
-    scene->m_initialBlockSize = initialBlock;
-    scene->m_lensFlares = true;
+    scene->renderer().setTracePool(&pool);
+    scene->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = initialBlock, .lensFlares = true});
     QuadRecordingDisplay display;
     display.configure(width, height, 0.8f, 32, false);
     display.m_sampleGrid.keepEveryRow(keepEveryRow);
@@ -53,10 +51,10 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
     {
         display.gradients.clear();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        const int64_t tracedBefore = scene->tracedSampleCount();
+        const int64_t tracedBefore = scene->renderer().tracedSampleCount();
         scene->render(display, t);
         Frame f;
-        f.traced = scene->tracedSampleCount() - tracedBefore;
+        f.traced = scene->renderer().tracedSampleCount() - tracedBefore;
         f.quads = display.gradients;
         for (int32_t y = 0; y < height; ++y)
         {
@@ -74,7 +72,7 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
             for (int32_t x = 0; x <= width; ++x)
             {
                 Vector3 c;
-                if (display.m_sampleGrid.traced(x, y, scene->m_frameNumber, c))
+                if (display.m_sampleGrid.traced(x, y, scene->renderer().frameNumber(), c))
                     f.samples.insert(f.samples.end(), {static_cast<float>(x + y * (width + 1)), c.x, c.y, c.z});
             }
         }
@@ -196,10 +194,9 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
         {
             TracePool pool(workers);
             std::unique_ptr<Scene> scene = probe::makeScene(name);
-            scene->setTracePool(&pool);
-            scene->m_finestBlockPoints = 2;
-            scene->m_initialBlockSize = size.initialBlock;
-            scene->m_lensFlares = false;
+            scene->renderer().setTracePool(&pool);
+            scene->setSettings(RendererSettings{
+                .finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
             ComposingDisplay display;
             display.configure(size.width, size.height, 0.8f, 32, false);
             int32_t frame = 0;
@@ -321,7 +318,7 @@ TEST(TracePoolTest, SharedPoolTakesTheCountItIsGiven)
     EXPECT_EQ(TracePool::shared().workerCount(), TracePool::hardwareWorkerCount());
 }
 
-// --- per-worker worlds ---
+// --- one world for every worker ---
 
 // A lit sphere in front of a wall, a second sphere casting a shadow on the wall.
 class ShadowScene : public OpenScene
@@ -334,96 +331,66 @@ public:
         addPlane(newWall(8.0f, plainMaterial(Vector3(0.5f, 0.5f, 0.9f), 0.1f)));
         light = newLight(Vector3(0.0f, 0.0f, -5.0f), Vector3(1.0f, 1.0f, 1.0f), 1.0f);
         addLight(light);
-        m_lensFlares = false;
+        setSettings(RendererSettings{.lensFlares = false});
     }
     Sphere* ball;
     Light* light;
 };
 
-TEST(WorldReplicaTest, TracesLikeTheSceneAndKeepsItsOwnShadowCache)
+// Workers only read the world: a frame traced in packets on several workers leaves the
+// primitives' per-hit state and the lights' shadow caches as they were, while the scalar
+// tracer, on one thread, writes them (a wall point lies in the ball's shadow).
+TEST(ParallelTraceTest, PacketFramesLeaveTheWorldUntouched)
 {
+    TracePool pool(3);
     ShadowScene scene;
-    WorldReplica replica;
-    replica.refresh(scene);
-    const TraceWorld world = replica.world();
-    ASSERT_EQ(world.sphereCount, 1);
-    ASSERT_EQ(world.lightCount, 1);
-    EXPECT_NE(world.spheres[0], scene.ball);
-    EXPECT_NE(world.lights[0], scene.light);
-
-    // The wall point (0.5, 0, 8), seen past the ball: in its shadow, and only the replica's
-    // light remembers why.
-    const float len = std::sqrt(2.5f * 2.5f + 8.0f * 8.0f);
-    const Ray toShadow{Vector3(3.0f, 0.0f, 0.0f), Vector3(-2.5f / len, 0.0f, 8.0f / len)};
-    Vector3 fromReplica, fromScene;
-    scene.traceIn(world, fromReplica, toShadow, false);
-    EXPECT_EQ(world.lights[0]->m_shadowCache, world.spheres[0]);
+    scene.light->setPosition(Vector3(3.0f, 0.0f, 0.0f)); // the ball's shadow falls beside it
+    scene.renderer().setTracePool(&pool);
+    QuadRecordingDisplay display;
+    display.configure(48, 36, 0.8f, 32, false);
+    scene.ball->m_hitNormal = Vector3(7.0f, 8.0f, 9.0f);
+    scene.render(display, 0);
+    EXPECT_GT(scene.renderer().packetRayCount(), 0);
     EXPECT_EQ(scene.light->m_shadowCache, nullptr);
-    scene.trace(fromScene, toShadow, false);
-    EXPECT_TRUE(sameColour(fromReplica, fromScene));
+    EXPECT_TRUE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
+    const std::vector<QuadRecordingDisplay::Quad> packets = display.gradients;
 
-    // Moving the ball in the scene reaches the replica only through refresh, which keeps the
-    // replica's cache.
-    scene.ball->m_position = Vector3(3.0f, 0.0f, 5.0f);
-    scene.ball->commitTransform();
-    const Ray atOldPlace{Vector3(0.0f, 0.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f)};
-    Primitive* hit = nullptr;
-    float t = 0.0f;
-    ASSERT_TRUE(Scene::findNearestIn(world, atOldPlace, hit, t, false));
-    EXPECT_EQ(hit, world.spheres[0]);
-    replica.refresh(scene);
-    EXPECT_EQ(world.lights[0]->m_shadowCache, world.spheres[0]);
-    ASSERT_TRUE(Scene::findNearestIn(world, atOldPlace, hit, t, false));
-    EXPECT_EQ(hit, world.planes[0]);
-    const Vector3 shadowed = fromReplica;
-    scene.traceIn(world, fromReplica, toShadow, false);
-    scene.trace(fromScene, toShadow, false);
-    EXPECT_TRUE(sameColour(fromReplica, fromScene));
-    EXPECT_GT(fromReplica.z, shadowed.z) << "the moved ball no longer shadows the wall point";
+    scene.renderer().setPacketTracing(false);
+    display.gradients.clear();
+    scene.render(display, 0);
+    EXPECT_EQ(scene.light->m_shadowCache, scene.ball);
+    EXPECT_FALSE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
+    ASSERT_EQ(display.gradients.size(), packets.size());
+    for (size_t q = 0; q < packets.size(); ++q)
+        ASSERT_TRUE(sameQuad(display.gradients[q], packets[q])) << "quad " << q;
 }
 
-TEST(WorldReplicaTest, RebuildsWhenTheSceneGainsAPrimitive)
-{
-    ShadowScene scene;
-    WorldReplica replica;
-    replica.refresh(scene);
-    scene.addSphere(newSphere(Vector3(0.0f, 0.0f, 3.0f), 0.5f, plainMaterial(Vector3(0.0f, 1.0f, 0.0f))));
-    replica.refresh(scene);
-    ASSERT_EQ(replica.world().sphereCount, 2);
-    Primitive* hit = nullptr;
-    float t = 0.0f;
-    ASSERT_TRUE(Scene::findNearestIn(replica.world(), Ray{Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f)}, hit, t,
-                                     false));
-    EXPECT_EQ(hit, replica.world().spheres[1]);
-    EXPECT_FLOAT_EQ(t, 2.5f);
-}
-
-// Kinds a worker cannot copy, and textures without an image (whose failure report must come
-// from the calling thread), keep the frame on one thread.
-TEST(ParallelTraceTest, UncopyableKindsAndEmptyTexturesStayOnOneThread)
+// Kinds the packet tracer does not know, and textures without an image (whose failure report
+// must come from the calling thread), keep the frame on one thread.
+TEST(ParallelTraceTest, UnknownKindsAndEmptyTexturesStayOnOneThread)
 {
     {
         ShadowScene scene;
-        EXPECT_TRUE(scene.canTraceInParallel());
+        EXPECT_TRUE(scene.world().texturesSharable());
         CheckerTexture checker;
         scene.ball->m_material.m_texture = &checker;
-        EXPECT_TRUE(scene.canTraceInParallel());
+        EXPECT_TRUE(scene.world().texturesSharable());
         ImageTexture empty;
         scene.ball->m_material.m_texture = &empty;
-        EXPECT_FALSE(scene.canTraceInParallel());
+        EXPECT_FALSE(scene.world().texturesSharable());
         scene.ball->m_material.m_texture = nullptr;
     }
     {
         ShadowScene scene;
         EdgeScreen* screen = new EdgeScreen();
-        scene.addCylinder(screen);
-        EXPECT_FALSE(scene.canTraceInParallel());
+        scene.addPrimitive(screen);
+        EXPECT_FALSE(scene.world().onlyKnownKinds());
         TracePool pool(2);
-        scene.setTracePool(&pool);
+        scene.renderer().setTracePool(&pool);
         QuadRecordingDisplay display;
         display.configure(32, 24, 0.8f, 32, false);
         scene.render(display, 0);
-        const int64_t traced = scene.tracedSampleCount();
+        const int64_t traced = scene.renderer().tracedSampleCount();
         EXPECT_GT(traced, 0);
         EXPECT_EQ(screen->m_primaryTests, traced) << "the scene's own screen saw every camera ray";
         size_t recorded = 0;
@@ -441,7 +408,7 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
     {
         TracePool pool(workers);
         ShadowScene scene;
-        scene.setTracePool(&pool);
+        scene.renderer().setTracePool(&pool);
         QuadRecordingDisplay display;
         display.configure(45, 37, 0.8f, 32, false);
         for (int frame = 0; frame < 3; ++frame)
@@ -482,9 +449,8 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
             d->configure(150, 113, 0.8f, 32, false);
         for (Scene* s : {drawn.get(), traced.get()})
         {
-            s->setTracePool(&pool);
-            s->m_initialBlockSize = 4;
-            s->m_lensFlares = true;
+            s->renderer().setTracePool(&pool);
+            s->setSettings(RendererSettings{.firstBlockPixels = 4, .lensFlares = true});
         }
         size_t flares = 0;
         for (int32_t t : {0, 12000, 25000})

@@ -14,13 +14,12 @@ namespace
 class ScreenScene : public OpenScene
 {
 public:
-    explicit ScreenScene(int32_t finestPoints, int32_t initialSize = 4)
+    explicit ScreenScene(int32_t finestPixels, int32_t initialSize = 4)
     {
         screen = new EdgeScreen();
-        addCylinder(screen);
-        m_finestBlockPoints = finestPoints;
-        m_initialBlockSize = initialSize;
-        m_lensFlares = false;
+        addPrimitive(screen);
+        setSettings(
+            RendererSettings{.finestBlockPixels = finestPixels, .firstBlockPixels = initialSize, .lensFlares = false});
     }
     EdgeScreen* screen;
 };
@@ -48,7 +47,7 @@ TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
     QuadRecordingDisplay display;
     display.configure(640, 480, 0.8f, 32, false);
     display.m_sampleGrid.keepEveryRow(true);
-    for (int32_t finest : {2, 3, 5, 9})
+    for (int32_t finest : {1, 2, 4, 8})
     {
         ScreenScene scene(finest);
         scene.screen->m_left = Vector3(0.3f, 0.6f, 0.9f);
@@ -56,7 +55,7 @@ TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
         scene.render(display, 0);
         EXPECT_EQ(scene.screen->m_primaryTests, 161 * 121) << finest;
         EXPECT_EQ(display.gradients.size(), 160u * 120u) << finest;
-        EXPECT_EQ(currentSamples(display, scene.m_frameNumber), 161 * 121);
+        EXPECT_EQ(currentSamples(display, scene.renderer().frameNumber()), 161 * 121);
         const Vector3 p = display.pixel(639, 479);
         EXPECT_NEAR(p.z, 0.9f, 1e-6f);
     }
@@ -73,10 +72,10 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
         int traces;
     };
     const Case cases[] = {
-        {9, 8, 15},  // "8 x 8": never splits
-        {5, 8, 15},  // "4 x 4": never splits
-        {3, 14, 24}, // "2 x 2": each edge block split once into four (5 new points, 4 in the lower band)
-        {2, 26, 41}, // "1 x 1": the halves on the edge split again into one-pixel blocks
+        {8, 8, 15},  // "8 x 8": never splits
+        {4, 8, 15},  // "4 x 4": never splits
+        {2, 14, 24}, // "2 x 2": each edge block split once into four (5 new points, 4 in the lower band)
+        {1, 26, 41}, // "1 x 1": the halves on the edge split again into one-pixel blocks
     };
     for (const Case& c : cases)
     {
@@ -89,7 +88,7 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
         EXPECT_EQ(display.gradients.size(), c.quads) << c.finest;
         EXPECT_EQ(scene.screen->m_primaryTests, c.traces) << c.finest;
         // Never traced twice: every trace stamped a different point.
-        EXPECT_EQ(currentSamples(display, scene.m_frameNumber), c.traces) << c.finest;
+        EXPECT_EQ(currentSamples(display, scene.renderer().frameNumber()), c.traces) << c.finest;
     }
 }
 
@@ -97,7 +96,7 @@ TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightCol
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    ScreenScene scene(2);
+    ScreenScene scene(1);
     scene.screen->m_edge = kEdgeAt6and7;
     scene.render(display, 0);
     int onePixel = 0;
@@ -127,7 +126,8 @@ TEST(RendererTest, FinestDetailRefinesTheEdgeToFlatOnePixelQuadsInTheTopRightCol
 
 TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
 {
-    const float threshold = 0.0075f;
+    const float threshold = FrameRenderer::kSplitThreshold;
+    ASSERT_EQ(threshold, 0.0075f);
     // A component whose square is exactly the threshold in single precision.
     float a = std::sqrt(threshold);
     for (int i = 0; i < 64 && a * a != threshold; ++i)
@@ -151,15 +151,9 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
             }
             const Vector3 c[4] = {Vector3(values[0], 0, 0), Vector3(values[1], 0, 0), Vector3(values[2], 0, 0),
                                   Vector3(values[3], 0, 0)};
-            QuadRecordingDisplay display;
-            display.configure(4, 4, 0.8f, 32, false);
-            ScreenScene scene(3);
-            scene.m_frameNumber = 1;
-            scene.m_cameraMatrix.setIdentity();
-            Ray ray{Vector3(0, 0, 0), Vector3(0, 0, 1)};
-            scene.renderBlock(display, 0, 0, ray, 4, 4, c[0], c[1], c[2], c[3]);
-            EXPECT_EQ(display.gradients.size(), split ? 4u : 1u) << "edge " << edge << " split " << split;
-            EXPECT_EQ(scene.screen->m_primaryTests, split ? 5 : 0);
+            // A 4-pixel block, larger than the finest block of 2.
+            EXPECT_EQ(FrameRenderer::splits(2, 0, 0, 4, 4, c[0], c[1], c[2], c[3]), split)
+                << "edge " << edge << " split " << split;
         }
     }
 }
@@ -168,9 +162,9 @@ TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    ScreenScene white(2);
+    ScreenScene white(1);
     white.screen->m_left = Vector3(1, 1, 1);
-    ScreenScene black(2);
+    ScreenScene black(1);
 
     white.render(display, 0);
     black.render(display, 0); // frame 1 of this scene, as the white scene's stamps
@@ -184,10 +178,10 @@ TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
     black.render(display, 0);
     black.render(display, 0);
     black.render(display, 0);
-    ASSERT_EQ(black.m_frameNumber, 4);
+    ASSERT_EQ(black.renderer().frameNumber(), 4);
     const int before = white.screen->m_primaryTests;
     white.render(display, 0);
-    ASSERT_EQ(white.m_frameNumber, 4);
+    ASSERT_EQ(white.renderer().frameNumber(), 4);
     EXPECT_EQ(white.screen->m_primaryTests - before, 15);
     EXPECT_EQ(display.pixel(3, 3).x, 1.0f);
 }
@@ -196,10 +190,10 @@ TEST(RendererTest, ConsecutiveFramesOfOneSceneTraceAgain)
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    ScreenScene scene(2);
+    ScreenScene scene(1);
     scene.render(display, 0);
     scene.render(display, 40);
-    EXPECT_EQ(scene.m_frameNumber, 2);
+    EXPECT_EQ(scene.renderer().frameNumber(), 2);
     EXPECT_EQ(scene.screen->m_primaryTests, 30);
 }
 
@@ -207,7 +201,7 @@ TEST(RendererTest, WindowNotAMultipleOfTheBlockSizeIsCoveredWithinTheGrid)
 {
     QuadRecordingDisplay display;
     display.configure(10, 6, 0.8f, 32, false);
-    ScreenScene scene(2);
+    ScreenScene scene(1);
     scene.screen->m_left = Vector3(1, 0, 0);
     scene.render(display, 0);
     // Columns 0, 4, 8, 10 and rows 0, 4, 6 of corners; blocks end at the window's edge.
@@ -223,13 +217,13 @@ TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
     // A camera turned a quarter about Y looks along world -x. Its quaternion has length 2.
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    ScreenScene scene(2);
+    ScreenScene scene(1);
     const float h = 0.70710678f;
     scene.m_camera.setOrientation(Quaternion(2.0f * h, 0.0f, 2.0f * h, 0.0f));
     scene.m_camera.setPosition(Vector3(1.0f, 2.0f, 3.0f));
     scene.render(display, 0);
     EXPECT_EQ(scene.m_camera.getOrientation().w, 2.0f * h);
-    EXPECT_NEAR(scene.m_cameraMatrix.m[2], -1.0f, 1e-6f);
+    EXPECT_NEAR(scene.cameraMatrix().m[2], -1.0f, 1e-6f);
     // The centre sample's world direction is the camera's axis.
     const Vector3 d = scene.screen->m_lastDirection;
     EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0f, 1e-5f);
@@ -240,15 +234,14 @@ TEST(RendererTest, FirstRenderCreatesTheFlareTexturesEvenWithFlaresOff)
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    ScreenScene scene(2);
-    scene.m_lensFlares = false;
+    ScreenScene scene(1);
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 1, 1), 1.0f));
-    EXPECT_EQ(scene.m_flareTexture, -1);
-    EXPECT_EQ(scene.m_ghostTexture, -1);
+    EXPECT_EQ(scene.lensFlares().flareTexture(), -1);
+    EXPECT_EQ(scene.lensFlares().ghostTexture(), -1);
     scene.render(display, 0);
     EXPECT_EQ(display.textureCount(), 2);
-    EXPECT_EQ(scene.m_flareTexture, 1);
-    EXPECT_EQ(scene.m_ghostTexture, 2);
+    EXPECT_EQ(scene.lensFlares().flareTexture(), 1);
+    EXPECT_EQ(scene.lensFlares().ghostTexture(), 2);
     // Both images came from the assets.
     EXPECT_GT(display.textureWidth(1), 0);
     EXPECT_GT(display.textureWidth(2), 0);

@@ -15,6 +15,7 @@ public:
     using Scene::addCylinder;
     using Scene::addLight;
     using Scene::addPlane;
+    using Scene::addPrimitive;
     using Scene::addSphere;
 };
 
@@ -64,8 +65,8 @@ inline Light* newLight(Vector3 position, Vector3 colour, float intensity, float 
     return l;
 }
 
-// An unlit screen one unit in front of every camera ray, in the cylinder list so that the
-// tracer reaches it through its virtual operations. Its colour is white where the camera-space
+// An unlit screen one unit in front of every camera ray, a kind of its own, so that the
+// tracer reaches it through its virtual operations (and traces the frame with the scalar tracer). Its colour is white where the camera-space
 // ray direction has x / z above m_edge, black elsewhere; it counts the camera rays it sees.
 class EdgeScreen : public Primitive
 {
@@ -113,7 +114,7 @@ public:
     };
     std::vector<Quad> gradients;
     std::vector<Quad> textured;
-    std::vector<int32_t> blendModes;
+    std::vector<BlendMode> blendModes;
 
     void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
                           const Vector3* c2, const Vector3* c3) override
@@ -127,7 +128,7 @@ public:
         textured.push_back({x, y, w, h, z, z, z, z, texture, *tint});
         ImageDisplay::drawTexturedQuad(x, y, w, h, texture, tint);
     }
-    void setBlendMode(int32_t mode) override
+    void setBlendMode(BlendMode mode) override
     {
         blendModes.push_back(mode);
         ImageDisplay::setBlendMode(mode);

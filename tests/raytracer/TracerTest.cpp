@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "raytracer/RayTracer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 
 namespace
@@ -25,7 +26,6 @@ TEST(TracerTest, EmptyWorldIsBlack)
     Vector3 c(5, 5, 5);
     scene.trace(c, kForward, false);
     expectColour(c, 0, 0, 0, 0);
-    EXPECT_EQ(traceDepth, 0);
 }
 
 TEST(TracerTest, NearestHitTiesGoToSpheresThenToTheEarlierPrimitive)
@@ -39,12 +39,12 @@ TEST(TracerTest, NearestHitTiesGoToSpheresThenToTheEarlierPrimitive)
     float t = 0;
     ASSERT_TRUE(scene.findNearest(kForward, hit, t, false));
     EXPECT_EQ(t, 4.0f);
-    EXPECT_EQ(hit, scene.m_spheres[0]);
+    EXPECT_EQ(hit, scene.world().sphere(0));
 
     // A nearer plane still wins.
     scene.addPlane(newWall(-2.0f, plainMaterial(Vector3(0, 0, 0.5f)), false));
     ASSERT_TRUE(scene.findNearest(kForward, hit, t, false));
-    EXPECT_EQ(hit, scene.m_planes[1]);
+    EXPECT_EQ(hit, scene.world().plane(1));
     EXPECT_FLOAT_EQ(t, 3.0f);
 }
 
@@ -53,17 +53,17 @@ TEST(TracerTest, PrimaryRaysUseThePreparedOrigin)
     OpenScene scene;
     scene.addSphere(newSphere(Vector3(0, 0, 0), 1.0f, plainMaterial(Vector3(1, 0, 0)), false));
     scene.addPlane(newWall(3.0f, plainMaterial(Vector3(0, 1, 0)), false));
-    for (int i = 0; i < scene.m_primitiveCount; ++i)
-        scene.m_primitives[i]->setRayOrigin(Vector3(0.0f, 0.0f, -5.0f));
+    for (int i = 0; i < scene.world().primitiveCount(); ++i)
+        scene.world().primitive(i)->setRayOrigin(Vector3(0.0f, 0.0f, -5.0f));
     // The ray's own origin is ignored for primary rays: from the prepared origin the sphere is ahead.
     const Ray elsewhere{Vector3(0.0f, 0.0f, 2.0f), Vector3(0.0f, 0.0f, 1.0f)};
     Primitive* hit = nullptr;
     float t = 0;
     ASSERT_TRUE(scene.findNearest(elsewhere, hit, t, true));
-    EXPECT_EQ(hit, scene.m_spheres[0]);
+    EXPECT_EQ(hit, scene.world().sphere(0));
     EXPECT_EQ(t, 4.0f);
     ASSERT_TRUE(scene.findNearest(elsewhere, hit, t, false));
-    EXPECT_EQ(hit, scene.m_planes[0]);
+    EXPECT_EQ(hit, scene.world().plane(0));
     EXPECT_EQ(t, 1.0f);
 }
 
@@ -77,7 +77,6 @@ TEST(TracerTest, FacingAwayFromTheLightLeavesOnlyTheAmbientPart)
     Vector3 c;
     scene.trace(c, kForward, false);
     expectColour(c, 0.8f * 0.25f * 0.5f, 0.4f * 0.25f, 0.2f * 0.25f);
-    EXPECT_EQ(traceDepth, 0);
 }
 
 TEST(TracerTest, LitPointSumsAmbientAndDiffusePerLight)
@@ -106,7 +105,6 @@ TEST(TracerTest, UnlitPrimitiveShowsItsSurfaceColourPlusItsReflection)
     scene.addPlane(newWall(-10.0f, plainMaterial(Vector3(0.4f, 0.6f, 0.8f)), false));
     scene.trace(c, kForward, false);
     expectColour(c, 0.3f + 0.2f, 0.2f + 0.3f, 0.1f + 0.4f);
-    EXPECT_EQ(traceDepth, 0);
 }
 
 TEST(TracerTest, MirrorsReflectOnlyOnce)
@@ -119,7 +117,6 @@ TEST(TracerTest, MirrorsReflectOnlyOnce)
     Vector3 c;
     scene.trace(c, kForward, false);
     expectColour(c, 0.1f + 0.2f, 0.4f, 0.6f);
-    EXPECT_EQ(traceDepth, 0);
 }
 
 TEST(TracerTest, ReflectionDirectionMirrorsAboutTheNormal)
@@ -163,7 +160,7 @@ TEST(TracerTest, ShadeLightAttenuation)
             Material shaded = m;
             shaded.m_ambient = shadowed ? 1.0f : 0.0f; // shadow keeps only the ambient part
             Vector3 out;
-            scene.shadeLight(out, Vector3(1, 1, 1), n, shadowed, &light, shaded, n, n, c.distanceSq);
+            RayTracer::shadeLight(out, Vector3(1, 1, 1), n, shadowed, &light, shaded, n, n, c.distanceSq);
             EXPECT_FLOAT_EQ(out.x, c.expected) << c.attenuation << " " << c.distanceSq << " " << shadowed;
         }
     }
@@ -189,14 +186,14 @@ TEST(TracerTest, ShadeLightSpecularIsASwitchAndUsesTheHalfVector)
     {
         m.m_specular = switchValue;
         Vector3 out;
-        scene.shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
+        RayTracer::shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
         EXPECT_NEAR(out.x, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
         EXPECT_NEAR(out.y, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 0.5f, 1e-5f);
         EXPECT_NEAR(out.z, (0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
     }
     m.m_specular = 0.0f;
     Vector3 out;
-    scene.shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
+    RayTracer::shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
     EXPECT_NEAR(out.x, 0.12f, 1e-6f);
 }
 
@@ -211,7 +208,7 @@ TEST(TracerTest, LightOppositeTheEyeGivesNoNaN)
     m.m_specular = 1.0f;
     m.m_shininess = 10.0f;
     Vector3 out;
-    scene.shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1), 1.0f);
+    RayTracer::shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1), 1.0f);
     EXPECT_FALSE(std::isnan(out.x));
     EXPECT_FLOAT_EQ(out.x, 0.1f); // ambient only: the light is behind the surface
 }
@@ -298,5 +295,4 @@ TEST_F(ShadowTest, ShadowedPointInTraceKeepsOnlyAmbient)
     scene.trace(c, beside, false);
     // Hits the floor at (0, 1, 0): under the ball, shadowed: ambient 0.1 of white times light colour.
     expectColour(c, 0.1f, 0.1f, 0.1f, 1e-5f);
-    EXPECT_EQ(traceDepth, 0);
 }

@@ -174,15 +174,15 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
     {
         scene->update(t);
         const Vector3 eye = scene->m_camera.getPosition();
-        for (int i = 0; i < scene->m_sphereCount; ++i)
+        for (int i = 0; i < scene->world().sphereCount(); ++i)
         {
-            const Sphere* s = static_cast<const Sphere*>(scene->m_spheres[i]);
+            const Sphere* s = static_cast<const Sphere*>(scene->world().sphere(i));
             ASSERT_GT(probe::distance(eye, probe::sphereCentre(s)), s->m_radius + margin)
                 << f.scene << ": inside sphere " << i << " at t = " << t;
         }
-        for (int i = 0; i < scene->m_cylinderCount; ++i)
+        for (int i = 0; i < scene->world().cylinderCount(); ++i)
         {
-            const Cylinder* c = static_cast<const Cylinder*>(scene->m_cylinders[i]);
+            const Cylinder* c = static_cast<const Cylinder*>(scene->world().cylinder(i));
             Vector3 local;
             c->toLocalPoint(eye, local);
             const float reach = c->m_radius + margin;
@@ -190,10 +190,10 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
                                 local.z < c->m_zMax + margin;
             ASSERT_FALSE(inside) << f.scene << ": inside cylinder " << i << " at t = " << t;
         }
-        for (int i = 0; i < scene->m_planeCount; ++i)
+        for (int i = 0; i < scene->world().planeCount(); ++i)
         {
             Vector3 local;
-            scene->m_planes[i]->toLocalPoint(eye, local);
+            scene->world().plane(i)->toLocalPoint(eye, local);
             // Up is local -y: the camera must be on the side the floor's normal faces.
             ASSERT_LT(local.y, -0.2f) << f.scene << ": at or below floor " << i << " at t = " << t;
         }

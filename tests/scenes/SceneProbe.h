@@ -60,18 +60,18 @@ inline float distance(const Vector3& a, const Vector3& b)
 inline std::vector<float> snapshot(const Scene& scene)
 {
     std::vector<float> v;
-    for (int i = 0; i < scene.m_primitiveCount; ++i)
+    for (int i = 0; i < scene.world().primitiveCount(); ++i)
     {
-        const Primitive* p = scene.m_primitives[i];
+        const Primitive* p = scene.world().primitive(i);
         v.insert(v.end(), p->m_rotation.m, p->m_rotation.m + 9);
         v.insert(v.end(), p->m_inverseRotation.m, p->m_inverseRotation.m + 9);
         v.push_back(p->m_position.x);
         v.push_back(p->m_position.y);
         v.push_back(p->m_position.z);
     }
-    for (int i = 0; i < scene.m_lightCount; ++i)
+    for (int i = 0; i < scene.world().lightCount(); ++i)
     {
-        const Vector3& l = scene.m_lights[i]->m_position;
+        const Vector3& l = scene.world().light(i)->m_position;
         v.push_back(l.x);
         v.push_back(l.y);
         v.push_back(l.z);

@@ -182,14 +182,14 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
     const World& expected = GetParam();
     auto scene = probe::makeScene(expected.scene);
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->m_primitiveCount, static_cast<int>(expected.parts.size()));
+    ASSERT_EQ(scene->world().primitiveCount(), static_cast<int>(expected.parts.size()));
 
     int spheres = 0, planes = 0, cylinders = 0;
     for (size_t i = 0; i < expected.parts.size(); ++i)
     {
         SCOPED_TRACE("primitive " + std::to_string(i));
         const Part& part = expected.parts[i];
-        Primitive* p = scene->m_primitives[i];
+        Primitive* p = scene->world().primitive(i);
         // The kind lists keep the same relative order as the list of all primitives.
         switch (part.shape.kind)
         {
@@ -197,7 +197,7 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         {
             const Sphere* s = dynamic_cast<const Sphere*>(p);
             ASSERT_NE(s, nullptr);
-            ASSERT_EQ(scene->m_spheres[spheres++], p);
+            ASSERT_EQ(scene->world().sphere(spheres++), p);
             EXPECT_FLOAT_EQ(s->m_radius, part.shape.radius);
             EXPECT_FLOAT_EQ(s->m_radiusSq, part.shape.radius * part.shape.radius);
             EXPECT_VEC_NEAR(s->m_centre, part.shape.centre.x, part.shape.centre.y, part.shape.centre.z, 0.0f);
@@ -208,7 +208,7 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         {
             const Cylinder* c = dynamic_cast<const Cylinder*>(p);
             ASSERT_NE(c, nullptr);
-            ASSERT_EQ(scene->m_cylinders[cylinders++], p);
+            ASSERT_EQ(scene->world().cylinder(cylinders++), p);
             EXPECT_FLOAT_EQ(c->m_radius, part.shape.radius);
             EXPECT_FLOAT_EQ(c->m_radiusSq, part.shape.radius * part.shape.radius);
             EXPECT_FLOAT_EQ(c->m_zMin, part.shape.zMin);
@@ -218,7 +218,7 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         }
         default:
             ASSERT_NE(dynamic_cast<const Plane*>(p), nullptr);
-            ASSERT_EQ(scene->m_planes[planes++], p);
+            ASSERT_EQ(scene->world().plane(planes++), p);
             EXPECT_FALSE(p->m_castsShadow);
             break;
         }
@@ -255,21 +255,21 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             EXPECT_NE(image->m_pixels, nullptr);
         }
     }
-    EXPECT_EQ(scene->m_sphereCount, spheres);
-    EXPECT_EQ(scene->m_planeCount, planes);
-    EXPECT_EQ(scene->m_cylinderCount, cylinders);
+    EXPECT_EQ(scene->world().sphereCount(), spheres);
+    EXPECT_EQ(scene->world().planeCount(), planes);
+    EXPECT_EQ(scene->world().cylinderCount(), cylinders);
 }
 
 TEST_P(SceneWorld, LightsInOrderWithTheirInitialSettings)
 {
     const World& expected = GetParam();
     auto scene = probe::makeScene(expected.scene);
-    ASSERT_EQ(scene->m_lightCount, static_cast<int>(expected.lights.size()));
+    ASSERT_EQ(scene->world().lightCount(), static_cast<int>(expected.lights.size()));
     for (size_t i = 0; i < expected.lights.size(); ++i)
     {
         SCOPED_TRACE("light " + std::to_string(i));
         const LightSpec& l = expected.lights[i];
-        const Light* light = scene->m_lights[i];
+        const Light* light = scene->world().light(i);
         EXPECT_VEC_NEAR(light->m_position, l.position.x, l.position.y, l.position.z, 0.0f);
         EXPECT_VEC_NEAR(light->m_colour, l.colour.x, l.colour.y, l.colour.z, 0.0f);
         EXPECT_FLOAT_EQ(light->m_intensity, l.intensity);
@@ -281,9 +281,9 @@ TEST_P(SceneWorld, LightsInOrderWithTheirInitialSettings)
 TEST_P(SceneWorld, InitLeavesEveryPrimitiveUnmovedUntilTheFirstUpdate)
 {
     auto scene = probe::makeScene(GetParam().scene);
-    for (int i = 0; i < scene->m_primitiveCount; ++i)
+    for (int i = 0; i < scene->world().primitiveCount(); ++i)
     {
-        const Primitive* p = scene->m_primitives[i];
+        const Primitive* p = scene->world().primitive(i);
         for (int k = 0; k < 9; ++k)
             EXPECT_EQ(p->m_rotation.m[k], (k % 4 == 0) ? 1.0f : 0.0f) << "primitive " << i;
         EXPECT_VEC_NEAR(p->m_position, 0.0f, 0.0f, 0.0f, 0.0f);

@@ -66,6 +66,21 @@ TEST(CommandLine, OptionsPresetEveryChoice)
     EXPECT_TRUE(parse({"--loop"}).options.loop);
 }
 
+TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
+{
+    const Parsed defaults = parse({});
+    EXPECT_EQ(defaults.options.renderer.threads, 0);
+    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Composed);
+    EXPECT_FALSE(defaults.options.renderer.autoDetail);
+
+    const Parsed p = parse({"--threads", "3", "--present", "quads", "--detail", "auto"});
+    ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
+    EXPECT_EQ(p.options.renderer.threads, 3);
+    EXPECT_EQ(p.options.renderer.presenter, RendererSettings::Presenter::Quads);
+    EXPECT_TRUE(p.options.renderer.autoDetail);
+    EXPECT_EQ(p.options.presets.detail, 0) << "automatic detail starts at the finest";
+}
+
 TEST(CommandLine, LaterOptionsWin)
 {
     const Parsed p =

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "shell/DemoApplication.h"
-#include "demo/DemoSettings.h"
 #include "demo/SetupDialog.h"
 #include "music/SoundLibrary.h"
 #include "tests/support/MessageRecorder.h"
@@ -21,8 +20,9 @@ struct DemoRun
     LoggingSoundLibrary sound{log};
     LoggingDisplay display{log};
     SteppingPlatform platform{log, 700};
-    DemoSettings settings;
     MessageRecorder messages;
+    RendererSettings settings; // what the run started with
+    bool soundEnabled = false;
     int dialogAnswer = SetupDialog::kStart;
     SetupChoices dialogChoices; // what the "user" selects before pressing Start
 
@@ -41,9 +41,11 @@ struct DemoRun
                 dialog.choices() = dialogChoices;
                 dialog.choices().audioDevice = device;
                 return dialog.start();
-            },
-            settings);
-        return app.run(options);
+            });
+        const int code = app.run(options);
+        settings = app.settings();
+        soundEnabled = app.soundEnabled();
+        return code;
     }
 
     // The events from the first occurrence of `from` on, without the loop's frames.
@@ -138,10 +140,10 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings)
     rich.mixingRate = 1;
     rich.detail = 1;
     const Case cases[] = {
-        {"defaults", SetupChoices(), 320, 240, 32, true, "sound.init 22050 32 1", 2, true},
-        {"windowed", windowed, 320, 240, 32, false, "sound.init 22050 32 1", 2, true},
-        {"8 x 8 at 640 x 480 without flares", coarse, 640, 480, 32, true, "sound.init 22050 32 1", 9, false},
-        {"1024 x 768, 16 bits, 44 kHz, 2 x 2", rich, 1024, 768, 16, true, "sound.init 44100 32 1", 3, true},
+        {"defaults", SetupChoices(), 320, 240, 32, true, "sound.init 22050 32 1", 1, true},
+        {"windowed", windowed, 320, 240, 32, false, "sound.init 22050 32 1", 1, true},
+        {"8 x 8 at 640 x 480 without flares", coarse, 640, 480, 32, true, "sound.init 22050 32 1", 8, false},
+        {"1024 x 768, 16 bits, 44 kHz, 2 x 2", rich, 1024, 768, 16, true, "sound.init 44100 32 1", 2, true},
     };
     for (const Case& c : cases)
     {
@@ -149,15 +151,15 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings)
         DemoRun run;
         run.dialogChoices = c.choices;
         ASSERT_EQ(run.go(), DemoApplication::kExitDemoRan);
-        EXPECT_EQ(run.display.getWidth(), c.width);
-        EXPECT_EQ(run.display.getHeight(), c.height);
+        EXPECT_EQ(run.display.width(), c.width);
+        EXPECT_EQ(run.display.height(), c.height);
         EXPECT_EQ(run.display.m_bitsPerPixel, c.bits);
         EXPECT_EQ(run.display.m_fullscreen, c.fullscreen);
-        EXPECT_FLOAT_EQ(run.display.getViewScale(), 0.8f);
+        EXPECT_FLOAT_EQ(run.display.viewScale(), 0.8f);
         EXPECT_TRUE(run.log.has(c.init));
-        EXPECT_TRUE(run.settings.soundEnabled);
-        EXPECT_EQ(run.settings.finestBlockPoints, c.finest);
-        EXPECT_EQ(run.settings.initialBlockSize, 4);
+        EXPECT_TRUE(run.soundEnabled);
+        EXPECT_EQ(run.settings.finestBlockPixels, c.finest);
+        EXPECT_EQ(run.settings.firstBlockPixels, 4);
         EXPECT_EQ(run.settings.lensFlares, c.flares);
     }
 }
@@ -182,7 +184,7 @@ TEST(DemoApplication, AFailedSoundSystemLeavesASilentDemo)
     ASSERT_EQ(run.messages.messages().size(), 1u);
     EXPECT_EQ(run.messages.messages()[0].caption, "Sound init error");
     EXPECT_EQ(run.messages.messages()[0].text, "Error initializing output device.");
-    EXPECT_FALSE(run.settings.soundEnabled);
+    EXPECT_FALSE(run.soundEnabled);
 
     // After the failed init: close, output 0, device 0; then not one music call, even at shutdown.
     const std::vector<std::string> expected = {"sound.init 22050 32 1", "sound.getError", "sound.close",
@@ -300,7 +302,7 @@ TEST(DemoApplication, SkippingTheDialogStartsWithThePresets)
     EXPECT_FALSE(run.log.has("dialog.shown"));
     EXPECT_TRUE(run.log.has("sound.setDriver 1"));
     EXPECT_FALSE(run.display.m_fullscreen);
-    EXPECT_EQ(run.settings.finestBlockPoints, 5);
+    EXPECT_EQ(run.settings.finestBlockPixels, 4);
 }
 
 TEST(DemoApplication, AnAudioDeviceThatDoesNotExistIsRefusedByName)

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "shell/DemoApplication.h"
-#include "demo/DemoSettings.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
 #include "music/OpenMptSoundLibrary.h"
@@ -95,11 +94,10 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero)
     SdlWindow displayWindow;
     GLDisplay display{displayWindow};
     SdlWindow& platform = displayWindow;
-    DemoSettings settings;
     MessageRecorder messages;
     DemoApplication app(
         sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, platform,
-        [](SetupDialog&) { return SetupDialog::kCancel; }, settings);
+        [](SetupDialog&) { return SetupDialog::kCancel; });
 
     DemoApplication::Options options;
     options.skipDialog = true;
@@ -108,7 +106,7 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero)
     options.startMs = 309500;
     EXPECT_EQ(app.run(options), DemoApplication::kExitDemoRan);
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_TRUE(settings.soundEnabled);
+    EXPECT_TRUE(app.soundEnabled());
 
     const std::vector<std::string> expected = {
         "getVersion",
@@ -166,18 +164,17 @@ TEST(DemoEndToEnd, ALateStartPlaysTheMusicFromTheStartTime)
     SdlWindow window;
     GLDisplay display{window};
     QuitSoon platform(window);
-    DemoSettings settings;
     MessageRecorder messages;
     DemoApplication app(
         sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, platform,
-        [](SetupDialog&) { return SetupDialog::kCancel; }, settings);
+        [](SetupDialog&) { return SetupDialog::kCancel; });
     DemoApplication::Options options;
     options.skipDialog = true;
     options.presets.windowed = true;
     options.presets.detail = 3;
     options.startMs = 199000;
     EXPECT_EQ(app.run(options), DemoApplication::kExitDemoRan);
-    ASSERT_TRUE(settings.soundEnabled);
+    ASSERT_TRUE(app.soundEnabled());
     // Within one audio block (1024 frames at 22050 Hz, 46 ms) of the start time.
     EXPECT_NEAR(sound.positionAtPlay, 199.0, 0.05);
 }

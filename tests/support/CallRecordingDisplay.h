@@ -74,7 +74,7 @@ public:
         Call& c = add(Op::Textured);
         c.ix = x, c.iy = y, c.iw = w, c.ih = h;
     }
-    void setBlendMode(int32_t mode) override { add(Op::Blend).ix = mode; }
+    void setBlendMode(BlendMode mode) override { add(Op::Blend).ix = static_cast<int32_t>(mode); }
     void fadeScreen(float opacity) override { add(Op::Fade).opacity = opacity; }
     void darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float opacity) override
     {

@@ -40,7 +40,7 @@ std::unique_ptr<Scene> makeScene(const std::string& name)
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
     if (scene)
     {
-        DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));
+        scene->setSettings(RendererSettings());
         scene->init();
     }
     return scene;

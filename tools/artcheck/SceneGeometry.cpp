@@ -101,18 +101,18 @@ void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
 SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
 {
     Box box;
-    for (int i = 0; i < scene.m_sphereCount; ++i)
+    for (int i = 0; i < scene.world().sphereCount(); ++i)
     {
-        const Sphere* s = static_cast<const Sphere*>(scene.m_spheres[i]);
+        const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
         s->m_rotation.transform(s->m_centre, centre);
         include(box, centre.plus(s->m_position), s->m_radius);
     }
-    for (int i = 0; i < scene.m_cylinderCount; ++i)
+    for (int i = 0; i < scene.world().cylinderCount(); ++i)
     {
         if (std::find(skipCylinders.begin(), skipCylinders.end(), i) != skipCylinders.end())
             continue;
-        const Cylinder* c = static_cast<const Cylinder*>(scene.m_cylinders[i]);
+        const Cylinder* c = scene.world().cylinder(i);
         const Vector3 axis = column(c->m_rotation, 2);
         // Spheres of the cylinder's radius along its axis, at most a radius apart.
         const float length = c->m_zMax - c->m_zMin;
@@ -137,9 +137,9 @@ SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vect
 std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
 {
     std::vector<Glow> glows;
-    for (int i = 0; i < scene.m_lightCount; ++i)
+    for (int i = 0; i < scene.world().lightCount(); ++i)
     {
-        const Light* light = scene.m_lights[i];
+        const Light* light = scene.world().light(i);
         double x, y;
         if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
             continue;
@@ -148,10 +148,10 @@ std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
         const float r = std::sqrt(r2);
         Ray ray{m_eye, d.scaled(1.0f / r)};
         bool hidden = false;
-        for (int p = 0; p < scene.m_primitiveCount && !hidden; ++p)
+        for (int p = 0; p < scene.world().primitiveCount() && !hidden; ++p)
         {
             float t = 0.0f;
-            hidden = scene.m_primitives[p]->intersect(ray, t) && t * t < r2;
+            hidden = scene.world().primitive(p)->intersect(ray, t) && t * t < r2;
         }
         if (!hidden)
             glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->m_intensity / r});

@@ -50,7 +50,7 @@ std::vector<int> setPieces(int32_t scene)
 std::unique_ptr<Scene> makeScene(int32_t index)
 {
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
-    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(1, true));
+    scene->setSettings(RendererSettings());
     scene->init();
     return scene;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "raytracer/RendererSettings.h"
+
 // What quorvinal-render is asked to draw: one frame of the test world, or frames of the demo's
 // timeline (when `timeline` holds times).
 struct RenderOptions
@@ -17,4 +19,11 @@ struct RenderOptions
     bool composed = true;          // ... with the ray-traced blocks composed on the processor
     std::vector<int32_t> timeline; // timeline times in ms
     std::string output;            // PNG file to write; "%t" is replaced by the time
+    int32_t threads = 0;           // tracing threads (0: one per core)
+    bool packets = true;           // rays traced in packets, or one by one by the reference tracer
+
+    RendererSettings settings() const
+    {
+        return RendererSettings{.finestBlockPixels = detail, .lensFlares = lensFlares, .threads = threads};
+    }
 };

@@ -1,6 +1,5 @@
 #include "tools/render/TestWorld.h"
 
-#include "demo/DemoAssembly.h"
 
 #include <cmath>
 
@@ -60,18 +59,9 @@ void TestWorld::update(int32_t timeMs)
     const Orbit orbits[2] = {{1, 2.2f, 3.6f, 0.3f}, {2, 2.1f, -0.25f, 0.4f}};
     for (const Orbit& o : orbits)
     {
-        Primitive* p = m_spheres[o.index];
+        Primitive* p = world().sphere(o.index);
         SceneKit::place(p,
                         Vector3(std::cos(o.phase + angle) * o.radius, o.height, std::sin(o.phase + angle) * o.radius));
         p->commitTransform();
     }
-}
-
-bool TestWorld::setDetail(int32_t pixels)
-{
-    const int32_t points = DemoAssembly::finestBlockPointsFor(pixels);
-    if (points == 0)
-        return false;
-    m_finestBlockPoints = points;
-    return true;
 }

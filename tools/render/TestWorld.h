@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/Sphere.h"
 #include "raytracer/Scene.h"
 #include "assets/CheckerTexture.h"
 
@@ -16,11 +17,8 @@ public:
     // Circles the two coloured spheres around the mirror at 0.5 radians per second.
     void update(int32_t timeMs) override;
 
-    // The settings of the demo's detail list: 1, 2, 4 or 8 pixels; false for anything else.
-    bool setDetail(int32_t pixels);
-
-    Primitive* mirror() const { return m_spheres[0]; }
-    Primitive* floor() const { return m_planes[0]; }
+    Primitive* mirror() const { return world().sphere(0); }
+    Primitive* floor() const { return world().plane(0); }
 
 private:
     CheckerTexture m_floorTexture;

@@ -20,9 +20,8 @@ int renderTestWorld(const RenderOptions& options)
     display.createWindow();
 
     TestWorld world;
-    world.m_initialBlockSize = 4;
-    world.setDetail(options.detail);
-    world.m_lensFlares = options.lensFlares;
+    world.setSettings(options.settings());
+    world.renderer().setPacketTracing(options.packets);
     world.init();
 
     display.clear(Vector3(0.0f, 0.0f, 0.0f));

@@ -8,6 +8,7 @@
 #include "display/ImageDisplay.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
+#include "raytracer/Scene.h"
 #include "display/View.h"
 
 namespace
@@ -61,7 +62,7 @@ int renderTimeline(const RenderOptions& o)
         std::fprintf(stderr, "%s: cannot open the OpenGL window\n", kProgram);
         return 1;
     }
-    DemoAssembly demo(display, DemoAssembly::settingsFor(o.detail, o.lensFlares));
+    DemoAssembly demo(display, o.settings());
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "%s: %s\n", kProgram, o.openGl ? "a font cannot be made" : cpu.error());
@@ -69,6 +70,8 @@ int renderTimeline(const RenderOptions& o)
         return 1;
     }
     demo.createWorld();
+    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
+        demo.scene(k)->renderer().setPacketTracing(o.packets);
 
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     PngWriter png;

@@ -2,8 +2,8 @@
 // world, or frames of the demo's timeline.
 #include <string>
 
-#include "demo/DemoAssembly.h"
 #include "options/OptionParser.h"
+#include "raytracer/TracePool.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/TestWorldRender.h"
 #include "tools/render/TimelineRender.h"
@@ -34,8 +34,7 @@ int main(int argc, char** argv)
         [&o](const std::string& v) -> std::string
         {
             int64_t n = 0;
-            if (!OptionParser::parseInteger(v, 1, 8, n) ||
-                DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+            if (!OptionParser::parseInteger(v, 1, 8, n) || !RendererSettings::isDetail(static_cast<int32_t>(n)))
                 return "invalid value '" + v + "' for --detail (choose 1, 2, 4 or 8)";
             o.detail = static_cast<int32_t>(n);
             return "";
@@ -66,9 +65,22 @@ int main(int argc, char** argv)
             return "";
         },
         "with --gl: how the traced blocks reach OpenGL (default composed)");
+    parser.addInteger("--threads", o.threads, 0, 256, "thread count",
+                      "threads that trace the frames (default 0: one per core)");
+    parser.addValue(
+        "--tracer", "packets|scalar",
+        [&o](const std::string& v) -> std::string
+        {
+            if (v != "packets" && v != "scalar")
+                return "invalid tracer '" + v + "' (choose packets or scalar)";
+            o.packets = v == "packets";
+            return "";
+        },
+        "rays traced in packets on vector lanes (default), or one by one by the reference tracer on one thread");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
+    TracePool::setSharedWorkerCount(o.threads);
     if (o.timeline.empty())
         return renderTestWorld(o);
     return renderTimeline(o);

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
         {
             int64_t n = 0;
             if (!OptionParser::parseInteger(v, 1, 8, n) ||
-                DemoAssembly::finestBlockPointsFor(static_cast<int32_t>(n)) == 0)
+                !RendererSettings::isDetail(static_cast<int32_t>(n)))
                 return "invalid detail '" + v + "' (choose 1, 2, 4 or 8)";
             detail = static_cast<int32_t>(n);
             return "";
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     }
     display.createWindow();
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
-    DemoAssembly::applySettings(*scene, DemoAssembly::settingsFor(detail, flares));
+    scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares});
     scene->init();
 
     std::vector<uint8_t> sheet(static_cast<size_t>(sheetW * sheetH * 3), 40);

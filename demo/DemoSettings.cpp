@@ -1,3 +1,0 @@
-#include "demo/DemoSettings.h"
-
-DemoSettings demoSettings;

@@ -1,0 +1,356 @@
+#include "raytracer/FrameRenderer.h"
+
+#include <algorithm>
+
+#include "display/Display.h"
+#include "display/FrameCompositor.h"
+#include "raytracer/RayTracer.h"
+#include "raytracer/TracePool.h"
+#include "raytracer/World.h"
+
+namespace
+{
+
+float distanceSq(const Vector3& a, const Vector3& b)
+{
+    const Vector3 d = a.minus(b);
+    return d.dot(d);
+}
+
+} // namespace
+
+FrameRenderer::FrameRenderer() = default;
+
+FrameRenderer::~FrameRenderer() = default;
+
+TracePool& FrameRenderer::tracePool() const
+{
+    return m_tracePool ? *m_tracePool : TracePool::shared();
+}
+
+FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
+{
+    if (static_cast<int32_t>(m_workers.size()) <= index)
+        m_workers.resize(static_cast<size_t>(index + 1));
+    if (!m_workers[index])
+        m_workers[index] = std::make_unique<Worker>();
+    return *m_workers[index];
+}
+
+bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
+                          const RendererSettings& settings, bool record)
+{
+    ++m_frameNumber;
+    m_world = &world;
+    m_camera = camera;
+    m_eye = eye;
+    m_settings = settings;
+    const int32_t s = settings.firstBlockPixels;
+    const int32_t bands = SampleGrid::bandCount(display.height(), s);
+    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
+        m_bandQuads.resize(static_cast<size_t>(bands));
+    for (QuadList& list : m_bandQuads)
+        list.clear();
+    // Packets only read the world; the scalar tracer writes per-hit state into it, so it
+    // traces on this thread alone. Textures that may not be sampled on other threads keep
+    // the frame here too.
+    m_packets = m_packetTracing && world.onlyKnownKinds();
+    const bool parallel = m_packets && world.texturesSharable() && bands >= 2 && tracePool().workerCount() >= 2;
+    const int32_t workers = parallel ? tracePool().workerCount() : 1;
+    if (!display.m_sampleGrid.arrange(s, workers))
+        return false; // no grid for this size: nothing can be traced
+    // The sample grid is shared with every other renderer: stamps left by another one, or by
+    // this one before its numbering restarted, must not pass for this frame's samples.
+    display.claimSampleGrid(this, m_frameNumber == 1);
+    for (int32_t w = 0; w < workers; ++w)
+        worker(w).rows.resize(static_cast<size_t>(s) + 1);
+    if (m_packets)
+        m_snapshot.build(world);
+
+    if (parallel)
+    {
+        // A display that composes the quads on the processor takes them band by band from
+        // the workers; each band's rows end where the next band's quads overwrite them.
+        FrameCompositor* compositor = record ? nullptr : display.compositor();
+        if (compositor != nullptr)
+            compositor->markFilled();
+        traceParallel(display, compositor);
+        return compositor == nullptr;
+    }
+
+    // One thread: the quads go straight to the display unless asked for.
+    for (int32_t index = 0; index < bands; ++index)
+    {
+        Band b = band(display, record ? &m_bandQuads[index] : nullptr, 0, index);
+        if (m_packets)
+            traceBandPackets(b);
+        else
+            traceBand(b);
+    }
+    return record;
+}
+
+FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index)
+{
+    Band b;
+    b.worker = m_workers[workerIndex].get();
+    display.m_sampleGrid.bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
+    b.display = &display;
+    b.quads = quads;
+    b.width = display.width();
+    b.height = display.height();
+    b.y0 = index * m_settings.firstBlockPixels;
+    b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
+    b.grid = &display.m_sampleGrid;
+    return b;
+}
+
+struct FrameRenderer::ParallelFrame
+{
+    FrameRenderer* renderer;
+    Display* display;
+    FrameCompositor* compositor; // null: quads recorded per band
+    int32_t bands;
+    int32_t parity; // runs of bands of this parity go in the current pass
+};
+
+void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
+{
+    TracePool& pool = tracePool();
+    const int32_t bands = static_cast<int32_t>(m_bandQuads.size());
+    // Neighbouring bands share a row of sample points, so they never run at the same time:
+    // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band
+    // records its quads, to be drawn band by band exactly in the order one thread draws them,
+    // or fills them into the compositor clipped to its own rows.
+    const int32_t runs = (bands + kBandsPerTask - 1) / kBandsPerTask;
+    ParallelFrame frame{this, &display, compositor, bands, 0};
+    pool.run((runs + 1) / 2, &FrameRenderer::runBands, &frame);
+    frame.parity = 1;
+    pool.run(runs / 2, &FrameRenderer::runBands, &frame);
+}
+
+void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
+{
+    ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
+    FrameRenderer& r = *f.renderer;
+    // The run's bands top to bottom, so the row two of them share is still in this core's cache.
+    const int32_t first = (2 * task + f.parity) * kBandsPerTask;
+    const int32_t end = std::min(first + kBandsPerTask, f.bands);
+    for (int32_t index = first; index < end; ++index)
+    {
+        Band b = r.band(*f.display, &r.m_bandQuads[index], worker, index);
+        if (f.compositor != nullptr)
+        {
+            b.quads = nullptr;
+            b.compositor = f.compositor;
+            b.rowEnd = b.y1;
+        }
+        r.traceBandPackets(b);
+    }
+}
+
+template <typename Visit>
+void FrameRenderer::forEachFirstBlock(const Band& band, Visit visit) const
+{
+    const int32_t s = m_settings.firstBlockPixels;
+    const int32_t w = band.width;
+    for (int32_t x0 = 0;; x0 += s)
+    {
+        visit(x0, x0 + s < w ? x0 + s : w);
+        if (x0 >= w - s)
+            break;
+    }
+}
+
+bool FrameRenderer::splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    if (x1 - x0 <= finestBlockPixels || y1 - y0 <= finestBlockPixels)
+        return false;
+    return distanceSq(c1, c0) > kSplitThreshold || distanceSq(c2, c1) > kSplitThreshold ||
+           distanceSq(c3, c2) > kSplitThreshold || distanceSq(c0, c3) > kSplitThreshold;
+}
+
+void FrameRenderer::traceBand(Band& band)
+{
+    forEachFirstBlock(band,
+                      [this, &band](int32_t x0, int32_t x1)
+                      {
+                          Vector3 c0, c1, c2, c3;
+                          sampleInto(band, x0, band.y0, c0);
+                          sampleInto(band, x1, band.y0, c1);
+                          sampleInto(band, x1, band.y1, c2);
+                          sampleInto(band, x0, band.y1, c3);
+                          blockInto(band, x0, band.y0, x1, band.y1, c0, c1, c2, c3);
+                      });
+}
+
+void FrameRenderer::claimSample(Band& band, int32_t x, int32_t y)
+{
+    SampleGrid::Row& row = band.row(y);
+    if (row.stamps[x] == row.current)
+        return;
+    // Stamped now, coloured when its packet is traced, before anything reads it.
+    row.stamps[x] = row.current;
+    band.worker->pending.push_back(Pending{x, y, &row.colours[x]});
+}
+
+void FrameRenderer::traceBandPackets(Band& band)
+{
+    Worker& w = *band.worker;
+    // The corners of the band's first-level blocks.
+    w.pending.clear();
+    w.blocks.clear();
+    forEachFirstBlock(band,
+                      [this, &band, &w](int32_t x0, int32_t x1)
+                      {
+                          w.blocks.push_back(Block{x0, band.y0, x1, band.y1});
+                          claimSample(band, x0, band.y0);
+                          claimSample(band, x1, band.y0);
+                          claimSample(band, x1, band.y1);
+                          claimSample(band, x0, band.y1);
+                      });
+    tracePending(band);
+
+    // Level by level: the blocks blockInto will split, and the points their halves need.
+    while (!w.blocks.empty())
+    {
+        w.nextBlocks.clear();
+        for (const Block& b : w.blocks)
+        {
+            const Vector3& c0 = band.row(b.y0).colours[b.x0];
+            const Vector3& c1 = band.row(b.y0).colours[b.x1];
+            const Vector3& c2 = band.row(b.y1).colours[b.x1];
+            const Vector3& c3 = band.row(b.y1).colours[b.x0];
+            if (!splits(m_settings.finestBlockPixels, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
+                continue;
+            const int32_t xm = b.x0 + (b.x1 - b.x0 + 1) / 2;
+            const int32_t ym = b.y0 + (b.y1 - b.y0 + 1) / 2;
+            claimSample(band, xm, b.y0);
+            claimSample(band, b.x1, ym);
+            claimSample(band, xm, b.y1);
+            claimSample(band, b.x0, ym);
+            claimSample(band, xm, ym);
+            w.nextBlocks.push_back(Block{b.x0, b.y0, xm, ym});
+            w.nextBlocks.push_back(Block{xm, b.y0, b.x1, ym});
+            w.nextBlocks.push_back(Block{xm, ym, b.x1, b.y1});
+            w.nextBlocks.push_back(Block{b.x0, ym, xm, b.y1});
+        }
+        tracePending(band);
+        w.blocks.swap(w.nextBlocks);
+    }
+
+    // Every point the band needs is traced: drawing it finds them all in the grid.
+    traceBand(band);
+}
+
+void FrameRenderer::tracePending(Band& band)
+{
+    Worker& w = *band.worker;
+    const int32_t total = static_cast<int32_t>(w.pending.size());
+    w.tracedSamples += total;
+    w.tracer.traceRays(
+        *m_world, m_snapshot, m_eye, total,
+        [this, &band, &w](int32_t i, Vector3& direction)
+        {
+            Vector3 local;
+            band.grid->direction(w.pending[i].x, w.pending[i].y, local);
+            m_camera.transform(local, direction);
+        },
+        [&w](int32_t i, const Vector3& colour) { *w.pending[i].colour = colour; });
+    w.pending.clear();
+}
+
+void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour)
+{
+    SampleGrid::Row& row = band.row(y);
+    if (row.stamps[x] == row.current)
+    {
+        colour = row.colours[x];
+        return;
+    }
+    Vector3 local;
+    band.grid->direction(x, y, local);
+    Ray ray;
+    ray.origin = m_eye;
+    m_camera.transform(local, ray.direction);
+    RayTracer::trace(*m_world, colour, ray, true);
+    row.stamps[x] = row.current;
+    row.colours[x] = colour;
+    ++band.worker->tracedSamples;
+}
+
+void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                             const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    if (band.compositor)
+        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
+    else if (band.quads)
+        band.quads->add(x, y, w, h, c0, c1, c2, c3);
+    else
+        band.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
+}
+
+void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    const int32_t w = x1 - x0 + 1;
+    const int32_t h = y1 - y0 + 1;
+    if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
+    {
+        // A block one pixel across takes one colour.
+        if (w <= 2 || h <= 2)
+            emitQuad(band, x0, y0, w, h, c1, c1, c1, c1);
+        else
+            emitQuad(band, x0, y0, w, h, c0, c1, c2, c3);
+        return;
+    }
+    const int32_t xm = x0 + w / 2;
+    const int32_t ym = y0 + h / 2;
+    Vector3 top, right, bottom, left, centre;
+    sampleInto(band, xm, y0, top);
+    sampleInto(band, x1, ym, right);
+    sampleInto(band, xm, y1, bottom);
+    sampleInto(band, x0, ym, left);
+    sampleInto(band, xm, ym, centre);
+    blockInto(band, x0, y0, xm, ym, c0, top, centre, left);
+    blockInto(band, xm, y0, x1, ym, top, c1, right, centre);
+    blockInto(band, xm, ym, x1, y1, centre, right, c2, bottom);
+    blockInto(band, x0, ym, xm, y1, left, centre, bottom, c3);
+}
+
+void FrameRenderer::traceCameraRays(const World& world, const Vector3& eye, const Vector3* directions, int32_t count,
+                                    Vector3* colours)
+{
+    if (!m_packetTracing || !world.onlyKnownKinds())
+    {
+        Ray ray;
+        ray.origin = eye;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ray.direction = directions[i];
+            RayTracer::trace(world, colours[i], ray, true);
+        }
+        return;
+    }
+    m_snapshot.build(world);
+    worker(0).tracer.traceRays(
+        world, m_snapshot, eye, count, [directions](int32_t i, Vector3& direction) { direction = directions[i]; },
+        [colours](int32_t i, const Vector3& colour) { colours[i] = colour; });
+}
+
+int64_t FrameRenderer::packetRayCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<Worker>& w : m_workers)
+        n += w ? w->tracer.rayCount() : 0;
+    return n;
+}
+
+int64_t FrameRenderer::tracedSampleCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<Worker>& w : m_workers)
+        n += w ? w->tracedSamples : 0;
+    return n;
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/SampleGrid.h"
+#include "geometry/Matrix3.h"
+#include "geometry/Ray.h"
+#include "geometry/Vector3.h"
+#include "raytracer/CacheLineAllocator.h"
+#include "raytracer/PacketTracer.h"
+#include "raytracer/PacketWorld.h"
+#include "raytracer/QuadList.h"
+#include "raytracer/RendererSettings.h"
+
+class Display;
+class FrameCompositor;
+class TracePool;
+class World;
+
+// Turns a world into a frame by adaptive block subdivision: the picture is cut into bands of
+// first-level blocks, each block's corners are traced into the display's sample grid, and a
+// block whose neighbouring corners differ is cut into four, down to the finest block; every
+// finished block becomes a smooth-shaded quad (drawn, recorded per band, or composed). Bands
+// go to the trace pool's workers when the world allows it; frames are the same for any
+// number of workers, and in packets or through the scalar tracer.
+class FrameRenderer
+{
+public:
+    // Block corners whose squared colour distance exceeds this split the block.
+    static constexpr float kSplitThreshold = 0.0075f;
+
+    // Whether the block from corner (x0, y0) to (x1, y1) with these corner colours (top left,
+    // top right, bottom right, bottom left) is cut into four: larger than the finest block both
+    // ways, and two neighbouring corners differ by more than the threshold.
+    static bool splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                       const Vector3& c1, const Vector3& c2, const Vector3& c3);
+
+    FrameRenderer();
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // The pool whose workers trace the frames; null (the default) means TracePool::shared().
+    void setTracePool(TracePool* pool) { m_tracePool = pool; }
+    TracePool& tracePool() const;
+    // Camera and shadow rays traced in packets on vector lanes (true, the default) or every
+    // sample through the scalar RayTracer, the reference, on the calling thread.
+    void setPacketTracing(bool on) { m_packetTracing = on; }
+    bool packetTracing() const { return m_packetTracing; }
+
+    // Traces a frame of the world, prepared for rays from eye, seen through the camera
+    // (camera to world), into the display's sample grid. Quads are recorded in bandQuads()
+    // when record is true or the frame was traced on several workers for a display without a
+    // compositor; otherwise they are drawn as they come, or composed by the workers into the
+    // display's compositor. Returns whether they were recorded (and not drawn).
+    bool trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
+               const RendererSettings& settings, bool record);
+    // The gradient quads of the last frame, one list per first-level band (top to bottom) in
+    // drawing order, when trace said they were recorded.
+    const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
+    // Frames traced so far.
+    int32_t frameNumber() const { return m_frameNumber; }
+
+    // RayTracer::trace(world, colours[i], {eye, directions[i]}, true) for every ray, in
+    // packets when the world allows it. eye is the point last given to the world's setRayOrigin.
+    void traceCameraRays(const World& world, const Vector3& eye, const Vector3* directions, int32_t count,
+                         Vector3* colours);
+    // Camera rays traced in packets, on all workers together.
+    int64_t packetRayCount() const;
+    // Sample points traced, in packets or one by one, on all workers together.
+    int64_t tracedSampleCount() const;
+
+private:
+    struct Block
+    {
+        int32_t x0, y0, x1, y1;
+    };
+    struct Pending
+    {
+        int32_t x, y;    // sample point
+        Vector3* colour; // where its colour goes in the grid
+    };
+    // One worker's working storage, kept from frame to frame so that nothing is allocated once
+    // the lists have grown to a frame's needs; on cache lines of its own.
+    struct alignas(64) Worker
+    {
+        PacketTracer tracer;
+        int64_t tracedSamples = 0;
+        std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
+        std::vector<Pending, CacheLineAllocator<Pending>> pending;
+        std::vector<Block, CacheLineAllocator<Block>> blocks;
+        std::vector<Block, CacheLineAllocator<Block>> nextBlocks;
+    };
+    // Where one band's samples and quads go.
+    struct Band
+    {
+        Worker* worker = nullptr;
+        Display* display = nullptr;
+        QuadList* quads = nullptr; // recorded here when set
+        // When set, quads are filled into this image straight away, clipped to the band's
+        // rows (y0 .. rowEnd - 1), instead of going to quads or display.
+        FrameCompositor* compositor = nullptr;
+        int32_t rowEnd = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t y0 = 0;
+        int32_t y1 = 0;
+        // The band's rows of the display's sample grid: rows[i] is row y0 + i.
+        const SampleGrid* grid = nullptr;
+        SampleGrid::Row& row(int32_t y) const { return worker->rows[y - y0]; }
+    };
+    struct ParallelFrame;
+
+    Worker& worker(int32_t index);
+    Band band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index);
+    // The band's blocks, traced one sample at a time as the subdivision needs them.
+    void traceBand(Band& band);
+    // The band's sample points gathered level by level and traced in packets, then drawn as
+    // traceBand draws it.
+    void traceBandPackets(Band& band);
+    // Calls visit(x0, x1) for the band's first-level blocks, left to right; the last column
+    // ends at the picture's edge when the width is not a multiple of the block side.
+    template <typename Visit>
+    void forEachFirstBlock(const Band& band, Visit visit) const;
+    void claimSample(Band& band, int32_t x, int32_t y);
+    void tracePending(Band& band);
+    void sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour);
+    void blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
+                   const Vector3& c2, const Vector3& c3);
+    void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
+                  const Vector3& c2, const Vector3& c3);
+    // Traces the frame's bands on the pool's workers, recording their quads, or filling them
+    // into the compositor band by band when one is given.
+    void traceParallel(Display& display, FrameCompositor* compositor);
+    // Task `task` of a pass: a run of kBandsPerTask neighbouring bands, traced in order.
+    static void runBands(void* frame, int32_t worker, int32_t task);
+    static constexpr int32_t kBandsPerTask = 4;
+
+    TracePool* m_tracePool = nullptr;
+    bool m_packetTracing = true;
+    int32_t m_frameNumber = 0;
+    // The frame being traced.
+    const World* m_world = nullptr;
+    Matrix3 m_camera;
+    Vector3 m_eye{0.0f, 0.0f, 0.0f};
+    RendererSettings m_settings;
+    bool m_packets = false;
+    PacketWorld m_snapshot; // the world's numbers for the packet kernels, shared by the workers
+    std::vector<QuadList> m_bandQuads;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+};

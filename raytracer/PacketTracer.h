@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/Vector3.h"
+#include "raytracer/PacketKernels.h"
+
+class PacketWorld;
+class Primitive;
+class World;
+
+// One worker's packet tracer: camera rays traced a chunk at a time on vector lanes (nearest
+// hits, mirror bounces and shadow rays), the rest per ray, giving exactly the colours of the
+// scalar RayTracer. It only reads the world (through the frame's PacketWorld and the
+// primitives' const surface queries), so any number of workers share one world and snapshot.
+class alignas(64) PacketTracer
+{
+public:
+    static constexpr int32_t kChunk = 64; // rays traced together; a multiple of the widest vector
+    static_assert(kChunk % PacketKernels::kMaxLanes == 0);
+    static_assert(kChunk <= PacketKernels::kLitCapacity);
+
+    // Colours of count camera rays from eye, the point last given to the world's setRayOrigin,
+    // and from which the snapshot was built: direction(i, Vector3&) gives ray i's direction,
+    // store(i, const Vector3&) takes its colour. Rays go a chunk at a time.
+    template <typename Direction, typename Store>
+    void traceRays(const World& world, const PacketWorld& snapshot, const Vector3& eye, int32_t count,
+                   Direction direction, Store store)
+    {
+        for (int32_t first = 0; first < count; first += kChunk)
+        {
+            const int32_t n = count - first < kChunk ? count - first : kChunk;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                Vector3 d;
+                direction(first + i, d);
+                m_camera.m_dx[i] = d.x;
+                m_camera.m_dy[i] = d.y;
+                m_camera.m_dz[i] = d.z;
+            }
+            traceChunk(world, snapshot, n, eye);
+            for (int32_t i = 0; i < n; ++i)
+                store(first + i, m_camera.m_sum[i]);
+        }
+    }
+
+    // Camera rays traced so far.
+    int64_t rayCount() const { return m_rays; }
+
+private:
+    // One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
+    struct Lanes
+    {
+        float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk]; // origins (bounces only)
+        float m_dx[kChunk], m_dy[kChunk], m_dz[kChunk];
+        int32_t m_hit[kChunk];
+        float m_t[kChunk];
+        int32_t m_from[kChunk]; // bounces: the camera lane each one leaves
+        // What the shading of each hit needs.
+        const Primitive* m_primitive[kChunk];
+        Vector3 m_point[kChunk], m_toEye[kChunk], m_normal[kChunk], m_surface[kChunk];
+        Vector3 m_sum[kChunk];
+    };
+
+    // The chunk's rays from the camera lanes' directions; colours into their sums.
+    void traceChunk(const World& world, const PacketWorld& snapshot, int32_t count, const Vector3& eye);
+    // Lighting of the lanes' hits (their nearest hits found): the sums without any mirror term.
+    // eye: the camera rays' common origin; null for rays with their own origins.
+    void shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& lanes, int32_t count, const Vector3* eye);
+
+    int64_t m_rays = 0;
+    Lanes m_camera;
+    Lanes m_bounce;
+    // The lit hits of one level, for the lighting kernels, and the lane each came from.
+    PacketKernels::LitLanes m_lit;
+    int32_t m_lane[kChunk];
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// How the demo's frames are made, in the units the renderer works in: chosen once (in the
+// setup dialog or on the command line) and handed on by value.
+struct RendererSettings
+{
+    // How the traced blocks reach the screen: composed into one image on the processor, or
+    // drawn as one smooth-shaded quad each.
+    enum class Presenter
+    {
+        Composed,
+        Quads
+    };
+
+    int32_t finestBlockPixels = 1; // smallest block side the renderer splits down to: 1, 2, 4 or 8
+    int32_t firstBlockPixels = 4;  // side of the blocks a frame starts from
+    bool lensFlares = true;
+    int32_t threads = 0; // threads that trace a frame; 0: one per core
+    Presenter presenter = Presenter::Composed;
+    bool autoDetail = false; // the finest block follows the frame times, starting at the finest
+
+    // Whether a finest block size is one the renderer offers.
+    static bool isDetail(int32_t pixels) { return pixels == 1 || pixels == 2 || pixels == 4 || pixels == 8; }
+};

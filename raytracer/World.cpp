@@ -1,0 +1,63 @@
+#include "raytracer/World.h"
+
+#include "geometry/Cylinder.h"
+#include "geometry/Light.h"
+#include "geometry/Plane.h"
+#include "geometry/Sphere.h"
+
+World::~World()
+{
+    for (Primitive* p : m_primitives)
+        delete p;
+    for (Light* l : m_lights)
+        delete l;
+}
+
+template <typename Kind>
+void World::add(std::vector<Kind*>& list, Kind* primitive)
+{
+    m_primitives.push_back(primitive);
+    list.push_back(primitive);
+}
+
+void World::addSphere(Sphere* sphere)
+{
+    add(m_spheres, sphere);
+}
+
+void World::addPlane(Plane* plane)
+{
+    add(m_planes, plane);
+}
+
+void World::addCylinder(Cylinder* cylinder)
+{
+    add(m_cylinders, cylinder);
+}
+
+void World::addPrimitive(Primitive* primitive)
+{
+    add(m_others, primitive);
+}
+
+void World::addLight(Light* light)
+{
+    m_lights.push_back(light);
+}
+
+bool World::texturesSharable() const
+{
+    for (const Primitive* p : m_primitives)
+    {
+        const Texture* texture = p->m_material.m_texture;
+        if (texture != nullptr && !texture->sampledFromAnyThread())
+            return false;
+    }
+    return true;
+}
+
+void World::setRayOrigin(const Vector3& point) const
+{
+    for (Primitive* p : m_primitives)
+        p->setRayOrigin(point);
+}
