@@ -98,8 +98,8 @@ void ViewerControls::finishFrame(Display& display, int32_t t, int32_t detail)
 
 void ViewerControls::takeScreenshot(Display& display, int32_t t)
 {
-    const int32_t width = display.getWidth();
-    const int32_t height = display.getHeight();
+    const int32_t width = display.width();
+    const int32_t height = display.height();
     m_frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     m_screenshotPath.clear();
     m_screenshotError.clear();

@@ -63,7 +63,7 @@ bool ViewerOverlay::prepareFont(Display& display)
     if (m_fontLayout != display.m_layout)
     {
         m_fontLayout = display.m_layout;
-        m_fontSize = fontSize(display.getHeight());
+        m_fontSize = fontSize(display.height());
         m_font = display.createFont(kTypeface, m_fontSize, false, false, false);
     }
     return m_font != 0;
@@ -133,5 +133,5 @@ void ViewerOverlay::drawNotice(Display& display, const std::string& notice)
         return;
     const int32_t margin = m_fontSize / 2;
     const int32_t height = m_fontSize + 2 * (m_fontSize / 4);
-    drawLine(display, margin, display.getHeight() - margin - height, notice.c_str());
+    drawLine(display, margin, display.height() - margin - height, notice.c_str());
 }

@@ -75,7 +75,7 @@ std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls
 struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
-    DemoAssembly demo{display, DemoAssembly::settingsFor(1, true),
+    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
                       [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); }};
     OpenMptSoundLibrary sound;
     MusicModule* song = nullptr;
@@ -307,7 +307,7 @@ TEST(ViewerMusic, ASeekSetsTheVolumeOfTheTimelineAtTheNewTime)
         EventLog log;
         LoggingSoundLibrary sound(log);
         CallRecordingDisplay display(320, 240);
-        DemoAssembly demo(display, DemoAssembly::settingsFor(1, true),
+        DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
                           [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); });
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
@@ -343,7 +343,7 @@ struct ViewerPictures : ::testing::Test
         {
             display.configure(kWidth, kHeight, 0.8f, 32, false);
             EXPECT_TRUE(display.createWindow());
-            demo = std::make_unique<DemoAssembly>(display, DemoAssembly::settingsFor(1, true));
+            demo = std::make_unique<DemoAssembly>(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true});
             EXPECT_TRUE(demo->createFonts());
             demo->createWorld();
         }
