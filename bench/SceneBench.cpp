@@ -10,6 +10,7 @@
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
 #include "raytracer/Scene.h"
+#include "raytracer/TracePool.h"
 
 namespace
 {
@@ -41,6 +42,8 @@ void BM_SceneFrame(benchmark::State& state)
     display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
     scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
+    TracePool pool(0);                       // one worker per core, as in the demo
+    scene->renderer().setTracePool(&pool);
     scene->init();
 
     // Walk through the scene's 31 seconds so every part of the flight is measured.

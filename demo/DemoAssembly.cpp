@@ -2,6 +2,7 @@
 
 #include "display/Display.h"
 #include "raytracer/Scene.h"
+#include "raytracer/TracePool.h"
 #include "scenes/BallsFallsScene.h"
 #include "scenes/CandyScene.h"
 #include "scenes/MusicScene.h"
@@ -45,7 +46,8 @@ int32_t DemoAssembly::sceneIndex(const std::string& name)
 }
 
 DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SceneFactory factory)
-    : m_display(display), m_settings(settings), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene))
+    : m_display(display), m_settings(settings), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
+      m_pool(std::make_unique<TracePool>(settings.threads))
 {
 }
 
@@ -69,6 +71,7 @@ void DemoAssembly::createWorld()
         if (m_scenes[k])
         {
             m_scenes[k]->setSettings(m_settings);
+            m_scenes[k]->renderer().setTracePool(m_pool.get());
         }
         playOrder[k] = m_scenes[k].get();
     }

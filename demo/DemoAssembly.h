@@ -13,6 +13,7 @@
 
 class Display;
 class Scene;
+class TracePool;
 
 // The demo put together once, for every program that shows it (the live demo, the frame and
 // contact-sheet renderers, the tests and benchmarks): the six scenes in play order with the
@@ -68,6 +69,7 @@ private:
     RendererSettings m_settings;
     SceneFactory m_factory;
     DemoFonts m_fonts;
+    std::unique_ptr<TracePool> m_pool; // settings.threads workers trace every scene's frames
     std::unique_ptr<Scene> m_scenes[kSceneCount];
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;

@@ -23,9 +23,9 @@ FrameRenderer::FrameRenderer() = default;
 
 FrameRenderer::~FrameRenderer() = default;
 
-TracePool& FrameRenderer::tracePool() const
+int32_t FrameRenderer::workerCount() const
 {
-    return m_tracePool ? *m_tracePool : TracePool::shared();
+    return m_tracePool ? m_tracePool->workerCount() : 1;
 }
 
 FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
@@ -55,8 +55,8 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     // traces on this thread alone. Textures that may not be sampled on other threads keep
     // the frame here too.
     m_packets = m_packetTracing && world.onlyKnownKinds();
-    const bool parallel = m_packets && world.texturesSharable() && bands >= 2 && tracePool().workerCount() >= 2;
-    const int32_t workers = parallel ? tracePool().workerCount() : 1;
+    const bool parallel = m_packets && world.texturesSharable() && bands >= 2 && workerCount() >= 2;
+    const int32_t workers = parallel ? workerCount() : 1;
     if (!display.m_sampleGrid.arrange(s, workers))
         return false; // no grid for this size: nothing can be traced
     // The sample grid is shared with every other renderer: stamps left by another one, or by
@@ -116,7 +116,7 @@ struct FrameRenderer::ParallelFrame
 
 void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
 {
-    TracePool& pool = tracePool();
+    TracePool& pool = *m_tracePool;
     const int32_t bands = static_cast<int32_t>(m_bandQuads.size());
     // Neighbouring bands share a row of sample points, so they never run at the same time:
     // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band

@@ -42,9 +42,9 @@ public:
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-    // The pool whose workers trace the frames; null (the default) means TracePool::shared().
+    // The pool whose workers trace the frames; null (the default): the calling thread alone.
     void setTracePool(TracePool* pool) { m_tracePool = pool; }
-    TracePool& tracePool() const;
+    int32_t workerCount() const;
     // Camera and shadow rays traced in packets on vector lanes (true, the default) or every
     // sample through the scalar RayTracer, the reference, on the calling thread.
     void setPacketTracing(bool on) { m_packetTracing = on; }

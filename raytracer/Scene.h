@@ -18,7 +18,6 @@
 class Cylinder;
 class Display;
 class Sphere;
-class TracePool;
 
 // Base class of the demo's scenes: a world of spheres, planes and cylinders lit by point
 // lights, seen through a camera, drawn a frame at a time. The scene animates its world and

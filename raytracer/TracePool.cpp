@@ -3,23 +3,6 @@
 #include <ctime>
 #include <memory>
 
-namespace
-{
-
-std::unique_ptr<TracePool>& sharedPool()
-{
-    static std::unique_ptr<TracePool> pool;
-    return pool;
-}
-
-int32_t& sharedCount()
-{
-    static int32_t count = 0;
-    return count;
-}
-
-} // namespace
-
 TracePool::TracePool(int32_t workers)
 {
     m_workerCount = workers < 1 ? hardwareWorkerCount() : workers;
@@ -56,23 +39,6 @@ int32_t TracePool::hardwareWorkerCount()
 {
     const unsigned n = std::thread::hardware_concurrency();
     return n < 1 ? 1 : static_cast<int32_t>(n);
-}
-
-TracePool& TracePool::shared()
-{
-    std::unique_ptr<TracePool>& pool = sharedPool();
-    if (!pool)
-        pool = std::make_unique<TracePool>(sharedCount());
-    return *pool;
-}
-
-void TracePool::setSharedWorkerCount(int32_t workers)
-{
-    const int32_t count = workers < 1 ? hardwareWorkerCount() : workers;
-    sharedCount() = count;
-    std::unique_ptr<TracePool>& pool = sharedPool();
-    if (pool && pool->workerCount() != count)
-        pool.reset();
 }
 
 int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)

@@ -53,13 +53,6 @@ public:
     // The calling thread's processor time in nanoseconds.
     static int64_t threadTimeNs();
 
-    // The pool scenes use unless given another: created on first use with
-    // setSharedWorkerCount's count (default: hardwareWorkerCount()).
-    static TracePool& shared();
-    // Sets the shared pool's worker count (< 1: hardware count); replaces the pool if it
-    // already exists with another count. Call between frames, from the rendering thread.
-    static void setSharedWorkerCount(int32_t workers);
-
 private:
     void workerLoop(int32_t worker);
     // Runs tasks until none is left; returns the longest task's time when timing tasks.

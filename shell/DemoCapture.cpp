@@ -13,7 +13,6 @@
 #include "display/View.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
-#include "raytracer/TracePool.h"
 
 std::atomic<bool> DemoCapture::s_stopRequested{false};
 
@@ -159,7 +158,6 @@ int DemoCapture::run(const Options& o, std::FILE* err)
 {
     using Clock = std::chrono::steady_clock;
     s_stopRequested.store(false);
-    TracePool::setSharedWorkerCount(o.threads);
 
     const int32_t n = std::max(1, o.supersample);
     ImageDisplay display;

@@ -10,7 +10,6 @@
 #include "platform/SdlWindow.h"
 #include "platform/SetupDialogWindow.h"
 #include "shell/CommandLine.h"
-#include "raytracer/TracePool.h"
 #include "shell/DemoApplication.h"
 #include "shell/DemoCapture.h"
 
@@ -46,7 +45,6 @@ int main(int argc, char** argv)
     }
 
     DemoApplication::Options options = commandLine.options();
-    TracePool::setSharedWorkerCount(options.renderer.threads);
     if (options.renderer.autoDetail)
     {
         options.refreshMs = 1000.0 / SdlWindow::refreshRate();

@@ -308,16 +308,6 @@ TEST(TracePoolTest, NoWorkerCountMeansOnePerHardwareThread)
     EXPECT_GE(TracePool::hardwareWorkerCount(), 1);
 }
 
-TEST(TracePoolTest, SharedPoolTakesTheCountItIsGiven)
-{
-    TracePool::setSharedWorkerCount(3);
-    EXPECT_EQ(TracePool::shared().workerCount(), 3);
-    TracePool::setSharedWorkerCount(1);
-    EXPECT_EQ(TracePool::shared().workerCount(), 1);
-    TracePool::setSharedWorkerCount(0);
-    EXPECT_EQ(TracePool::shared().workerCount(), TracePool::hardwareWorkerCount());
-}
-
 // --- one world for every worker ---
 
 // A lit sphere in front of a wall, a second sphere casting a shadow on the wall.

@@ -7,6 +7,7 @@
 #include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 #include "display/View.h"
+#include "raytracer/TracePool.h"
 
 int renderTestWorld(const RenderOptions& options)
 {
@@ -22,6 +23,8 @@ int renderTestWorld(const RenderOptions& options)
     TestWorld world;
     world.setSettings(options.settings());
     world.renderer().setPacketTracing(options.packets);
+    TracePool pool(options.threads);
+    world.renderer().setTracePool(&pool);
     world.init();
 
     display.clear(Vector3(0.0f, 0.0f, 0.0f));

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "options/OptionParser.h"
-#include "raytracer/TracePool.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/TestWorldRender.h"
 #include "tools/render/TimelineRender.h"
@@ -80,7 +79,6 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
-    TracePool::setSharedWorkerCount(o.threads);
     if (o.timeline.empty())
         return renderTestWorld(o);
     return renderTimeline(o);

@@ -12,6 +12,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "options/OptionParser.h"
+#include "raytracer/TracePool.h"
 #include "raytracer/Scene.h"
 
 namespace
@@ -120,6 +121,8 @@ int main(int argc, char** argv)
     display.createWindow();
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
     scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares});
+    TracePool pool(0); // one worker per core
+    scene->renderer().setTracePool(&pool);
     scene->init();
 
     std::vector<uint8_t> sheet(static_cast<size_t>(sheetW * sheetH * 3), 40);
