@@ -145,12 +145,14 @@ TEST(DemoCapture, AStoppedCaptureLeavesAFileThatPlays)
 {
     TempDir dir;
     DemoCapture::Options o = small(dir / "long.mkv", 14000, 200000, 60);
-    std::thread stopper(
-        []
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            DemoCapture::requestStop();
-        });
+    // The stop comes from another thread once a few frames are on their way, as Ctrl-C would
+    // (a fixed delay could fall before the first frame on a loaded machine).
+    std::thread stopper;
+    o.onFrame = [&stopper](int64_t framesDone)
+    {
+        if (framesDone == 3)
+            stopper = std::thread([] { DemoCapture::requestStop(); });
+    };
     const int code = capture(o);
     stopper.join();
     ASSERT_EQ(code, DemoCapture::kExitInterrupted);
