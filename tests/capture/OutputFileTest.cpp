@@ -40,7 +40,9 @@ TEST(OutputFile, CommitPutsTheBytesInPlaceAndLeavesNothingElse)
     ASSERT_TRUE(file.open(target)) << file.error();
     EXPECT_NE(file.writePath(), target);
     if (!file.writePath().empty()) // a named temporary file lies beside the target
+    {
         EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir.path()));
+    }
     ASSERT_TRUE(file.write(bytes.data(), bytes.size()));
     // Until the commit the target keeps its old content.
     EXPECT_EQ(readBytes(target), kOld);
@@ -101,7 +103,9 @@ TEST(OutputFile, ASymlinkStaysAndTheFileItNamesIsReplaced)
     OutputFile file;
     ASSERT_TRUE(file.open(dir / "link.bin"));
     if (!file.writePath().empty()) // a named temporary file lies beside the file the link names
+    {
         EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir / "real"));
+    }
     ASSERT_TRUE(file.write("new", 3));
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));

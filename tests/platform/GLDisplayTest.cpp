@@ -27,6 +27,18 @@ bool haveDisplay()
     return display != nullptr && display[0] != '\0';
 }
 
+// Gives the window a new size as a user dragging its border would; the window's answer to the
+// size event (true: the program should end).
+bool resizeWindow(SdlWindow& window, int width, int height)
+{
+    SDL_SetWindowSize(window.sdlWindow(), width, height);
+    SDL_Event resized;
+    SDL_zero(resized);
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    return window.handleEvent(resized);
+}
+
 // Collects messages instead of showing boxes, answering questions with a fixed answer.
 struct MessageLog
 {
@@ -583,12 +595,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     display.configure(320, 240, 0.8f, 32, false);
     ASSERT_TRUE(display.createWindow());
     const int32_t layout = display.m_layout;
-    SDL_SetWindowSize(window.sdlWindow(), 480, 200);
-    SDL_Event resized;
-    SDL_zero(resized);
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    EXPECT_FALSE(window.handleEvent(resized));
+    EXPECT_FALSE(resizeWindow(window, 480, 200));
     for (int i = 0; i < 3; ++i)
     { // the frames before and after: no crash, the size kept
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
@@ -625,12 +632,7 @@ TEST(GLDisplayWindow, TextStaysOnScreenThroughManyNewWindowSizes)
     {
         const int32_t width = 320 + 4 * step;
         const int32_t height = 240 + 4 * step;
-        SDL_SetWindowSize(window.sdlWindow(), width, height);
-        SDL_Event resized;
-        SDL_zero(resized);
-        resized.type = SDL_WINDOWEVENT;
-        resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-        window.handleEvent(resized);
+        resizeWindow(window, width, height);
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         display.swapBuffers();
         ASSERT_EQ(display.getHeight(), height);

@@ -37,6 +37,16 @@ Parsed parse(std::vector<const char*> args)
     return p;
 }
 
+// A command line refused with a message that names the problem and points to the help.
+void expectRefused(const std::vector<const char*>& args, const std::string& message)
+{
+    const Parsed p = parse(args);
+    EXPECT_EQ(p.action, CommandLine::Action::Error) << message;
+    EXPECT_NE(p.err.find(message), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
+    EXPECT_TRUE(p.out.empty());
+}
+
 TEST(CommandLine, NoOptionsAsksEverythingInTheDialog)
 {
     const Parsed p = parse({});
@@ -125,13 +135,7 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--windowed=maybe"}, "--windowed = maybe"},
     };
     for (const Case& c : cases)
-    {
-        const Parsed p = parse(c.args);
-        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
-        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
-        EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
-        EXPECT_TRUE(p.out.empty());
-    }
+        expectRefused(c.args, c.message);
 }
 
 TEST(CommandLine, AnySizeWithinTheLimits)
@@ -184,7 +188,6 @@ TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)
     };
     const Case cases[] = {
         {{"--capture", "x.mp4", "--crf", "52"}, "the quality (crf) 52 is above the H.264 encoder's limit of 51"},
-        {{"--capture", "x.webm", "--crf", "63"}, ""},
         {{"--capture", "x.MP4", "--resolution", "641x480"}, "H.264 in yuv420p needs an even width and height"},
         {{"--capture", "x.MKV", "--resolution", "640x481"}, "H.264 in yuv420p needs an even width and height"},
         {{"--capture", "x.avi"}, "unknown video file type .avi"},
@@ -210,17 +213,8 @@ TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)
         {{"--capture", loop.c_str()}, "loop.mp4: Too many levels of symbolic links"},
     };
     for (const Case& c : cases)
-    {
-        const Parsed p = parse(c.args);
-        if (*c.message == '\0')
-        {
-            EXPECT_EQ(p.action, CommandLine::Action::Run) << p.err;
-            continue;
-        }
-        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
-        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
-        EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
-    }
+        expectRefused(c.args, c.message);
+    EXPECT_EQ(parse({"--capture", "x.webm", "--crf", "63"}).action, CommandLine::Action::Run);
     // Nothing was made beside the refused targets.
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"f.mkv", "loop.mp4", "other.mp4"}));
 }

@@ -191,9 +191,13 @@ TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
         o.supersample = c.supersample;
         const std::string problem = DemoCapture::memoryProblem(o, c.available);
         if (*c.message == '\0')
+        {
             EXPECT_EQ(problem, "") << c.width << "x" << c.height;
+        }
         else
+        {
             EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
+        }
         // What the message offers fits.
         const size_t fits = problem.find("; --supersample ");
         if (fits != std::string::npos)

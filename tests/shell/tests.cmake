@@ -78,24 +78,16 @@ if(TARGET quorvinal)
     PASS_REGULAR_EXPRESSION "Window Creation Error\\. \\([^)]+\\).*exited-with-one" TIMEOUT 60)
 endif()
 
-# Ctrl-C during a capture: the program finishes the file so that it plays, says so, and ends
-# with 130.
+# Ctrl-C, a termination request or a closed terminal during a capture: the program finishes the
+# file so that it plays, says so, ends with 130 and leaves nothing else beside the file.
 if(TARGET quorvinal)
-  set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-interrupted)
-  add_test(NAME Quorvinal.CtrlCLeavesAPlayableCapture
-    COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout --preserve-status -s INT 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && ls '${interrupt_out}' && echo exit-$code")
-  set_tests_properties(Quorvinal.CtrlCLeavesAPlayableCapture PROPERTIES
-    PASS_REGULAR_EXPRESSION "capture stopped. .*demo.mp4 holds the first [1-9][0-9]* frames.*demo.mp4.*exit-130" TIMEOUT 60)
-endif()
-
-# A closed terminal (SIGHUP) stops a capture as Ctrl-C does: a file that plays, exit 130, and no
-# temporary file left beside it.
-if(TARGET quorvinal)
-  set(hangup_out ${CMAKE_CURRENT_BINARY_DIR}/capture-hangup)
-  add_test(NAME Quorvinal.AClosedTerminalLeavesAPlayableCaptureAndNothingElse
-    COMMAND sh -c "rm -rf '${hangup_out}' && mkdir -p '${hangup_out}' && timeout --preserve-status -s HUP 8 \"$<TARGET_FILE:quorvinal>\" --capture '${hangup_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${hangup_out}/demo.mp4' && test \"$(ls -A '${hangup_out}')\" = demo.mp4 && echo exit-$code")
-  set_tests_properties(Quorvinal.AClosedTerminalLeavesAPlayableCaptureAndNothingElse PROPERTIES
-    PASS_REGULAR_EXPRESSION "capture stopped. .*demo.mp4 holds the first [1-9][0-9]* frames.*exit-130" TIMEOUT 60)
+  foreach(signal IN ITEMS INT TERM HUP)
+    set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-stopped-by-${signal})
+    add_test(NAME Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse
+      COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout --preserve-status -s ${signal} 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && test \"$(ls -A '${interrupt_out}')\" = demo.mp4 && echo exit-$code")
+    set_tests_properties(Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse PROPERTIES
+      PASS_REGULAR_EXPRESSION "capture stopped. .*demo.mp4 holds the first [1-9][0-9]* frames.*exit-130" TIMEOUT 60)
+  endforeach()
 
   # Targets that can never take a capture, and captures that cannot fit in memory, are refused
   # at once with exit code 2: a pipe (which would block the program until something reads it)
