@@ -17,7 +17,6 @@ trap 'rm -rf "$frames"' EXIT
 times="$(seq -s, 0 1000 311000)"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 "$root/build-sanitize/tools/render/quorvinal-render" --timeline "$times" --width 320 --height 240 \
   --output "$frames/t%t.png" > "$frames/log.txt"
 written=$(ls "$frames"/t*.png | wc -l)
