@@ -66,6 +66,25 @@ MediaMuxer::Container MediaMuxer::containerFor(const std::string& path)
     return Container::None;
 }
 
+std::string MediaMuxer::settingsProblem(const std::string& path, const VideoSettings& settings)
+{
+    const Container container = containerFor(path);
+    if (container == Container::None)
+        return "cannot write " + path + ": " +
+               (lowerExtension(path).empty() ? std::string("the name has no extension")
+                                             : "unknown video file type " + lowerExtension(path)) +
+               " (use .mp4, .mkv or .webm, or a name with %d for PNG images)";
+    const bool h264 = container != Container::WebM;
+    if (h264 && (settings.m_width % 2 != 0 || settings.m_height % 2 != 0))
+        return "cannot write " + path + ": H.264 in yuv420p needs an even width and height, not " +
+               std::to_string(settings.m_width) + "x" + std::to_string(settings.m_height);
+    const int32_t maxCrf = h264 ? 51 : 63;
+    if (settings.m_crf > maxCrf)
+        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is above the " +
+               (h264 ? "H.264" : "VP9") + " encoder's limit of " + std::to_string(maxCrf);
+    return "";
+}
+
 bool MediaMuxer::fail(const std::string& message)
 {
     if (!m_failed)
@@ -112,9 +131,10 @@ bool MediaMuxer::open(const std::string& path, const VideoSettings& settings)
     m_audioPts = 0;
     m_headerWritten = false;
 
+    const std::string problem = settingsProblem(path, settings);
+    if (!problem.empty())
+        return fail(problem);
     const Container container = containerFor(path);
-    if (container == Container::None)
-        return fail("cannot write " + path + ": unknown video file type (use .mp4, .mkv or .webm)");
     if (av_log_get_level() == AV_LOG_INFO)
         av_log_set_level(AV_LOG_ERROR); // the encoders' statistics are no messages for the user
 
@@ -172,13 +192,6 @@ bool MediaMuxer::openVideo(Container container)
                     " encoder (" + encoderName + ")");
     const int32_t width = m_settings.m_width;
     const int32_t height = m_settings.m_height;
-    if (h264 && (width % 2 != 0 || height % 2 != 0))
-        return fail("cannot write " + m_path + ": H.264 in yuv420p needs an even width and height, not " +
-                    std::to_string(width) + "x" + std::to_string(height));
-    const int32_t maxCrf = h264 ? 51 : 63;
-    if (m_settings.m_crf > maxCrf)
-        return fail("cannot write " + m_path + ": the quality (crf) " + std::to_string(m_settings.m_crf) +
-                    " is above the encoder's limit of " + std::to_string(maxCrf));
 
     m_videoStream = avformat_new_stream(m_format, nullptr);
     m_video = avcodec_alloc_context3(codec);

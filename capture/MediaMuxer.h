@@ -38,7 +38,11 @@ public:
     MediaMuxer(const MediaMuxer&) = delete;
     MediaMuxer& operator=(const MediaMuxer&) = delete;
 
+    // The container of a file name, by its extension in any case (None for any other).
     static Container containerFor(const std::string& path);
+    // What makes the settings unfit for this file ("cannot write <path>: <why>"): an unknown
+    // extension, an odd size for H.264, a quality beyond the codec's scale; "" when they fit.
+    static std::string settingsProblem(const std::string& path, const VideoSettings& settings);
 
     bool open(const std::string& path, const VideoSettings& settings);
 

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +52,36 @@ std::string resolveLinks(const std::string& path)
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
+// The name prefix of the temporary files of a target: ".name.tmp-" (then "PID-N").
+std::string temporaryPrefix(const std::string& finalPath)
+{
+    return "." + baseNameOf(finalPath) + ".tmp-";
+}
+
+// Removes the temporary files that processes which no longer run left beside the target (a
+// process killed before it could clean up, where the file system has no unnamed files).
+void removeStaleTemporaries(const std::string& finalPath)
+{
+    const std::string directory = directoryOf(finalPath);
+    const std::string prefix = temporaryPrefix(finalPath);
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || end == nullptr || *end != '-' || pid == getpid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            (void)unlinkat(dirfd(listing), name.c_str(), 0);
+    }
+    closedir(listing);
+}
+
 } // namespace
 
 OutputFile::~OutputFile()
@@ -70,6 +103,7 @@ bool OutputFile::open(const std::string& path)
     m_error.clear();
     m_failed = false;
     m_direct = false;
+    m_unnamed = false;
     m_seekable = false;
     m_position = 0;
     m_size = 0;
@@ -79,13 +113,17 @@ bool OutputFile::open(const std::string& path)
     m_finalPath = resolveLinks(path);
     struct stat info;
     const bool exists = stat(m_finalPath.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        return fail("cannot write " + path, errno); // a loop of links, a folder that cannot be searched
     if (exists && S_ISDIR(info.st_mode))
         return fail("cannot write " + path, EISDIR);
+    if (exists && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return fail("cannot write " + path + ": it is a pipe or a socket, not a file", EINVAL);
 
     int fd = -1;
     if (exists && !S_ISREG(info.st_mode))
     {
-        // A device or a pipe: renaming over it would replace the node itself.
+        // A device: renaming over it would replace the node itself.
         m_direct = true;
         m_writePath = m_finalPath;
         fd = ::open(m_finalPath.c_str(), O_WRONLY | O_CLOEXEC);
@@ -95,24 +133,14 @@ bool OutputFile::open(const std::string& path)
     }
     else
     {
-        const std::string prefix =
-            directoryOf(m_finalPath) + "/." + baseNameOf(m_finalPath) + ".tmp-" + std::to_string(getpid()) + "-";
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
-        {
-            m_writePath = prefix + std::to_string(g_temporaryCounter.fetch_add(1));
-            fd = ::open(m_writePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST)
-            {
-                const int error = errno;
-                m_writePath.clear();
-                return fail("cannot create a temporary file beside " + path, error);
-            }
-        }
-        if (fd < 0)
-        {
-            m_writePath.clear();
-            return fail("cannot create a temporary file beside " + path, EEXIST);
-        }
+        removeStaleTemporaries(m_finalPath);
+        // An unnamed file ends with the process, however it ends; it gets its name at commit().
+        fd = ::open(directoryOf(m_finalPath).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_unnamed = fd >= 0;
+        if (!m_unnamed && (errno == ENOENT || errno == EACCES || errno == EROFS || errno == ENOTDIR))
+            return fail("cannot create a temporary file beside " + path, errno);
+        if (!m_unnamed && !createNamedTemporary(fd))
+            return false;
         if (exists)
             (void)fchmod(fd, info.st_mode & 07777); // the replacement keeps the target's permissions
         m_seekable = true;
@@ -127,6 +155,48 @@ bool OutputFile::open(const std::string& path)
         return fail("cannot open " + path, error);
     }
     return true;
+}
+
+bool OutputFile::createNamedTemporary(int& fd)
+{
+    const std::string prefix = directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
+    fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+    {
+        m_writePath = prefix + std::to_string(g_temporaryCounter.fetch_add(1));
+        fd = ::open(m_writePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+        {
+            const int error = errno;
+            m_writePath.clear();
+            return fail("cannot create a temporary file beside " + m_path, error);
+        }
+    }
+    if (fd < 0)
+    {
+        m_writePath.clear();
+        return fail("cannot create a temporary file beside " + m_path, EEXIST);
+    }
+    return true;
+}
+
+bool OutputFile::nameUnnamedFile(int fd)
+{
+    // Linked under a temporary name first: a link cannot replace the target, a rename can.
+    const std::string prefix = directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        m_writePath = prefix + std::to_string(g_temporaryCounter.fetch_add(1));
+        if (linkat(fd, "", AT_FDCWD, m_writePath.c_str(), AT_EMPTY_PATH) == 0 ||
+            linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, m_writePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    m_writePath.clear();
+    return fail("cannot name " + m_path, error);
 }
 
 bool OutputFile::write(const void* data, size_t size)
@@ -201,6 +271,11 @@ bool OutputFile::commit()
         closeAndRemove();
         return false;
     }
+    if (m_unnamed && !nameUnnamedFile(fileno(m_file)))
+    {
+        closeAndRemove();
+        return false;
+    }
     FILE* file = m_file;
     m_file = nullptr;
     if (std::fclose(file) != 0)
@@ -242,4 +317,15 @@ void OutputFile::closeAndRemove()
     if (!m_direct && !m_writePath.empty())
         ::unlink(m_writePath.c_str());
     m_writePath.clear();
+}
+
+bool OutputFile::writeWhole(const std::string& path, const void* data, size_t size, std::string& error)
+{
+    OutputFile file;
+    if (!file.open(path) || !file.write(data, size) || !file.commit())
+    {
+        error = file.error();
+        return false;
+    }
+    return true;
 }

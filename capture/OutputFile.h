@@ -6,12 +6,15 @@
 #include <string>
 
 // A file written safely. A regular target (or a missing one) is written to a temporary file
-// beside it, in the same directory under a unique name, and renamed into place only by a
-// successful commit(); a failed write, discard() or destruction without commit removes only
-// the temporary file, so the target is never deleted or truncated by a failed write. A
-// symbolic link is followed: the file it points to is replaced and the link stays. A target
-// that exists but is not a regular file (a device node such as /dev/null or /dev/full, a
-// pipe) is written straight into, never renamed over or removed. Every error carries the
+// in the same directory and renamed into place only by a successful commit(); a failed write,
+// discard() or destruction without commit removes only the temporary file, so the target is
+// never deleted or truncated by a failed write. Where the file system allows it the temporary
+// file has no name until commit(), so that it ends with the process however the process
+// ends; elsewhere it is a hidden file beside the target, and the temporary files of processes
+// that no longer run are removed when the target is next opened. A symbolic link is
+// followed: the file it points to is replaced and the link stays; a loop of links is an
+// error. A target that is a device node (such as /dev/null or /dev/full) is written straight
+// into, never renamed over or removed; a pipe or a socket is refused. Every error carries the
 // system's reason.
 class OutputFile
 {
@@ -48,13 +51,20 @@ public:
     bool failed() const { return m_failed; }
     // The target as given to open().
     const std::string& path() const { return m_path; }
-    // Where the bytes go until commit() (equal to the target when written straight into).
+    // Where the bytes go until commit(): the target when written straight into, "" while the
+    // temporary file has no name.
     const std::string& writePath() const { return m_writePath; }
     // What went wrong, with the system's reason ("" when nothing did).
     const std::string& error() const { return m_error; }
 
+    // Writes the whole of `size` bytes to `path` through an OutputFile and commits them. False
+    // with the reason in `error` when any step failed; the target is then as it was.
+    static bool writeWhole(const std::string& path, const void* data, size_t size, std::string& error);
+
 private:
     bool fail(const std::string& what, int error);
+    bool createNamedTemporary(int& fd);
+    bool nameUnnamedFile(int fd);
     void closeAndRemove();
 
     FILE* m_file = nullptr;
@@ -64,7 +74,8 @@ private:
     std::string m_error;
     int64_t m_position = 0;
     int64_t m_size = 0;
-    bool m_direct = false; // writing straight into a non-regular target
+    bool m_direct = false;  // writing straight into a non-regular target
+    bool m_unnamed = false; // the temporary file has no name yet
     bool m_seekable = false;
     bool m_failed = false;
 };

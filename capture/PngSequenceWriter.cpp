@@ -1,13 +1,24 @@
 #include "capture/PngSequenceWriter.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace
 {
 
 // The position and length of the frame-number field, and its zero-padded width (0: none).
-bool findField(const std::string& pattern, size_t& at, size_t& length, int& width)
+// False when there is none, or anything else is wrong with the pattern; `problem` (when given)
+// then says what.
+bool findField(const std::string& pattern, size_t& at, size_t& length, int& width, std::string* problem = nullptr)
 {
+    auto refuse = [problem](const std::string& why)
+    {
+        if (problem != nullptr)
+            *problem = why;
+        return false;
+    };
     at = std::string::npos;
     for (size_t i = 0; i < pattern.size(); ++i)
     {
@@ -19,23 +30,25 @@ bool findField(const std::string& pattern, size_t& at, size_t& length, int& widt
             continue;
         }
         size_t j = i + 1;
-        int fieldWidth = 0;
-        if (j < pattern.size() && pattern[j] == '0')
-        {
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9')
             ++j;
-            if (j < pattern.size() && pattern[j] >= '1' && pattern[j] <= '9')
-                fieldWidth = pattern[j++] - '0';
-            else
-                return false;
-        }
-        if (j >= pattern.size() || pattern[j] != 'd' || at != std::string::npos)
-            return false; // another conversion, or a second field
+        const std::string digits = pattern.substr(i + 1, j - i - 1);
+        if (j >= pattern.size() || pattern[j] != 'd')
+            return refuse("'" + pattern.substr(i, std::min<size_t>(j + 1, pattern.size()) - i) +
+                          "' is not a frame-number field (%d, or %0Nd with N from 1 to 9; %% for a percent sign)");
+        if (!digits.empty() && (digits.size() != 2 || digits[0] != '0' || digits[1] == '0'))
+            return refuse("the frame-number field '" + pattern.substr(i, j + 1 - i) +
+                          "' has a width other than %0Nd with N from 1 to 9");
+        if (at != std::string::npos)
+            return refuse("the name holds more than one frame-number field; the images are numbered by one");
         at = i;
         length = j + 1 - i;
-        width = fieldWidth;
+        width = digits.empty() ? 0 : digits[1] - '0';
         i = j;
     }
-    return at != std::string::npos;
+    if (at == std::string::npos)
+        return refuse("a PNG sequence needs one frame-number field such as %d or %05d");
+    return true;
 }
 
 std::string unescape(const std::string& text)
@@ -65,10 +78,31 @@ bool endsWithPng(const std::string& path)
 
 bool PngSequenceWriter::isPattern(const std::string& path)
 {
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        if (path[i] != '%')
+            continue;
+        if (i + 1 < path.size() && path[i + 1] == '%')
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+std::string PngSequenceWriter::patternProblem(const std::string& pattern)
+{
     size_t at = 0;
     size_t length = 0;
     int width = 0;
-    return findField(path, at, length, width);
+    std::string problem;
+    if (!findField(pattern, at, length, width, &problem))
+        return "cannot write " + pattern + ": " + problem;
+    if (!endsWithPng(pattern))
+        return "cannot write " + pattern + ": a frame sequence is written as PNG images, so its name ends in .png";
+    if (audioPath(pattern).empty())
+        return "cannot write " + pattern + ": the frame number belongs in the file name, not in a directory";
+    return "";
 }
 
 std::string PngSequenceWriter::imagePath(const std::string& pattern, int64_t number)
@@ -112,22 +146,9 @@ std::string PngSequenceWriter::audioPath(const std::string& pattern)
 
 bool PngSequenceWriter::open(const std::string& pattern, const VideoSettings& settings)
 {
-    m_error.clear();
-    if (!isPattern(pattern))
-    {
-        m_error = "cannot write " + pattern + ": a PNG sequence needs one frame-number field such as %d or %05d";
+    m_error = patternProblem(pattern);
+    if (!m_error.empty())
         return false;
-    }
-    if (!endsWithPng(pattern))
-    {
-        m_error = "cannot write " + pattern + ": a frame sequence is written as PNG images, so its name ends in .png";
-        return false;
-    }
-    if (audioPath(pattern).empty())
-    {
-        m_error = "cannot write " + pattern + ": the frame number belongs in the file name, not in a directory";
-        return false;
-    }
     m_pattern = pattern;
     m_settings = settings;
     m_nextNumber = settings.m_firstFrameNumber;
@@ -178,6 +199,10 @@ bool PngSequenceWriter::finish()
 
 void PngSequenceWriter::discard()
 {
-    // The images already written are whole; only the unfinished sound is dropped.
+    // A sequence is complete only with all its images and its sound: a failed one leaves none
+    // of the images this run wrote.
     m_wav.discard();
+    for (int64_t number = m_settings.m_firstFrameNumber; number < m_nextNumber; ++number)
+        ::unlink(imagePath(m_pattern, number).c_str());
+    m_nextNumber = m_settings.m_firstFrameNumber;
 }

@@ -9,7 +9,9 @@
 #include "capture/WavWriter.h"
 
 // A capture as numbered PNG images (RGB) and a WAV file beside them. The pattern holds one
-// "%d" (or "%0Nd", N up to 9) that becomes the frame number, and ends in ".png".
+// "%d" (or "%0Nd", N up to 9) that becomes the frame number, and ends in ".png". Each image
+// is whole once written; discard() removes the images written so far with the unfinished
+// sound, so that a failed capture leaves no part of a sequence.
 class PngSequenceWriter : public MediaSink
 {
 public:
@@ -21,8 +23,11 @@ public:
     void discard() override;
     const std::string& error() const override { return m_error; }
 
-    // Whether `path` names a PNG sequence (holds a frame-number field).
+    // Whether `path` is meant as a PNG sequence: it holds a '%' that is not "%%" (a valid
+    // pattern or not; patternProblem tells).
     static bool isPattern(const std::string& path);
+    // What is wrong with a pattern ("cannot write <pattern>: <why>"), "" for a good one.
+    static std::string patternProblem(const std::string& pattern);
     // The pattern with its field replaced by `number`; "" when the pattern is not valid.
     static std::string imagePath(const std::string& pattern, int64_t number);
     // The WAV file beside a sequence: the pattern without its field (and the separators

@@ -1,7 +1,11 @@
 #include "capture/VideoEncoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "capture/MediaMuxer.h"
 #include "capture/PngSequenceWriter.h"
@@ -37,6 +41,45 @@ bool VideoEncoder::fail(const std::string& message)
     return false;
 }
 
+std::string VideoEncoder::settingsProblem(const std::string& path, const VideoSettings& settings)
+{
+    if (settings.m_width <= 0 || settings.m_height <= 0 || settings.m_width > kMaxSide || settings.m_height > kMaxSide)
+        return "cannot write " + path + ": the size " + std::to_string(settings.m_width) + "x" +
+               std::to_string(settings.m_height) + " is outside 1x1 to " + std::to_string(kMaxSide) + "x" +
+               std::to_string(kMaxSide);
+    if (settings.m_fps <= 0 || settings.m_fps > kMaxFps)
+        return "cannot write " + path + ": the frame rate " + std::to_string(settings.m_fps) + " is outside 1 to " +
+               std::to_string(kMaxFps);
+    if (settings.m_sampleRate != 0 &&
+        (settings.m_sampleRate < kMinSampleRate || settings.m_sampleRate > kMaxSampleRate))
+        return "cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) + " Hz is outside " +
+               std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate);
+    if (settings.m_crf < -1)
+        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is negative";
+    if (settings.m_threads < 0)
+        return "cannot write " + path + ": a negative thread count";
+    if (PngSequenceWriter::isPattern(path))
+        return PngSequenceWriter::patternProblem(path);
+    return MediaMuxer::settingsProblem(path, settings);
+}
+
+std::string VideoEncoder::targetProblem(const std::string& path)
+{
+    struct stat info;
+    const std::string target = PngSequenceWriter::isPattern(path) ? PngSequenceWriter::audioPath(path) : path;
+    if (target.empty())
+        return "";
+    if (stat(target.c_str(), &info) != 0)
+        return errno == ENOENT ? "" : "cannot write " + target + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return "cannot write " + target + ": it is not a regular file (" +
+               (S_ISDIR(info.st_mode)                            ? "a folder"
+                : S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? "a pipe or a socket"
+                                                                   : "a device") +
+               ")";
+    return "";
+}
+
 bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
 {
     cancel();
@@ -55,21 +98,9 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
     m_audioPath.clear();
     m_settings = settings;
 
-    if (settings.m_width <= 0 || settings.m_height <= 0 || settings.m_width > kMaxSide || settings.m_height > kMaxSide)
-        return fail("cannot write " + path + ": the size " + std::to_string(settings.m_width) + "x" +
-                    std::to_string(settings.m_height) + " is outside 1x1 to " + std::to_string(kMaxSide) + "x" +
-                    std::to_string(kMaxSide));
-    if (settings.m_fps <= 0 || settings.m_fps > kMaxFps)
-        return fail("cannot write " + path + ": the frame rate " + std::to_string(settings.m_fps) +
-                    " is outside 1 to " + std::to_string(kMaxFps));
-    if (settings.m_sampleRate != 0 &&
-        (settings.m_sampleRate < kMinSampleRate || settings.m_sampleRate > kMaxSampleRate))
-        return fail("cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) +
-                    " Hz is outside " + std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate));
-    if (settings.m_crf < -1)
-        return fail("cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is negative");
-    if (settings.m_threads < 0)
-        return fail("cannot write " + path + ": a negative thread count");
+    const std::string problem = settingsProblem(path, settings);
+    if (!problem.empty())
+        return fail(problem);
 
     std::unique_ptr<MediaSink> sink;
     if (PngSequenceWriter::isPattern(path))

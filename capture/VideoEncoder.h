@@ -32,6 +32,15 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
+    // What makes the settings unfit for the file ("cannot write <path>: <why>"): sizes and rates
+    // out of range, an unknown file type, a sequence name without one good frame-number field,
+    // what the codec cannot take; "" when they fit. open() refuses exactly these.
+    static std::string settingsProblem(const std::string& path, const VideoSettings& settings);
+    // Why the target (or a sequence's WAV file) cannot take a capture: it exists and is not a
+    // regular file, nor a link to one (a device, a pipe, a folder), or a link that leads
+    // nowhere (a loop); "" when it can.
+    static std::string targetProblem(const std::string& path);
+
     // Checks the settings, opens the encoders and the output and starts the encoding thread.
     bool open(const std::string& path, const VideoSettings& settings);
 

@@ -78,27 +78,13 @@ bool WavWriter::writeHeader(uint32_t dataBytes)
     return true;
 }
 
-bool WavWriter::write(const int16_t* interleaved, size_t frames)
+int16_t WavWriter::toSample(int16_t value)
 {
-    if (!m_output.isOpen())
-        return false;
-    if ((m_frames + frames) * kBytesPerFrame > kMaxDataBytes)
-        return fail("cannot write " + m_output.path() + ": the sound is longer than a WAV file can hold");
-    while (frames > 0)
-    {
-        const size_t count = frames < kChunkFrames ? frames : kChunkFrames;
-        for (size_t i = 0; i < count * kChannels; ++i)
-            put16(&m_bytes[2 * i], static_cast<uint16_t>(interleaved[i]));
-        if (!m_output.write(m_bytes.data(), count * kBytesPerFrame))
-            return fail(m_output.error());
-        m_frames += count;
-        interleaved += count * kChannels;
-        frames -= count;
-    }
-    return true;
+    return value;
 }
 
-bool WavWriter::write(const float* interleaved, size_t frames)
+template <typename Sample>
+bool WavWriter::writeSamples(const Sample* interleaved, size_t frames)
 {
     if (!m_output.isOpen())
         return false;
@@ -116,6 +102,16 @@ bool WavWriter::write(const float* interleaved, size_t frames)
         frames -= count;
     }
     return true;
+}
+
+bool WavWriter::write(const int16_t* interleaved, size_t frames)
+{
+    return writeSamples(interleaved, frames);
+}
+
+bool WavWriter::write(const float* interleaved, size_t frames)
+{
+    return writeSamples(interleaved, frames);
 }
 
 bool WavWriter::finish()

@@ -32,8 +32,11 @@ public:
     const std::string& error() const { return m_error; }
 
     static int16_t toSample(float value);
+    static int16_t toSample(int16_t value);
 
 private:
+    template <typename Sample>
+    bool writeSamples(const Sample* interleaved, size_t frames);
     bool writeHeader(uint32_t dataBytes);
     bool fail(const std::string& message);
 

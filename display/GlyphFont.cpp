@@ -13,15 +13,15 @@ namespace
 
 struct FontCache
 {
-    GlyphFont* fonts[GlyphFont::kMaxCached] = {};
-    int32_t count = 0;
+    GlyphFont* fonts[GlyphFont::kMaxCached] = {}; // null: a free slot
+    int32_t users[GlyphFont::kMaxCached] = {};
     char lastError[1200] = "";
 
     ~FontCache()
     {
-        for (int32_t i = 0; i < count; ++i)
+        for (GlyphFont* font : fonts)
         {
-            delete fonts[i];
+            delete font;
         }
     }
 };
@@ -38,18 +38,27 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
 {
     FontCache& c = cache();
     const char* name = typeface != nullptr ? typeface : "";
-    for (int32_t i = 0; i < c.count; ++i)
+    int32_t freeSlot = -1;
+    for (int32_t i = 0; i < kMaxCached; ++i)
     {
         const GlyphFont* f = c.fonts[i];
+        if (f == nullptr)
+        {
+            if (freeSlot < 0)
+                freeSlot = i;
+            continue;
+        }
         if (f->m_pixelHeight == pixelHeight && f->m_bold == bold && f->m_italic == italic &&
             std::strcmp(f->m_typeface, name) == 0)
         {
+            ++c.users[i];
             return i + 1;
         }
     }
-    if (c.count == kMaxCached)
+    if (freeSlot < 0)
     {
-        std::snprintf(c.lastError, sizeof c.lastError, "Too many fonts (at most %d)", static_cast<int>(kMaxCached));
+        std::snprintf(c.lastError, sizeof c.lastError, "Too many fonts in use at once (at most %d)",
+                      static_cast<int>(kMaxCached));
         return 0;
     }
     GlyphFont* font = new (std::nothrow) GlyphFont;
@@ -68,15 +77,37 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
     std::snprintf(font->m_typeface, sizeof font->m_typeface, "%s", name);
     font->m_bold = bold;
     font->m_italic = italic;
-    c.fonts[c.count] = font;
+    c.fonts[freeSlot] = font;
+    c.users[freeSlot] = 1;
     c.lastError[0] = '\0';
-    return ++c.count;
+    return freeSlot + 1;
+}
+
+void GlyphFont::releaseCached(int32_t id)
+{
+    FontCache& c = cache();
+    if (id < 1 || id > kMaxCached || c.fonts[id - 1] == nullptr)
+        return;
+    if (--c.users[id - 1] == 0)
+    {
+        delete c.fonts[id - 1];
+        c.fonts[id - 1] = nullptr;
+    }
+}
+
+int32_t GlyphFont::cachedCount()
+{
+    FontCache& c = cache();
+    int32_t count = 0;
+    for (const GlyphFont* font : c.fonts)
+        count += font != nullptr ? 1 : 0;
+    return count;
 }
 
 const GlyphFont* GlyphFont::byId(int32_t id)
 {
     FontCache& c = cache();
-    return id >= 1 && id <= c.count ? c.fonts[id - 1] : nullptr;
+    return id >= 1 && id <= kMaxCached ? c.fonts[id - 1] : nullptr;
 }
 
 const char* GlyphFont::lastError()

@@ -93,12 +93,17 @@ public:
     int32_t textWidth(const char* text) const;
 
     // The process-wide font cache both displays draw from: the font of this typeface, height and
-    // style, loaded on first request. Returns its id (1 or more), or 0 when it cannot be loaded
-    // (the reason is in lastError()) or the cache is full.
+    // style, loaded on first request and shared by every user that asks for the same. Returns
+    // its id (1 or more), or 0 when it cannot be loaded (the reason is in lastError()) or
+    // kMaxCached fonts are in use. Every successful acquire is matched by one releaseCached;
+    // a font is freed when its last user releases it, and its id may then name another font.
     static constexpr int32_t kMaxCached = 64;
     static int32_t acquire(const char* typeface, int32_t pixelHeight, bool bold, bool italic);
+    static void releaseCached(int32_t id);
     // The cached font of an id from acquire; null for any other value.
     static const GlyphFont* byId(int32_t id);
+    // The fonts in the cache now.
+    static int32_t cachedCount();
     static const char* lastError();
 
 private:

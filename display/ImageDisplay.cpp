@@ -1,6 +1,7 @@
 #include "display/ImageDisplay.h"
 
 #include "display/FrameCompositor.h"
+#include "display/GlyphFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,22 @@ int32_t wrap(int32_t i, int32_t n)
 
 } // namespace
 
-ImageDisplay::~ImageDisplay() = default;
+ImageDisplay::~ImageDisplay()
+{
+    releaseFonts();
+}
+
+void ImageDisplay::releaseFonts()
+{
+    for (int32_t id : m_fonts)
+        GlyphFont::releaseCached(id);
+    m_fonts.clear();
+}
 
 void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
 {
     Display::configure(width, height, viewScale, bitsPerPixel, fullscreen);
+    releaseFonts(); // a new layout makes its own fonts
     const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 3 : 0;
     m_pixels.assign(count, 0.0f);
     resetCounters();
@@ -266,7 +278,6 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
 // glyph font cache.
 // ---------------------------------------------------------------------------------------
 
-#include "display/GlyphFont.h"
 
 int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
                                  bool /*underline: the glyphs carry none*/)
@@ -277,7 +288,7 @@ int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool
         std::snprintf(m_error, sizeof m_error, "%s", GlyphFont::lastError());
         return 0;
     }
-    ++m_fontCount;
+    m_fonts.push_back(id);
     return id;
 }
 

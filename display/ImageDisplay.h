@@ -72,6 +72,7 @@ public:
     int32_t textureHeight(int32_t id) const;
 
 private:
+    void releaseFonts();
     struct Image
     {
         int32_t width = 0;
@@ -91,6 +92,6 @@ private:
     int64_t m_quadCount = 0;
     int64_t m_gradientQuadCount = 0;
     int64_t m_texturedQuadCount = 0;
-    int32_t m_fontCount = 0;
+    std::vector<int32_t> m_fonts; // ids this display holds in the shared glyph font cache
     char m_error[512] = "";
 };

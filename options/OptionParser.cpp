@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "BuildVersion.h"
@@ -89,12 +90,12 @@ OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std:
     catch (const CLI::CallForHelp&)
     {
         std::fputs(m_app.help().c_str(), out);
-        return Action::Exit;
+        return answered(out, err);
     }
     catch (const CLI::CallForVersion&)
     {
         std::fprintf(out, "%s %s\n", m_program.c_str(), version());
-        return Action::Exit;
+        return answered(out, err);
     }
     catch (const CLI::ParseError& e)
     {
@@ -114,11 +115,24 @@ bool OptionParser::proceed(int argc, const char* const* argv, int& exitCode)
     case Action::Exit:
         exitCode = 0;
         return false;
+    case Action::WriteFailed:
+        exitCode = kExitWriteFailed;
+        return false;
     case Action::Error:
         break;
     }
     exitCode = kExitUsage;
     return false;
+}
+
+OptionParser::Action OptionParser::answered(std::FILE* out, std::FILE* err) const
+{
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return Action::Exit;
+    std::fprintf(err, "%s: cannot write the answer: %s\n", m_program.c_str(),
+                 std::strerror(errno != 0 ? errno : EIO));
+    return Action::WriteFailed;
 }
 
 bool OptionParser::parseInteger(const std::string& text, int64_t low, int64_t high, int64_t& value)

@@ -19,9 +19,11 @@ public:
         Run,   // the options were read
         Exit,  // --help or --version was answered; exit with code 0
         Error, // a bad option or value was reported; exit with kExitUsage
+        WriteFailed, // the help or version could not be written (the reason was reported); exit with kExitWriteFailed
     };
 
     static constexpr int kExitUsage = 2;
+    static constexpr int kExitWriteFailed = 1;
     // The version of this build, e.g. "1.0.0+git157.g6cb99a0" from a git checkout.
     static const char* version();
 
@@ -48,7 +50,8 @@ public:
     Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
 
     // Parses as parse does; true when the program should go on, otherwise false with the exit
-    // code to end with (0 after --help or --version, kExitUsage after an error).
+    // code to end with (0 after --help or --version, kExitUsage after an error, kExitWriteFailed
+    // when the answer could not be written).
     bool proceed(int argc, const char* const* argv, int& exitCode);
 
     // Strict decimal integer: optional '-', digits only, the whole text, within [low, high].
@@ -61,6 +64,9 @@ public:
     static bool parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values);
 
 private:
+    // Exit once the help or version reached `out`; WriteFailed (said on `err`) when it did not.
+    Action answered(std::FILE* out, std::FILE* err) const;
+
     std::string m_program;
     CLI::App m_app;
 };

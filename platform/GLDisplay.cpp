@@ -109,6 +109,7 @@ void GLDisplay::releaseFonts()
     {
         GLuint name = m_fonts[i].texture;
         glDeleteTextures(1, &name);
+        GlyphFont::releaseCached(m_fonts[i].glyphFont);
     }
     m_fontCount = 0;
 }
@@ -198,6 +199,8 @@ void GLDisplay::shutdown()
     }
     m_frameTexture = 0;
     m_window.close();
+    for (int32_t i = 0; i < m_fontCount; ++i)
+        GlyphFont::releaseCached(m_fonts[i].glyphFont);
     m_fontCount = 0; // the font textures ended with the context
     m_batchCount = 0;
 }
@@ -416,6 +419,7 @@ int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bo
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize)
     {
+        GlyphFont::releaseCached(id);
         MessageBox::show("Error", "The text is too large for this graphics driver's textures.");
         return 0;
     }
@@ -447,6 +451,7 @@ int32_t GLDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bo
     {
         if (name != 0)
             glDeleteTextures(1, &name);
+        GlyphFont::releaseCached(id);
         MessageBox::show("Error", "Cannot make the texture of a font.");
         return 0;
     }

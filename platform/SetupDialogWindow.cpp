@@ -1,5 +1,7 @@
 #include "platform/SetupDialogWindow.h"
 
+#include <algorithm>
+
 #include "platform/SdlMessageBox.h"
 
 #include <SDL.h>
@@ -53,10 +55,21 @@ void label(const char* text, float x, float y)
     ImGui::TextUnformatted(text);
 }
 
-void comboBox(const char* id, float x, float y, int* selection, const char* const* entries, int count)
+// The lists' left edge: 88 units in, or further when a label in the font at hand is wider, so
+// that every label keeps a gap before its list; the lists' right edge stays at 219 units.
+float listColumn()
 {
+    float widest = 0.0f;
+    for (const char* text : {"Resolution", "Bit depth", "Audio Mixing rate", "Audio Device", "Raytracer max. detail"})
+        widest = std::max(widest, ImGui::CalcTextSize(text).x);
+    return std::max(88.0f, 15.0f + (widest + 10.0f) / kUnitX);
+}
+
+void comboBox(const char* id, float y, int* selection, const char* const* entries, int count)
+{
+    const float x = listColumn();
     ImGui::SetCursorPos(at(x, y - 1.0f));
-    ImGui::SetNextItemWidth(131.0f * kUnitX);
+    ImGui::SetNextItemWidth((219.0f - x) * kUnitX);
     const char* preview = (*selection >= 0 && *selection < count) ? entries[*selection] : "";
     if (ImGui::BeginCombo(id, preview))
     {
@@ -74,12 +87,12 @@ void comboBox(const char* id, float x, float y, int* selection, const char* cons
 
 // A list of the dialog's choices, shown by their labels.
 template <int N>
-void comboBox(const char* id, float x, float y, int* selection, const SetupChoice (&list)[N])
+void comboBox(const char* id, float y, int* selection, const SetupChoice (&list)[N])
 {
     const char* labels[N];
     for (int i = 0; i < N; ++i)
         labels[i] = list[i].label;
-    comboBox(id, x, y, selection, labels, N);
+    comboBox(id, y, selection, labels, N);
 }
 
 } // namespace
@@ -190,7 +203,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         groupBox("Raytracer", 7, 111, 283, 43);
 
         label("Resolution", 15, 20);
-        comboBox("##resolution", 88, 18, &sizeIndex, sizeEntries.data(), static_cast<int>(sizeEntries.size()));
+        comboBox("##resolution", 18, &sizeIndex, sizeEntries.data(), static_cast<int>(sizeEntries.size()));
         if (sizeIndex >= 0 && static_cast<size_t>(sizeIndex) < sizes.size())
         {
             choices.width = sizes[static_cast<size_t>(sizeIndex)].width;
@@ -199,14 +212,15 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         ImGui::SetCursorPos(at(230, 18));
         ImGui::Checkbox("Windowed", &choices.windowed);
         label("Bit depth", 15, 38);
-        comboBox("##bitdepth", 88, 37, &choices.bitDepth, SetupDialog::kBitDepths);
+        comboBox("##bitdepth", 37, &choices.bitDepth, SetupDialog::kBitDepths);
         label("Audio Mixing rate", 16, 72);
-        comboBox("##mixingrate", 88, 70, &choices.mixingRate, SetupDialog::kMixingRates);
+        comboBox("##mixingrate", 70, &choices.mixingRate, SetupDialog::kMixingRates);
         label("Audio Device", 16, 91);
-        comboBox("##device", 88, 89, &choices.audioDevice, devices.data(), static_cast<int>(devices.size()));
+        comboBox("##device", 89, &choices.audioDevice, devices.data(), static_cast<int>(devices.size()));
         label("Raytracer max. detail", 15, 124);
-        comboBox("##detail", 88, 121, &choices.detail, SetupDialog::kDetails);
-        ImGui::SetCursorPos(at(88, 137));
+        comboBox("##detail", 121, &choices.detail, SetupDialog::kDetails);
+        // Under the label column, where the whole text fits inside the frame.
+        ImGui::SetCursorPos(at(15, 137));
         ImGui::Checkbox("Lens flares (turn these OFF for software OpenGL driver)", &choices.lensFlares);
         // The "Initial blocksize" list is hidden: it keeps its first entry.
 

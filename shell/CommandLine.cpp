@@ -1,7 +1,10 @@
 #include "shell/CommandLine.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+
+#include "capture/VideoEncoder.h"
 
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
@@ -17,6 +20,43 @@ int choiceIndex(const std::string& text, const SetupChoice (&list)[N])
     if (!OptionParser::parseInteger(text, -1000000, 1000000, n))
         return -1;
     return SetupDialog::indexOf(list, static_cast<int32_t>(n));
+}
+
+CommandLine::Action usageError(std::FILE* err, const std::string& message)
+{
+    std::fprintf(err, "quorvinal: %s\nTry 'quorvinal --help' for more information.\n", message.c_str());
+    return CommandLine::Action::Error;
+}
+
+// The first of the options given that only a capture takes, as a complaint; "" for none.
+std::string optionOnlyForCapture(std::initializer_list<const CLI::Option*> options)
+{
+    for (const CLI::Option* option : options)
+        if (option->count() > 0)
+            return option->get_name() + " is for --capture, and there is no --capture";
+    return "";
+}
+
+// What makes a capture impossible before any work: a part of the timeline without a frame,
+// settings its file cannot take, a target that is no file, more memory than there is.
+std::string captureProblem(const DemoCapture::Options& capture, const CLI::Option* from, const CLI::Option* to)
+{
+    const std::string fromText = from->count() > 0 ? from->as<std::string>() : "0";
+    const std::string toText = to->count() > 0 ? to->as<std::string>() : "311";
+    if (capture.toMs < capture.fromMs)
+        return "--to must come after --from";
+    if (capture.toMs == capture.fromMs)
+        return "--from " + fromText + " and --to " + toText + " are the same time to the millisecond (" +
+               std::to_string(capture.fromMs) + " ms): the part captured is empty";
+    if (DemoCapture::endFrame(capture.toMs, capture.fps) <= DemoCapture::firstFrame(capture.fromMs, capture.fps))
+        return "from " + fromText + " s to " + toText + " s there is no frame at " + std::to_string(capture.fps) +
+               " frames per second";
+    std::string problem = VideoEncoder::targetProblem(capture.path);
+    if (problem.empty())
+        problem = VideoEncoder::settingsProblem(capture.path, DemoCapture::videoSettings(capture));
+    if (problem.empty())
+        problem = DemoCapture::memoryProblem(capture, DemoCapture::memoryAvailable());
+    return problem;
 }
 
 } // namespace
@@ -134,7 +174,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "render the demo into a video file (.mp4, .mkv, .webm, or a name with %d for PNG images and a WAV) "
         "with no window and no sound device, and exit");
-    parser.addInteger("--fps", m_capture.fps, 1, 240, "frame rate", "--capture: frames per second (default 60)");
+    const CLI::Option* fps =
+        parser.addInteger("--fps", m_capture.fps, 1, 240, "frame rate", "--capture: frames per second (default 60)");
     auto seconds = [](const char* name, int32_t& target)
     {
         return [name, &target](const std::string& v) -> std::string
@@ -146,14 +187,16 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         };
     };
-    parser.addValue("--from", "SECONDS", seconds("--from time", m_capture.fromMs),
-                    "--capture: start of the part of the timeline captured (default 0)");
-    parser.addValue("--to", "SECONDS", seconds("--to time", m_capture.toMs),
-                    "--capture: end of the part captured, not included (default 311)");
-    parser.addInteger("--crf", m_capture.crf, 0, 63, "quality", "--capture: the codec's quality, lower is better");
-    parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
-                      "--capture: N x N samples per pixel, averaged (default 1)");
-    parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
+    const CLI::Option* from = parser.addValue("--from", "SECONDS", seconds("--from time", m_capture.fromMs),
+                                              "--capture: start of the part of the timeline captured (default 0)");
+    const CLI::Option* to = parser.addValue("--to", "SECONDS", seconds("--to time", m_capture.toMs),
+                                            "--capture: end of the part captured, not included (default 311)");
+    const CLI::Option* crf =
+        parser.addInteger("--crf", m_capture.crf, 0, 63, "quality",
+                          "--capture: the codec's quality, lower is better (H.264 in .mp4 and .mkv 0-51, VP9 0-63)");
+    const CLI::Option* supersample = parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
+                                                       "--capture: N x N samples per pixel, averaged (default 1)");
+    const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     parser.addValue(
         "--present", "composed|quads",
         [this](const std::string& v) -> std::string
@@ -191,7 +234,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
-    parser.addValue(
+    const CLI::Option* start = parser.addValue(
         "--start", "SECONDS",
         [this](const std::string& v) -> std::string
         {
@@ -202,10 +245,15 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             m_options.startMs = static_cast<int32_t>(std::lround(seconds * 1000.0));
             return "";
         },
-        "start the timeline at this time (0 to 311, default 0)");
+        "start the timeline at this time (0 to 311, default 0; a capture starts at --from)");
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
+    const std::string misplaced =
+        capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
+                    : optionOnlyForCapture({fps, from, to, crf, supersample, quiet});
+    if (!misplaced.empty())
+        return usageError(err, misplaced);
     m_options.renderer.threads = m_capture.threads;
     if (capturing() && m_options.desktopSize)
     {
@@ -227,22 +275,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         }
         m_capture.detail = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
         m_capture.lensFlares = presets.lensFlares;
-        if (m_capture.toMs <= m_capture.fromMs)
-        {
-            std::fprintf(err, "quorvinal: --to must come after --from\nTry 'quorvinal --help' for more information.\n");
-            return Action::Error;
-        }
-        const std::string& p = m_capture.path;
-        const bool h264 =
-            p.size() > 4 && (p.compare(p.size() - 4, 4, ".mp4") == 0 || p.compare(p.size() - 4, 4, ".mkv") == 0);
-        if (h264 && (m_capture.width % 2 != 0 || m_capture.height % 2 != 0))
-        {
-            std::fprintf(err,
-                         "quorvinal: H.264 video needs an even width and height, not %dx%d\n"
-                         "Try 'quorvinal --help' for more information.\n",
-                         m_capture.width, m_capture.height);
-            return Action::Error;
-        }
+        const std::string problem = captureProblem(m_capture, from, to);
+        if (!problem.empty())
+            return usageError(err, problem);
     }
     return Action::Run;
 }

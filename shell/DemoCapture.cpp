@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "capture/VideoEncoder.h"
 #include "demo/DemoAssembly.h"
@@ -154,7 +159,109 @@ void DemoCapture::requestStop()
     s_stopRequested.store(true);
 }
 
+VideoSettings DemoCapture::videoSettings(const Options& o)
+{
+    VideoSettings settings;
+    settings.m_width = o.width;
+    settings.m_height = o.height;
+    settings.m_fps = o.fps;
+    settings.m_sampleRate = kSampleRate;
+    settings.m_crf = o.crf;
+    return settings;
+}
+
+uint64_t DemoCapture::memoryNeeded(const Options& o)
+{
+    // Measured peaks (1 frame, 2 tracing threads) fit these within a few percent from 640x360
+    // to 30720x17280 samples: the display's float picture, its sample rows and the RGB copy
+    // per sample; the encoder's queue, converted pictures and lookahead per output pixel.
+    constexpr uint64_t kBase = 64ull << 20;
+    constexpr uint64_t kBytesPerSample = 26;
+    constexpr uint64_t kBytesPerOutputPixel = 28;
+    const uint64_t n = static_cast<uint64_t>(std::max(1, o.supersample));
+    const uint64_t pixels = static_cast<uint64_t>(std::max(0, o.width)) * static_cast<uint64_t>(std::max(0, o.height));
+    return kBase + pixels * n * n * kBytesPerSample + pixels * kBytesPerOutputPixel;
+}
+
+uint64_t DemoCapture::memoryAvailable()
+{
+    uint64_t available = UINT64_MAX;
+    if (std::FILE* info = std::fopen("/proc/meminfo", "r"))
+    {
+        char line[256];
+        unsigned long long kb = 0;
+        while (std::fgets(line, sizeof line, info))
+            if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1)
+                available = static_cast<uint64_t>(kb) * 1024;
+        std::fclose(info);
+    }
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    {
+        // The address space already taken counts against the limit.
+        unsigned long long pages = 0;
+        if (std::FILE* status = std::fopen("/proc/self/statm", "r"))
+        {
+            if (std::fscanf(status, "%llu", &pages) != 1)
+                pages = 0;
+            std::fclose(status);
+        }
+        const uint64_t used = static_cast<uint64_t>(pages) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        const uint64_t room = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+        available = std::min(available, room);
+    }
+    return available;
+}
+
+std::string DemoCapture::memoryProblem(const Options& o, uint64_t available)
+{
+    const uint64_t needed = memoryNeeded(o);
+    if (needed <= available)
+        return "";
+    auto gigabytes = [](uint64_t bytes)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+        return std::string(text);
+    };
+    const int32_t n = std::max(1, o.supersample);
+    std::string text = "a " + std::to_string(o.width) + "x" + std::to_string(o.height) + " capture";
+    if (n > 1)
+        text += " at --supersample " + std::to_string(n) + " (" + std::to_string(o.width * n) + "x" +
+                std::to_string(o.height * n) + " samples)";
+    text += " needs about " + gigabytes(needed) + " of memory, and " + gigabytes(available) + " is available";
+    // The finest supersampling that fits at this size, or else the largest size of this shape.
+    Options smaller = o;
+    for (smaller.supersample = n - 1; smaller.supersample >= 1; --smaller.supersample)
+        if (memoryNeeded(smaller) <= available)
+            return text + "; --supersample " + std::to_string(smaller.supersample) + " fits";
+    smaller.supersample = 1;
+    while (smaller.width > 160 && smaller.height > 120 && memoryNeeded(smaller) > available)
+    {
+        smaller.width = (smaller.width * 9 / 10) & ~1;
+        smaller.height = (smaller.height * 9 / 10) & ~1;
+    }
+    if (memoryNeeded(smaller) <= available)
+        return text + "; about " + std::to_string(smaller.width) + "x" + std::to_string(smaller.height) + " fits";
+    return text + "; no capture fits";
+}
+
 int DemoCapture::run(const Options& o, std::FILE* err)
+{
+    try
+    {
+        return capture(o, err);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fprintf(err, "\nquorvinal: out of memory for a %dx%d capture at --supersample %d; nothing complete "
+                          "was written\n",
+                     o.width, o.height, std::max(1, o.supersample));
+        return kExitFailed;
+    }
+}
+
+int DemoCapture::capture(const Options& o, std::FILE* err)
 {
     using Clock = std::chrono::steady_clock;
     s_stopRequested.store(false);
@@ -184,12 +291,7 @@ int DemoCapture::run(const Options& o, std::FILE* err)
         return kExitFailed;
     }
 
-    VideoSettings settings;
-    settings.m_width = o.width;
-    settings.m_height = o.height;
-    settings.m_fps = o.fps;
-    settings.m_sampleRate = kSampleRate;
-    settings.m_crf = o.crf;
+    VideoSettings settings = videoSettings(o);
     const int64_t first = firstFrame(o.fromMs, o.fps);
     const int64_t end = endFrame(o.toMs, o.fps);
     settings.m_firstFrameNumber = first;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "capture/VideoSettings.h"
+
 // The demo rendered offline into a video file, with no window and no audio device: frame n
 // shows timeline time n x 1000 / fps ms, drawn by the demo's own assembly on the CPU display;
 // the music is rendered from the embedded module with the timeline's volume applied to every
@@ -14,7 +16,7 @@ class DemoCapture
 {
 public:
     static constexpr int kExitDone = 0;
-    static constexpr int kExitFailed = 1;        // nothing, or no complete file, was written
+    static constexpr int kExitFailed = 1;        // nothing, or no complete file, was written (also: out of memory)
     static constexpr int kExitInterrupted = 130; // stopped by Ctrl-C; the file holds the frames so far
     static constexpr int32_t kSampleRate = 48000;
 
@@ -42,6 +44,19 @@ public:
     // The audio sample frame where video frame n begins.
     static int64_t sampleAt(int64_t frame, int32_t fps);
 
+    // What the capture is encoded as.
+    static VideoSettings videoSettings(const Options& options);
+
+    // The memory a capture needs, in bytes: the traced picture (width x height x supersample^2
+    // samples) and the encoder's frames, over a fixed base.
+    static uint64_t memoryNeeded(const Options& options);
+    // The memory this process can still take, in bytes: what the system has available, within
+    // the process's address-space limit (ulimit -v).
+    static uint64_t memoryAvailable();
+    // Why a capture does not fit in `available` bytes, with the figures and what would fit;
+    // "" when it fits.
+    static std::string memoryProblem(const Options& options, uint64_t available);
+
     // Captures; returns the exit code. Progress and messages go to err.
     static int run(const Options& options, std::FILE* err = stderr);
 
@@ -49,5 +64,7 @@ public:
     static void requestStop();
 
 private:
+    static int capture(const Options& options, std::FILE* err);
+
     static std::atomic<bool> s_stopRequested;
 };

@@ -22,6 +22,19 @@ void stopCapture(int)
     DemoCapture::requestStop();
 }
 
+// Ctrl-C, a termination request and a closed terminal all stop a capture. The handler does
+// not restart the call it interrupts, so that a call that blocks (opening a file that waits
+// for a reader) ends too.
+void handleStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = stopCapture;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,14 +46,15 @@ int main(int argc, char** argv)
         return 0;
     case CommandLine::Action::Error:
         return CommandLine::kExitUsage;
+    case CommandLine::Action::WriteFailed:
+        return OptionParser::kExitWriteFailed;
     case CommandLine::Action::Run:
         break;
     }
 
     if (commandLine.capturing())
     {
-        std::signal(SIGINT, stopCapture);
-        std::signal(SIGTERM, stopCapture);
+        handleStopSignals();
         return DemoCapture::run(commandLine.capture());
     }
 

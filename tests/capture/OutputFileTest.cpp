@@ -8,7 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -36,7 +39,10 @@ TEST(OutputFile, CommitPutsTheBytesInPlaceAndLeavesNothingElse)
     OutputFile file;
     ASSERT_TRUE(file.open(target)) << file.error();
     EXPECT_NE(file.writePath(), target);
-    EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir.path()));
+    if (!file.writePath().empty()) // a named temporary file lies beside the target
+    {
+        EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir.path()));
+    }
     ASSERT_TRUE(file.write(bytes.data(), bytes.size()));
     // Until the commit the target keeps its old content.
     EXPECT_EQ(readBytes(target), kOld);
@@ -96,7 +102,10 @@ TEST(OutputFile, ASymlinkStaysAndTheFileItNamesIsReplaced)
     ASSERT_EQ(chmod(real.c_str(), 0640), 0);
     OutputFile file;
     ASSERT_TRUE(file.open(dir / "link.bin"));
-    EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir / "real"));
+    if (!file.writePath().empty()) // a named temporary file lies beside the file the link names
+    {
+        EXPECT_EQ(std::filesystem::path(file.writePath()).parent_path(), std::filesystem::path(dir / "real"));
+    }
     ASSERT_TRUE(file.write("new", 3));
     ASSERT_TRUE(file.commit()) << file.error();
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
@@ -186,6 +195,10 @@ TEST(OutputFile, AFullDiskMidwayLeavesTheTargetAsItWas)
 TEST(OutputFile, RefusedTargetsSayWhy)
 {
     TempDir dir;
+    // A pipe would block the open until something reads it, and a loop of links leads nowhere.
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("loop-b.bin", (dir / "loop-a.bin").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.bin", (dir / "loop-b.bin").c_str()), 0);
     struct Case
     {
         std::string path;
@@ -195,6 +208,8 @@ TEST(OutputFile, RefusedTargetsSayWhy)
         {dir.path(), EISDIR},
         {dir / "missing/out.bin", ENOENT},
         {"", ENOENT},
+        {dir / "pipe.bin", EINVAL},
+        {dir / "loop-a.bin", ELOOP},
     };
     for (const Case& c : cases)
     {
@@ -204,7 +219,61 @@ TEST(OutputFile, RefusedTargetsSayWhy)
         EXPECT_FALSE(file.write("x", 1));
         EXPECT_FALSE(file.commit());
     }
-    EXPECT_TRUE(dir.names().empty());
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"loop-a.bin", "loop-b.bin", "pipe.bin"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop-a.bin"));
+}
+
+// A process killed while it writes (SIGKILL, or any signal it does not handle) leaves no
+// temporary file behind for good: it has none with a name, or the next write of the same
+// target removes it. The temporary files of processes that still run are theirs.
+TEST(OutputFile, NoTemporaryFileOutlivesAKilledWriter)
+{
+    TempDir dir;
+    const std::string target = dir / "x.mp4";
+    std::fflush(nullptr);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0)
+    {
+        OutputFile file;
+        const std::vector<uint8_t> bytes = pattern(1 << 20);
+        if (file.open(target) && file.write(bytes.data(), bytes.size()))
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::string living = "." + std::string("x.mp4") + ".tmp-" + std::to_string(getppid()) + "-7";
+    ASSERT_TRUE(writeBytes(dir / living, kOld));
+
+    OutputFile file;
+    ASSERT_TRUE(file.open(target)) << file.error();
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{living, "x.mp4"}));
+    EXPECT_EQ(readBytes(target), (std::vector<uint8_t>{'n', 'e', 'w'}));
+}
+
+// A temporary file left with a name by a process that ended (as one from a file system without
+// unnamed files) goes when its target is next written; other files beside it stay.
+TEST(OutputFile, TemporaryFilesOfEndedProcessesAreRemoved)
+{
+    TempDir dir;
+    std::fflush(nullptr);
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string stale = ".x.mp4.tmp-" + std::to_string(ended) + "-0";
+    const std::string otherTarget = ".y.mp4.tmp-" + std::to_string(ended) + "-0";
+    for (const std::string& name : {stale, otherTarget, std::string(".x.mp4.tmp-notes")})
+        ASSERT_TRUE(writeBytes(dir / name, kOld));
+    OutputFile file;
+    ASSERT_TRUE(file.open(dir / "x.mp4")) << file.error();
+    ASSERT_TRUE(file.commit()) << file.error();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{".x.mp4.tmp-notes", otherTarget, "x.mp4"}));
 }
 
 TEST(OutputFile, DevNullTakesTheBytesAndStaysADevice)

@@ -303,8 +303,34 @@ TEST(VideoEncoder, SequencePatternsNameTheirImagesAndSound)
     {
         EXPECT_EQ(PngSequenceWriter::imagePath(c.pattern, c.number), c.image) << c.pattern;
         EXPECT_EQ(PngSequenceWriter::audioPath(c.pattern), c.sound) << c.pattern;
-        EXPECT_EQ(PngSequenceWriter::isPattern(c.pattern), std::strlen(c.image) > 0) << c.pattern;
+        EXPECT_TRUE(PngSequenceWriter::isPattern(c.pattern) || std::strlen(c.image) == 0) << c.pattern;
+        EXPECT_EQ(PngSequenceWriter::patternProblem(c.pattern).empty(), std::strlen(c.image) > 0) << c.pattern;
     }
+}
+
+// A sequence that cannot be completed (its sound outgrows the room on the disk after a few
+// images) leaves none of its images: what is left is whole or nothing.
+TEST(VideoEncoder, AFailedSequenceLeavesNoPartOfItself)
+{
+    TempDir dir;
+    const std::string result = testfiles::runInChild(
+        [&]
+        {
+            VideoEncoder encoder;
+            if (!encoder.open(dir / "f_%03d.png", smallSettings()))
+                return "open: " + encoder.error();
+            const std::vector<uint8_t> frame = testfiles::testFrame(kWidth, kHeight, 0);
+            const std::vector<float> sound = testfiles::sine(48000, 440.0, 0, 48000 / kFps);
+            for (int32_t n = 0; n < 60; ++n)
+                if (!encoder.pushFrame(frame.data()) || !encoder.pushAudio(sound.data(), 48000 / kFps))
+                    break;
+            if (encoder.finish())
+                return std::string("finished a sequence that did not fit");
+            return encoder.error();
+        },
+        false, 64 * 1024);
+    EXPECT_NE(result.find(std::strerror(EFBIG)), std::string::npos) << result;
+    EXPECT_TRUE(dir.names().empty()) << dir.names().front();
 }
 
 TEST(VideoEncoder, StoppedEarlyItFinishesAFileThatPlaysToTheLastFrame)
@@ -360,7 +386,10 @@ TEST(VideoEncoder, BadRequestsAreRefusedWithAReasonAndNoFile)
     badCrf.m_crf = 52;
     const Case cases[] = {
         {dir / "clip.avi", smallSettings(), "unknown video file type"},
-        {dir / "clip", smallSettings(), "unknown video file type"},
+        {dir / "clip", smallSettings(), "the name has no extension"},
+        {dir / "clip.MP4", odd, "even width and height"},
+        {dir / "two%d_%d.png", smallSettings(), "more than one frame-number field"},
+        {dir / "wide%010d.png", smallSettings(), "a width other than %0Nd"},
         {dir / "clip.mp4", odd, "even width and height"},
         {dir / "clip.mp4", noFrames, "frame rate"},
         {dir / "clip.mkv", empty, "size"},

@@ -152,4 +152,28 @@ TEST(GlyphFontCache, OneFontPerTypefaceSizeAndStyle)
     EXPECT_NE(std::string(GlyphFont::lastError()).find("Arial"), std::string::npos);
 }
 
+TEST(GlyphFontCache, AFontLastsUntilItsLastUserReleasesIt)
+{
+    const int32_t before = GlyphFont::cachedCount();
+    const int32_t a = GlyphFont::acquire("Arial", 31, true, false);
+    ASSERT_NE(a, 0) << GlyphFont::lastError();
+    EXPECT_EQ(GlyphFont::acquire("Arial", 31, true, false), a);
+    EXPECT_EQ(GlyphFont::cachedCount(), before + 1);
+    GlyphFont::releaseCached(a);
+    ASSERT_NE(GlyphFont::byId(a), nullptr); // the second user still draws with it
+    EXPECT_EQ(GlyphFont::byId(a)->pixelHeight(), 31);
+    GlyphFont::releaseCached(a);
+    EXPECT_EQ(GlyphFont::byId(a), nullptr);
+    EXPECT_EQ(GlyphFont::cachedCount(), before);
+    // Far more fonts than the cache holds at once, each given back after use.
+    for (int32_t height = 8; height < 8 + 3 * GlyphFont::kMaxCached; ++height)
+    {
+        const int32_t id = GlyphFont::acquire("Arial", height, false, false);
+        ASSERT_NE(id, 0) << height << ": " << GlyphFont::lastError();
+        EXPECT_EQ(GlyphFont::byId(id)->pixelHeight(), height);
+        GlyphFont::releaseCached(id);
+    }
+    EXPECT_EQ(GlyphFont::cachedCount(), before);
+}
+
 } // namespace

@@ -127,3 +127,35 @@ TEST_F(ImageText, AFontThatCannotBeMadeIsAnErrorNotInvisibleText)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every new size makes its fonts anew (the demo's five per height); the ones of the sizes
+// before are given back, so that text never runs out of fonts however often the size changes.
+TEST(ImageTextSizes, TextStaysOnScreenThroughAnyNumberOfNewSizes)
+{
+    ImageDisplay display;
+    const int32_t cachedBefore = GlyphFont::cachedCount();
+    for (int32_t step = 0; step < 40; ++step)
+    {
+        const int32_t height = 120 + 6 * step;
+        display.configure(160, height, 0.8f, 32, false);
+        int32_t fonts[5] = {};
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            fonts[k] = display.createFont("Arial", height / 12 + 2 * k, k % 2 == 0, false, false);
+            ASSERT_NE(fonts[k], 0) << "size " << step << ": " << display.error();
+        }
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        display.drawText(4.0f, static_cast<float>(height / 2), fonts[4], "HE", Vector3(1.0f, 1.0f, 1.0f));
+        float ink = 0.0f;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < 160; ++x)
+                ink += display.pixel(x, y).x;
+        EXPECT_GT(ink, 20.0f) << "size " << step;
+        EXPECT_LE(GlyphFont::cachedCount(), cachedBefore + 5);
+    }
+}
+
+} // namespace

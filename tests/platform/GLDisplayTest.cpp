@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SDL.h>
 #include <GL/gl.h>
 
@@ -23,6 +25,18 @@ bool haveDisplay()
 {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && display[0] != '\0';
+}
+
+// Gives the window a new size as a user dragging its border would; the window's answer to the
+// size event (true: the program should end).
+bool resizeWindow(SdlWindow& window, int width, int height)
+{
+    SDL_SetWindowSize(window.sdlWindow(), width, height);
+    SDL_Event resized;
+    SDL_zero(resized);
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    return window.handleEvent(resized);
 }
 
 // Collects messages instead of showing boxes, answering questions with a fixed answer.
@@ -577,12 +591,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     display.configure(320, 240, 0.8f, 32, false);
     ASSERT_TRUE(display.createWindow());
     const int32_t layout = display.m_layout;
-    SDL_SetWindowSize(window.sdlWindow(), 480, 200);
-    SDL_Event resized;
-    SDL_zero(resized);
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    EXPECT_FALSE(window.handleEvent(resized));
+    EXPECT_FALSE(resizeWindow(window, 480, 200));
     for (int i = 0; i < 3; ++i)
     { // the frames before and after: no crash, the size kept
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
@@ -601,6 +610,41 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     std::vector<uint8_t> pixels(480 * 200 * 3);
     ASSERT_TRUE(display.readPixels(pixels.data()));
     EXPECT_EQ(pixels[(199 * 480 + 479) * 3], 255);
+    display.shutdown();
+}
+
+// Each new window size makes the text's fonts anew (the demo makes five per height); those of
+// the sizes before are given back, so text stays on screen through any number of new sizes.
+TEST(GLDisplayWindow, TextStaysOnScreenThroughManyNewWindowSizes)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    MessageLog messages(false);
+    SdlWindow window;
+    GLDisplay display{window};
+    display.configure(320, 240, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    for (int32_t step = 0; step < 24; ++step)
+    {
+        const int32_t width = 320 + 4 * step;
+        const int32_t height = 240 + 4 * step;
+        resizeWindow(window, width, height);
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        display.swapBuffers();
+        ASSERT_EQ(display.getHeight(), height);
+        int32_t fonts[5] = {};
+        for (int32_t k = 0; k < 5; ++k)
+        {
+            fonts[k] = display.createFont("Arial", height / 12 + 2 * k, true, false, false);
+            ASSERT_NE(fonts[k], 0) << "size " << step;
+        }
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        display.drawText(10.0f, static_cast<float>(height / 2), fonts[4], "HE", Vector3(1.0f, 1.0f, 1.0f));
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+        ASSERT_TRUE(display.readPixels(pixels.data()));
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v > 128; }), 30) << "size " << step;
+    }
+    EXPECT_TRUE(messages.entries.empty()) << messages.entries.front().text;
     display.shutdown();
 }
 

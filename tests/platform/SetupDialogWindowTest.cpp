@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +149,67 @@ TEST_F(DialogWindowTest, EscapeAndClosingCancel)
         EXPECT_FALSE(log.has("sound.init 22050 32 1")); // Cancel touches nothing
         EXPECT_FALSE(dialog.soundEnabled());
     }
+}
+
+// Every text stays clear of the controls beside it and inside the frames: a label ends at
+// least a few pixels before the list it names, and nothing is drawn right of the group frames'
+// right edge (the frames end at 290 of the dialog's 297 units) but the Start button.
+TEST_F(DialogWindowTest, TextsStayClearOfTheirBoxesAndInsideTheFrames)
+{
+    dialog.initialise();
+    constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
+    std::vector<unsigned char> pixels(kW * kH * 3);
+    window.run(dialog,
+               [&](int frame)
+               {
+                   if (frame != 3)
+                       return;
+                   glReadBuffer(GL_BACK);
+                   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                   glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                   SDL_Event e{};
+                   e.type = SDL_QUIT;
+                   SDL_PushEvent(&e);
+               });
+    // Rows top down; the window's background is the colour at its centre left of the lists.
+    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3]; };
+    const unsigned char* background = at(8, kH / 2);
+    auto differs = [&](int x, int y, int by)
+    {
+        const unsigned char* p = at(x, y);
+        return std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > by;
+    };
+    const double unitX = kW / 297.0, unitY = kH / 182.0;
+    const int framesRight = static_cast<int>(290 * unitX) + 2;
+    const int buttonsTop = static_cast<int>(158 * unitY);
+    int crossings = 0;
+    for (int y = 2; y < buttonsTop; ++y) // below the window's own border
+        for (int x = framesRight; x < kW - 1; ++x)
+            crossings += differs(x, y, 60) ? 1 : 0;
+    EXPECT_EQ(crossings, 0) << "pixels right of the frames";
+    // A list's frame: an even run of its fill colour, a few pixels wide and tall, that starts on
+    // the background; the label before it keeps a gap of background.
+    auto fill = [&](int x, int y)
+    {
+        if (!differs(x, y, 40) || differs(x - 1, y, 12))
+            return false;
+        for (int j = -2; j <= 2; ++j)
+            for (int i = 0; i < 4; ++i)
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(at(x + i, y + j)[c] - at(x, y)[c]) > 4)
+                        return false;
+        return true;
+    };
+    int touching = 0;
+    for (int y = 2; y < buttonsTop; ++y)
+        for (int x = 40; x < kW / 2; ++x)
+        {
+            if (!fill(x, y))
+                continue;
+            for (int gap = 2; gap <= 5; ++gap)
+                touching += differs(x - gap, y, 40) ? 1 : 0;
+        }
+    EXPECT_EQ(touching, 0) << "label pixels within 5 pixels of a list";
 }
 
 TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CapturedText.h"
+#include "tests/support/TempDir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -31,6 +35,16 @@ Parsed parse(std::vector<const char*> args)
     std::fclose(out);
     std::fclose(err);
     return p;
+}
+
+// A command line refused with a message that names the problem and points to the help.
+void expectRefused(const std::vector<const char*>& args, const std::string& message)
+{
+    const Parsed p = parse(args);
+    EXPECT_EQ(p.action, CommandLine::Action::Error) << message;
+    EXPECT_NE(p.err.find(message), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
+    EXPECT_TRUE(p.out.empty());
 }
 
 TEST(CommandLine, NoOptionsAsksEverythingInTheDialog)
@@ -140,13 +154,7 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--windowed=maybe"}, "--windowed = maybe"},
     };
     for (const Case& c : cases)
-    {
-        const Parsed p = parse(c.args);
-        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
-        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
-        EXPECT_NE(p.err.find("Try 'quorvinal --help'"), std::string::npos);
-        EXPECT_TRUE(p.out.empty());
-    }
+        expectRefused(c.args, c.message);
 }
 
 TEST(CommandLine, AnySizeWithinTheLimits)
@@ -182,6 +190,52 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     EXPECT_EQ(c.fps, 30);
     EXPECT_EQ(c.supersample, 2);
     EXPECT_FALSE(parse({}).options.presets.width);
+}
+
+TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)
+{
+    TempDir dir;
+    const std::string pipe = dir / "f.mkv";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string loop = dir / "loop.mp4";
+    ASSERT_EQ(symlink((dir / "other.mp4").c_str(), loop.c_str()), 0);
+    ASSERT_EQ(symlink(loop.c_str(), (dir / "other.mp4").c_str()), 0);
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--capture", "x.mp4", "--crf", "52"}, "the quality (crf) 52 is above the H.264 encoder's limit of 51"},
+        {{"--capture", "x.MP4", "--resolution", "641x480"}, "H.264 in yuv420p needs an even width and height"},
+        {{"--capture", "x.MKV", "--resolution", "640x481"}, "H.264 in yuv420p needs an even width and height"},
+        {{"--capture", "x.avi"}, "unknown video file type .avi"},
+        {{"--capture", "x"}, "the name has no extension"},
+        {{"--capture", "f%d_%d.png"}, "the name holds more than one frame-number field"},
+        {{"--capture", "f%010d.png"}, "the frame-number field '%010d' has a width other than %0Nd"},
+        {{"--capture", "f%s.png"}, "'%s' is not a frame-number field"},
+        {{"--capture", "f%05d.jpg"}, "so its name ends in .png"},
+        {{"--capture", "x.mp4", "--from", "310.9999", "--to", "311"},
+         "--from 310.9999 and --to 311 are the same time to the millisecond (311000 ms): the part captured is empty"},
+        {{"--capture", "x.mp4", "--fps", "1", "--from", "0.5", "--to", "0.9"},
+         "from 0.5 s to 0.9 s there is no frame at 1 frames per second"},
+        {{"--capture", "x.mp4", "--start", "10"}, "--start is for the demo on screen; a capture starts at --from"},
+        {{"--fps", "30"}, "--fps is for --capture, and there is no --capture"},
+        {{"--supersample", "2"}, "--supersample is for --capture"},
+        {{"--crf", "20"}, "--crf is for --capture"},
+        {{"--from", "3"}, "--from is for --capture"},
+        {{"--to", "3"}, "--to is for --capture"},
+        {{"--quiet"}, "--quiet is for --capture"},
+        {{"--capture", pipe.c_str()}, "f.mkv: it is not a regular file (a pipe or a socket)"},
+        {{"--capture", "/dev/null"}, "/dev/null: it is not a regular file (a device)"},
+        {{"--capture", dir.path().c_str()}, "it is not a regular file (a folder)"},
+        {{"--capture", loop.c_str()}, "loop.mp4: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases)
+        expectRefused(c.args, c.message);
+    EXPECT_EQ(parse({"--capture", "x.webm", "--crf", "63"}).action, CommandLine::Action::Run);
+    // Nothing was made beside the refused targets.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"f.mkv", "loop.mp4", "other.mp4"}));
 }
 
 TEST(CommandLine, StartTimeCoversTheWholeTimeline)

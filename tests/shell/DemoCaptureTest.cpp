@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -143,12 +145,14 @@ TEST(DemoCapture, AStoppedCaptureLeavesAFileThatPlays)
 {
     TempDir dir;
     DemoCapture::Options o = small(dir / "long.mkv", 14000, 200000, 60);
-    std::thread stopper(
-        []
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            DemoCapture::requestStop();
-        });
+    // The stop comes from another thread once a few frames are on their way, as Ctrl-C would
+    // (a fixed delay could fall before the first frame on a loaded machine).
+    std::thread stopper;
+    o.onFrame = [&stopper](int64_t framesDone)
+    {
+        if (framesDone == 3)
+            stopper = std::thread([] { DemoCapture::requestStop(); });
+    };
     const int code = capture(o);
     stopper.join();
     ASSERT_EQ(code, DemoCapture::kExitInterrupted);
@@ -157,6 +161,92 @@ TEST(DemoCapture, AStoppedCaptureLeavesAFileThatPlays)
     EXPECT_GT(media.m_videoFrames, 0);
     EXPECT_LT(media.m_videoFrames, (200000 - 14000) * 60 / 1000);
     EXPECT_TRUE(media.m_hasAudio);
+}
+
+// A capture that cannot fit in memory is refused before it starts, with the figures and what
+// would fit: fewer samples per pixel, or else a smaller picture.
+TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
+{
+    constexpr uint64_t kGB = 1000000000ull;
+    struct Case
+    {
+        int32_t width, height, supersample;
+        uint64_t available;
+        const char* message; // "" when it fits
+    };
+    const Case cases[] = {
+        {1280, 720, 1, 1 * kGB, ""},
+        {7680, 4320, 1, 24 * kGB, ""},
+        {7680, 4320, 4, 6 * kGB,
+         "a 7680x4320 capture at --supersample 4 (30720x17280 samples) needs about 14.8 GB of memory, and 6.0 GB "
+         "is available; --supersample 2 fits"},
+        {7680, 4320, 2, 1 * kGB, "; about 5038x2832 fits"},
+        {1280, 720, 1, 10000000, "; no capture fits"},
+    };
+    for (const Case& c : cases)
+    {
+        DemoCapture::Options o = small("x.mp4", 0, 1000, 1);
+        o.width = c.width;
+        o.height = c.height;
+        o.supersample = c.supersample;
+        const std::string problem = DemoCapture::memoryProblem(o, c.available);
+        if (*c.message == '\0')
+        {
+            EXPECT_EQ(problem, "") << c.width << "x" << c.height;
+        }
+        else
+        {
+            EXPECT_NE(problem.find(c.message), std::string::npos) << problem;
+        }
+        // What the message offers fits.
+        const size_t fits = problem.find("; --supersample ");
+        if (fits != std::string::npos)
+        {
+            o.supersample = std::atoi(problem.c_str() + fits + 16);
+            EXPECT_LE(DemoCapture::memoryNeeded(o), c.available) << problem;
+        }
+    }
+    EXPECT_GT(DemoCapture::memoryAvailable(), 0u);
+}
+
+// An allocation that fails all the same ends the capture with a message and exit code 1, not
+// an abort; nothing is written.
+TEST(DemoCapture, RunningOutOfMemoryIsAClearFailure)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    TempDir dir;
+    const std::string result = testfiles::runInChild(
+        [&]
+        {
+            // Room for what the process has now and 512 MB more.
+            std::FILE* status = std::fopen("/proc/self/statm", "r");
+            unsigned long long pages = 0;
+            if (status == nullptr || std::fscanf(status, "%llu", &pages) != 1)
+                return std::string("no statm");
+            std::fclose(status);
+            const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (512ull << 20);
+            const rlimit limit{room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return std::string("no limit");
+            DemoCapture::Options o = small(dir / "big.mp4", 0, 1000, 1);
+            o.width = 4096;
+            o.height = 2160;
+            o.supersample = 4;
+            std::FILE* err = std::tmpfile();
+            const int code = DemoCapture::run(o, err);
+            std::rewind(err);
+            char text[512] = "";
+            const size_t got = std::fread(text, 1, sizeof text - 1, err);
+            text[got] = '\0';
+            return std::to_string(code) + ": " + text;
+        },
+        false);
+    EXPECT_EQ(result.rfind("1: ", 0), 0u) << result;
+    EXPECT_NE(result.find("out of memory for a 4096x2160 capture at --supersample 4"), std::string::npos) << result;
+    EXPECT_TRUE(dir.names().empty());
+#endif
 }
 
 TEST(DemoCapture, AnUnwritableTargetFailsAndLeavesItAlone)

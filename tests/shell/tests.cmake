@@ -47,6 +47,11 @@ foreach(program IN ITEMS quorvinal quorvinal-render quorvinal-scenestills quorvi
     set(scratch ${CMAKE_CURRENT_BINARY_DIR}/options-${program})
     add_test(NAME Options.${program}.BadOptionExitsWithTwoAndWritesNothing
       COMMAND sh -c "rm -rf '${scratch}' && mkdir -p '${scratch}' && cd '${scratch}' && \"$<TARGET_FILE:${program}>\" --no-such-option out.file; test $? -eq 2 && test -z \"$(ls -A)\"")
+    # A help that cannot be written (a full disk) is a failure, said on standard error.
+    add_test(NAME Options.${program}.HelpOntoAFullDeviceExitsWithOne
+      COMMAND sh -c "\"$<TARGET_FILE:${program}>\" --help > /dev/full 2>&1; echo exit-$?; \"$<TARGET_FILE:${program}>\" --help 2>&1 > /dev/full")
+    set_tests_properties(Options.${program}.HelpOntoAFullDeviceExitsWithOne PROPERTIES
+      PASS_REGULAR_EXPRESSION "^exit-1\n${program}: cannot write the answer: No space left on device")
   endif()
 endforeach()
 
@@ -73,14 +78,47 @@ if(TARGET quorvinal)
     PASS_REGULAR_EXPRESSION "Window Creation Error\\. \\([^)]+\\).*exited-with-one" TIMEOUT 60)
 endif()
 
-# Ctrl-C during a capture: the program finishes the file so that it plays, says so, and ends
-# with 130.
+# Ctrl-C, a termination request or a closed terminal during a capture: the program finishes the
+# file so that it plays, says so, ends with 130 and leaves nothing else beside the file.
 if(TARGET quorvinal)
-  set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-interrupted)
-  add_test(NAME Quorvinal.CtrlCLeavesAPlayableCapture
-    COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout -s INT 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && ls '${interrupt_out}' && echo exit-$code")
-  set_tests_properties(Quorvinal.CtrlCLeavesAPlayableCapture PROPERTIES
-    PASS_REGULAR_EXPRESSION "capture stopped; .*demo.mp4 holds the first [1-9][0-9]* frames.*demo.mp4.*exit-130$" TIMEOUT 60)
+  foreach(signal IN ITEMS INT TERM HUP)
+    set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-stopped-by-${signal})
+    add_test(NAME Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse
+      COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout --preserve-status -s ${signal} 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && test \"$(ls -A '${interrupt_out}')\" = demo.mp4 && echo exit-$code")
+    set_tests_properties(Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse PROPERTIES
+      PASS_REGULAR_EXPRESSION "capture stopped. .*demo.mp4 holds the first [1-9][0-9]* frames.*exit-130" TIMEOUT 60)
+  endforeach()
+
+  # Targets that can never take a capture, and captures that cannot fit in memory, are refused
+  # at once with exit code 2: a pipe (which would block the program until something reads it)
+  # and a picture of 30720x17280 samples under a 6 GB address-space limit.
+  set(refused_out ${CMAKE_CURRENT_BINARY_DIR}/capture-refused)
+  add_test(NAME Quorvinal.CaptureIntoAPipeIsRefusedAtOnce
+    COMMAND sh -c "rm -rf '${refused_out}' && mkdir -p '${refused_out}' && mkfifo '${refused_out}/f.mkv' && timeout 30 \"$<TARGET_FILE:quorvinal>\" --capture '${refused_out}/f.mkv' --to 1 2>&1; echo exit-$?")
+  set_tests_properties(Quorvinal.CaptureIntoAPipeIsRefusedAtOnce PROPERTIES
+    PASS_REGULAR_EXPRESSION "f\\.mkv: it is not a regular file \\(a pipe or a socket\\).*exit-2" TIMEOUT 60)
+  add_test(NAME Quorvinal.ACaptureLargerThanTheMemoryIsRefused
+    COMMAND sh -c "ulimit -v 6000000 && \"$<TARGET_FILE:quorvinal>\" --capture '${refused_out}/x.mp4' --resolution 7680x4320 --supersample 4 --from 60 --to 61 --fps 1 2>&1; echo exit-$?")
+  set_tests_properties(Quorvinal.ACaptureLargerThanTheMemoryIsRefused PROPERTIES
+    PASS_REGULAR_EXPRESSION "a 7680x4320 capture at --supersample 4 \\(30720x17280 samples\\) needs about 14\\.8 GB of memory, and [0-9.]+ GB is available. --supersample [12] fits.*exit-2"
+    TIMEOUT 60)
+endif()
+
+# The music check reads only module files of a sane size, and says when a module is cut.
+if(TARGET quorvinal-musiccheck)
+  set(module_out ${CMAKE_CURRENT_BINARY_DIR}/musiccheck-bad-files)
+  foreach(case IN ITEMS "folder|.|it is a folder" "device|/dev/zero|it is not a regular file"
+                        "cut|cut.xm|cut.xm: the module is cut: the file ends inside a pattern header"
+                        "cut-samples|late.xm|late.xm: the module is cut: its headers declare 344677 bytes, the file holds 310000")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 name)
+    list(GET case 1 file)
+    list(GET case 2 message)
+    add_test(NAME MusicCheck.Refuses.${name}
+      COMMAND sh -c "rm -rf '${module_out}-${name}' && mkdir -p '${module_out}-${name}' && cd '${module_out}-${name}' && head -c 34467 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > cut.xm && head -c 310000 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > late.xm && timeout 60 \"$<TARGET_FILE:quorvinal-musiccheck>\" '${file}' 2>&1; echo exit-$?")
+    set_tests_properties(MusicCheck.Refuses.${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "quorvinal-musiccheck: [^\n]*${message}.*exit-1" TIMEOUT 90)
+  endforeach()
 endif()
 
 # A failed write leaves the output as it was. Onto a symbolic link to /dev/full (every write
@@ -113,3 +151,14 @@ endfunction()
 quorvinal_failed_write_tests(quorvinal-render png "--timeline 30000 --width 64 --height 48 --detail 8 --output OUT")
 quorvinal_failed_write_tests(quorvinal-scenestills png "candy OUT --times 2000 --size 64x48 --detail 8")
 quorvinal_failed_write_tests(quorvinal-musicrender wav "OUT")
+quorvinal_failed_write_tests(quorvinal-compose xm "OUT")
+
+# The asset generator writes into a folder: an asset it cannot write for lack of room stays as
+# it was, with no temporary file beside it.
+if(TARGET quorvinal-assetgen)
+  set(assets_kept ${CMAKE_CURRENT_BINARY_DIR}/failed-write-assetgen-kept)
+  add_test(NAME FailedWrite.quorvinal-assetgen.AnExistingAssetStaysUnchanged
+    COMMAND sh -c "rm -rf '${assets_kept}' && mkdir -p '${assets_kept}/out' && printf 'the file before' > '${assets_kept}/out/marb009.tga' && cp '${assets_kept}/out/marb009.tga' '${assets_kept}/before' && (trap '' XFSZ; ulimit -f 8; exec \"$<TARGET_FILE:quorvinal-assetgen>\" '${assets_kept}/out') 2>&1; status=$?; test $status -eq 1 && cmp '${assets_kept}/out/marb009.tga' '${assets_kept}/before' && test \"$(ls -A '${assets_kept}/out')\" = marb009.tga && echo unchanged")
+  set_tests_properties(FailedWrite.quorvinal-assetgen.AnExistingAssetStaysUnchanged PROPERTIES
+    PASS_REGULAR_EXPRESSION "quorvinal-assetgen: cannot write [^\n]*marb009\\.tga: File too large.*unchanged" TIMEOUT 300)
+endif()

@@ -120,6 +120,31 @@ TEST(XmWriter, SamplesAreDeltaCoded)
     }
 }
 
+// The length a module's headers declare is the whole file; any cut shorter is seen, whether it
+// falls in the sample data, a pattern or the headers.
+TEST(XmLength, TheHeadersDeclareTheWholeFileAndACutIsSeen)
+{
+    XmSample sample;
+    sample.data.assign(1000, 300);
+    sample.sixteenBit = true;
+    XmModule m = smallModule(sample);
+    m.m_instruments.push_back(XmInstrument{}); // one without samples, as the format allows
+    const std::vector<uint8_t> bytes = m.serialize();
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    EXPECT_EQ(XmModule::declaredLength(bytes.data(), bytes.size(), error), bytes.size()) << error;
+    for (size_t size : {bytes.size() - 1, bytes.size() / 2, bytes.size() / 10, size_t{340}, size_t{80}})
+    {
+        error.clear();
+        const uint64_t declared = XmModule::declaredLength(bytes.data(), size, error);
+        EXPECT_TRUE(declared > size || (declared == 0 && error.find("the module is cut: the file ends inside") == 0))
+            << size << ": " << declared << " " << error;
+    }
+    const char junk[] = "Extended Mod";
+    EXPECT_EQ(XmModule::declaredLength(reinterpret_cast<const uint8_t*>(junk), sizeof junk, error), 0u);
+    EXPECT_NE(error.find("not an XM module"), std::string::npos) << error;
+}
+
 TEST(XmWriter, ModelsThatBreakTheFormatAreRefused)
 {
     XmSample good;

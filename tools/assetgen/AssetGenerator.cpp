@@ -1,9 +1,6 @@
 #include "tools/assetgen/AssetGenerator.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "capture/OutputFile.h"
 #include "tools/assetgen/CameraFlights.h"
 #include "tools/assetgen/TextureArt.h"
 
@@ -31,20 +28,8 @@ bool AssetGenerator::writeAll(const std::string& folder, std::string& error)
 {
     for (const Asset& asset : generate())
     {
-        const std::string path = folder + "/" + asset.name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
-        {
-            error = "cannot write " + path + ": " + std::strerror(errno);
+        if (!OutputFile::writeWhole(folder + "/" + asset.name, asset.bytes.data(), asset.bytes.size(), error))
             return false;
-        }
-        const size_t written = std::fwrite(asset.bytes.data(), 1, asset.bytes.size(), file);
-        const bool closed = std::fclose(file) == 0;
-        if (written != asset.bytes.size() || !closed)
-        {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
     }
     return true;
 }

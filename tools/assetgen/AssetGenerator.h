@@ -18,7 +18,8 @@ public:
     // All fourteen assets, textures first, in a fixed order.
     static std::vector<Asset> generate();
 
-    // Writes every asset into the folder (which must exist). On failure returns false and
-    // describes the problem in error; files written before the failure stay.
+    // Writes every asset into the folder (which must exist), each through a temporary file
+    // that replaces it only when complete. On failure returns false and describes the problem
+    // in error; the asset that failed stays as it was, those written before it stay new.
     static bool writeAll(const std::string& folder, std::string& error);
 };

@@ -4,13 +4,15 @@
 // whole, loudness and stereo width per timeline section, how much quieter each title card is
 // than the sections around it, how each card's closing riser lands on the scene it opens, how
 // far the scenes' levels spread, and where the strongest change lies near every cut.
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <libopenmpt/libopenmpt.h>
 
@@ -18,6 +20,7 @@
 #include "options/OptionParser.h"
 #include "tools/musiccheck/AudioMetrics.h"
 #include "tools/musiccheck/SectionLevels.h"
+#include "tools/xmcompose/XmModule.h"
 
 namespace
 {
@@ -26,6 +29,8 @@ const char* const kProgram = "quorvinal-musiccheck";
 constexpr int kRate = 48000;
 constexpr int kFadeStartMs = TimelineSchedule::kFinalFadeStart;
 constexpr int kEndMs = TimelineSchedule::kEnd;
+// XM modules hold 8- and 16-bit samples: 64 MB is far beyond any the demo plays.
+constexpr uint64_t kMaxModuleBytes = 64ull << 20;
 
 int g_warnings = 0;
 
@@ -43,6 +48,31 @@ long frameAt(int ms)
     return static_cast<long>(ms) * kRate / 1000;
 }
 
+// Reads a module whole: a regular file of at most kMaxModuleBytes, checked before reading.
+bool readModule(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat info;
+    if (file == nullptr || fstat(fileno(file), &info) != 0)
+        error = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        error = S_ISDIR(info.st_mode) ? "it is a folder, not a module file" : "it is not a regular file";
+    else if (info.st_size == 0)
+        error = "the file is empty";
+    else if (static_cast<uint64_t>(info.st_size) > kMaxModuleBytes)
+        error = "the file has " + std::to_string(info.st_size) + " bytes, more than a module may have (" +
+                std::to_string(kMaxModuleBytes) + ")";
+    else
+    {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+            error = std::ferror(file) ? std::strerror(errno) : "the file ended early";
+    }
+    if (file != nullptr)
+        std::fclose(file);
+    return error.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,11 +87,20 @@ int main(int argc, char** argv)
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readModule(path, bytes, error))
     {
-        std::fprintf(stderr, "%s: cannot read %s\n", kProgram, path.c_str());
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, path.c_str(), error.c_str());
+        return 1;
+    }
+    const uint64_t declared = XmModule::declaredLength(bytes.data(), bytes.size(), error);
+    if (declared == 0 || declared > bytes.size())
+    {
+        if (declared > bytes.size())
+            error = "the module is cut: its headers declare " + std::to_string(declared) + " bytes, the file holds " +
+                    std::to_string(bytes.size());
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), error.c_str());
         return 1;
     }
     openmpt_module* module = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), logMessage, nullptr,

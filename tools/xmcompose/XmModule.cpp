@@ -382,3 +382,57 @@ std::vector<uint8_t> XmModule::serialize(std::string* error) const
     }
     return out;
 }
+
+uint64_t XmModule::declaredLength(const uint8_t* bytes, size_t size, std::string& error)
+{
+    uint64_t at = 0;
+    // Little-endian fields at `at + offset`; false when the file ends before them.
+    auto field = [&](uint64_t offset, int width, uint64_t& value)
+    {
+        if (at + offset + width > size)
+            return false;
+        value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = value << 8 | bytes[at + offset + i];
+        return true;
+    };
+    auto cut = [&](const char* where)
+    {
+        error = std::string("the module is cut: the file ends inside ") + where + " (at byte " + std::to_string(size) + ")";
+        return uint64_t{0};
+    };
+    static const char kSignature[] = "Extended Module: ";
+    if (size < 17 || std::memcmp(bytes, kSignature, 17) != 0)
+    {
+        error = "this is not an XM module (no \"Extended Module: \" signature)";
+        return 0;
+    }
+    uint64_t headerSize = 0, patterns = 0, instruments = 0;
+    if (!field(60, 4, headerSize) || !field(70, 2, patterns) || !field(72, 2, instruments))
+        return cut("the module header");
+    at = 60 + headerSize;
+    for (uint64_t p = 0; p < patterns; ++p)
+    {
+        uint64_t length = 0, packed = 0;
+        if (!field(0, 4, length) || !field(7, 2, packed))
+            return cut("a pattern header");
+        at += length + packed;
+    }
+    for (uint64_t i = 0; i < instruments; ++i)
+    {
+        uint64_t length = 0, samples = 0, sampleHeader = 0;
+        if (!field(0, 4, length) || !field(27, 2, samples) || (samples > 0 && !field(29, 4, sampleHeader)))
+            return cut("an instrument header");
+        at += length;
+        uint64_t data = 0;
+        for (uint64_t k = 0; k < samples; ++k, at += sampleHeader)
+        {
+            uint64_t sampleLength = 0;
+            if (!field(0, 4, sampleLength))
+                return cut("a sample header");
+            data += sampleLength;
+        }
+        at += data;
+    }
+    return at;
+}

@@ -106,6 +106,12 @@ public:
     // of the format (too many rows, orders, channels, samples, envelope points, ...).
     std::vector<uint8_t> serialize(std::string* error = nullptr) const;
 
+    // The length in bytes that an XM file's own headers declare: the header, every pattern's
+    // packed data, every instrument with its sample headers and sample data. A file shorter
+    // than this was cut. 0, with `error` set, when the headers themselves are cut or are not
+    // an XM module's.
+    static uint64_t declaredLength(const uint8_t* bytes, size_t size, std::string& error);
+
     // Packs one pattern's cells as XM stores them (exposed for tests).
     static std::vector<uint8_t> packPattern(const XmPattern& pattern);
 

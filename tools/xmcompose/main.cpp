@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/OutputFile.h"
 #include "options/OptionParser.h"
 #include "tools/xmcompose/SongComposer.h"
 
@@ -23,17 +24,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvinal-compose: cannot write the module: %s\n", error.c_str());
         return 1;
     }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (!OutputFile::writeWhole(path, bytes.data(), bytes.size(), error))
     {
-        std::fprintf(stderr, "quorvinal-compose: cannot open %s for writing\n", path.c_str());
-        return 1;
-    }
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != bytes.size() || !closed)
-    {
-        std::fprintf(stderr, "quorvinal-compose: writing %s failed\n", path.c_str());
+        std::fprintf(stderr, "quorvinal-compose: %s\n", error.c_str());
         return 1;
     }
     std::printf("%s: %zu bytes, %zu patterns, %zu orders, %zu instruments\n", path.c_str(), bytes.size(),
