@@ -631,7 +631,7 @@ TEST(GLDisplayWindow, TextStaysOnScreenThroughManyNewWindowSizes)
         resizeWindow(window, width, height);
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         display.swapBuffers();
-        ASSERT_EQ(display.getHeight(), height);
+        ASSERT_EQ(display.height(), height);
         int32_t fonts[5] = {};
         for (int32_t k = 0; k < 5; ++k)
         {
