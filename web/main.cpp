@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         return DemoApplication::kExitUsage;
     }
     TracePool::setSharedWorkerCount(setup.workers());
+    const int32_t workers = TracePool::shared().workerCount();
+    std::printf("Tracing on %d worker%s\n", workers, workers == 1 ? "" : "s");
     WebMessageBox::install();
 
     int code = 0;
