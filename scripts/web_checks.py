@@ -134,7 +134,8 @@ class Checks:
         return Browser(f"{self.base}?report=1&autostart=1&{query}", self.log)
 
     def printed(self):
-        return "\n".join(e["text"] for e in self.server.events.all() if e.get("event") == "print")
+        prints = sorted((e for e in self.server.events.all() if e.get("event") == "print"), key=lambda e: e["seq"])
+        return "\n".join(e["text"] for e in prints)
 
     def stills(self):
         times = ",".join(str(t) for t in STILLS)
@@ -175,7 +176,8 @@ class Checks:
         try:
             events = self.server.events
             ended = events.wait(lambda e: e.get("event") == "ended", 180)
-            clock = [e for e in events.all() if e.get("event") == "clock" and e["played"] > 0]
+            clock = sorted((e for e in events.all() if e.get("event") == "clock" and e["played"] > 0),
+                           key=lambda e: e["wall"])
             if len(clock) < 2:
                 self.check("the music clock advances", False, "fewer than two samples of the clock")
             else:

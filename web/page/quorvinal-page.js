@@ -11,8 +11,10 @@ const query = new URLSearchParams(location.search);
 const reporting = query.get("report") === "1";
 const statusLine = document.getElementById("status");
 
+let reportsSent = 0;
 function report(event) {
   if (!reporting) return;
+  event.seq = reportsSent++; // the requests may arrive out of order
   fetch("report", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(event) })
     .catch(() => {});
 }
