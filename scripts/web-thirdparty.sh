@@ -41,26 +41,19 @@ remove_sources() {
   fi
 }
 if ! ls "$work"/*.dsc >/dev/null 2>&1; then
-trap remove_sources EXIT
-$SUDO tee "$sources" >/dev/null <<'SOURCES'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
-$SUDO apt-get update -qq -o DPkg::Lock::Timeout=600 >&2
-(cd "$work" && apt-get source -qq --download-only "libopenmpt=$openmpt_version" "freetype=$freetype_version" >&2)
-remove_sources
-trap - EXIT
-# Unpacked with Debian's patches applied, as the desktop's libraries were built.
-(cd "$work" && for dsc in *.dsc; do dpkg-source -x "$dsc" >&2; done)
+  codename="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  trap remove_sources EXIT
+  printf '%s\n' \
+    "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: $codename $codename-updates" \
+    "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" "" \
+    "Types: deb-src" "URIs: http://deb.debian.org/debian-security" "Suites: $codename-security" \
+    "Components: main" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | $SUDO tee "$sources" >/dev/null
+  $SUDO apt-get update -qq -o DPkg::Lock::Timeout=600 >&2
+  (cd "$work" && apt-get source -qq --download-only "libopenmpt=$openmpt_version" "freetype=$freetype_version" >&2)
+  remove_sources
+  trap - EXIT
+  # Unpacked with Debian's patches applied, as the desktop's libraries were built.
+  (cd "$work" && for dsc in *.dsc; do dpkg-source -x "$dsc" >&2; done)
 fi
 
 # The machine's node may not be Debian's: emscripten's tools need Debian's node modules, and
@@ -71,14 +64,14 @@ flags="-O2 -pthread"
 jobs="${QUORVINAL_WEB_JOBS:-2}"
 
 if [ ! -e "$cache/lib/libfreetype.a" ]; then
-echo "Building FreeType $freetype_version for wasm" >&2
-ft_src="$(find "$work" -maxdepth 1 -type d -name 'freetype-*' | head -1)"
-emcmake cmake -S "$ft_src" -B "$work/freetype-build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-  -DFT_DISABLE_BROTLI=ON > "$log/freetype.log" 2>&1 || { cat "$log/freetype.log" >&2; exit 1; }
-cmake --build "$work/freetype-build" -j"$jobs" >> "$log/freetype.log" 2>&1 &&
-  cmake --install "$work/freetype-build" >> "$log/freetype.log" 2>&1 || { tail -40 "$log/freetype.log" >&2; exit 1; }
+  echo "Building FreeType $freetype_version for wasm" >&2
+  ft_src="$(find "$work" -maxdepth 1 -type d -name 'freetype-*' | head -1)"
+  emcmake cmake -S "$ft_src" -B "$work/freetype-build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON > "$log/freetype.log" 2>&1 || { cat "$log/freetype.log" >&2; exit 1; }
+  cmake --build "$work/freetype-build" -j"$jobs" >> "$log/freetype.log" 2>&1 &&
+    cmake --install "$work/freetype-build" >> "$log/freetype.log" 2>&1 || { tail -40 "$log/freetype.log" >&2; exit 1; }
 fi
 
 echo "Building libopenmpt $openmpt_version for wasm" >&2
