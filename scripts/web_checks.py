@@ -172,7 +172,7 @@ class Checks:
             browser.close()
 
     def demo(self):
-        browser = self.open_page("size=320x240&detail=8&workers=2&start=14000&flares=1&escapeAfter=13000")
+        browser = self.open_page("size=320x240&detail=8&workers=1&start=14000&flares=1&escapeAfter=13000")
         try:
             events = self.server.events
             ended = events.wait(lambda e: e.get("event") == "ended", 180)

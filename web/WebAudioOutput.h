@@ -17,8 +17,10 @@
 class WebAudioOutput : public AudioOutput
 {
 public:
-    // Frames the ring holds: the most the mixer runs ahead of what is heard (93 ms at 44.1 kHz).
-    static constexpr int32_t kRingFrames = 4096;
+    // Frames the ring holds: the most the mixer runs ahead of what is heard (0.37 s at 44.1 kHz).
+    // Headless Chromium's audio sink takes its frames in bursts: 4096 frames ran short about 8
+    // times a second on a loaded machine, 8192 once in 10 s, this size never.
+    static constexpr int32_t kRingFrames = 16384;
 
     WebAudioOutput() = default;
     ~WebAudioOutput() override;
