@@ -32,6 +32,12 @@ file(CREATE_LINK /usr/include/hwy ${hwy_headers}/hwy SYMBOLIC)
 add_library(hwy::hwy INTERFACE IMPORTED)
 target_include_directories(hwy::hwy SYSTEM INTERFACE ${hwy_headers})
 
+# capture for the page: the screenshot writer demo/ViewerControls holds, without FFmpeg and
+# libpng (web/capture/PngWriter.cpp fails every write; the page delivers no screenshot key).
+add_library(capture STATIC ${CMAKE_SOURCE_DIR}/capture/ScreenshotWriter.cpp
+                           ${CMAKE_SOURCE_DIR}/web/capture/PngWriter.cpp)
+target_include_directories(capture PUBLIC ${CMAKE_SOURCE_DIR})
+
 include_directories(${CMAKE_SOURCE_DIR})
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 include(QuorvinalLibrary)

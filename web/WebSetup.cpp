@@ -94,6 +94,14 @@ bool WebSetup::apply(const std::string& name, const std::string& value)
     return false;
 }
 
+RendererSettings WebSetup::rendererSettings() const
+{
+    RendererSettings settings = m_options.renderer;
+    settings.finestBlockPixels = detailPixels();
+    settings.lensFlares = m_options.presets.lensFlares;
+    return settings;
+}
+
 bool WebSetup::parse(int argc, const char* const* argv)
 {
     m_options.presets.width = 640;
@@ -111,6 +119,7 @@ bool WebSetup::parse(int argc, const char* const* argv)
             return false;
         }
     }
+    m_options.renderer.threads = m_workers; // the assembly's trace pool
     if (m_run == Run::Stills && m_times.empty())
     {
         m_error = "run=stills needs times=<ms>,...";

@@ -33,6 +33,8 @@ public:
     int32_t height() const { return m_options.presets.height; }
     int32_t detailPixels() const { return 1 << m_options.presets.detail; }
     const std::vector<int32_t>& times() const { return m_times; }
+    // The renderer settings the choices stand for, as the setup dialog's Start makes them.
+    RendererSettings rendererSettings() const;
     const std::string& error() const { return m_error; }
 
     // Workers at most, whatever the page asks for.

@@ -45,7 +45,7 @@ void WebTimelineProbe::benchmark(int32_t workers)
     }
     std::printf("Benchmark: %d x %d, detail %d, %d worker%s, %d frames per scene (trace and compose, no "
                 "presentation)\n",
-                m_display.getWidth(), m_display.getHeight(), m_demo.detail(), workers, workers == 1 ? "" : "s",
+                m_display.width(), m_display.height(), m_demo.detail(), workers, workers == 1 ? "" : "s",
                 kBenchmarkFramesPerScene);
     statistics.print(stdout);
     std::fflush(stdout);

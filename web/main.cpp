@@ -7,10 +7,8 @@
 #include <emscripten/threading.h>
 
 #include "demo/DemoAssembly.h"
-#include "demo/DemoSettings.h"
 #include "display/View.h"
 #include "music/OpenMptSoundLibrary.h"
-#include "raytracer/TracePool.h"
 #include "shell/DemoApplication.h"
 #include "web/WebAudioOutput.h"
 #include "web/WebCanvas.h"
@@ -31,7 +29,7 @@ int probe(const WebSetup& setup, WebDisplay& display)
         std::fprintf(stderr, "quorvinal: no %dx%d picture can be shown\n", setup.width(), setup.height());
         return DemoApplication::kExitNotStarted;
     }
-    DemoAssembly demo(display, DemoAssembly::settingsFor(setup.detailPixels(), setup.options().presets.lensFlares));
+    DemoAssembly demo(display, setup.rendererSettings());
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "quorvinal: %s\n", display.error());
@@ -58,8 +56,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvinal: %s\n", setup.error().c_str());
         return DemoApplication::kExitUsage;
     }
-    TracePool::setSharedWorkerCount(setup.workers());
-    const int32_t workers = TracePool::shared().workerCount();
+    const int32_t workers = setup.workers();
     std::printf("Tracing on %d worker%s\n", workers, workers == 1 ? "" : "s");
     WebMessageBox::install();
 
@@ -79,11 +76,10 @@ int main(int argc, char** argv)
             DemoApplication::Options options = setup.options();
             if (setup.fitWindow())
                 WebCanvas::windowPixelSize(options.presets.width, options.presets.height);
-            DemoSettings settings;
             OpenMptSoundLibrary sound(setup.sound() ? &audio : nullptr);
             DemoApplication application(
                 sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, canvas,
-                [](SetupDialog& dialog) { return dialog.start(); }, settings);
+                [](SetupDialog& dialog) { return dialog.start(); });
             code = application.run(options);
             escaped = canvas.escaped();
             underruns = audio.underruns();
