@@ -1,10 +1,11 @@
 #include "display/GlyphFont.h"
 
+#include "display/FontFinder.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -145,41 +146,12 @@ bool GlyphFont::load(const char* typeface, int32_t pixelHeight, bool bold, bool 
         setError("No typeface name given", "");
         return false;
     }
-    if (!FcInit())
-    {
-        setError("Fontconfig could not be initialised", "");
-        return false;
-    }
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr)
-    {
-        setError("Out of memory while looking up the typeface", typeface);
-        return false;
-    }
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(typeface));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (match == nullptr || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
-    {
-        if (match != nullptr)
-        {
-            FcPatternDestroy(match);
-        }
-        setError("No installed font matches the typeface", typeface);
-        return false;
-    }
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
     char path[sizeof m_path];
-    std::snprintf(path, sizeof path, "%s", reinterpret_cast<const char*>(file));
-    FcPatternDestroy(match);
+    int32_t index = 0;
+    if (!FontFinder::find(typeface, bold, italic, path, sizeof path, index, m_error, sizeof m_error))
+    {
+        return false;
+    }
     return loadFile(path, index, pixelHeight);
 }
 

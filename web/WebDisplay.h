@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "display/ImageDisplay.h"
+
+class WebCanvas;
+
+// The picture in the page: every frame is drawn on the processor exactly as the CPU display
+// draws it (traced blocks, flares, titles, fades, credits), then handed to the page, which
+// shows it at its next animation frame with one WebGL2 texture upload and one quad. At most one
+// frame waits to be shown: swapBuffers waits until the page has taken the previous one.
+//
+// A canvas that fits the window takes the window's new size at the next frame, as a resized
+// desktop window does.
+class WebDisplay : public ImageDisplay
+{
+public:
+    explicit WebDisplay(WebCanvas& canvas);
+    ~WebDisplay() override;
+
+    bool createWindow() override;
+    void clear(const Vector3& colour) override;
+    void swapBuffers() override;
+    void shutdown() override;
+
+    // Frames handed to the page from now on carry this label (a timeline time, for the page's
+    // checks); -1, the default, for none.
+    void setFrameLabel(int32_t label) { m_label = label; }
+    // Waits until the page has shown the last frame handed to it.
+    void waitUntilShown();
+
+private:
+    WebCanvas& m_canvas;
+    std::vector<uint8_t> m_rgb;     // the frame being shown, 8-bit RGB, top row first
+    std::atomic<int32_t> m_pending{0}; // 1 while the page has not shown m_rgb yet (the page clears it)
+    int32_t m_label = -1;
+    bool m_open = false;
+};
