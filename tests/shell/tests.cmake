@@ -107,9 +107,12 @@ endif()
 # The music check reads only module files of a sane size, and says when a module is cut.
 if(TARGET quorvinal-musiccheck)
   set(module_out ${CMAKE_CURRENT_BINARY_DIR}/musiccheck-bad-files)
+  # The module's length, which its headers declare, is read here; a new module reconfigures.
+  file(SIZE ${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm module_size)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm)
   foreach(case IN ITEMS "folder|.|it is a folder" "device|/dev/zero|it is not a regular file"
                         "cut|cut.xm|cut.xm: the module is cut: the file ends inside a pattern header"
-                        "cut-samples|late.xm|late.xm: the module is cut: its headers declare 344677 bytes, the file holds 310000")
+                        "cut-samples|late.xm|late.xm: the module is cut: its headers declare ${module_size} bytes, the file holds 310000")
     string(REPLACE "|" ";" case "${case}")
     list(GET case 0 name)
     list(GET case 1 file)
