@@ -97,11 +97,15 @@ if(TARGET quorvinal)
     COMMAND sh -c "rm -rf '${refused_out}' && mkdir -p '${refused_out}' && mkfifo '${refused_out}/f.mkv' && timeout 30 \"$<TARGET_FILE:quorvinal>\" --capture '${refused_out}/f.mkv' --to 1 2>&1; echo exit-$?")
   set_tests_properties(Quorvinal.CaptureIntoAPipeIsRefusedAtOnce PROPERTIES
     PASS_REGULAR_EXPRESSION "f\\.mkv: it is not a regular file \\(a pipe or a socket\\).*exit-2" TIMEOUT 60)
-  add_test(NAME Quorvinal.ACaptureLargerThanTheMemoryIsRefused
-    COMMAND sh -c "ulimit -v 6000000 && \"$<TARGET_FILE:quorvinal>\" --capture '${refused_out}/x.mp4' --resolution 7680x4320 --supersample 4 --from 60 --to 61 --fps 1 2>&1; echo exit-$?")
-  set_tests_properties(Quorvinal.ACaptureLargerThanTheMemoryIsRefused PROPERTIES
-    PASS_REGULAR_EXPRESSION "a 7680x4320 capture at --supersample 4 \\(30720x17280 samples\\) needs about 14\\.8 GB of memory, and [0-9.]+ GB is available. --supersample [12] fits.*exit-2"
-    TIMEOUT 60)
+  # The sanitizers reserve terabytes of shadow address space at start-up, which a 6 GB
+  # address-space limit refuses before the program runs; sanitized builds leave this one out.
+  if(NOT QUORVINAL_SANITIZE AND NOT QUORVINAL_TSAN)
+    add_test(NAME Quorvinal.ACaptureLargerThanTheMemoryIsRefused
+      COMMAND sh -c "ulimit -v 6000000 && \"$<TARGET_FILE:quorvinal>\" --capture '${refused_out}/x.mp4' --resolution 7680x4320 --supersample 4 --from 60 --to 61 --fps 1 2>&1; echo exit-$?")
+    set_tests_properties(Quorvinal.ACaptureLargerThanTheMemoryIsRefused PROPERTIES
+      PASS_REGULAR_EXPRESSION "a 7680x4320 capture at --supersample 4 \\(30720x17280 samples\\) needs about 14\\.8 GB of memory, and [0-9.]+ GB is available. --supersample [12] fits.*exit-2"
+      TIMEOUT 60)
+  endif()
 endif()
 
 # The music check reads only module files of a sane size, and says when a module is cut.
