@@ -128,7 +128,9 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
             const Frame& a = reference[i];
             const Frame& b = frames[i];
             if (workers > 1)
+            {
                 EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
+            }
             EXPECT_EQ(a.traced, b.traced) << "points traced";
             ASSERT_EQ(a.quads.size(), b.quads.size());
             size_t firstDifferent = a.quads.size();
