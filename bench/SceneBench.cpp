@@ -42,7 +42,7 @@ void BM_SceneFrame(benchmark::State& state)
     display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
     scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
-    TracePool pool(0);                       // one worker per core, as in the demo
+    TracePool pool(0);                      // one worker per core, as in the demo
     scene->renderer().setTracePool(&pool);
     scene->init();
 

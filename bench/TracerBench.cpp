@@ -119,8 +119,8 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
     std::vector<Vector3> colours(directions.size());
     for (auto _ : state)
     {
-        world.renderer().traceCameraRays(world.world(), eye, directions.data(),
-                                         static_cast<int32_t>(directions.size()), colours.data());
+        world.renderer().traceCameraRays(world.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                                         colours.data());
         benchmark::DoNotOptimize(colours.data());
         benchmark::ClobberMemory();
     }

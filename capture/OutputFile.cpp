@@ -159,7 +159,8 @@ bool OutputFile::open(const std::string& path)
 
 bool OutputFile::createNamedTemporary(int& fd)
 {
-    const std::string prefix = directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
+    const std::string prefix =
+        directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
     fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
@@ -183,7 +184,8 @@ bool OutputFile::createNamedTemporary(int& fd)
 bool OutputFile::nameUnnamedFile(int fd)
 {
     // Linked under a temporary name first: a link cannot replace the target, a rename can.
-    const std::string prefix = directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
+    const std::string prefix =
+        directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
     const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt)
     {

@@ -52,8 +52,8 @@ std::string VideoEncoder::settingsProblem(const std::string& path, const VideoSe
                std::to_string(kMaxFps);
     if (settings.m_sampleRate != 0 &&
         (settings.m_sampleRate < kMinSampleRate || settings.m_sampleRate > kMaxSampleRate))
-        return "cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) + " Hz is outside " +
-               std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate);
+        return "cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) +
+               " Hz is outside " + std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate);
     if (settings.m_crf < -1)
         return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is negative";
     if (settings.m_threads < 0)
@@ -73,7 +73,7 @@ std::string VideoEncoder::targetProblem(const std::string& path)
         return errno == ENOENT ? "" : "cannot write " + target + ": " + std::strerror(errno);
     if (!S_ISREG(info.st_mode))
         return "cannot write " + target + ": it is not a regular file (" +
-               (S_ISDIR(info.st_mode)                            ? "a folder"
+               (S_ISDIR(info.st_mode)                              ? "a folder"
                 : S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? "a pipe or a socket"
                                                                    : "a device") +
                ")";

@@ -28,8 +28,7 @@ public:
     // platform's viewer keys pause, seek, take screenshots and show the overlay, and the
     // timeline may start again after its end.
     MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
-             FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr,
-             ViewerControls* viewer = nullptr);
+             FrameStatistics* statistics = nullptr, AutoDetail* autoDetail = nullptr, ViewerControls* viewer = nullptr);
 
     // Runs until the quit event or the end of the timeline. The timeline starts at startMs
     // (0 for the whole demo; later to skip ahead).

@@ -110,8 +110,7 @@ void ViewerControls::takeScreenshot(Display& display, int32_t t)
     else
         m_screenshotError = m_screenshots.error();
 
-    m_notice = m_screenshotError.empty() ? "Screenshot: " + m_screenshotPath
-                                         : "No screenshot: " + m_screenshotError;
+    m_notice = m_screenshotError.empty() ? "Screenshot: " + m_screenshotPath : "No screenshot: " + m_screenshotError;
     m_noticeUntil = Clock::now() + std::chrono::milliseconds(kNoticeMs);
     std::fprintf(stderr, "quorvinal: %s\n", m_notice.c_str());
 }

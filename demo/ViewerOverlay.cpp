@@ -17,16 +17,11 @@ const Vector3 kWhite(1.0f, 1.0f, 1.0f);
 } // namespace
 
 const ViewerOverlay::KeyLine ViewerOverlay::kKeyLines[kKeyLineCount] = {
-    {"Space", "pause / play"},
-    {"Left, Right", "back / on 5 s"},
-    {"Page Up", "previous section"},
-    {"Page Down", "next section"},
-    {"Home", "from the start"},
-    {"F12", "screenshot"},
-    {"Tab", "status line"},
-    {"F1", "this list"},
-    {"Alt+Enter", "full screen"},
-    {"Escape", "quit"},
+    {"Space", "pause / play"},       {"Left, Right", "back / on 5 s"},
+    {"Page Up", "previous section"}, {"Page Down", "next section"},
+    {"Home", "from the start"},      {"F12", "screenshot"},
+    {"Tab", "status line"},          {"F1", "this list"},
+    {"Alt+Enter", "full screen"},    {"Escape", "quit"},
 };
 
 int32_t ViewerOverlay::fontSize(int32_t displayHeight)

@@ -27,14 +27,18 @@ const char* FontFinder::standIn(const char* typeface, bool bold, bool italic)
         const char* files[4]; // regular, bold, italic, bold italic
     };
     static const Family kFamilies[] = {
-        {"Arial", {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
-                   "LiberationSans-BoldItalic.ttf"}},
-        {"Helvetica", {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
-                       "LiberationSans-BoldItalic.ttf"}},
-        {"Times New Roman", {"LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationSerif-Italic.ttf",
-                             "LiberationSerif-BoldItalic.ttf"}},
-        {"Courier New", {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
-                         "LiberationMono-BoldItalic.ttf"}},
+        {"Arial",
+         {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+          "LiberationSans-BoldItalic.ttf"}},
+        {"Helvetica",
+         {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-Italic.ttf",
+          "LiberationSans-BoldItalic.ttf"}},
+        {"Times New Roman",
+         {"LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationSerif-Italic.ttf",
+          "LiberationSerif-BoldItalic.ttf"}},
+        {"Courier New",
+         {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf", "LiberationMono-Italic.ttf",
+          "LiberationMono-BoldItalic.ttf"}},
     };
     if (typeface == nullptr)
         return nullptr;

@@ -278,7 +278,6 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
 // glyph font cache.
 // ---------------------------------------------------------------------------------------
 
-
 int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic,
                                  bool /*underline: the glyphs carry none*/)
 {

@@ -86,8 +86,7 @@ void Cylinder::surfaceColour(Vector3& out)
     m_material.colourAt(m_u, m_v, out);
 }
 
-void Cylinder::localSurface(const Vector3& point, bool capHit, float capSign, Vector3& normal, float& u,
-                            float& v) const
+void Cylinder::localSurface(const Vector3& point, bool capHit, float capSign, Vector3& normal, float& u, float& v) const
 {
     Vector3 p;
     toLocalPoint(point, p);
@@ -111,8 +110,7 @@ void Cylinder::normalAt(const Vector3& point, Vector3& out)
     m_rotation.transform(m_hitNormal, out);
 }
 
-void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, Vector3& normal,
-                         Vector3& colour) const
+void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, Vector3& normal, Vector3& colour) const
 {
     Vector3 o;
     if (fromOrigin)

@@ -130,8 +130,7 @@ OptionParser::Action OptionParser::answered(std::FILE* out, std::FILE* err) cons
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out))
         return Action::Exit;
-    std::fprintf(err, "%s: cannot write the answer: %s\n", m_program.c_str(),
-                 std::strerror(errno != 0 ? errno : EIO));
+    std::fprintf(err, "%s: cannot write the answer: %s\n", m_program.c_str(), std::strerror(errno != 0 ? errno : EIO));
     return Action::WriteFailed;
 }
 

@@ -16,9 +16,9 @@ class OptionParser
 public:
     enum class Action
     {
-        Run,   // the options were read
-        Exit,  // --help or --version was answered; exit with code 0
-        Error, // a bad option or value was reported; exit with kExitUsage
+        Run,         // the options were read
+        Exit,        // --help or --version was answered; exit with code 0
+        Error,       // a bad option or value was reported; exit with kExitUsage
         WriteFailed, // the help or version could not be written (the reason was reported); exit with kExitWriteFailed
     };
 

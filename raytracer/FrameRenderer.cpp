@@ -162,8 +162,8 @@ void FrameRenderer::forEachFirstBlock(const Band& band, Visit visit) const
     }
 }
 
-bool FrameRenderer::splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                           const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
+bool FrameRenderer::splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                           const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     if (x1 - x0 <= finestBlockPixels || y1 - y0 <= finestBlockPixels)
         return false;

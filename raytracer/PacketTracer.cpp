@@ -166,8 +166,8 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
     {
         const Light* light = world.light(li);
         PacketKernels::lightDirections(lit, m, light->m_position.x, light->m_position.y, light->m_position.z);
-        PacketKernels::shadowed(snapshot, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz, lit.distanceSq, lit.shaded,
-                                m, lit.shadowed);
+        PacketKernels::shadowed(snapshot, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz, lit.distanceSq, lit.shaded, m,
+                                lit.shadowed);
         PacketKernels::shadeLightBegin(lit, m, light->m_intensity);
         for (int32_t j = 0; j < m; ++j)
         {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-
 class World;
 
 // The numbers the packet kernels need from a world of spheres, planes and cylinders, copied

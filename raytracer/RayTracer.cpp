@@ -92,14 +92,14 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
 bool RayTracer::findNearest(const World& world, const Ray& ray, Primitive*& hit, float& distance, bool primary)
 {
     bool found = false;
-    keepNearest(world.sphereCount(), [&world](int32_t i) { return world.sphere(i); }, ray, primary, found, hit,
-                distance);
-    keepNearest(world.planeCount(), [&world](int32_t i) { return world.plane(i); }, ray, primary, found, hit,
-                distance);
-    keepNearest(world.cylinderCount(), [&world](int32_t i) { return world.cylinder(i); }, ray, primary, found, hit,
-                distance);
-    keepNearest(world.otherCount(), [&world](int32_t i) { return world.other(i); }, ray, primary, found, hit,
-                distance);
+    keepNearest(
+        world.sphereCount(), [&world](int32_t i) { return world.sphere(i); }, ray, primary, found, hit, distance);
+    keepNearest(
+        world.planeCount(), [&world](int32_t i) { return world.plane(i); }, ray, primary, found, hit, distance);
+    keepNearest(
+        world.cylinderCount(), [&world](int32_t i) { return world.cylinder(i); }, ray, primary, found, hit, distance);
+    keepNearest(
+        world.otherCount(), [&world](int32_t i) { return world.other(i); }, ray, primary, found, hit, distance);
     return found;
 }
 
@@ -142,8 +142,8 @@ bool RayTracer::isShadowed(const World& world, Primitive* shaded, const Vector3&
 }
 
 void RayTracer::shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
-                           const Light* light, const Material& material, const Vector3& toLight,
-                           const Vector3& toEye, float distanceSq)
+                           const Light* light, const Material& material, const Vector3& toLight, const Vector3& toEye,
+                           float distanceSq)
 {
     const Vector3 ambient = surface.scaled(material.m_ambient);
     if (shadowed)

@@ -29,8 +29,8 @@ public:
                            const Vector3& toLight, float distanceSq);
     // One light's share of the colour at a surface point.
     static void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
-                           const Light* light, const Material& material, const Vector3& toLight,
-                           const Vector3& toEye, float distanceSq);
+                           const Light* light, const Material& material, const Vector3& toLight, const Vector3& toEye,
+                           float distanceSq);
     // The direction a ray arriving from toEye leaves a surface with this normal in.
     static Vector3 mirrored(const Vector3& normal, const Vector3& toEye)
     {

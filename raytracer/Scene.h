@@ -83,6 +83,6 @@ private:
     RendererSettings m_settings;
     FrameRenderer m_renderer;
     LensFlares m_flares;
-    Matrix3 m_cameraMatrix; // camera to world, rebuilt every frame
+    Matrix3 m_cameraMatrix;          // camera to world, rebuilt every frame
     Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
 };

@@ -104,8 +104,7 @@ int DemoApplication::run(const Options& options)
     if (!m_display.hasSampleGrid())
     {
         char text[256];
-        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.width(),
-                      m_display.height());
+        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.width(), m_display.height());
         MessageBox::show("Error", text);
         return kExitNotStarted;
     }

@@ -28,12 +28,12 @@ public:
 
     struct Options
     {
-        SetupChoices presets;             // the dialog's selections when it opens
-        bool presetDevice = false;        // presets.audioDevice was given (otherwise the first device)
-        bool skipDialog = false;          // act as if Start was pressed on the presets
-        int32_t startMs = 0;              // where the timeline starts (0: the beginning)
-        bool listAudioDevices = false;    // print the numbered audio devices and stop
-        bool statistics = false;          // print frame-time statistics per timeline section at the end
+        SetupChoices presets;          // the dialog's selections when it opens
+        bool presetDevice = false;     // presets.audioDevice was given (otherwise the first device)
+        bool skipDialog = false;       // act as if Start was pressed on the presets
+        int32_t startMs = 0;           // where the timeline starts (0: the beginning)
+        bool listAudioDevices = false; // print the numbered audio devices and stop
+        bool statistics = false;       // print frame-time statistics per timeline section at the end
         // What the dialog does not ask: threads, presenter, automatic detail (the dialog sets the rest).
         RendererSettings renderer;
         double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for automatic detail

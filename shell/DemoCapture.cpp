@@ -254,8 +254,9 @@ int DemoCapture::run(const Options& o, std::FILE* err)
     }
     catch (const std::bad_alloc&)
     {
-        std::fprintf(err, "\nquorvinal: out of memory for a %dx%d capture at --supersample %d; nothing complete "
-                          "was written\n",
+        std::fprintf(err,
+                     "\nquorvinal: out of memory for a %dx%d capture at --supersample %d; nothing complete "
+                     "was written\n",
                      o.width, o.height, std::max(1, o.supersample));
         return kExitFailed;
     }
@@ -275,7 +276,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         return kExitFailed;
     }
     display.createWindow();
-    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
+    DemoAssembly demo(
+        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
     if (!demo.createFonts())
     {
         std::fprintf(err, "quorvinal: %s\n", display.error());

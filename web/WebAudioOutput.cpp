@@ -38,9 +38,9 @@ int WebAudioOutput::open(const char*, int rate, int blockFrames, MixFunction mix
     m_block.assign(static_cast<size_t>(m_blockFrames) * 2, 0);
     for (std::atomic<int32_t>& w : m_control)
         w.store(0);
-    const int started = MAIN_THREAD_EM_ASM_INT(
-        { return Module.quorvinalAudio ? Module.quorvinalAudio.start($0, $1, $2, $3) : 0; }, m_ring.data(),
-        kRingFrames, static_cast<void*>(m_control), rate);
+    const int started =
+        MAIN_THREAD_EM_ASM_INT({ return Module.quorvinalAudio ? Module.quorvinalAudio.start($0, $1, $2, $3) : 0; },
+                               m_ring.data(), kRingFrames, static_cast<void*>(m_control), rate);
     if (!started)
         return 0;
     m_running.store(true);

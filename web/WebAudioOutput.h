@@ -53,8 +53,8 @@ private:
 
     void mixLoop();
 
-    std::vector<int16_t> m_ring;   // kRingFrames interleaved stereo frames
-    std::vector<int16_t> m_block;  // one mixed block before it goes into the ring
+    std::vector<int16_t> m_ring;  // kRingFrames interleaved stereo frames
+    std::vector<int16_t> m_block; // one mixed block before it goes into the ring
     // Lock-free 32-bit words, which the worklet reads and writes with Atomics at the same addresses.
     std::atomic<int32_t> m_control[kControlWords] = {};
     int m_rate = 0;

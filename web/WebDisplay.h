@@ -34,7 +34,7 @@ public:
 
 private:
     WebCanvas& m_canvas;
-    std::vector<uint8_t> m_rgb;     // the frame being shown, 8-bit RGB, top row first
+    std::vector<uint8_t> m_rgb;        // the frame being shown, 8-bit RGB, top row first
     std::atomic<int32_t> m_pending{0}; // 1 while the page has not shown m_rgb yet (the page clears it)
     int32_t m_label = -1;
     bool m_open = false;

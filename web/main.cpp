@@ -77,9 +77,8 @@ int main(int argc, char** argv)
             if (setup.fitWindow())
                 WebCanvas::windowPixelSize(options.presets.width, options.presets.height);
             OpenMptSoundLibrary sound(setup.sound() ? &audio : nullptr);
-            DemoApplication application(
-                sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, canvas,
-                [](SetupDialog& dialog) { return dialog.start(); });
+            DemoApplication application(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName,
+                                        display, canvas, [](SetupDialog& dialog) { return dialog.start(); });
             code = application.run(options);
             escaped = canvas.escaped();
             underruns = audio.underruns();

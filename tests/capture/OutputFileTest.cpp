@@ -205,11 +205,8 @@ TEST(OutputFile, RefusedTargetsSayWhy)
         int reason;
     };
     const Case cases[] = {
-        {dir.path(), EISDIR},
-        {dir / "missing/out.bin", ENOENT},
-        {"", ENOENT},
-        {dir / "pipe.bin", EINVAL},
-        {dir / "loop-a.bin", ELOOP},
+        {dir.path(), EISDIR},       {dir / "missing/out.bin", ENOENT}, {"", ENOENT},
+        {dir / "pipe.bin", EINVAL}, {dir / "loop-a.bin", ELOOP},
     };
     for (const Case& c : cases)
     {

@@ -148,8 +148,9 @@ TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    SetupDialog dialog{sound, display,
-                       RendererSettings{.threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
+    SetupDialog dialog{
+        sound, display,
+        RendererSettings{.threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
     dialog.initialise();
     dialog.choices().detail = 3;
     dialog.choices().lensFlares = false;

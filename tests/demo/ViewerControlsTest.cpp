@@ -76,7 +76,10 @@ struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
     DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
-                      [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); }};
+                      [](int32_t k) -> std::unique_ptr<Scene>
+                      {
+                          return std::make_unique<MarkerScene>(k);
+                      }};
     OpenMptSoundLibrary sound;
     MusicModule* song = nullptr;
 
@@ -240,8 +243,9 @@ TEST_F(ViewerLoop, TabShowsTheStatusLineAndF1TheKeysOnDarkBoxes)
             if (c.op == Op::Darken)
                 box = &c;
             if (c.op == Op::Text && c.text == text)
-                return box != nullptr && box->ix <= c.x && c.x + CallRecordingDisplay::widthOf(text) <= box->ix + box->iw &&
-                       box->iy < c.y && c.y <= box->iy + box->ih && box->opacity > 0.5f;
+                return box != nullptr && box->ix <= c.x &&
+                       c.x + CallRecordingDisplay::widthOf(text) <= box->ix + box->iw && box->iy < c.y &&
+                       c.y <= box->iy + box->ih && box->opacity > 0.5f;
         }
         return false;
     };
@@ -343,7 +347,8 @@ struct ViewerPictures : ::testing::Test
         {
             display.configure(kWidth, kHeight, 0.8f, 32, false);
             EXPECT_TRUE(display.createWindow());
-            demo = std::make_unique<DemoAssembly>(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true});
+            demo =
+                std::make_unique<DemoAssembly>(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true});
             EXPECT_TRUE(demo->createFonts());
             demo->createWorld();
         }

@@ -27,8 +27,8 @@ TEST(FontFinder, PackedStandInsAreTheFilesFontconfigChooses)
         bool italic;
     };
     const Case cases[] = {
-        {"Arial", true, false},           {"Arial", false, false},         {"Arial", false, true},
-        {"Arial", true, true},            {"Times New Roman", false, false}, {"Courier New", true, false},
+        {"Arial", true, false}, {"Arial", false, false},           {"Arial", false, true},
+        {"Arial", true, true},  {"Times New Roman", false, false}, {"Courier New", true, false},
     };
     for (const Case& c : cases)
     {

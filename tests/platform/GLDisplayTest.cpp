@@ -642,7 +642,8 @@ TEST(GLDisplayWindow, TextStaysOnScreenThroughManyNewWindowSizes)
         display.drawText(10.0f, static_cast<float>(height / 2), fonts[4], "HE", Vector3(1.0f, 1.0f, 1.0f));
         std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
         ASSERT_TRUE(display.readPixels(pixels.data()));
-        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v > 128; }), 30) << "size " << step;
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint8_t v) { return v > 128; }), 30)
+            << "size " << step;
     }
     EXPECT_TRUE(messages.entries.empty()) << messages.entries.front().text;
     display.shutdown();

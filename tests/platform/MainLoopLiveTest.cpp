@@ -137,7 +137,8 @@ TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
 
     ImageDisplay cpu;
     cpu.configure(320, 240, 0.8f, 32, false);
-    DemoAssembly onCpu(cpu, RendererSettings{.finestBlockPixels = 8, .lensFlares = false}, [](int32_t) { return std::unique_ptr<Scene>(); });
+    DemoAssembly onCpu(cpu, RendererSettings{.finestBlockPixels = 8, .lensFlares = false},
+                       [](int32_t) { return std::unique_ptr<Scene>(); });
     ASSERT_TRUE(onCpu.createFonts());
     onCpu.createWorld();
     onCpu.drawFrame(seconds * 1000 + ms);

@@ -172,7 +172,10 @@ TEST_F(DialogWindowTest, TextsStayClearOfTheirBoxesAndInsideTheFrames)
                    SDL_PushEvent(&e);
                });
     // Rows top down; the window's background is the colour at its centre left of the lists.
-    auto at = [&](int x, int y) { return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3]; };
+    auto at = [&](int x, int y)
+    {
+        return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+    };
     const unsigned char* background = at(8, kH / 2);
     auto differs = [&](int x, int y, int by)
     {

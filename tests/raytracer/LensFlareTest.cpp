@@ -58,7 +58,8 @@ TEST_F(FlareTest, LightStraightAheadPutsGlowAndAllGhostsAtTheCentre)
         EXPECT_EQ(g.y, static_cast<int32_t>(240 - sides[i] / 2.0f)) << i;
         EXPECT_TRUE(sameColour(g.tint, Vector3(1.0f, 0.5f, 0.25f)));
     }
-    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
+    EXPECT_EQ(display.blendModes,
+              (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, GhostsRunFromTheLightThroughTheCentreToItsMirrorPoint)
@@ -117,7 +118,8 @@ TEST_F(FlareTest, LightBehindTheCameraGetsNoFlare)
     scene.addLight(newLight(Vector3(0.0f, 0.0f, 0.0f), Vector3(1, 1, 1), 1.0f));
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
-    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
+    EXPECT_EQ(display.blendModes,
+              (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, AnyPrimitiveBetweenEyeAndLightHidesIt)
@@ -153,7 +155,8 @@ TEST_F(FlareTest, TwoLightsGiveTwoChainsInLightOrder)
         EXPECT_EQ(display.textured[i].texture, i % 6 == 0 ? kGlow : kGhost) << i;
     }
     EXPECT_EQ(display.textured[6].w, 120); // the farther light's glow is half as large
-    EXPECT_EQ(display.blendModes, (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
+    EXPECT_EQ(display.blendModes,
+              (std::vector<Display::BlendMode>{Display::BlendMode::Additive, Display::BlendMode::Off}));
 }
 
 TEST_F(FlareTest, TurnedCameraProjectsThroughItsInverseOrientation)

@@ -197,8 +197,8 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
             TracePool pool(workers);
             std::unique_ptr<Scene> scene = probe::makeScene(name);
             scene->renderer().setTracePool(&pool);
-            scene->setSettings(RendererSettings{
-                .finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
+            scene->setSettings(
+                RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
             ComposingDisplay display;
             display.configure(size.width, size.height, 0.8f, 32, false);
             int32_t frame = 0;

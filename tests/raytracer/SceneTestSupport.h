@@ -66,8 +66,8 @@ inline Light* newLight(Vector3 position, Vector3 colour, float intensity, float 
 }
 
 // An unlit screen one unit in front of every camera ray, a kind of its own, so that the
-// tracer reaches it through its virtual operations (and traces the frame with the scalar tracer). Its colour is white where the camera-space
-// ray direction has x / z above m_edge, black elsewhere; it counts the camera rays it sees.
+// tracer reaches it through its virtual operations (and traces the frame with the scalar tracer). Its colour is white
+// where the camera-space ray direction has x / z above m_edge, black elsewhere; it counts the camera rays it sees.
 class EdgeScreen : public Primitive
 {
 public:

@@ -208,7 +208,8 @@ TEST(TracerTest, LightOppositeTheEyeGivesNoNaN)
     m.m_specular = 1.0f;
     m.m_shininess = 10.0f;
     Vector3 out;
-    RayTracer::shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1), 1.0f);
+    RayTracer::shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1),
+                          1.0f);
     EXPECT_FALSE(std::isnan(out.x));
     EXPECT_FLOAT_EQ(out.x, 0.1f); // ambient only: the light is behind the surface
 }

@@ -358,7 +358,8 @@ TEST(BallsFallsScene, WheelTurnsOnceEveryTwoPiSeconds)
         scene->update(t);
         const float tau = 0.001f * t;
         SCOPED_TRACE("t = " + std::to_string(t));
-        EXPECT_VEC_NEAR(probe::column(scene->world().cylinder(4)->m_rotation, 0), 0.0f, std::sin(tau), std::cos(tau), 1e-5f);
+        EXPECT_VEC_NEAR(probe::column(scene->world().cylinder(4)->m_rotation, 0), 0.0f, std::sin(tau), std::cos(tau),
+                        1e-5f);
     }
 }
 

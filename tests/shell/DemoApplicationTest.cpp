@@ -30,18 +30,17 @@ struct DemoRun
     {
         if (options.startMs == 0)
             options.startMs = 309000; // near the end: a few frames only
-        DemoApplication app(
-            sound, 0.5f, "testsound", display, platform,
-            [this](SetupDialog& dialog)
-            {
-                log.add("dialog.shown");
-                if (dialogAnswer != SetupDialog::kStart)
-                    return dialog.cancel();
-                const int device = dialog.choices().audioDevice;
-                dialog.choices() = dialogChoices;
-                dialog.choices().audioDevice = device;
-                return dialog.start();
-            });
+        DemoApplication app(sound, 0.5f, "testsound", display, platform,
+                            [this](SetupDialog& dialog)
+                            {
+                                log.add("dialog.shown");
+                                if (dialogAnswer != SetupDialog::kStart)
+                                    return dialog.cancel();
+                                const int device = dialog.choices().audioDevice;
+                                dialog.choices() = dialogChoices;
+                                dialog.choices().audioDevice = device;
+                                return dialog.start();
+                            });
         const int code = app.run(options);
         settings = app.settings();
         soundEnabled = app.soundEnabled();

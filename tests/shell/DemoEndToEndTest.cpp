@@ -95,9 +95,8 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero)
     GLDisplay display{displayWindow};
     SdlWindow& platform = displayWindow;
     MessageRecorder messages;
-    DemoApplication app(
-        sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, platform,
-        [](SetupDialog&) { return SetupDialog::kCancel; });
+    DemoApplication app(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display,
+                        platform, [](SetupDialog&) { return SetupDialog::kCancel; });
 
     DemoApplication::Options options;
     options.skipDialog = true;
@@ -165,9 +164,8 @@ TEST(DemoEndToEnd, ALateStartPlaysTheMusicFromTheStartTime)
     GLDisplay display{window};
     QuitSoon platform(window);
     MessageRecorder messages;
-    DemoApplication app(
-        sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display, platform,
-        [](SetupDialog&) { return SetupDialog::kCancel; });
+    DemoApplication app(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display,
+                        platform, [](SetupDialog&) { return SetupDialog::kCancel; });
     DemoApplication::Options options;
     options.skipDialog = true;
     options.presets.windowed = true;

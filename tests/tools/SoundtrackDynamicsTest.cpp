@@ -127,8 +127,8 @@ TEST_F(SoundtrackDynamics, EveryCardsRiserLandsOnASceneOpeningAtLeastAsLoudAsIts
     ASSERT_EQ(levels.landings().size(), static_cast<size_t>(T::kSceneCount));
     for (const SectionLevels::Landing& l : levels.landings())
     {
-        EXPECT_GE(l.opening, l.riserPeak) << l.card << " rises to " << l.riserPeak << " LUFS, " << l.scene
-                                          << " opens at " << l.opening << " LUFS";
+        EXPECT_GE(l.opening, l.riserPeak)
+            << l.card << " rises to " << l.riserPeak << " LUFS, " << l.scene << " opens at " << l.opening << " LUFS";
     }
 }
 

@@ -22,9 +22,7 @@ void onError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp)
-{
-}
+void onWarning(png_structp, png_const_charp) {}
 
 uint32_t big32(const unsigned char* at)
 {
@@ -59,9 +57,9 @@ std::string layoutProblem(std::FILE* file)
             const uint64_t width = big32(head + 8);
             const uint64_t height = big32(head + 12);
             if (width > PngFile::kMaxSide || height > PngFile::kMaxSide || width * height > PngFile::kMaxPixels)
-                return std::to_string(width) + "x" + std::to_string(height) + " pixels is more than a frame may have (" +
-                       std::to_string(PngFile::kMaxSide) + " a side, " + std::to_string(PngFile::kMaxPixels) +
-                       " in all)";
+                return std::to_string(width) + "x" + std::to_string(height) +
+                       " pixels is more than a frame may have (" + std::to_string(PngFile::kMaxSide) + " a side, " +
+                       std::to_string(PngFile::kMaxPixels) + " in all)";
         }
         if (type != "IDAT" && length > PngFile::kMaxChunkBytes)
             return "the " + type + " chunk has " + std::to_string(length) + " bytes, more than the " +

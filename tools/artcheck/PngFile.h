@@ -11,7 +11,7 @@
 class PngFile
 {
 public:
-    static constexpr uint32_t kMaxSide = 16384;              // pixels
+    static constexpr uint32_t kMaxSide = 16384;               // pixels
     static constexpr uint64_t kMaxPixels = 8192ull * 8192ull; // width x height
     static constexpr size_t kMaxChunkBytes = 16u << 20;       // bytes of one chunk read whole
 

@@ -1,6 +1,5 @@
 #include "tools/render/TestWorld.h"
 
-
 #include <cmath>
 
 #include "scenes/SceneKit.h"

@@ -67,8 +67,7 @@ int main(int argc, char** argv)
         [&](const std::string& v) -> std::string
         {
             int64_t n = 0;
-            if (!OptionParser::parseInteger(v, 1, 8, n) ||
-                !RendererSettings::isDetail(static_cast<int32_t>(n)))
+            if (!OptionParser::parseInteger(v, 1, 8, n) || !RendererSettings::isDetail(static_cast<int32_t>(n)))
                 return "invalid detail '" + v + "' (choose 1, 2, 4 or 8)";
             detail = static_cast<int32_t>(n);
             return "";

@@ -398,7 +398,8 @@ uint64_t XmModule::declaredLength(const uint8_t* bytes, size_t size, std::string
     };
     auto cut = [&](const char* where)
     {
-        error = std::string("the module is cut: the file ends inside ") + where + " (at byte " + std::to_string(size) + ")";
+        error =
+            std::string("the module is cut: the file ends inside ") + where + " (at byte " + std::to_string(size) + ")";
         return uint64_t{0};
     };
     static const char kSignature[] = "Extended Module: ";
