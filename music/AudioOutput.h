@@ -30,4 +30,14 @@ public:
     // Keeps the mixing function from running while the caller changes what it reads.
     virtual void lock() = 0;
     virtual void unlock() = 0;
+
+    // Drops what was mixed but is not yet heard, so that the next mix is heard next (a song
+    // started or moved). Called while the device is locked. A device that queues no more than
+    // a block or two may keep it: the change is heard within that.
+    virtual void discardQueued() {}
+    // While held, the device plays silence, keeps what it has queued and calls no mix; let go,
+    // it plays on from there (every playing song paused: the pause is heard at once and
+    // nothing of the song is lost). Called while the device is locked; the same short-queue
+    // device may ignore it.
+    virtual void hold(bool held) { (void)held; }
 };

@@ -146,6 +146,33 @@ void OpenMptSoundLibrary::unlockDevice()
     }
 }
 
+void OpenMptSoundLibrary::songStarted()
+{
+    if (deviceOpen())
+    {
+        m_device->discardQueued();
+    }
+    updateHold();
+}
+
+void OpenMptSoundLibrary::updateHold()
+{
+    if (!deviceOpen())
+    {
+        return;
+    }
+    bool paused = false;
+    bool sounding = false;
+    for (const MusicModule* song : m_songs)
+    {
+        if (song && song->playing)
+        {
+            (song->paused ? paused : sounding) = true;
+        }
+    }
+    m_device->hold(paused && !sounding);
+}
+
 float OpenMptSoundLibrary::getVersion()
 {
     const uint32_t version = openmpt_get_library_version();
@@ -405,6 +432,7 @@ bool OpenMptSoundLibrary::playSong(MusicModule* song)
     song->startSeconds = 0.0;
     song->appliedGain = static_cast<float>(song->volume) / kNormalVolume;
     song->playing = true;
+    songStarted();
     unlockDevice();
     return succeed();
 }
@@ -417,6 +445,7 @@ bool OpenMptSoundLibrary::stopSong(MusicModule* song)
     }
     lockDevice();
     song->playing = false;
+    updateHold();
     unlockDevice();
     return succeed();
 }
@@ -430,6 +459,7 @@ bool OpenMptSoundLibrary::freeSong(MusicModule* song)
     }
     lockDevice();
     m_songs[slot] = nullptr;
+    updateHold();
     unlockDevice();
     openmpt_module_destroy(song->module);
     delete song;
@@ -505,6 +535,7 @@ bool OpenMptSoundLibrary::seekSong(MusicModule* song, int positionMs)
     song->playedSeconds = 0.0;
     song->startSeconds = 0.0;
     song->playing = true;
+    songStarted();
     unlockDevice();
     return succeed();
 }
@@ -517,6 +548,7 @@ bool OpenMptSoundLibrary::setSongPaused(MusicModule* song, bool paused)
     }
     lockDevice();
     song->paused = paused;
+    updateHold();
     unlockDevice();
     return succeed();
 }

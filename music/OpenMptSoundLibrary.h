@@ -103,6 +103,10 @@ private:
     int slotOf(const MusicModule* song) const;
     void lockDevice();
     void unlockDevice();
+    // With the device locked: a song started or moved is heard next (what is queued goes), and
+    // the device holds while every playing song is paused.
+    void songStarted();
+    void updateHold();
 
     int m_output = kOutputSystem;
     MusicOpenCallback m_open = nullptr;

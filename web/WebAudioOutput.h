@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "music/AudioOutput.h"
+#include "web/portable/AudioRing.h"
 
 // The browser's sound card: a worker thread pulls 16-bit stereo frames from the mixing function
-// into a ring buffer in the page's shared memory, and the page's AudioWorklet plays them from
-// there, counting every frame it plays. That count is the demo's clock (playedMilliseconds), so
-// the picture follows the music heard and the two cannot drift. The worklet counts the
-// render quanta it found the ring short (underruns).
+// into an AudioRing in the page's shared memory, and the page's AudioWorklet plays them from
+// there, counting every frame it plays. That count is the demo's clock (playedMilliseconds):
+// the frames heard, not those queued, so the picture follows the music heard. A started or
+// moved song drops what is queued (discardQueued) and a pause holds it (hold), so that both
+// are heard at once and the clock and the song stay together.
 class WebAudioOutput : public AudioOutput
 {
 public:
@@ -34,29 +36,21 @@ public:
     bool isOpen() const override { return m_running.load(); }
     void lock() override;
     void unlock() override;
+    void discardQueued() override;
+    void hold(bool held) override;
 
     // Stops (hidden page) or resumes the playing; the clock stands still meanwhile.
     void setPaused(bool paused);
-    // Milliseconds of sound played since open, wrapping after 2^32 ms.
+    // Frames and milliseconds of sound heard since open, wrapping after 2^32.
+    uint32_t playedFrames() const { return m_ring.playedFrames(); }
     uint32_t playedMilliseconds() const;
-    int32_t underruns() const;
+    int32_t underruns() const { return m_ring.underruns(); }
 
 private:
-    // The words the worklet shares with the mixer, in this order.
-    enum Control
-    {
-        kWritten,   // frames written into the ring since open (the mixer moves it)
-        kPlayed,    // frames played since open (the worklet moves it)
-        kUnderruns, // render quanta the worklet found the ring short
-        kControlWords
-    };
-
     void mixLoop();
 
-    std::vector<int16_t> m_ring;  // kRingFrames interleaved stereo frames
+    AudioRing m_ring{kRingFrames};
     std::vector<int16_t> m_block; // one mixed block before it goes into the ring
-    // Lock-free 32-bit words, which the worklet reads and writes with Atomics at the same addresses.
-    std::atomic<int32_t> m_control[kControlWords] = {};
     int m_rate = 0;
     int m_blockFrames = 0;
     MixFunction m_mix = nullptr;

@@ -350,3 +350,64 @@ TEST(SoundLibraryVersion, RunTimeLibraryIsAtLeastTheMinimum)
 }
 
 } // namespace
+
+namespace
+{
+
+// A device with a long queue: it records the discards and holds the player asks of it.
+class QueueingDevice : public AudioOutput
+{
+public:
+    int deviceCount() override { return 1; }
+    std::string deviceName(int) override { return "queue"; }
+    int open(const char*, int, int blockFrames, MixFunction, void*) override
+    {
+        m_open = true;
+        return blockFrames;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    void lock() override {}
+    void unlock() override {}
+    void discardQueued() override { ++discards; }
+    void hold(bool on) override { held = on; }
+
+    int discards = 0;
+    bool held = false;
+
+private:
+    bool m_open = false;
+};
+
+TEST(SoundLibraryQueue, AStartOrSeekDropsTheQueueAndEveryPlayingSongPausedHoldsIt)
+{
+    QueueingDevice device;
+    OpenMptSoundLibrary sound(&device);
+    ASSERT_TRUE(sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
+    ASSERT_TRUE(sound.init(kRate, 32, 1));
+    MusicModule* song = sound.loadSong("dezazerudiv.xm");
+    MusicModule* other = sound.loadSong("dezazerudiv.xm");
+    ASSERT_NE(song, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(device.discards, 0) << "loading plays nothing";
+
+    ASSERT_TRUE(sound.playSong(song));
+    EXPECT_EQ(device.discards, 1) << "the silence queued before the start is not heard";
+    ASSERT_TRUE(sound.setSongPaused(song, true));
+    EXPECT_TRUE(device.held) << "the only playing song paused";
+    ASSERT_TRUE(sound.seekSong(song, 60000));
+    EXPECT_EQ(device.discards, 2) << "the sound before the seek is not heard";
+    EXPECT_TRUE(device.held) << "a seek while paused stays paused";
+    ASSERT_TRUE(sound.playSong(other));
+    EXPECT_FALSE(device.held) << "another song sounds";
+    ASSERT_TRUE(sound.stopSong(other));
+    EXPECT_TRUE(device.held);
+    ASSERT_TRUE(sound.setSongPaused(song, false));
+    EXPECT_FALSE(device.held);
+    ASSERT_TRUE(sound.setSongPaused(song, true));
+    ASSERT_TRUE(sound.freeSong(song));
+    EXPECT_FALSE(device.held) << "no song left to wait for";
+    sound.close();
+}
+
+} // namespace

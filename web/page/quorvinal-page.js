@@ -172,11 +172,12 @@ const audio = {
     this.node = null;
   },
 
-  // Frames played and underruns so far (the program's control words).
+  // Frames played, underruns, the hold and where the sound after the last discard began (the
+  // ring's control words, web/portable/AudioRing).
   counters() {
     if (this.control === null) return null;
-    return { played: Atomics.load(Module.HEAP32, (this.control >> 2) + 1),
-             underruns: Atomics.load(Module.HEAP32, (this.control >> 2) + 2),
+    const word = (i) => Atomics.load(Module.HEAP32, (this.control >> 2) + i);
+    return { played: word(2) >>> 0, underruns: word(3), held: word(5), resumedAt: word(6) >>> 0,
              rate: this.context.sampleRate };
   },
 };
