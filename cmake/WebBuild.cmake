@@ -33,7 +33,7 @@ add_library(hwy::hwy INTERFACE IMPORTED)
 target_include_directories(hwy::hwy SYSTEM INTERFACE ${hwy_headers})
 
 # capture for the page: the screenshot writer demo/ViewerControls holds, without FFmpeg and
-# libpng (web/capture/PngWriter.cpp fails every write; the page delivers no screenshot key).
+# libpng (web/capture/PngWriter.cpp has the page offer the picture as a download).
 add_library(capture STATIC ${CMAKE_SOURCE_DIR}/capture/ScreenshotWriter.cpp
                            ${CMAKE_SOURCE_DIR}/web/capture/PngWriter.cpp)
 target_include_directories(capture PUBLIC ${CMAKE_SOURCE_DIR})

@@ -33,4 +33,7 @@ public:
     // Sleeps until an event is waiting or timeoutMs have passed, leaving the event in the queue
     // (a paused loop rests here instead of drawing). Returns at once where nothing can wait.
     virtual void waitForEvent(int32_t timeoutMs) { (void)timeoutMs; }
+    // The timeline time of the frame about to be shown, read from ticks() just before; a
+    // platform may pass it on (the browser's page checks the picture against the music with it).
+    virtual void frameDrawn(int32_t timeMs) { (void)timeMs; }
 };

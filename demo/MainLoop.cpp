@@ -61,6 +61,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             m_sound->setMasterVolume(m_song, volume);
         }
         const bool done = TimelineSchedule::isOver(t);
+        m_platform.frameDrawn(t);
         m_demo.display().swapBuffers();
         ++m_framesDrawn;
         if (m_statistics != nullptr || m_autoDetail != nullptr)

@@ -155,7 +155,7 @@ int DemoApplication::run(const Options& options)
     if (m_settings.autoDetail)
         autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail());
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
-    ViewerControls viewer(music, session.song, options.loop);
+    ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder);
     MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);
     loop.run(options.startMs);
 

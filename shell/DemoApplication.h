@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
@@ -42,6 +43,7 @@ public:
         bool vsync = true;                // frames wait for the screen's refresh
         bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
         bool loop = false;                // the timeline starts again after its end, until the user quits
+        std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

@@ -84,9 +84,9 @@ void WebAudioOutput::setPaused(bool paused)
         paused ? 1 : 0);
 }
 
-uint32_t WebAudioOutput::playedMilliseconds() const
+uint32_t WebAudioOutput::playedMilliseconds(uint32_t frames) const
 {
-    return AudioRing::milliseconds(m_ring.playedFrames(), m_rate);
+    return AudioRing::milliseconds(frames, m_rate);
 }
 
 void WebAudioOutput::mixLoop()

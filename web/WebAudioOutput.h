@@ -41,9 +41,9 @@ public:
 
     // Stops (hidden page) or resumes the playing; the clock stands still meanwhile.
     void setPaused(bool paused);
-    // Frames and milliseconds of sound heard since open, wrapping after 2^32.
+    // Frames of sound heard since open, wrapping after 2^32, and the milliseconds of a count.
     uint32_t playedFrames() const { return m_ring.playedFrames(); }
-    uint32_t playedMilliseconds() const;
+    uint32_t playedMilliseconds(uint32_t frames) const;
     int32_t underruns() const { return m_ring.underruns(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "web/WebCanvas.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <emscripten/threading.h>
 
 #include "web/WebAudioOutput.h"
+#include "web/portable/WebKeys.h"
 
 WebCanvas::WebCanvas(bool fitWindow, WebAudioOutput* clockSource) : m_fitWindow(fitWindow), m_clockSource(clockSource)
 {
@@ -31,22 +33,30 @@ WebCanvas::~WebCanvas()
 EM_BOOL WebCanvas::onKey(int, const EmscriptenKeyboardEvent* event, void* user)
 {
     WebCanvas& canvas = *static_cast<WebCanvas*>(user);
-    if (std::strcmp(event->key, "Escape") == 0)
+    const WebKeys::Key key = WebKeys::of(event->key, event->repeat != 0);
+    switch (key.action)
     {
+    case WebKeys::Action::None:
+        return false;
+    case WebKeys::Action::Quit:
         canvas.m_quit = true;
         canvas.m_escaped = true;
-        return true;
-    }
-    if (std::strcmp(event->key, "f") == 0 || std::strcmp(event->key, "F") == 0)
+        break;
+    case WebKeys::Action::Fullscreen:
     {
         EmscriptenFullscreenStrategy strategy = {};
         strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
         strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
         strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_NEAREST;
         emscripten_request_fullscreen_strategy(kSelector, true, &strategy);
-        return true;
+        break;
     }
-    return false;
+    case WebKeys::Action::Viewer:
+        if (canvas.m_keyCount < kKeyQueue)
+            canvas.m_keys[canvas.m_keyCount++] = key.viewerKey;
+        break;
+    }
+    return true; // the browser does not act on it too (Tab's focus, F1's help, Space's scroll)
 }
 
 EM_BOOL WebCanvas::onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user)
@@ -74,15 +84,21 @@ void WebCanvas::setHidden(bool hidden)
         m_clockSource->setPaused(hidden);
 }
 
+void WebCanvas::takeEvents()
+{
+    emscripten_current_thread_process_queued_calls();
+}
+
 bool WebCanvas::pollEvent(bool& quit)
 {
     // Runs the html5 callbacks queued for this thread; while the page is hidden, waits here,
     // so that no frame is drawn and the timeline stands still.
-    emscripten_current_thread_process_queued_calls();
+    m_lastKey = ViewerKey::None;
+    takeEvents();
     while (m_hidden && !m_quit)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        emscripten_current_thread_process_queued_calls();
+        takeEvents();
     }
     if (m_quit)
     {
@@ -90,7 +106,29 @@ bool WebCanvas::pollEvent(bool& quit)
         quit = true;
         return true;
     }
-    return false;
+    if (m_keyCount == 0)
+        return false;
+    m_lastKey = m_keys[0];
+    --m_keyCount;
+    std::copy(m_keys + 1, m_keys + 1 + m_keyCount, m_keys);
+    return true;
+}
+
+void WebCanvas::waitForEvent(int32_t timeoutMs)
+{
+    const double until = emscripten_get_now() + timeoutMs;
+    takeEvents();
+    while (m_keyCount == 0 && !m_quit && !m_hidden && emscripten_get_now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        takeEvents();
+    }
+}
+
+void WebCanvas::frameDrawn(int32_t timeMs)
+{
+    m_frameTime = timeMs;
+    m_frameHeard = m_heard;
 }
 
 double WebCanvas::pageMilliseconds() const
@@ -102,7 +140,10 @@ double WebCanvas::pageMilliseconds() const
 uint32_t WebCanvas::ticks()
 {
     if (m_clockSource != nullptr && m_clockSource->isOpen())
-        return m_clockSource->playedMilliseconds();
+    {
+        m_heard = m_clockSource->playedFrames();
+        return m_clockSource->playedMilliseconds(m_heard);
+    }
     return static_cast<uint32_t>(static_cast<uint64_t>(pageMilliseconds()));
 }
 

@@ -44,8 +44,10 @@ void WebDisplay::swapBuffers()
     m_rgb.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3);
     readRgb(m_rgb.data());
     m_pending.store(1);
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.quorvinalPresenter.show($0, $1, $2, $3, $4); }, m_rgb.data(), m_width, m_height,
-                             static_cast<void*>(&m_pending), m_label);
+    // The frame's timeline time and the music heard then go with it, for the page's checks.
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.quorvinalPresenter.show($0, $1, $2, $3, $4, $5, $6 >>> 0); }, m_rgb.data(),
+                             m_width, m_height, static_cast<void*>(&m_pending), m_label, m_canvas.frameTime(),
+                             m_canvas.frameHeard());
 }
 
 void WebDisplay::shutdown()

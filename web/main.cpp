@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         else
         {
             DemoApplication::Options options = setup.options();
+            options.screenshotFolder = "Downloads"; // F12 offers the picture as a download (web/capture)
             if (setup.fitWindow())
                 WebCanvas::windowPixelSize(options.presets.width, options.presets.height);
             OpenMptSoundLibrary sound(setup.sound() ? &audio : nullptr);

@@ -3,8 +3,10 @@
 // with one WebGL2 texture upload and one quad, and the audio context whose worklet plays the
 // program's ring buffer. Query parameters preset the form (size, detail, flares, start,
 // workers, stats, run, times, sound); autostart=1 presses Start; escapeAfter=<ms>
-// presses Escape that long after Start; report=1 sends what happens to the
-// server that served the page (POST /report), for the browser checks.
+// presses Escape that long after Start; keys=<ms>:<key>,... presses keys (DOM key names) that
+// long after the first frame of the demo; hide=<ms>:<ms> hides the page and shows it again
+// then; grab=<ms> reads back the first frame shown at that timeline time; report=1 sends what
+// happens to the server that served the page (POST /report), for the browser checks.
 "use strict";
 
 const query = new URLSearchParams(location.search);
@@ -32,6 +34,8 @@ const presenter = {
   textureHeight: 0,
   waiting: null,
   framesShown: 0,
+  frames: [], // [timeline ms, music frames heard then, page ms], not yet reported
+  grab: query.has("grab") ? Number(query.get("grab")) : null,
 
   open() {
     const gl = this.canvas.getContext("webgl2", {
@@ -81,9 +85,9 @@ const presenter = {
 
   // A frame from the program: RGB bytes at ptr; the program waits for the word at flag to
   // drop to 0 before it hands over the next one.
-  show(ptr, width, height, flag, label) {
+  show(ptr, width, height, flag, label, time, heard) {
     const first = this.waiting === null;
-    this.waiting = { ptr, width, height, flag, label };
+    this.waiting = { ptr, width, height, flag, label, time, heard };
     if (first) requestAnimationFrame(() => this.draw());
   },
 
@@ -111,8 +115,13 @@ const presenter = {
     }
     gl.viewport(0, 0, frame.width, frame.height);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    this.framesShown++;
+    if (this.framesShown++ === 0 && frame.time >= 0) scriptedEvents();
+    if (frame.time >= 0 && reporting) this.frames.push([frame.time, frame.heard, performance.now()]);
     if (frame.label >= 0) this.reportCanvas(frame.label);
+    if (frame.time >= 0 && frame.time === this.grab) {
+      this.grab = null;
+      this.reportCanvas(frame.time);
+    }
     Atomics.store(Module.HEAP32, frame.flag >> 2, 0);
     Atomics.notify(Module.HEAP32, frame.flag >> 2);
   },
@@ -220,12 +229,43 @@ var Module = {
   quorvinalAudio: audio,
   print(text) { console.log(text); report({ event: "print", text }); },
   printErr(text) { console.warn(text); report({ event: "print", text }); },
+  // F12: the frame as a PNG download (web/capture/PngWriter.cpp); rows top first, `stride`
+  // bytes apart, 3 or 4 channels. Copies the pixels before it returns.
+  quorvinalDownload(name, ptr, width, height, channels, stride) {
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext("2d");
+    if (!context) return 0;
+    const image = context.createImageData(width, height);
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const from = ptr + y * stride + x * channels, to = 4 * (y * width + x);
+        image.data[to] = Module.HEAPU8[from];
+        image.data[to + 1] = Module.HEAPU8[from + 1];
+        image.data[to + 2] = Module.HEAPU8[from + 2];
+        image.data[to + 3] = 255;
+      }
+    }
+    context.putImageData(image, 0, 0);
+    canvas.toBlob((blob) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      report({ event: "download", name, size: blob.size });
+    }, "image/png");
+    return 1;
+  },
   quorvinalMessage(caption, text) { say(caption + ": " + text, true); report({ event: "message", caption, text }); },
   quorvinalEnded(code, escaped, underruns) {
     document.body.classList.remove("playing");
     document.getElementById("setup").style.display = "none";
     const text = escaped ? "The demo was ended with Escape." : code === 0 ? "The demo is over." : "The demo could not start.";
     say(text + " Reload the page to see it again.", code !== 0);
+    if (presenter.frames.length > 0) report({ event: "frames", frames: presenter.frames });
+    presenter.frames = [];
     report({ event: "ended", code, escaped: !!escaped, underruns, status: statusLine.textContent,
              framesShown: presenter.framesShown });
   },
@@ -236,6 +276,29 @@ var Module = {
     if (query.get("autostart") === "1") start();
   },
 };
+
+// The checks' keys and hiding (keys=, hide=), timed from the first frame of the demo.
+function scriptedEvents() {
+  for (const step of (query.get("keys") || "").split(",").filter((x) => x)) {
+    const [at, key] = step.split(":");
+    setTimeout(() => {
+      report({ event: "key", key, wall: performance.now(), ...(audio.counters() || {}) });
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: key === "Space" ? " " : key }));
+    }, Number(at));
+  }
+  if (query.has("hide")) {
+    const [hideAt, showAt] = query.get("hide").split(":").map(Number);
+    // The page's visibility as the browser reports it when the tab goes to the background.
+    const setHidden = (hidden) => {
+      Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+      report({ event: hidden ? "hidden" : "shown", wall: performance.now(), ...(audio.counters() || {}) });
+      document.dispatchEvent(new Event("visibilitychange"));
+    };
+    setTimeout(() => setHidden(true), hideAt);
+    setTimeout(() => setHidden(false), showAt);
+  }
+}
 
 async function start() {
   const { args, fit } = choices();
@@ -278,6 +341,10 @@ async function start() {
     setInterval(() => {
       const c = audio.counters();
       if (c) report({ event: "clock", wall: performance.now(), ...c });
+      if (presenter.frames.length > 0) {
+        report({ event: "frames", frames: presenter.frames });
+        presenter.frames = [];
+      }
     }, 500);
   }
   // escapeAfter=<ms>: the checks' Escape key, pressed that long after Start.
