@@ -11,6 +11,7 @@
 #include "bench/BlockCorners.h"
 #include "display/View.h"
 #include "demo/CreditsScroller.h"
+#include "platform/SdlAudioOutput.h"
 #include "demo/DemoAssembly.h"
 #include "platform/GLDisplay.h"
 #include "platform/SdlWindow.h"
@@ -90,7 +91,7 @@ void BM_GLDisplayCreditsFrame(benchmark::State& state)
     if (!openWindow(display, state))
         return;
     CreditsScroller credits;
-    credits.buildLines();
+    credits.buildLines(SdlAudioOutput::kCredit);
     credits.m_font = display.createFont("Arial", 28, true, false, false);
     credits.m_lineSpacing = 28;
     credits.m_speed = DemoAssembly::kCreditsSpeed;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demo/SoundSystemCredit.h"
 #include "geometry/Vector3.h"
 
 class Display;
@@ -14,6 +15,9 @@ class CreditsScroller
 public:
     static constexpr int32_t kMaxLines = 1024;
     static constexpr int32_t kMaxLineLength = 255;
+    // Where the sound system's name and address stand among the demo's lines.
+    static constexpr int32_t kSoundSystemLine = 32;
+    static constexpr int32_t kSoundSystemAddressLine = 34;
 
     char m_lines[kMaxLines][kMaxLineLength + 1];
     int32_t m_lineCount = 0;
@@ -27,8 +31,8 @@ public:
     CreditsScroller& operator=(const CreditsScroller&) = delete;
 
     virtual ~CreditsScroller();
-    // Appends the demo's credit lines.
-    virtual void buildLines();
+    // Appends the demo's credit lines, with the sound system the platform names.
+    virtual void buildLines(SoundSystemCredit soundSystem);
     // Draws every line that falls inside the window at the given credits time (ms).
     virtual void draw(Display& display, int32_t timeMs);
 

@@ -45,8 +45,9 @@ int32_t DemoAssembly::sceneIndex(const std::string& name)
     return -1;
 }
 
-DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SceneFactory factory)
-    : m_display(display), m_settings(settings), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
+DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem,
+                           SceneFactory factory)
+    : m_display(display), m_settings(settings), m_soundSystem(soundSystem), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
       m_pool(std::make_unique<TracePool>(settings.threads))
 {
 }
@@ -84,7 +85,7 @@ void DemoAssembly::createWorld()
     }
 
     m_credits = std::make_unique<CreditsScroller>();
-    m_credits->buildLines();
+    m_credits->buildLines(m_soundSystem);
     m_credits->m_font = m_fonts.creditsFont();
     m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
     m_credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);

@@ -39,7 +39,9 @@ public:
     // Index of a scene by its short name; -1 when there is none.
     static int32_t sceneIndex(const std::string& name);
 
-    DemoAssembly(Display& display, RendererSettings settings, SceneFactory factory = SceneFactory());
+    // soundSystem: the credits' lines on what plays the music, as the platform names it.
+    DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem = {},
+                 SceneFactory factory = SceneFactory());
     ~DemoAssembly();
     DemoAssembly(const DemoAssembly&) = delete;
     DemoAssembly& operator=(const DemoAssembly&) = delete;
@@ -67,6 +69,7 @@ public:
 private:
     Display& m_display;
     RendererSettings m_settings;
+    SoundSystemCredit m_soundSystem;
     SceneFactory m_factory;
     DemoFonts m_fonts;
     std::unique_ptr<TracePool> m_pool; // settings.threads workers trace every scene's frames

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "demo/SoundSystemCredit.h"
 #include "music/AudioOutput.h"
 
 // The sound card through SDL2's audio subsystem, started on first use and stopped with the
@@ -9,6 +10,9 @@
 class SdlAudioOutput : public AudioOutput
 {
 public:
+    // What the credits say plays the music.
+    static constexpr SoundSystemCredit kCredit{"libopenmpt on SDL2", "https://www.libsdl.org/"};
+
     SdlAudioOutput() = default;
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;

@@ -129,7 +129,7 @@ int DemoApplication::run(const Options& options)
         return kExitNotStarted;
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
 
-    DemoAssembly demo(m_display, m_settings, m_sceneFactory);
+    DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
     if (!demo.createFonts())
     {
         // The display has said which font is missing; nothing could be read without it.

@@ -43,6 +43,7 @@ public:
         bool vsync = true;                // frames wait for the screen's refresh
         bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
         bool loop = false;                // the timeline starts again after its end, until the user quits
+        SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)
         std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
     };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/VideoSettings.h"
+#include "demo/SoundSystemCredit.h"
 
 // The demo rendered offline into a video file, with no window and no audio device: frame n
 // shows timeline time n x 1000 / fps ms, drawn by the demo's own assembly on the CPU display;
@@ -34,6 +35,7 @@ public:
         int32_t supersample = 1; // n x n samples per pixel, averaged
         int32_t threads = 0;     // tracing threads; 0: every core
         bool quiet = false;      // no progress line
+        SoundSystemCredit soundSystem; // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
     };

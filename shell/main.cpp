@@ -55,10 +55,13 @@ int main(int argc, char** argv)
     if (commandLine.capturing())
     {
         handleStopSignals();
-        return DemoCapture::run(commandLine.capture());
+        DemoCapture::Options capture = commandLine.capture();
+        capture.soundSystem = SdlAudioOutput::kCredit;
+        return DemoCapture::run(capture);
     }
 
     DemoApplication::Options options = commandLine.options();
+    options.soundSystem = SdlAudioOutput::kCredit;
     if (options.renderer.autoDetail)
     {
         options.refreshMs = 1000.0 / SdlWindow::refreshRate();

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/SoundSystemCredit.h"
 #include "music/AudioOutput.h"
 #include "web/portable/AudioRing.h"
 
@@ -23,6 +24,8 @@ public:
     // Headless Chromium's audio sink takes its frames in bursts: 4096 frames ran short about 8
     // times a second on a loaded machine, 8192 once in 10 s, this size never.
     static constexpr int32_t kRingFrames = 16384;
+    // What the credits say plays the music.
+    static constexpr SoundSystemCredit kCredit{"libopenmpt on Web Audio", "https://www.w3.org/TR/webaudio/"};
 
     WebAudioOutput() = default;
     ~WebAudioOutput() override;

@@ -29,7 +29,7 @@ int probe(const WebSetup& setup, WebDisplay& display)
         std::fprintf(stderr, "quorvinal: no %dx%d picture can be shown\n", setup.width(), setup.height());
         return DemoApplication::kExitNotStarted;
     }
-    DemoAssembly demo(display, setup.rendererSettings());
+    DemoAssembly demo(display, setup.rendererSettings(), WebAudioOutput::kCredit);
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "quorvinal: %s\n", display.error());
@@ -74,6 +74,7 @@ int main(int argc, char** argv)
         else
         {
             DemoApplication::Options options = setup.options();
+            options.soundSystem = WebAudioOutput::kCredit;
             options.screenshotFolder = "Downloads"; // F12 offers the picture as a download (web/capture)
             if (setup.fitWindow())
                 WebCanvas::windowPixelSize(options.presets.width, options.presets.height);

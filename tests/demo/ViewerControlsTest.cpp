@@ -75,7 +75,7 @@ std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls
 struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
-    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
+    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
                       [](int32_t k) -> std::unique_ptr<Scene>
                       {
                           return std::make_unique<MarkerScene>(k);
@@ -311,7 +311,7 @@ TEST(ViewerMusic, ASeekSetsTheVolumeOfTheTimelineAtTheNewTime)
         EventLog log;
         LoggingSoundLibrary sound(log);
         CallRecordingDisplay display(320, 240);
-        DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
+        DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
                           [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); });
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();

@@ -26,7 +26,7 @@ struct Composer
     DemoAssembly demo;
 
     Composer(Display& d, bool withLastScene)
-        : demo(d, RendererSettings{.finestBlockPixels = 2},
+        : demo(d, RendererSettings{.finestBlockPixels = 2}, {},
                [withLastScene](int32_t k) {
                    return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoAssembly::makeScene(k)
                                                                               : std::unique_ptr<Scene>();

@@ -30,7 +30,7 @@ protected:
     SdlWindow displayWindow;
     GLDisplay display{displayWindow};
     // The demo without its worlds: intro, titles, credits and fades only.
-    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 8, .lensFlares = false},
+    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 8, .lensFlares = false}, {},
                       [](int32_t)
                       {
                           return std::unique_ptr<Scene>();
@@ -137,7 +137,7 @@ TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
 
     ImageDisplay cpu;
     cpu.configure(320, 240, 0.8f, 32, false);
-    DemoAssembly onCpu(cpu, RendererSettings{.finestBlockPixels = 8, .lensFlares = false},
+    DemoAssembly onCpu(cpu, RendererSettings{.finestBlockPixels = 8, .lensFlares = false}, {},
                        [](int32_t) { return std::unique_ptr<Scene>(); });
     ASSERT_TRUE(onCpu.createFonts());
     onCpu.createWorld();

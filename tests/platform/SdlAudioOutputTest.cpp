@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "demo/CreditsScroller.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
 #include "platform/SdlAudioOutput.h"
@@ -81,6 +82,17 @@ TEST(SoundLibraryDevice, DeviceIndexOutsideTheListCannotInitialise)
     EXPECT_FALSE(sound.init(44100, 32, 1));
     EXPECT_EQ(sound.getError(), 3);
     EXPECT_FALSE(sound.deviceOpen());
+}
+
+TEST(SoundLibraryDevice, TheDesktopCreditsNameLibopenmptOnSdl)
+{
+    // The desktop's credits, as the classic picture shows them.
+    CreditsScroller credits;
+    credits.buildLines(SdlAudioOutput::kCredit);
+    const char* const expected[] = {"Sound System:", "libopenmpt on SDL2", "https://lib.openmpt.org/",
+                                    "https://www.libsdl.org/"};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(credits.m_lines[31 + i], expected[i]) << "line " << 31 + i;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
 #include "platform/GLDisplay.h"
+#include "platform/SdlAudioOutput.h"
 #include "platform/SdlWindow.h"
 #include "raytracer/Scene.h"
 #include "display/View.h"
@@ -62,7 +63,7 @@ int renderTimeline(const RenderOptions& o)
         std::fprintf(stderr, "%s: cannot open the OpenGL window\n", kProgram);
         return 1;
     }
-    DemoAssembly demo(display, o.settings());
+    DemoAssembly demo(display, o.settings(), SdlAudioOutput::kCredit);
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "%s: %s\n", kProgram, o.openGl ? "a font cannot be made" : cpu.error());
