@@ -8,6 +8,11 @@
     FreeType rasteriser of the two builds may round differently);
   - the music's clock (the frames the AudioWorklet played) advances with the wall clock for 10 s
     with no underrun reported by the worklet;
+  - every frame's timeline time is the music heard when it was drawn, within one render
+    quantum: the picture neither leads nor lags the sound, and stands still until it is heard;
+  - the viewer's keys: Space holds the clock, the picture and the music; Right, Home and Page
+    Down land the clock where asked, and the frame at 0 s equals the desktop's;
+  - a hidden page draws nothing and plays nothing, and goes on from where it was;
   - Escape ends the demo and the page says so.
 --benchmark instead prints the frame-time table per scene at 640x480, finest detail, with 1
 and 2 workers. Exit status 0 when every check passed."""
@@ -29,8 +34,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_server  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
-# A scene without text (Candy), a title card (Music's) and the credits over Balance.
-STILLS = {66000: "scene", 91000: "title card", 272000: "credits"}
+QUANTUM = 128  # frames the worklet plays at a time
+# A scene without text (Candy), a title card (Music's) and the credits over Balance, where the
+# lines that name the sound system (the browser's own) have scrolled away.
+STILLS = {66000: "scene", 91000: "title card", 290000: "credits"}
 
 
 def read_png_rgb(path):
@@ -137,6 +144,35 @@ class Checks:
         prints = sorted((e for e in self.server.events.all() if e.get("event") == "print"), key=lambda e: e["seq"])
         return "\n".join(e["text"] for e in prints)
 
+    def events(self, kind):
+        return sorted((e for e in self.server.events.all() if e.get("event") == kind), key=lambda e: e["seq"])
+
+    def frames(self):
+        """The frames the page showed: (timeline ms, music frames heard then, page ms)."""
+        return [tuple(f) for e in self.events("frames") for f in e["frames"]]
+
+    def run_demo(self, query, timeout=240):
+        """A demo run at 320x240 on the coarsest detail until it ends; the events it reported."""
+        browser = self.open_page(f"size=320x240&detail=8&workers=1&flares=1&{query}")
+        try:
+            ended = self.server.events.wait(lambda e: e.get("event") == "ended", timeout)
+            time.sleep(1)  # the last reports may arrive after the end
+            return ended
+        finally:
+            browser.close()
+
+    def agreement(self, name, frames, anchor, resumed_at, rate):
+        """Every frame's time against the music heard: anchor + (heard - resumed_at) / rate."""
+        if not frames:
+            self.check(name, False, "no frames")
+            return
+        offsets = [t - (anchor + ((heard - resumed_at) & 0xFFFFFFFF) * 1000.0 / rate) for t, heard, _ in frames]
+        limit = QUANTUM * 1000.0 / rate + 1.0
+        worst = max(offsets, key=abs)
+        self.check(name, abs(worst) <= limit,
+                   f"picture ahead of the sound by {max(offsets):.2f} ms at most, behind by {-min(offsets):.2f} ms "
+                   f"at most, over {len(frames)} frames (limit {limit:.1f} ms)")
+
     def stills(self):
         times = ",".join(str(t) for t in STILLS)
         native = os.path.join(self.work, "native_%t.png")
@@ -193,8 +229,96 @@ class Checks:
             self.check("Escape ends the demo and the page says so",
                        ended is not None and ended.get("escaped") and "Escape" in ended.get("status", ""),
                        str(ended))
+            time.sleep(1)
+            frames = self.frames()
+            last = clock[-1] if clock else None
+            if last is not None:
+                self.agreement("each frame's time is the music heard, within one render quantum", frames, 14000,
+                               last["resumedAt"], last["rate"])
+                before = [t for t, heard, _ in frames if heard == last["resumedAt"]]
+                self.check("the timeline stands still until the music is heard", all(t == 14000 for t in before),
+                           f"{len(before)} frames before the first sound, at {sorted(set(before))[:5]} ms")
         finally:
             browser.close()
+
+    def keys(self):
+        # From the first frame: Space at 1.5 s, Right at 3 s, Home at 4.5 s, Page Down at 6 s,
+        # Space again at 7.5 s, Escape at 10.5 s.
+        steps = [(1500, "Space"), (3000, "ArrowRight"), (4500, "Home"), (6000, "PageDown"), (7500, "Space"),
+                 (10500, "Escape")]
+        keys = ",".join(f"{at}:{key}" for at, key in steps)
+        ended = self.run_demo(f"start=30000&grab=0&keys={keys}")
+        pressed = [e["wall"] for e in self.events("key")]
+        frames = self.frames()
+        clock = [e for e in self.events("clock") if e["played"] > 0]
+        if ended is None or len(pressed) < len(steps) or not frames or not clock:
+            self.check("the viewer's keys reach the demo", False, f"ended {ended}, {len(pressed)} keys pressed")
+            return
+        pause, right, home, down, play = pressed[:5]
+        settle = 300  # ms for the frame a key asks for to be shown
+
+        def shown(start, end):
+            return [t for t, _, wall in frames if start < wall < end]
+
+        # While paused, a key draws one frame and the picture holds it; the frame under way when
+        # Space was pressed may still be shown after it.
+        paused = shown(pause, right)
+        held = paused[-1] if paused else None
+        late = shown(pause + settle, right)
+        self.check("Space holds the picture", held is not None and not late,
+                   f"held at {held} ms; {len(late)} frames drawn while paused")
+        played = {e["played"] for e in clock if pause + settle < e["wall"] < play}
+        self.check("Space holds the music: nothing is played while paused", len(played) == 1,
+                   f"frame counts while paused: {sorted(played)}")
+        after_right = shown(right, home)
+        self.check("Right lands 5 s on from where the clock was held",
+                   held is not None and after_right == [held + 5000], f"held at {held} ms, then {after_right} ms")
+        after_home = shown(home, down)
+        self.check("Home lands on 0 s, still paused", after_home == [0], f"{after_home} ms")
+        after_down = shown(down, play)
+        self.check("Page Down lands on the next section's start, still paused",
+                   len(after_down) == 1 and after_down[0] > 0, f"{after_down} ms")
+        grabbed = next((e for e in self.events("still") if e["t"] == 0), None)
+        if grabbed is None:
+            self.check("the frame at 0 s after Home equals the desktop's", False, "the page sent no frame")
+        else:
+            render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
+            native = os.path.join(self.work, "keys_native_0.png")
+            subprocess.run([render, "--timeline", "0", "--width", "320", "--height", "240", "--detail", "8",
+                            "--output", native], check=True, stdout=subprocess.DEVNULL)
+            _, _, desktop = read_png_rgb(native)
+            web = base64.b64decode(grabbed["rgb"])
+            write_png_rgb(os.path.join(self.work, "keys_web_0.png"), grabbed["width"], grabbed["height"], web)
+            worst = max((abs(a - b) for a, b in zip(web, desktop)), default=256) if len(web) == len(desktop) else 256
+            self.check("the frame at 0 s after Home equals the desktop's within one level", worst <= 1,
+                       f"differing by up to {worst}")
+        if len(after_down) == 1:
+            moving = [f for f in frames if f[2] > play + settle]
+            self.agreement("played on, each frame's time is the music heard", moving, after_down[0],
+                           clock[-1]["resumedAt"], clock[-1]["rate"])
+        self.check("no underrun around the keys", ended.get("underruns") == 0, f"{ended.get('underruns')} underruns")
+
+    def hidden(self):
+        ended = self.run_demo("start=30000&hide=3000:5000&keys=8000:Escape")
+        shown_at = {e["event"]: e for e in self.events("hidden") + self.events("shown")}
+        frames = self.frames()
+        if ended is None or len(shown_at) < 2 or not frames:
+            self.check("the page is hidden and shown again", False, f"ended {ended}, events {sorted(shown_at)}")
+            return
+        hidden, shown = shown_at["hidden"]["wall"], shown_at["shown"]["wall"]
+        during = [f for f in frames if hidden + 200 < f[2] < shown]
+        self.check("a hidden page draws no frame", not during, f"{len(during)} frames while hidden")
+        clock = [e["played"] for e in self.events("clock") if hidden + 200 < e["wall"] < shown]
+        self.check("a hidden page plays no music", len(clock) >= 2 and len(set(clock)) == 1,
+                   f"frames played while hidden: {clock}")
+        before = max((f[0] for f in frames if f[2] < hidden), default=None)
+        after = min((f[0] for f in frames if f[2] > shown), default=None)
+        self.check("shown again, the demo goes on from where it was",
+                   before is not None and after is not None and 0 <= after - before <= 300,
+                   f"last frame before at {before} ms, first after at {after} ms, "
+                   f"{(shown - hidden) / 1000:.1f} s hidden")
+        self.check("no underrun around the hidden time", ended.get("underruns") == 0,
+                   f"{ended.get('underruns')} underruns")
 
     def benchmark(self):
         for workers in (1, 2):
@@ -224,6 +348,8 @@ def main():
         else:
             checks.stills()
             checks.demo()
+            checks.keys()
+            checks.hidden()
     finally:
         checks.server.shutdown()
     print(f"browser checks done in {time.time() - started:.0f} s (frames and Chromium's log in {work})")

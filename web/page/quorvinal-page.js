@@ -34,6 +34,7 @@ const presenter = {
   textureHeight: 0,
   waiting: null,
   framesShown: 0,
+  timelineShown: false,
   frames: [], // [timeline ms, music frames heard then, page ms], not yet reported
   grab: query.has("grab") ? Number(query.get("grab")) : null,
 
@@ -115,7 +116,11 @@ const presenter = {
     }
     gl.viewport(0, 0, frame.width, frame.height);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    if (this.framesShown++ === 0 && frame.time >= 0) scriptedEvents();
+    this.framesShown++;
+    if (frame.time >= 0 && !this.timelineShown) {
+      this.timelineShown = true; // the first frame of the timeline (the ones before are black)
+      scriptedEvents();
+    }
     if (frame.time >= 0 && reporting) this.frames.push([frame.time, frame.heard, performance.now()]);
     if (frame.label >= 0) this.reportCanvas(frame.label);
     if (frame.time >= 0 && frame.time === this.grab) {
