@@ -15,7 +15,7 @@
   - a hidden page draws nothing and plays nothing, and goes on from where it was;
   - Escape ends the demo and the page says so.
 --benchmark instead prints the frame-time table per scene at 640x480, finest detail, with 1
-and 2 workers. Exit status 0 when every check passed."""
+and 2 workers, twice each, alternating. Exit status 0 when every check passed."""
 
 import argparse
 import base64
@@ -173,12 +173,30 @@ class Checks:
                    f"picture ahead of the sound by {max(offsets):.2f} ms at most, behind by {-min(offsets):.2f} ms "
                    f"at most, over {len(frames)} frames (limit {limit:.1f} ms)")
 
+    def desktop_frames(self, times, width, height, detail):
+        """The desktop's frames (the native quorvinal-render) at timeline times: the file of each."""
+        native = os.path.join(self.work, f"native_{width}x{height}_%t.png")
+        render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
+        subprocess.run([render, "--timeline", ",".join(str(t) for t in times), "--width", str(width), "--height",
+                        str(height), "--detail", str(detail), "--output", native], check=True,
+                       stdout=subprocess.DEVNULL)
+        return {t: native.replace("%t", str(t)) for t in times}
+
+    def compare_with_desktop(self, name, still, desktop_png, limit):
+        """A frame the page read back against the desktop's, within `limit` levels per channel."""
+        web = base64.b64decode(still["rgb"])
+        write_png_rgb(os.path.join(self.work, f"web_{still['width']}x{still['height']}_{still['t']}.png"),
+                      still["width"], still["height"], web)
+        width, height, desktop = read_png_rgb(desktop_png)
+        same_size = (still["width"], still["height"]) == (width, height) and len(web) == len(desktop)
+        differing = [abs(a - b) for a, b in zip(web, desktop) if a != b] if same_size else [256]
+        worst = max(differing, default=0)
+        self.check(name, same_size and worst <= limit,
+                   f"{len(differing)} of {len(desktop)} channel values differ, by up to {worst}")
+
     def stills(self):
         times = ",".join(str(t) for t in STILLS)
-        native = os.path.join(self.work, "native_%t.png")
-        render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
-        subprocess.run([render, "--timeline", times, "--width", str(WIDTH), "--height", str(HEIGHT),
-                        "--detail", "1", "--output", native], check=True, stdout=subprocess.DEVNULL)
+        native = self.desktop_frames(STILLS, WIDTH, HEIGHT, 1)
         browser = self.open_page(f"run=stills&times={times}&size={WIDTH}x{HEIGHT}&detail=1&flares=1&workers=2")
         try:
             events = self.server.events
@@ -193,16 +211,10 @@ class Checks:
                 if still is None:
                     self.check(f"frame at {t} ms ({what}) read back", False, "the page sent no frame")
                     continue
-                web = base64.b64decode(still["rgb"])
-                write_png_rgb(os.path.join(self.work, f"web_{t}.png"), still["width"], still["height"], web)
-                width, height, desktop = read_png_rgb(native.replace("%t", str(t)))
-                same_size = (still["width"], still["height"]) == (width, height) and len(web) == len(desktop)
-                differing = [abs(a - b) for a, b in zip(web, desktop) if a != b] if same_size else [256]
-                worst = max(differing, default=0)
                 limit = 0 if what == "scene" else 1
-                self.check(f"frame at {t} ms ({what}) equals the desktop's{' within one level' if limit else ''}",
-                           same_size and worst <= limit,
-                           f"{len(differing)} of {len(desktop)} channel values differ, by up to {worst}")
+                self.compare_with_desktop(
+                    f"frame at {t} ms ({what}) equals the desktop's{' within one level' if limit else ''}", still,
+                    native[t], limit)
             self.check("the stills run ended", ended is not None and ended.get("code") == 0)
         finally:
             browser.close()
@@ -282,16 +294,8 @@ class Checks:
         if grabbed is None:
             self.check("the frame at 0 s after Home equals the desktop's", False, "the page sent no frame")
         else:
-            render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
-            native = os.path.join(self.work, "keys_native_0.png")
-            subprocess.run([render, "--timeline", "0", "--width", "320", "--height", "240", "--detail", "8",
-                            "--output", native], check=True, stdout=subprocess.DEVNULL)
-            _, _, desktop = read_png_rgb(native)
-            web = base64.b64decode(grabbed["rgb"])
-            write_png_rgb(os.path.join(self.work, "keys_web_0.png"), grabbed["width"], grabbed["height"], web)
-            worst = max((abs(a - b) for a, b in zip(web, desktop)), default=256) if len(web) == len(desktop) else 256
-            self.check("the frame at 0 s after Home equals the desktop's within one level", worst <= 1,
-                       f"differing by up to {worst}")
+            self.compare_with_desktop("the frame at 0 s after Home equals the desktop's within one level", grabbed,
+                                      self.desktop_frames([0], 320, 240, 8)[0], 1)
         if len(after_down) == 1:
             moving = [f for f in frames if f[2] > play + settle]
             self.agreement("played on, each frame's time is the music heard", moving, after_down[0],
@@ -321,7 +325,9 @@ class Checks:
                    f"{ended.get('underruns')} underruns")
 
     def benchmark(self):
-        for workers in (1, 2):
+        # Alternating rounds, so that a change in the machine's load shows as a difference
+        # between the two rounds of the same count rather than between the counts.
+        for workers in (1, 2, 1, 2):
             browser = self.open_page(f"run=benchmark&size={WIDTH}x{HEIGHT}&detail=1&flares=1&workers={workers}")
             try:
                 ended = self.server.events.wait(lambda e: e.get("event") == "ended", 1800)
