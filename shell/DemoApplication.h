@@ -59,6 +59,8 @@ public:
 
 private:
     void applyPresets(SetupDialog& dialog, const Options& options) const;
+    // Whether the demo's renderer can hold a frame of the display's size; says so when not.
+    bool pictureFits(DemoAssembly& demo) const;
 
     SoundLibrary& m_sound;
     float m_minimumSoundVersion;

@@ -18,6 +18,7 @@
 #include "display/View.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
+#include "raytracer/FrameRenderer.h"
 
 std::atomic<bool> DemoCapture::s_stopRequested{false};
 
@@ -270,14 +271,14 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     const int32_t n = std::max(1, o.supersample);
     ImageDisplay display;
     display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    DemoAssembly demo(
+        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
+    if (!demo.renderer().fitGrid(display))
     {
         std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.width * n, o.height * n);
         return kExitFailed;
     }
     display.createWindow();
-    DemoAssembly demo(
-        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
     if (!demo.createFonts())
     {
         std::fprintf(err, "quorvinal: %s\n", display.error());
