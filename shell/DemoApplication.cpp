@@ -88,7 +88,7 @@ int DemoApplication::run(const Options& options)
         return kExitNotStarted;
     }
     m_sound.setOutput(SoundLibrary::kOutputSystem);
-    m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    m_musicFile.attachTo(m_sound);
     SoundSession session{m_sound};
 
     SetupDialog dialog(m_sound, m_display, options.renderer);

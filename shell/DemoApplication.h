@@ -5,6 +5,7 @@
 
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
+#include "music/MusicCallbacks.h"
 
 class Display;
 class LoopPlatform;
@@ -63,6 +64,7 @@ private:
     bool pictureFits(DemoAssembly& demo) const;
 
     SoundLibrary& m_sound;
+    MusicCallbacks m_musicFile; // the music module's file, read by m_sound
     float m_minimumSoundVersion;
     const char* m_soundLibraryName;
     Display& m_display;

@@ -36,7 +36,7 @@ public:
     bool open(std::string& error)
     {
         m_sound.setOutput(SoundLibrary::kOutputNone);
-        m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+        m_file.attachTo(m_sound);
         if (!m_sound.init(DemoCapture::kSampleRate, 32, 1) || (m_song = m_sound.loadSong(kMusicName)) == nullptr)
         {
             error = SoundLibrary::errorText(m_sound.getError());
@@ -91,6 +91,7 @@ public:
     }
 
 private:
+    MusicCallbacks m_file; // read by m_sound, so it outlives it
     OpenMptSoundLibrary m_sound;
     MusicModule* m_song = nullptr;
     std::vector<float> m_block;

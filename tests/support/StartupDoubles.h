@@ -50,9 +50,9 @@ public:
     float getVersion() override { return m_log.add("sound.getVersion"), version; }
     bool setOutput(int type) override { return m_log.add("sound.setOutput " + std::to_string(type)), true; }
     bool setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
-                          MusicSeekCallback seek, MusicTellCallback tell) override
+                          MusicSeekCallback seek, MusicTellCallback tell, void* user) override
     {
-        const bool all = open && close && read && seek && tell;
+        const bool all = open && close && read && seek && tell && user;
         m_log.add(all ? "sound.setFileCallbacks" : "sound.setFileCallbacks incomplete");
         return true;
     }
