@@ -53,14 +53,14 @@ void BM_TraceTestWorld(benchmark::State& state)
     world.render(display, 0); // places the camera and prepares the primitives for its rays
 
     std::vector<Ray> primaries;
-    primaries.reserve(static_cast<size_t>(display.sampleCount()));
+    primaries.reserve(static_cast<size_t>(SampleGrid::pointCount(kWidth, kHeight)));
     int64_t raysPerPass = 0;
     for (int32_t y = 0; y <= kHeight; ++y)
     {
         for (int32_t x = 0; x <= kWidth; ++x)
         {
             Vector3 local;
-            display.m_sampleGrid.direction(x, y, local);
+            world.renderer().grid().direction(x, y, local);
             Ray ray;
             ray.origin = world.m_camera.getPosition();
             world.cameraMatrix().transform(local, ray.direction);
@@ -100,7 +100,7 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
     world.render(display, 0);
 
     std::vector<Vector3> directions;
-    directions.reserve(static_cast<size_t>(display.sampleCount()));
+    directions.reserve(static_cast<size_t>(SampleGrid::pointCount(kWidth, kHeight)));
     int64_t raysPerPass = 0;
     const Vector3 eye = world.m_camera.getPosition();
     for (int32_t y = 0; y <= kHeight; ++y)
@@ -108,7 +108,7 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
         for (int32_t x = 0; x <= kWidth; ++x)
         {
             Vector3 local;
-            display.m_sampleGrid.direction(x, y, local);
+            world.renderer().grid().direction(x, y, local);
             Ray ray;
             ray.origin = eye;
             world.cameraMatrix().transform(local, ray.direction);

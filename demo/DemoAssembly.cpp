@@ -1,6 +1,7 @@
 #include "demo/DemoAssembly.h"
 
 #include "display/Display.h"
+#include "raytracer/FrameRenderer.h"
 #include "raytracer/Scene.h"
 #include "raytracer/TracePool.h"
 #include "scenes/BallsFallsScene.h"
@@ -47,9 +48,11 @@ int32_t DemoAssembly::sceneIndex(const std::string& name)
 
 DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem,
                            SceneFactory factory)
-    : m_display(display), m_settings(settings), m_soundSystem(soundSystem), m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
-      m_pool(std::make_unique<TracePool>(settings.threads))
+    : m_display(display), m_settings(settings), m_soundSystem(soundSystem),
+      m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
+      m_pool(std::make_unique<TracePool>(settings.threads)), m_renderer(std::make_unique<FrameRenderer>())
 {
+    m_renderer->setTracePool(m_pool.get());
 }
 
 DemoAssembly::~DemoAssembly()
@@ -72,7 +75,7 @@ void DemoAssembly::createWorld()
         if (m_scenes[k])
         {
             m_scenes[k]->setSettings(m_settings);
-            m_scenes[k]->renderer().setTracePool(m_pool.get());
+            m_scenes[k]->shareRenderer(*m_renderer);
         }
         playOrder[k] = m_scenes[k].get();
     }

@@ -12,12 +12,14 @@
 #include "raytracer/RendererSettings.h"
 
 class Display;
+class FrameRenderer;
 class Scene;
 class TracePool;
 
 // The demo put together once, for every program that shows it (the live demo, the frame and
 // contact-sheet renderers, the tests and benchmarks): the six scenes in play order with the
-// renderer settings, the fonts, the credits and the timeline, on one display.
+// renderer settings, the fonts, the credits and the timeline, on one display. The scenes share
+// one frame renderer (one sample grid, one set of worker lists), traced on one pool.
 //
 // Start-up order: createFonts (needs the display's window), then createWorld (builds the
 // scenes in play order, gives each the settings, initialises them, builds the credits). After
@@ -58,6 +60,9 @@ public:
     void release();
 
     Display& display() { return m_display; }
+    // The renderer every scene draws with. fitGrid(display()) before the first frame says
+    // whether a frame of the display's size fits in memory.
+    FrameRenderer& renderer() { return *m_renderer; }
     // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8), and a change of it
     // for every scene from the next frame on (sizes other than those are ignored).
     int32_t detail() const { return m_settings.finestBlockPixels; }
@@ -73,6 +78,7 @@ private:
     SceneFactory m_factory;
     DemoFonts m_fonts;
     std::unique_ptr<TracePool> m_pool; // settings.threads workers trace every scene's frames
+    std::unique_ptr<FrameRenderer> m_renderer;
     std::unique_ptr<Scene> m_scenes[kSceneCount];
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;

@@ -19,6 +19,24 @@ MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* s
 {
 }
 
+namespace
+{
+
+// Lends a display the loop's stage times for as long as the loop runs.
+class LentStages
+{
+public:
+    LentStages(Display& display, FrameStages& stages) : m_display(display) { m_display.timeStagesIn(&stages); }
+    ~LentStages() { m_display.timeStagesIn(nullptr); }
+    LentStages(const LentStages&) = delete;
+    LentStages& operator=(const LentStages&) = delete;
+
+private:
+    Display& m_display;
+};
+
+} // namespace
+
 MainLoop::Result MainLoop::run(int32_t startMs)
 {
     using Clock = std::chrono::steady_clock;
@@ -26,7 +44,8 @@ MainLoop::Result MainLoop::run(int32_t startMs)
     TimelineClock clock(m_platform.ticks(), startMs);
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
-    m_demo.display().m_stages.reset(); // the first frame's stages start with it
+    const LentStages lent(m_demo.display(), m_stages);
+    m_stages.reset(); // the first frame's stages start with it
     for (;;)
     {
         bool quit = false;
@@ -70,7 +89,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             const double frameMs = std::chrono::duration<double, std::milli>(now - lastSwap).count();
             if (m_statistics != nullptr)
             {
-                m_statistics->record(t, frameMs, m_demo.detail(), &m_demo.display().m_stages);
+                m_statistics->record(t, frameMs, m_demo.detail(), &m_stages);
             }
             if (m_autoDetail != nullptr)
             {
@@ -79,7 +98,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             }
             lastSwap = now;
         }
-        m_demo.display().m_stages.reset();
+        m_stages.reset();
         if (done && !(m_viewer != nullptr && m_viewer->restartAtEnd(clock, m_platform.ticks())))
         {
             return Result::TimelineOver;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "display/FrameStages.h"
+
 class AutoDetail;
 class DemoAssembly;
 class FrameStatistics;
@@ -23,7 +25,7 @@ public:
 
     // soundOrNull is null when the demo runs silently; then no music call is made. With
     // statistics, the time of every frame (from one buffer swap to the next) is recorded there,
-    // with the display's stage times for that frame;
+    // with the frame's stage times (which the loop lends the display while it runs);
     // with autoDetail, that time picks the detail of the frames that follow; with viewer, the
     // platform's viewer keys pause, seek, take screenshots and show the overlay, and the
     // timeline may start again after its end.
@@ -36,6 +38,8 @@ public:
 
     // Frames drawn by the last run.
     int32_t framesDrawn() const { return m_framesDrawn; }
+    // Where the time of the frame being drawn went so far.
+    const FrameStages& stages() const { return m_stages; }
 
 private:
     DemoAssembly& m_demo;
@@ -46,4 +50,5 @@ private:
     AutoDetail* m_autoDetail;
     ViewerControls* m_viewer;
     int32_t m_framesDrawn = 0;
+    FrameStages m_stages;
 };

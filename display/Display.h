@@ -2,16 +2,13 @@
 
 #include <cstdint>
 
-#include "display/FrameStages.h"
-#include "display/SampleGrid.h"
-
-class FrameCompositor;
 #include "geometry/Vector3.h"
 
-// The presentation surface: output size, the sample grid the ray tracer fills every frame,
-// and the drawing operations. Screen positions are pixels from the top-left corner, y down.
-//
-// Sample grid: one point per pixel corner, (width + 1) x (height + 1) (see SampleGrid).
+class FrameCompositor;
+class FrameStages;
+
+// The presentation surface: output size and the drawing operations. Screen positions are
+// pixels from the top-left corner, y down.
 class Display
 {
 public:
@@ -21,12 +18,7 @@ public:
                               // in the classic 4:3 picture (View::kClassicScale); View widens it
     int32_t m_bitsPerPixel = 0;
     bool m_fullscreen = false;
-    SampleGrid m_sampleGrid; // the points the ray tracer fills every frame
-    FrameStages m_stages;    // where the current frame's time went so far
-    int32_t m_layout = 0;    // counts configure calls: a new size needs new fonts
-
-    // Band height the grid is first arranged for (the demo's first-level block).
-    static constexpr int32_t kDefaultBandHeight = 4;
+    int32_t m_layout = 0; // counts configure calls: a new size needs new fonts
 
     Display() = default;
     Display(const Display&) = delete;
@@ -34,7 +26,7 @@ public:
 
     // --- virtual operations, in slot order ---
     virtual ~Display();
-    // Stores the settings and sets up the sample grid for the size and view.
+    // Stores the size, view and mode.
     virtual void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen);
     virtual bool createWindow() = 0;
     virtual void clear(const Vector3& colour) = 0;
@@ -80,12 +72,12 @@ public:
         return false;
     }
 
-    // --- sample grid ---
-    // Called by a renderer before its frame (see SampleGrid::claim).
-    void claimSampleGrid(const void* owner, bool restarting) { m_sampleGrid.claim(owner, restarting); }
-    // Number of sample points, (width + 1) x (height + 1); 0 before configure and for a size
-    // whose grid could not be counted in 32 bits.
-    int32_t sampleCount() const;
-    // Whether configure could set up the sample grid; without it nothing can be rendered.
-    bool hasSampleGrid() const { return m_sampleGrid.isConfigured(); }
+    // --- stage times ---
+    // Where the time of drawing the traced picture and of swapping goes (FrameStages): the main
+    // loop lends its stage times for the frames it times; null (the default) while none does.
+    void timeStagesIn(FrameStages* stages) { m_stageTimes = stages; }
+    FrameStages* stageTimes() const { return m_stageTimes; }
+
+private:
+    FrameStages* m_stageTimes = nullptr;
 };

@@ -8,7 +8,8 @@
 // (uploading the composed image, or drawing the blocks as GL quads) and swapping the buffers
 // (with a software GL driver this includes waiting for it to finish drawing). Whatever else the
 // frame does (clearing, flares, text, fades, events) is the rest. Each stage adds the time of
-// its own calls; the main loop takes the totals once a frame.
+// its own calls; the main loop owns them, lends them to the display, and takes the totals once
+// a frame.
 class FrameStages
 {
 public:
@@ -22,17 +23,21 @@ public:
 
     // Times one call: the time from construction to destruction goes to the stage, except
     // the time of timers nested inside it, which goes to theirs (presenting quads in the
-    // middle of tracing counts as presenting).
+    // middle of tracing counts as presenting). Null stages: nothing is timed.
     class Timer
     {
     public:
-        Timer(FrameStages& stages, Stage stage) : m_stages(stages), m_outer(stages.enter(stage)) {}
-        ~Timer() { m_stages.leave(m_outer); }
+        Timer(FrameStages* stages, Stage stage) : m_stages(stages), m_outer(stages ? stages->enter(stage) : -1) {}
+        ~Timer()
+        {
+            if (m_stages != nullptr)
+                m_stages->leave(m_outer);
+        }
         Timer(const Timer&) = delete;
         Timer& operator=(const Timer&) = delete;
 
     private:
-        FrameStages& m_stages;
+        FrameStages* m_stages;
         int32_t m_outer;
     };
 

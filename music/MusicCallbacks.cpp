@@ -1,50 +1,54 @@
 #include "music/MusicCallbacks.h"
 
-ResourceStream musicStream;
+#include "music/SoundLibrary.h"
 
 namespace
 {
 
 constexpr unsigned int kMusicHandle = 1;
 
-// Whether the last musicOpen found its asset. A failed open leaves musicStream on whatever
-// asset it had before; without this the sound system would be handed the old module's bytes
-// under the new name.
-bool musicStreamReady = false;
+MusicCallbacks& callbacksOf(void* user)
+{
+    return *static_cast<MusicCallbacks*>(user);
+}
 
 } // namespace
 
-unsigned int musicOpen(const char* name)
+bool MusicCallbacks::attachTo(SoundLibrary& sound)
 {
-    musicStreamReady = musicStream.open(name, "rb");
+    return sound.setFileCallbacks([](void* user, const char* name) { return callbacksOf(user).open(name); },
+                                  [](void* user, unsigned int handle) { callbacksOf(user).close(handle); },
+                                  [](void* user, void* buffer, int size, unsigned int handle)
+                                  { return callbacksOf(user).read(buffer, size, handle); },
+                                  [](void* user, unsigned int handle, int offset, signed char mode)
+                                  { return callbacksOf(user).seek(handle, offset, mode); },
+                                  [](void* user, unsigned int handle) { return callbacksOf(user).tell(handle); }, this);
+}
+
+bool MusicCallbacks::serves(unsigned int handle) const
+{
+    return handle == kMusicHandle && m_ready;
+}
+
+unsigned int MusicCallbacks::open(const char* name)
+{
+    m_ready = m_stream.open(name, "rb");
     return kMusicHandle;
 }
 
-void musicClose(unsigned int /*handle*/) {}
+void MusicCallbacks::close(unsigned int /*handle*/) {}
 
-int musicRead(void* buffer, int size, unsigned int handle)
+int MusicCallbacks::read(void* buffer, int size, unsigned int handle)
 {
-    if (handle != kMusicHandle || !musicStreamReady)
-    {
-        return 0;
-    }
-    return musicStream.read(buffer, 1, size);
+    return serves(handle) ? m_stream.read(buffer, 1, size) : 0;
 }
 
-int musicSeek(unsigned int handle, int offset, signed char mode)
+int MusicCallbacks::seek(unsigned int handle, int offset, signed char mode)
 {
-    if (handle != kMusicHandle || !musicStreamReady)
-    {
-        return 0;
-    }
-    return musicStream.seek(offset, static_cast<int>(mode));
+    return serves(handle) ? m_stream.seek(offset, static_cast<int>(mode)) : 0;
 }
 
-int musicTell(unsigned int handle)
+int MusicCallbacks::tell(unsigned int handle)
 {
-    if (handle != kMusicHandle || !musicStreamReady)
-    {
-        return 0;
-    }
-    return musicStream.tell();
+    return serves(handle) ? m_stream.tell() : 0;
 }

@@ -36,6 +36,7 @@ struct CallbackStream
     MusicReadCallback read;
     MusicSeekCallback seek;
     MusicTellCallback tell;
+    void* user;
     unsigned int handle;
 };
 
@@ -46,7 +47,7 @@ size_t streamRead(void* stream, void* destination, size_t bytes)
     while (bytes > 0)
     {
         const int chunk = static_cast<int>(std::min<size_t>(bytes, INT_MAX / 2));
-        const int got = s->read(static_cast<char*>(destination) + total, chunk, s->handle);
+        const int got = s->read(s->user, static_cast<char*>(destination) + total, chunk, s->handle);
         if (got <= 0)
         {
             break;
@@ -84,13 +85,13 @@ int streamSeek(void* stream, int64_t offset, int whence)
     default:
         return -1;
     }
-    return s->seek(s->handle, static_cast<int>(offset), mode) == 0 ? 0 : -1;
+    return s->seek(s->user, s->handle, static_cast<int>(offset), mode) == 0 ? 0 : -1;
 }
 
 int64_t streamTell(void* stream)
 {
     CallbackStream* s = static_cast<CallbackStream*>(stream);
-    return s->tell(s->handle);
+    return s->tell(s->user, s->handle);
 }
 
 } // namespace
@@ -201,8 +202,9 @@ bool OpenMptSoundLibrary::setOutput(int outputType)
 }
 
 bool OpenMptSoundLibrary::setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
-                                           MusicSeekCallback seek, MusicTellCallback tell)
+                                           MusicSeekCallback seek, MusicTellCallback tell, void* user)
 {
+    m_fileUser = user;
     m_open = open;
     m_close = close;
     m_read = read;
@@ -356,22 +358,22 @@ MusicModule* OpenMptSoundLibrary::loadSong(const char* name)
         fail(kErrorFileNotFound);
         return nullptr;
     }
-    const unsigned int handle = m_open(name);
+    const unsigned int handle = m_open(m_fileUser, name);
     if (handle == 0)
     {
         fail(kErrorFileNotFound);
         return nullptr;
     }
-    CallbackStream stream{m_read, m_seek, m_tell, handle};
+    CallbackStream stream{m_read, m_seek, m_tell, m_fileUser, handle};
     // An asset that holds no bytes (unknown name, nothing behind it) is a missing file.
-    m_seek(handle, 0, 2);
-    const int size = m_tell(handle);
-    m_seek(handle, 0, 0);
+    m_seek(m_fileUser, handle, 0, 2);
+    const int size = m_tell(m_fileUser, handle);
+    m_seek(m_fileUser, handle, 0, 0);
     if (size <= 0)
     {
         if (m_close)
         {
-            m_close(handle);
+            m_close(m_fileUser, handle);
         }
         fail(kErrorFileNotFound);
         return nullptr;
@@ -386,7 +388,7 @@ MusicModule* OpenMptSoundLibrary::loadSong(const char* name)
                                                     &openmpt_error_func_store, nullptr, &error, nullptr, nullptr);
     if (m_close)
     {
-        m_close(handle);
+        m_close(m_fileUser, handle);
     }
     if (!module)
     {

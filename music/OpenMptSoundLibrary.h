@@ -51,7 +51,7 @@ public:
     float getVersion() override;
     bool setOutput(int outputType) override;
     bool setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
-                          MusicSeekCallback seek, MusicTellCallback tell) override;
+                          MusicSeekCallback seek, MusicTellCallback tell, void* user) override;
     int getNumDrivers() override;
     const char* getDriverName(int index) override;
     bool setDriver(int index) override;
@@ -114,6 +114,7 @@ private:
     MusicReadCallback m_read = nullptr;
     MusicSeekCallback m_seek = nullptr;
     MusicTellCallback m_tell = nullptr;
+    void* m_fileUser = nullptr; // what the file callbacks are called with
 
     std::vector<std::string> m_driverNames;
     bool m_defaultDeviceOnly = false; // the SDL driver cannot list devices: one default entry

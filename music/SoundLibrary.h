@@ -6,11 +6,12 @@
 // The real implementation plays XM modules with libopenmpt on an SDL2 audio device; tests use
 // doubles that record the calls.
 
-using MusicOpenCallback = unsigned int (*)(const char* name);
-using MusicCloseCallback = void (*)(unsigned int handle);
-using MusicReadCallback = int (*)(void* buffer, int size, unsigned int handle);
-using MusicSeekCallback = int (*)(unsigned int handle, int offset, signed char mode);
-using MusicTellCallback = int (*)(unsigned int handle);
+// The file callbacks: each is called with the user pointer given with them to setFileCallbacks.
+using MusicOpenCallback = unsigned int (*)(void* user, const char* name);
+using MusicCloseCallback = void (*)(void* user, unsigned int handle);
+using MusicReadCallback = int (*)(void* user, void* buffer, int size, unsigned int handle);
+using MusicSeekCallback = int (*)(void* user, unsigned int handle, int offset, signed char mode);
+using MusicTellCallback = int (*)(void* user, unsigned int handle);
 
 // Opaque handle of a loaded module; null when no module is loaded.
 struct MusicModule;
@@ -26,8 +27,9 @@ public:
 
     virtual float getVersion() = 0;
     virtual bool setOutput(int outputType) = 0;
+    // The callbacks modules are loaded through, each called with user.
     virtual bool setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
-                                  MusicSeekCallback seek, MusicTellCallback tell) = 0;
+                                  MusicSeekCallback seek, MusicTellCallback tell, void* user) = 0;
     virtual int getNumDrivers() = 0;
     // Zero-terminated name of audio device `index` (0 .. getNumDrivers() - 1); never null.
     virtual const char* getDriverName(int index) = 0;

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include "display/FrameStages.h"
 #include "display/GlyphFont.h"
 #include "display/MessageBox.h"
 #include "platform/GLWindow.h"
@@ -41,12 +42,6 @@ bool GLDisplay::createWindow()
         return false;
     }
     layout();
-    if (!hasSampleGrid())
-    {
-        shutdown();
-        MessageBox::show("ERROR", "Not enough memory for the picture.", MessageBox::Icon::Warning);
-        return false;
-    }
     if (m_presenter == Presenter::Composed && !createFrameTexture())
     {
         // Without the image or its texture every quad goes to OpenGL on its own.
@@ -149,7 +144,7 @@ void GLDisplay::presentComposedFrame()
     {
         return;
     }
-    FrameStages::Timer timer(m_stages, FrameStages::Present);
+    FrameStages::Timer timer(stageTimes(), FrameStages::Present);
     glBindTexture(GL_TEXTURE_2D, m_frameTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_compositor.pixels());
@@ -223,7 +218,7 @@ void GLDisplay::clear(const Vector3& colour)
 void GLDisplay::swapBuffers()
 {
     flush();
-    FrameStages::Timer timer(m_stages, FrameStages::Swap);
+    FrameStages::Timer timer(stageTimes(), FrameStages::Swap);
     m_window.swap();
 }
 
@@ -240,7 +235,7 @@ void GLDisplay::flush()
     {
         return;
     }
-    FrameStages::Timer timer(m_stages, FrameStages::Present);
+    FrameStages::Timer timer(stageTimes(), FrameStages::Present);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, m_batchVertices);

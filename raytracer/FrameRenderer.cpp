@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
+#include "display/View.h"
 #include "raytracer/RayTracer.h"
 #include "raytracer/TracePool.h"
 #include "raytracer/World.h"
@@ -37,6 +38,22 @@ FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
     return *m_workers[index];
 }
 
+bool FrameRenderer::fitGrid(const Display& display)
+{
+    const int32_t width = display.width();
+    const int32_t height = display.height();
+    const float viewScale = display.viewScale();
+    if (m_grid.isConfigured() && m_grid.width() == width && m_grid.height() == height && m_gridViewScale == viewScale)
+        return true;
+    m_gridViewScale = viewScale;
+    const View view = View::forSize(width, height);
+    if (m_grid.configure(width, height, view.horizontal, viewScale * view.vertical) &&
+        m_grid.arrange(kFirstBandHeight, 1))
+        return true;
+    m_grid.release();
+    return false;
+}
+
 bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
                           const RendererSettings& settings, bool record)
 {
@@ -57,11 +74,8 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     m_packets = m_packetTracing && world.onlyKnownKinds();
     const bool parallel = m_packets && world.texturesSharable() && bands >= 2 && workerCount() >= 2;
     const int32_t workers = parallel ? workerCount() : 1;
-    if (!display.m_sampleGrid.arrange(s, workers))
+    if (!fitGrid(display) || !m_grid.arrange(s, workers))
         return false; // no grid for this size: nothing can be traced
-    // The sample grid is shared with every other renderer: stamps left by another one, or by
-    // this one before its numbering restarted, must not pass for this frame's samples.
-    display.claimSampleGrid(this, m_frameNumber == 1);
     for (int32_t w = 0; w < workers; ++w)
         worker(w).rows.resize(static_cast<size_t>(s) + 1);
     if (m_packets)
@@ -94,14 +108,14 @@ FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32
 {
     Band b;
     b.worker = m_workers[workerIndex].get();
-    display.m_sampleGrid.bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
+    m_grid.bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
     b.display = &display;
     b.quads = quads;
     b.width = display.width();
     b.height = display.height();
     b.y0 = index * m_settings.firstBlockPixels;
     b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
-    b.grid = &display.m_sampleGrid;
+    b.grid = &m_grid;
     return b;
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "display/SampleGrid.h"
 #include "geometry/Matrix3.h"
 #include "geometry/Ray.h"
 #include "geometry/Vector3.h"
@@ -13,6 +12,7 @@
 #include "raytracer/PacketWorld.h"
 #include "raytracer/QuadList.h"
 #include "raytracer/RendererSettings.h"
+#include "raytracer/SampleGrid.h"
 
 class Display;
 class FrameCompositor;
@@ -20,11 +20,13 @@ class TracePool;
 class World;
 
 // Turns a world into a frame by adaptive block subdivision: the picture is cut into bands of
-// first-level blocks, each block's corners are traced into the display's sample grid, and a
+// first-level blocks, each block's corners are traced into the renderer's sample grid, and a
 // block whose neighbouring corners differ is cut into four, down to the finest block; every
 // finished block becomes a smooth-shaded quad (drawn, recorded per band, or composed). Bands
 // go to the trace pool's workers when the world allows it; frames are the same for any
-// number of workers, and in packets or through the scalar tracer.
+// number of workers, and in packets or through the scalar tracer. One renderer may draw many
+// worlds, one frame after another (the demo's six scenes share one, and so its grid and its
+// workers' lists).
 class FrameRenderer
 {
 public:
@@ -36,6 +38,9 @@ public:
     // ways, and two neighbouring corners differ by more than the threshold.
     static bool splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
                        const Vector3& c1, const Vector3& c2, const Vector3& c3);
+
+    // Rows the grid is first arranged for: the demo's first-level block, on one worker.
+    static constexpr int32_t kFirstBandHeight = 4;
 
     FrameRenderer();
     ~FrameRenderer();
@@ -50,8 +55,19 @@ public:
     void setPacketTracing(bool on) { m_packetTracing = on; }
     bool packetTracing() const { return m_packetTracing; }
 
+    // Sets the sample grid up for the display's size and view unless it already is: the
+    // points' directions, and rows for bands of kFirstBandHeight on one worker, so that a size
+    // too big for this machine's memory shows at once. False when the grid cannot be allocated:
+    // nothing can be traced at that size. trace calls it every frame; a program calls it before
+    // its first frame to refuse such a size.
+    bool fitGrid(const Display& display);
+    // The sample points of the last frame (see SampleGrid).
+    const SampleGrid& grid() const { return m_grid; }
+    // Keep every traced point of a frame for reading afterwards (SampleGrid::keepEveryRow).
+    void keepEverySample(bool keep) { m_grid.keepEveryRow(keep); }
+
     // Traces a frame of the world, prepared for rays from eye, seen through the camera
-    // (camera to world), into the display's sample grid. Quads are recorded in bandQuads()
+    // (camera to world), into the sample grid. Quads are recorded in bandQuads()
     // when record is true or the frame was traced on several workers for a display without a
     // compositor; otherwise they are drawn as they come, or composed by the workers into the
     // display's compositor. Returns whether they were recorded (and not drawn).
@@ -107,7 +123,7 @@ private:
         int32_t height = 0;
         int32_t y0 = 0;
         int32_t y1 = 0;
-        // The band's rows of the display's sample grid: rows[i] is row y0 + i.
+        // The band's rows of the sample grid: rows[i] is row y0 + i.
         const SampleGrid* grid = nullptr;
         SampleGrid::Row& row(int32_t y) const { return worker->rows[y - y0]; }
     };
@@ -138,6 +154,8 @@ private:
     static void runBands(void* frame, int32_t worker, int32_t task);
     static constexpr int32_t kBandsPerTask = 4;
 
+    SampleGrid m_grid;
+    float m_gridViewScale = 0.0f; // the display's view scale the grid was set up for
     TracePool* m_tracePool = nullptr;
     bool m_packetTracing = true;
     int32_t m_frameNumber = 0;

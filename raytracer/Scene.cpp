@@ -31,12 +31,12 @@ void Scene::render(Display& display, int32_t timeMs)
 {
     bool traced = false;
     {
-        FrameStages::Timer timer(display.m_stages, FrameStages::Trace);
+        FrameStages::Timer timer(display.stageTimes(), FrameStages::Trace);
         traced = traceBands(display, timeMs, false);
     }
     if (traced)
     {
-        FrameStages::Timer timer(display.m_stages, FrameStages::Present);
+        FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);
         for (const QuadList& band : bandQuads())
             band.issue(display);
     }
@@ -62,5 +62,5 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);
-    return m_renderer.trace(display, m_world, m_cameraMatrix, m_eye, m_settings, record);
+    return m_renderer->trace(display, m_world, m_cameraMatrix, m_eye, m_settings, record);
 }

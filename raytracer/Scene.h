@@ -41,22 +41,25 @@ public:
     virtual void update(int32_t timeMs);
 
     // --- a frame in two halves, for presenters that draw the quads themselves ---
-    // Traces the frame at the given time into the display's sample grid and records every
+    // Traces the frame at the given time into the renderer's sample grid and records every
     // gradient quad in bandQuads(), drawing nothing (the first frame still creates the flare
     // textures on the display). Issuing the bands' lists in order, then drawLensFlares(display)
     // if the settings ask for flares, draws what render draws.
     void traceFrame(Display& display, int32_t timeMs);
     // The lens flares for the camera of the last frame traced.
     void drawLensFlares(Display& display);
-    const std::vector<QuadList>& bandQuads() const { return m_renderer.bandQuads(); }
+    const std::vector<QuadList>& bandQuads() const { return m_renderer->bandQuads(); }
 
     // --- settings and parts ---
     void setSettings(RendererSettings settings) { m_settings = settings; }
     const RendererSettings& settings() const { return m_settings; }
     World& world() { return m_world; }
     const World& world() const { return m_world; }
-    FrameRenderer& renderer() { return m_renderer; }
-    const FrameRenderer& renderer() const { return m_renderer; }
+    // The renderer that draws this scene's frames: its own, unless it was lent one to share
+    // with other scenes (which then keeps it alive as long as the scene draws).
+    FrameRenderer& renderer() { return *m_renderer; }
+    const FrameRenderer& renderer() const { return *m_renderer; }
+    void shareRenderer(FrameRenderer& renderer) { m_renderer = &renderer; }
     const LensFlares& lensFlares() const { return m_flares; }
     // Camera to world, as of the last frame traced.
     const Matrix3& cameraMatrix() const { return m_cameraMatrix; }
@@ -81,7 +84,8 @@ private:
 
     World m_world;
     RendererSettings m_settings;
-    FrameRenderer m_renderer;
+    FrameRenderer m_ownRenderer;
+    FrameRenderer* m_renderer = &m_ownRenderer;
     LensFlares m_flares;
     Matrix3 m_cameraMatrix;          // camera to world, rebuilt every frame
     Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame

@@ -15,6 +15,7 @@
 #include "geometry/Vector3.h"
 #include "music/MusicCallbacks.h"
 #include "music/SoundLibrary.h"
+#include "raytracer/FrameRenderer.h"
 
 namespace
 {
@@ -64,6 +65,16 @@ void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) 
         choices.audioDevice = device;
 }
 
+bool DemoApplication::pictureFits(DemoAssembly& demo) const
+{
+    if (demo.renderer().fitGrid(m_display))
+        return true;
+    char text[256];
+    std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.width(), m_display.height());
+    MessageBox::show("Error", text);
+    return false;
+}
+
 int DemoApplication::run(const Options& options)
 {
     // The sound system must be recent enough for what the program asks of it.
@@ -77,7 +88,7 @@ int DemoApplication::run(const Options& options)
         return kExitNotStarted;
     }
     m_sound.setOutput(SoundLibrary::kOutputSystem);
-    m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    m_musicFile.attachTo(m_sound);
     SoundSession session{m_sound};
 
     SetupDialog dialog(m_sound, m_display, options.renderer);
@@ -101,15 +112,10 @@ int DemoApplication::run(const Options& options)
     const int answer = options.skipDialog ? dialog.start() : m_dialog(dialog);
     if (answer != SetupDialog::kStart)
         return kExitNotStarted;
-    if (!m_display.hasSampleGrid())
-    {
-        char text[256];
-        std::snprintf(text, sizeof text, "Not enough memory for a %dx%d frame.", m_display.width(), m_display.height());
-        MessageBox::show("Error", text);
-        return kExitNotStarted;
-    }
-
     m_settings = dialog.settings();
+    DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
+    if (!pictureFits(demo))
+        return kExitNotStarted;
     m_soundEnabled = dialog.soundEnabled();
     const bool soundEnabled = m_soundEnabled;
     session.open = soundEnabled;
@@ -127,9 +133,13 @@ int DemoApplication::run(const Options& options)
 
     if (!m_display.createWindow())
         return kExitNotStarted;
+    if (!pictureFits(demo)) // the window's picture may be larger than asked for
+    {
+        m_display.shutdown();
+        return kExitNotStarted;
+    }
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
 
-    DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
     if (!demo.createFonts())
     {
         // The display has said which font is missing; nothing could be read without it.

@@ -6,6 +6,7 @@
 
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
+#include "music/MusicCallbacks.h"
 
 class Display;
 class LoopPlatform;
@@ -62,8 +63,11 @@ public:
 
 private:
     void applyPresets(SetupDialog& dialog, const Options& options) const;
+    // Whether the demo's renderer can hold a frame of the display's size; says so when not.
+    bool pictureFits(DemoAssembly& demo) const;
 
     SoundLibrary& m_sound;
+    MusicCallbacks m_musicFile; // the music module's file, read by m_sound
     float m_minimumSoundVersion;
     const char* m_soundLibraryName;
     Display& m_display;

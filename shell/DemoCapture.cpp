@@ -18,6 +18,7 @@
 #include "display/View.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
+#include "raytracer/FrameRenderer.h"
 
 std::atomic<bool> DemoCapture::s_stopRequested{false};
 
@@ -35,7 +36,7 @@ public:
     bool open(std::string& error)
     {
         m_sound.setOutput(SoundLibrary::kOutputNone);
-        m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+        m_file.attachTo(m_sound);
         if (!m_sound.init(DemoCapture::kSampleRate, 32, 1) || (m_song = m_sound.loadSong(kMusicName)) == nullptr)
         {
             error = SoundLibrary::errorText(m_sound.getError());
@@ -90,6 +91,7 @@ public:
     }
 
 private:
+    MusicCallbacks m_file; // read by m_sound, so it outlives it
     OpenMptSoundLibrary m_sound;
     MusicModule* m_song = nullptr;
     std::vector<float> m_block;
@@ -270,15 +272,15 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     const int32_t n = std::max(1, o.supersample);
     ImageDisplay display;
     display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    DemoAssembly demo(
+        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads},
+        o.soundSystem);
+    if (!demo.renderer().fitGrid(display))
     {
         std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.width * n, o.height * n);
         return kExitFailed;
     }
     display.createWindow();
-    DemoAssembly demo(
-        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads},
-        o.soundSystem);
     if (!demo.createFonts())
     {
         std::fprintf(err, "quorvinal: %s\n", display.error());

@@ -9,6 +9,7 @@
 #include "demo/DemoAssembly.h"
 #include "display/View.h"
 #include "music/OpenMptSoundLibrary.h"
+#include "raytracer/FrameRenderer.h"
 #include "shell/DemoApplication.h"
 #include "web/WebAudioOutput.h"
 #include "web/WebCanvas.h"
@@ -24,12 +25,12 @@ namespace
 int probe(const WebSetup& setup, WebDisplay& display)
 {
     display.configure(setup.width(), setup.height(), View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid() || !display.createWindow())
+    DemoAssembly demo(display, setup.rendererSettings(), WebAudioOutput::kCredit);
+    if (!demo.renderer().fitGrid(display) || !display.createWindow())
     {
         std::fprintf(stderr, "quorvinal: no %dx%d picture can be shown\n", setup.width(), setup.height());
         return DemoApplication::kExitNotStarted;
     }
-    DemoAssembly demo(display, setup.rendererSettings(), WebAudioOutput::kCredit);
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "quorvinal: %s\n", display.error());

@@ -46,8 +46,8 @@ public:
         if (e == None)
         {
             m_now += m_step;
-            if (stages != nullptr)
-                stages->add(FrameStages::Trace, traceMs);
+            if (timed != nullptr && timed->stageTimes() != nullptr)
+                timed->stageTimes()->add(FrameStages::Trace, traceMs);
             return false;
         }
         quit = e == Quit;
@@ -56,8 +56,9 @@ public:
     uint32_t ticks() override { return m_now; }
 
     int polls = 0;
-    // When set, every frame adds this much tracing time to the stages, as a scene would.
-    FrameStages* stages = nullptr;
+    // When set, every frame adds this much tracing time to the stages the display was lent,
+    // as a scene would.
+    const Display* timed = nullptr;
     double traceMs = 0.0;
 
 private:
@@ -74,7 +75,7 @@ public:
     float getVersion() override { return 3.4f; }
     bool setOutput(int) override { return unexpected(); }
     bool setFileCallbacks(MusicOpenCallback, MusicCloseCallback, MusicReadCallback, MusicSeekCallback,
-                          MusicTellCallback) override
+                          MusicTellCallback, void*) override
     {
         return unexpected();
     }
@@ -231,12 +232,13 @@ TEST_F(MainLoopFixture, StatisticsCountEveryFrameInItsSection)
 TEST_F(MainLoopFixture, StageTimesAreTakenOncePerFrame)
 {
     ScriptedPlatform platform(0, 1000);
-    platform.stages = &display.m_stages;
+    platform.timed = &display;
     platform.traceMs = 4.0;
-    display.m_stages.add(FrameStages::Trace, 1000.0); // from before the run: not a frame's
     FrameStatistics statistics(100);
     MainLoop loop(demo, nullptr, nullptr, platform, &statistics);
+    EXPECT_EQ(display.stageTimes(), nullptr);
     EXPECT_EQ(loop.run(305000), MainLoop::Result::TimelineOver);
+    EXPECT_EQ(display.stageTimes(), nullptr) << "the loop's stage times outlived its run on the display";
     const std::string text = printedStatistics(statistics);
     const size_t table = text.find("by stage");
     ASSERT_NE(table, std::string::npos) << text;

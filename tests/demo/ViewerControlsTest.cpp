@@ -80,6 +80,7 @@ struct ViewerLoop : ::testing::Test
                       {
                           return std::make_unique<MarkerScene>(k);
                       }};
+    MusicCallbacks file;
     OpenMptSoundLibrary sound;
     MusicModule* song = nullptr;
 
@@ -89,7 +90,7 @@ struct ViewerLoop : ::testing::Test
         demo.createWorld();
         display.calls.clear();
         ASSERT_TRUE(sound.setOutput(SoundLibrary::kOutputNone));
-        ASSERT_TRUE(sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
+        ASSERT_TRUE(file.attachTo(sound));
         ASSERT_TRUE(sound.init(kRate, 32, 1));
         song = sound.loadSong("dezazerudiv.xm");
         ASSERT_NE(song, nullptr);

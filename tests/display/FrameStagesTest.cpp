@@ -31,9 +31,9 @@ TEST(FrameStages, NestedTimerTimeGoesToTheInnerStageOnly)
     FrameStages stages;
     const auto pause = std::chrono::milliseconds(40);
     {
-        FrameStages::Timer trace(stages, FrameStages::Trace);
+        FrameStages::Timer trace(&stages, FrameStages::Trace);
         {
-            FrameStages::Timer present(stages, FrameStages::Present);
+            FrameStages::Timer present(&stages, FrameStages::Present);
             std::this_thread::sleep_for(pause);
         }
         EXPECT_LT(stages.milliseconds(FrameStages::Trace), 40.0);
@@ -47,7 +47,7 @@ TEST(FrameStages, NestedTimerTimeGoesToTheInnerStageOnly)
     const double trace = stages.milliseconds(FrameStages::Trace);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     {
-        FrameStages::Timer swap(stages, FrameStages::Swap);
+        FrameStages::Timer swap(&stages, FrameStages::Swap);
     }
     EXPECT_EQ(stages.milliseconds(FrameStages::Trace), trace);
     EXPECT_LT(stages.milliseconds(FrameStages::Swap), 5.0);

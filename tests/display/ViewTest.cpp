@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "display/ImageDisplay.h"
 #include "display/View.h"
 
 namespace
@@ -40,24 +39,6 @@ TEST(View, WideAndTallPicturesKeepTheClassicProportions)
     const View tall = View::forSize(1280, 1024);
     EXPECT_DOUBLE_EQ(tall.halfWidth(), 0.5);
     EXPECT_GT(tall.halfHeight(View::kClassicScale), 0.5 * 0.8f);
-}
-
-// The display's ray directions follow the view: a 16:9 picture's middle rows hold the classic
-// picture's directions, and its outer columns look further out.
-TEST(View, RayDirectionsOfAWidePicture)
-{
-    ImageDisplay wide;
-    wide.configure(1600, 900, View::kClassicScale, 32, false);
-    Vector3 centreLeft, middle;
-    wide.m_sampleGrid.direction(0, 450, centreLeft);
-    wide.m_sampleGrid.direction(800, 450, middle);
-    EXPECT_NEAR(middle.x, 0.0f, 1e-7f);
-    EXPECT_NEAR(middle.z, 1.0f, 1e-7f);
-    // The left edge looks out at x / z = -0.5 x (16/9) / (4/3) = -2/3.
-    EXPECT_NEAR(centreLeft.x / centreLeft.z, -2.0f / 3.0f, 1e-6f);
-    Vector3 top;
-    wide.m_sampleGrid.direction(800, 0, top);
-    EXPECT_NEAR(top.y / top.z, -0.4f, 1e-6f);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_sound.setOutput(SoundLibrary::kOutputNone));
-        ASSERT_TRUE(m_sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
+        ASSERT_TRUE(m_file.attachTo(m_sound));
         ASSERT_TRUE(m_sound.init(kRate, 32, 1));
         EXPECT_FALSE(m_sound.deviceOpen());
     }
@@ -37,9 +37,10 @@ protected:
     // it at `volume`: the reference the tests compare against.
     static std::vector<int16_t> reference(int volume, int frames)
     {
+        MusicCallbacks file;
         OpenMptSoundLibrary other;
         other.setOutput(SoundLibrary::kOutputNone);
-        other.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+        file.attachTo(other);
         other.init(kRate, 32, 1);
         MusicModule* song = other.loadSong("dezazerudiv.xm");
         EXPECT_NE(song, nullptr);
@@ -63,6 +64,7 @@ protected:
         return std::sqrt(sum / std::max<size_t>(s.size(), 1));
     }
 
+    MusicCallbacks m_file;
     OpenMptSoundLibrary m_sound;
 };
 
@@ -311,8 +313,9 @@ TEST_F(SilentSoundTest, UnknownAssetNameGivesNoSong)
 TEST(SoundLibraryLifecycle, CallsOutOfOrderAreRefusedWithTheirCodes)
 {
     soundtest::AudioDriver dummy("dummy");
+    MusicCallbacks file;
     OpenMptSoundLibrary sound;
-    sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    file.attachTo(sound);
     EXPECT_EQ(sound.loadSong("dezazerudiv.xm"), nullptr);
     EXPECT_EQ(sound.getError(), OpenMptSoundLibrary::kErrorUninitialised);
     std::vector<int16_t> out(64);

@@ -568,7 +568,6 @@ TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
     EXPECT_GT(w, 200);
     EXPECT_EQ(display.width(), w);
     EXPECT_EQ(display.height(), h);
-    EXPECT_EQ(display.sampleCount(), (w + 1) * (h + 1));
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
     window.toggleFullscreen(); // what Alt-Enter does
@@ -602,7 +601,6 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     EXPECT_EQ(display.width(), 480);
     EXPECT_EQ(display.height(), 200);
     EXPECT_GT(display.m_layout, layout);
-    EXPECT_EQ(display.sampleCount(), 481 * 201);
     // The whole new picture is drawn.
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     const Vector3 red(1.0f, 0.0f, 0.0f);

@@ -16,10 +16,11 @@ namespace
 TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread)
 {
     soundtest::AudioDriver dummy("dummy");
+    MusicCallbacks file;
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);
     ASSERT_TRUE(sound.setOutput(SoundLibrary::kOutputSystem));
-    ASSERT_TRUE(sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
+    ASSERT_TRUE(file.attachTo(sound));
     const int count = sound.getNumDrivers();
     ASSERT_GE(count, 1);
     for (int i = 0; i < count; ++i)
@@ -53,10 +54,11 @@ TEST(SoundLibraryDevice, DummyDevicePlaysTheModuleOnItsOwnThread)
 TEST(SoundLibraryDevice, NoUsableDeviceIsErrorThreeAndTheDemoGoesOnSilently)
 {
     soundtest::AudioDriver none("no-such-audio-driver");
+    MusicCallbacks file;
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);
     ASSERT_TRUE(sound.setOutput(SoundLibrary::kOutputSystem));
-    sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    file.attachTo(sound);
     EXPECT_EQ(sound.getNumDrivers(), 0);
     EXPECT_STREQ(sound.getDriverName(0), "");
     // The dialog passes the empty list's "no selection".
@@ -74,6 +76,7 @@ TEST(SoundLibraryDevice, NoUsableDeviceIsErrorThreeAndTheDemoGoesOnSilently)
 TEST(SoundLibraryDevice, DeviceIndexOutsideTheListCannotInitialise)
 {
     soundtest::AudioDriver dummy("dummy");
+    MusicCallbacks file;
     SdlAudioOutput audio;
     OpenMptSoundLibrary sound(&audio);
     ASSERT_TRUE(sound.setOutput(SoundLibrary::kOutputSystem));

@@ -17,14 +17,15 @@ namespace
 {
 
 // Colours of the points the frame traced, with their grid indices (the grid keeps every row).
-std::vector<float> tracedSamples(const Display& display, int32_t frame)
+std::vector<float> tracedSamples(const FrameRenderer& renderer)
 {
     std::vector<float> v;
-    const int32_t w = display.m_width;
-    for (int32_t i = 0; i < display.sampleCount(); ++i)
+    const SampleGrid& grid = renderer.grid();
+    const int32_t w = grid.width();
+    for (int32_t i = 0; i < SampleGrid::pointCount(w, grid.height()); ++i)
     {
         Vector3 c;
-        if (display.m_sampleGrid.traced(i % (w + 1), i / (w + 1), frame, c))
+        if (grid.traced(i % (w + 1), i / (w + 1), renderer.frameNumber(), c))
             v.insert(v.end(), {static_cast<float>(i), c.x, c.y, c.z});
     }
     return v;
@@ -47,14 +48,13 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         for (Scene* s : {packets.get(), scalar.get()})
         {
             s->renderer().setTracePool(&pool);
+            s->renderer().keepEverySample(true);
             s->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = 4});
         }
         scalar->renderer().setPacketTracing(false);
         QuadRecordingDisplay a, b;
         a.configure(203, 151, 0.8f, 32, false);
         b.configure(203, 151, 0.8f, 32, false);
-        a.m_sampleGrid.keepEveryRow(true);
-        b.m_sampleGrid.keepEveryRow(true);
         for (int32_t t = 0; t <= 31000; t += 1550)
         {
             SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
@@ -62,8 +62,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
             b.gradients.clear();
             packets->render(a, t);
             scalar->render(b, t);
-            const std::vector<float> sa = tracedSamples(a, packets->renderer().frameNumber());
-            const std::vector<float> sb = tracedSamples(b, scalar->renderer().frameNumber());
+            const std::vector<float> sa = tracedSamples(packets->renderer());
+            const std::vector<float> sb = tracedSamples(scalar->renderer());
             ASSERT_EQ(sa.size(), sb.size());
             size_t firstDifferent = sa.size();
             for (size_t i = 0; i < sa.size() && firstDifferent == sa.size(); ++i)

@@ -45,7 +45,7 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
     scene->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = initialBlock, .lensFlares = true});
     QuadRecordingDisplay display;
     display.configure(width, height, 0.8f, 32, false);
-    display.m_sampleGrid.keepEveryRow(keepEveryRow);
+    scene->renderer().keepEverySample(keepEveryRow);
     std::vector<Frame> frames;
     for (int32_t t : times)
     {
@@ -72,7 +72,7 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
             for (int32_t x = 0; x <= width; ++x)
             {
                 Vector3 c;
-                if (display.m_sampleGrid.traced(x, y, scene->renderer().frameNumber(), c))
+                if (scene->renderer().grid().traced(x, y, scene->renderer().frameNumber(), c))
                     f.samples.insert(f.samples.end(), {static_cast<float>(x + y * (width + 1)), c.x, c.y, c.z});
             }
         }

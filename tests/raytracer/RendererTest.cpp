@@ -24,14 +24,15 @@ public:
     EdgeScreen* screen;
 };
 
-// Points of the grid (which keeps every row) current in the frame.
-int32_t currentSamples(const Display& display, int32_t frame)
+// Points of the renderer's grid (which keeps every row) current in its last frame.
+int32_t currentSamples(const FrameRenderer& renderer)
 {
     int32_t n = 0;
     Vector3 c;
-    for (int32_t y = 0; y <= display.m_height; ++y)
-        for (int32_t x = 0; x <= display.m_width; ++x)
-            n += display.m_sampleGrid.traced(x, y, frame, c);
+    const SampleGrid& grid = renderer.grid();
+    for (int32_t y = 0; y <= grid.height(); ++y)
+        for (int32_t x = 0; x <= grid.width(); ++x)
+            n += grid.traced(x, y, renderer.frameNumber(), c);
     return n;
 }
 
@@ -46,16 +47,16 @@ TEST(RendererTest, UniformPictureTracesEveryCornerOnceAndDrawsOneQuadPerBlock)
 {
     QuadRecordingDisplay display;
     display.configure(640, 480, 0.8f, 32, false);
-    display.m_sampleGrid.keepEveryRow(true);
     for (int32_t finest : {1, 2, 4, 8})
     {
         ScreenScene scene(finest);
+        scene.renderer().keepEverySample(true);
         scene.screen->m_left = Vector3(0.3f, 0.6f, 0.9f);
         display.gradients.clear();
         scene.render(display, 0);
         EXPECT_EQ(scene.screen->m_primaryTests, 161 * 121) << finest;
         EXPECT_EQ(display.gradients.size(), 160u * 120u) << finest;
-        EXPECT_EQ(currentSamples(display, scene.renderer().frameNumber()), 161 * 121);
+        EXPECT_EQ(currentSamples(scene.renderer()), 161 * 121);
         const Vector3 p = display.pixel(639, 479);
         EXPECT_NEAR(p.z, 0.9f, 1e-6f);
     }
@@ -81,14 +82,14 @@ TEST(RendererTest, DetailSettingsOnAHardEdge)
     {
         QuadRecordingDisplay display;
         display.configure(16, 8, 0.8f, 32, false);
-        display.m_sampleGrid.keepEveryRow(true);
         ScreenScene scene(c.finest);
+        scene.renderer().keepEverySample(true);
         scene.screen->m_edge = kEdgeAt6and7;
         scene.render(display, 0);
         EXPECT_EQ(display.gradients.size(), c.quads) << c.finest;
         EXPECT_EQ(scene.screen->m_primaryTests, c.traces) << c.finest;
         // Never traced twice: every trace stamped a different point.
-        EXPECT_EQ(currentSamples(display, scene.renderer().frameNumber()), c.traces) << c.finest;
+        EXPECT_EQ(currentSamples(scene.renderer()), c.traces) << c.finest;
     }
 }
 
@@ -158,32 +159,53 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
     }
 }
 
-TEST(RendererTest, ANewSceneNeverReusesAnotherScenesSamples)
+// The demo's scenes share one renderer, and so one sample grid: a scene's frame traces every
+// point again, never taking a colour the other scene left there.
+TEST(RendererTest, ScenesSharingARendererNeverReuseEachOthersSamples)
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
+    FrameRenderer renderer;
     ScreenScene white(1);
     white.screen->m_left = Vector3(1, 1, 1);
     ScreenScene black(1);
+    white.shareRenderer(renderer);
+    black.shareRenderer(renderer);
 
-    white.render(display, 0);
-    black.render(display, 0); // frame 1 of this scene, as the white scene's stamps
-    EXPECT_EQ(black.screen->m_primaryTests, 15);
-    EXPECT_EQ(display.pixel(3, 3).x, 0.0f);
+    for (ScreenScene* scene : {&white, &black, &white, &white, &black, &black, &black, &white})
+    {
+        const int before = scene->screen->m_primaryTests;
+        scene->render(display, 0);
+        EXPECT_EQ(scene->screen->m_primaryTests - before, 15);
+        EXPECT_EQ(display.pixel(3, 3).x, scene == &white ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(renderer.frameNumber(), 8);
+}
 
-    // Frames that meet again later: the white scene at frame 4 after the black one drew
-    // its frames 2 to 4.
-    white.render(display, 0);
-    white.render(display, 0);
-    black.render(display, 0);
-    black.render(display, 0);
-    black.render(display, 0);
-    ASSERT_EQ(black.renderer().frameNumber(), 4);
-    const int before = white.screen->m_primaryTests;
-    white.render(display, 0);
-    ASSERT_EQ(white.renderer().frameNumber(), 4);
-    EXPECT_EQ(white.screen->m_primaryTests - before, 15);
-    EXPECT_EQ(display.pixel(3, 3).x, 1.0f);
+TEST(RendererTest, TheGridFollowsTheDisplaysSizeAndRefusesOneItCannotCount)
+{
+    QuadRecordingDisplay display;
+    display.configure(16, 8, 0.8f, 32, false);
+    ScreenScene scene(1);
+    scene.renderer().keepEverySample(true);
+    // A plain picture: the corners of the 4-pixel first-level blocks, 5 x 3, then 3 x 3.
+    scene.render(display, 0);
+    EXPECT_EQ(currentSamples(scene.renderer()), 5 * 3);
+    display.configure(8, 6, 0.8f, 32, false);
+    scene.render(display, 0);
+    EXPECT_EQ(scene.renderer().grid().width(), 8);
+    EXPECT_EQ(scene.renderer().grid().height(), 6);
+    EXPECT_EQ(currentSamples(scene.renderer()), 3 * 3);
+
+    // 50001 x 50001 points do not fit in 32 bits (the display says the size without holding it).
+    struct HugeDisplay : ImageDisplay
+    {
+        int32_t width() const override { return 50000; }
+        int32_t height() const override { return 50000; }
+    } huge;
+    FrameRenderer renderer;
+    EXPECT_FALSE(renderer.fitGrid(huge));
+    EXPECT_FALSE(renderer.grid().isConfigured());
 }
 
 TEST(RendererTest, ConsecutiveFramesOfOneSceneTraceAgain)

@@ -228,7 +228,7 @@ TEST(DemoApplication, ASampleGridThatCannotBeAllocatedEndsBeforeTheWindowOpens)
     EXPECT_EQ(run.go(), DemoApplication::kExitNotStarted);
     ASSERT_EQ(run.messages.messages().size(), 1u);
     EXPECT_EQ(run.messages.messages()[0].caption, "Error");
-    EXPECT_EQ(run.messages.messages()[0].text, "Not enough memory for a 320x240 frame.");
+    EXPECT_EQ(run.messages.messages()[0].text, "Not enough memory for a 50000x50000 frame.");
     EXPECT_EQ(run.log.indexOf("display.createWindow"), -1);
     EXPECT_EQ(run.log.events.back(), "sound.close");
 }

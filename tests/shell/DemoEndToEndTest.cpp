@@ -26,9 +26,9 @@ public:
     float getVersion() override { return note("getVersion"), m_real.getVersion(); }
     bool setOutput(int type) override { return note("setOutput " + std::to_string(type)), m_real.setOutput(type); }
     bool setFileCallbacks(MusicOpenCallback o, MusicCloseCallback c, MusicReadCallback r, MusicSeekCallback s,
-                          MusicTellCallback t) override
+                          MusicTellCallback t, void* user) override
     {
-        return note("setFileCallbacks"), m_real.setFileCallbacks(o, c, r, s, t);
+        return note("setFileCallbacks"), m_real.setFileCallbacks(o, c, r, s, t, user);
     }
     int getNumDrivers() override { return m_real.getNumDrivers(); }
     const char* getDriverName(int i) override { return m_real.getDriverName(i); }

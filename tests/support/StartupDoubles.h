@@ -50,9 +50,9 @@ public:
     float getVersion() override { return m_log.add("sound.getVersion"), version; }
     bool setOutput(int type) override { return m_log.add("sound.setOutput " + std::to_string(type)), true; }
     bool setFileCallbacks(MusicOpenCallback open, MusicCloseCallback close, MusicReadCallback read,
-                          MusicSeekCallback seek, MusicTellCallback tell) override
+                          MusicSeekCallback seek, MusicTellCallback tell, void* user) override
     {
-        const bool all = open && close && read && seek && tell;
+        const bool all = open && close && read && seek && tell && user;
         m_log.add(all ? "sound.setFileCallbacks" : "sound.setFileCallbacks incomplete");
         return true;
     }
@@ -104,13 +104,14 @@ public:
     explicit LoggingDisplay(EventLog& log) : CallRecordingDisplay(1, 1), m_log(log) {}
 
     bool windowSucceeds = true;
-    bool gridFails = false; // configure cannot allocate the sample grid
+    // configure takes a size whose sample grid no renderer can hold (kHugeSide x kHugeSide)
+    bool gridFails = false;
+    static constexpr int32_t kHugeSide = 50000;
 
     void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override
     {
-        CallRecordingDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
-        if (gridFails)
-            m_sampleGrid.release();
+        CallRecordingDisplay::configure(gridFails ? kHugeSide : width, gridFails ? kHugeSide : height, viewScale,
+                                        bitsPerPixel, fullscreen);
     }
 
     bool createWindow() override { return m_log.add("display.createWindow"), windowSucceeds; }

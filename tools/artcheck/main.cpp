@@ -24,6 +24,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "options/OptionParser.h"
+#include "raytracer/FrameRenderer.h"
 #include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/PngFile.h"
@@ -46,10 +47,11 @@ std::vector<int> setPieces(int32_t scene)
     return {};
 }
 
-// The scene as the demo draws it at its finest detail, with lens flares.
-std::unique_ptr<Scene> makeScene(int32_t index)
+// The scene as the demo draws it at its finest detail, with lens flares, drawn by renderer.
+std::unique_ptr<Scene> makeScene(int32_t index, FrameRenderer& renderer)
 {
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    scene->shareRenderer(renderer);
     scene->setSettings(RendererSettings());
     scene->init();
     return scene;
@@ -57,12 +59,12 @@ std::unique_ptr<Scene> makeScene(int32_t index)
 
 bool g_verbose = false;
 
-void measureScene(int32_t index, ImageDisplay& display, int width, int height, int every)
+void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display, int width, int height, int every)
 {
     const char* const name = DemoAssembly::kSceneNames[index];
     const int windowEnd = TimelineSchedule::sceneLength(index);
     const std::vector<int> notSubject = setPieces(index);
-    std::unique_ptr<Scene> scene = makeScene(index);
+    std::unique_ptr<Scene> scene = makeScene(index, renderer);
 
     double smallest = 1.0;
     int smallestAt = 0;
@@ -143,9 +145,9 @@ void measureScene(int32_t index, ImageDisplay& display, int width, int height, i
                 100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
 }
 
-int measureCredits(const std::string& folder, ImageDisplay& display, int width, int height)
+int measureCredits(const std::string& folder, FrameRenderer& renderer, ImageDisplay& display, int width, int height)
 {
-    std::unique_ptr<Scene> scene = makeScene(kLastScene);
+    std::unique_ptr<Scene> scene = makeScene(kLastScene, renderer);
     const int32_t sceneStart = TimelineSchedule::sceneStart(kLastScene);
     const uint8_t white[3] = {255, 255, 255};
     double worst = 1.0;
@@ -250,7 +252,8 @@ int main(int argc, char** argv)
     }
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    FrameRenderer renderer;
+    if (!renderer.fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
@@ -258,10 +261,10 @@ int main(int argc, char** argv)
     display.createWindow();
     for (int32_t index : scenes)
     {
-        measureScene(index, display, width, height, every);
+        measureScene(index, renderer, display, width, height, every);
         std::fflush(stdout);
     }
     if (!credits.empty())
-        return measureCredits(credits, display, width, height);
+        return measureCredits(credits, renderer, display, width, height);
     return 0;
 }

@@ -69,9 +69,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    MusicCallbacks file;
     OpenMptSoundLibrary sound;
     sound.setOutput(SoundLibrary::kOutputNone);
-    sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell);
+    file.attachTo(sound);
     if (!sound.init(kRate, 32, 1))
     {
         std::fprintf(stderr, "%s: %s\n", kProgram, SoundLibrary::errorText(sound.getError()));

@@ -13,14 +13,14 @@ int renderTestWorld(const RenderOptions& options)
 {
     ImageDisplay display;
     display.configure(options.width, options.height, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    TestWorld world;
+    if (!world.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width, options.height);
         return 1;
     }
     display.createWindow();
 
-    TestWorld world;
     world.setSettings(options.settings());
     world.renderer().setPacketTracing(options.packets);
     TracePool pool(options.threads);

@@ -9,6 +9,7 @@
 #include "platform/GLDisplay.h"
 #include "platform/SdlAudioOutput.h"
 #include "platform/SdlWindow.h"
+#include "raytracer/FrameRenderer.h"
 #include "raytracer/Scene.h"
 #include "display/View.h"
 
@@ -53,7 +54,8 @@ int renderTimeline(const RenderOptions& o)
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
     display.configure(o.width, o.height, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    DemoAssembly demo(display, o.settings(), SdlAudioOutput::kCredit);
+    if (!demo.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, o.width, o.height);
         return 1;
@@ -63,7 +65,6 @@ int renderTimeline(const RenderOptions& o)
         std::fprintf(stderr, "%s: cannot open the OpenGL window\n", kProgram);
         return 1;
     }
-    DemoAssembly demo(display, o.settings(), SdlAudioOutput::kCredit);
     if (!demo.createFonts())
     {
         std::fprintf(stderr, "%s: %s\n", kProgram, o.openGl ? "a font cannot be made" : cpu.error());
@@ -71,8 +72,7 @@ int renderTimeline(const RenderOptions& o)
         return 1;
     }
     demo.createWorld();
-    for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
-        demo.scene(k)->renderer().setPacketTracing(o.packets);
+    demo.renderer().setPacketTracing(o.packets);
 
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     PngWriter png;

@@ -112,13 +112,13 @@ int main(int argc, char** argv)
 
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    if (!display.hasSampleGrid())
+    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
+    if (!scene->renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
     }
     display.createWindow();
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
     scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares});
     TracePool pool(0); // one worker per core
     scene->renderer().setTracePool(&pool);

@@ -34,9 +34,14 @@ public:
     SampleGrid(const SampleGrid&) = delete;
     SampleGrid& operator=(const SampleGrid&) = delete;
 
+    // Number of points of a width x height picture, (width + 1) x (height + 1); 0 for a size
+    // whose points cannot be counted in 32 bits.
+    static int32_t pointCount(int32_t width, int32_t height);
+
     // A new picture size and view: point (x, y) lies at (horizontal x (x / width - 0.5),
     // vertical x (y / height - 0.5)) on the view plane at distance 1. Drops every row. False for
-    // an empty picture or when the direction tables cannot be allocated; the grid is then empty.
+    // an empty picture, one whose points cannot be counted (pointCount), or when the direction
+    // tables cannot be allocated; the grid is then empty.
     bool configure(int32_t width, int32_t height, double horizontal, double vertical);
     void release();
     bool isConfigured() const { return !m_u.empty(); }
@@ -63,11 +68,6 @@ public:
     // a frame traced can be read afterwards (costs a colour and a stamp per point). Takes
     // effect at the next arrange.
     void keepEveryRow(bool keep);
-
-    // Called by a renderer before its frame: when the grid was last stamped by another
-    // renderer, or the caller restarts its frame numbering, every stamp is forgotten so that
-    // no colour of an earlier frame can pass for current.
-    void claim(const void* owner, bool restarting);
 
     // The rows of band `band` as worker `worker` traces it in frame `frame`: rows[i] is row
     // band * bandHeight + i, for every row of the band. The shared rows are current when
@@ -107,5 +107,4 @@ private:
     std::vector<int32_t> m_keptStamps;
     std::vector<Vector3> m_keptColours;
     std::vector<Worker> m_workers;
-    const void* m_owner = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/SampleGrid.h"
+#include "raytracer/SampleGrid.h"
 
 namespace
 {
@@ -88,27 +88,6 @@ TEST(SampleGridTest, InnerRowsAreCurrentForOneBandOfOneFrame)
     EXPECT_TRUE(isCurrent(rowsOf(grid, 1, 0, 7)[0], 5)) << "shared rows last the frame";
     Vector3 c;
     EXPECT_FALSE(grid.traced(5, 6, 7, c)) << "inner rows are not kept";
-}
-
-TEST(SampleGridTest, ClaimingForAnotherOwnerOrARestartForgetsEveryStamp)
-{
-    SampleGrid grid;
-    makeGrid(grid, 8, 8, 4, 1);
-    int ownerA = 0, ownerB = 0;
-    grid.claim(&ownerA, true);
-    std::vector<SampleGrid::Row> rows = rowsOf(grid, 0, 0, 1);
-    stamp(rows[0], 2, 1.0f);
-    stamp(rows[1], 2, 1.0f);
-    grid.claim(&ownerA, false);
-    EXPECT_TRUE(isCurrent(rowsOf(grid, 0, 0, 1)[0], 2)) << "same owner, numbering goes on";
-    EXPECT_TRUE(isCurrent(rowsOf(grid, 0, 0, 1)[1], 2));
-    grid.claim(&ownerB, false);
-    EXPECT_FALSE(isCurrent(rowsOf(grid, 0, 0, 1)[0], 2));
-    EXPECT_FALSE(isCurrent(rowsOf(grid, 0, 0, 1)[1], 2));
-    rows = rowsOf(grid, 0, 0, 1);
-    stamp(rows[0], 2, 1.0f);
-    grid.claim(&ownerB, true);
-    EXPECT_FALSE(isCurrent(rowsOf(grid, 0, 0, 1)[0], 2));
 }
 
 // With every row kept, every point a frame traced can be read back afterwards.

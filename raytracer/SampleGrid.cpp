@@ -1,4 +1,4 @@
-#include "display/SampleGrid.h"
+#include "raytracer/SampleGrid.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 bool SampleGrid::configure(int32_t width, int32_t height, double horizontal, double vertical)
 {
     release();
-    if (width < 1 || height < 1)
+    if (width < 1 || height < 1 || pointCount(width, height) == 0)
         return false;
     try
     {
@@ -40,7 +40,14 @@ void SampleGrid::release()
     std::vector<int32_t>().swap(m_keptStamps);
     std::vector<Vector3>().swap(m_keptColours);
     std::vector<Worker>().swap(m_workers);
-    m_owner = nullptr;
+}
+
+int32_t SampleGrid::pointCount(int32_t width, int32_t height)
+{
+    if (width < 0 || height < 0)
+        return 0;
+    const int64_t n = (static_cast<int64_t>(width) + 1) * (static_cast<int64_t>(height) + 1);
+    return n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
 int32_t SampleGrid::bandCount(int32_t height, int32_t bandHeight)
@@ -99,16 +106,6 @@ bool SampleGrid::arrange(int32_t bandHeight, int32_t workers)
     m_bandHeight = bandHeight;
     m_keptEveryRow = m_keepEveryRow;
     return true;
-}
-
-void SampleGrid::claim(const void* owner, bool restarting)
-{
-    if (owner == m_owner && !restarting)
-        return;
-    std::fill(m_keptStamps.begin(), m_keptStamps.end(), 0);
-    for (Worker& w : m_workers)
-        w.band = -1; // the next band gets a stamp no earlier band had
-    m_owner = owner;
 }
 
 int32_t SampleGrid::keptRow(int32_t y) const
