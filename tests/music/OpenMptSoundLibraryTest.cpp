@@ -386,7 +386,8 @@ TEST(SoundLibraryQueue, AStartOrSeekDropsTheQueueAndEveryPlayingSongPausedHoldsI
 {
     QueueingDevice device;
     OpenMptSoundLibrary sound(&device);
-    ASSERT_TRUE(sound.setFileCallbacks(musicOpen, musicClose, musicRead, musicSeek, musicTell));
+    MusicCallbacks file;
+    ASSERT_TRUE(file.attachTo(sound));
     ASSERT_TRUE(sound.init(kRate, 32, 1));
     MusicModule* song = sound.loadSong("dezazerudiv.xm");
     MusicModule* other = sound.loadSong("dezazerudiv.xm");
