@@ -277,7 +277,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     }
     display.createWindow();
     DemoAssembly demo(
-        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads});
+        display, RendererSettings{
+                     .finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads, .look = o.look});
     if (!demo.createFonts())
     {
         std::fprintf(err, "quorvinal: %s\n", display.error());
