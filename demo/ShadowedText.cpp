@@ -5,17 +5,19 @@
 namespace
 {
 
-// The shadow's drop, and the opacity of the shade drawn at each squared distance from it.
-constexpr int32_t kDrop = 1;
-constexpr int32_t kReach = 3;
+// The shadow: shades of the text drawn at every offset up to kReach pixels away, each with the
+// opacity for its squared distance, darkest right under the glyphs.
+constexpr int32_t kReach = 4;
 
 float shadeOpacity(int32_t distanceSq)
 {
     if (distanceSq == 0)
-        return 0.6f;
+        return 0.7f;
     if (distanceSq <= 2)
-        return 0.35f;
+        return 0.5f;
     if (distanceSq <= 5)
+        return 0.35f;
+    if (distanceSq <= 10)
         return 0.2f;
     return distanceSq <= kReach * kReach ? 0.1f : 0.0f;
 }
@@ -31,8 +33,7 @@ void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, 
         {
             const float opacity = shadeOpacity(dx * dx + dy * dy);
             if (opacity > 0.0f)
-                display.drawTextShade(x + static_cast<float>(kDrop + dx), y + static_cast<float>(kDrop + dy), font,
-                                      text, opacity);
+                display.drawTextShade(x + static_cast<float>(dx), y + static_cast<float>(dy), font, text, opacity);
         }
 }
 

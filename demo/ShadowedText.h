@@ -8,8 +8,8 @@
 class Display;
 
 // The demo's text as its look draws it: plain in the classic look; in the remastered look over a
-// soft black shadow (a pixel down and to the right, fading out over three pixels round the
-// glyphs), so that white text stays readable over a bright picture.
+// soft black shadow (darkest under the glyphs, fading out over four pixels round them), so that
+// white text stays readable over a bright picture.
 class ShadowedText
 {
 public:

@@ -68,6 +68,11 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
         m_flares.createTextures(display);
     update(timeMs);
     m_timeMs = timeMs;
+    if (m_settings.remastered() || m_bilinearTextures)
+    {
+        m_world.setBilinearTextures(m_settings.remastered());
+        m_bilinearTextures = m_settings.remastered();
+    }
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);

@@ -45,6 +45,7 @@ TEST(FlareFader, ALightComingIntoSightRampsOverAboutAFifthOfASecond)
     // Leaving sight ramps down the same way.
     fader.beginFrame(t);
     EXPECT_NEAR(fader.follow(0, false), 1.0f - 33.0f / 200.0f, 1e-6f);
+    t += 33;
     EXPECT_EQ(runFrames(fader, t, 6, false), 0.0f);
 }
 
