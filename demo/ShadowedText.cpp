@@ -1,13 +1,18 @@
 #include "demo/ShadowedText.h"
 
+#include <algorithm>
+
 #include "display/Display.h"
 
 namespace
 {
 
-// The shadow: shades of the text drawn at every offset up to kReach pixels away, each with the
-// opacity for its squared distance, darkest right under the glyphs.
-constexpr int32_t kReach = 4;
+// The shadow: shades of the text drawn at offsets up to four steps away, each with the opacity
+// for its squared distance in steps, darkest right under the glyphs. A step is a pixel on a
+// picture up to kStepHeight high and grows with the picture (the fonts do), up to kMaxStep.
+constexpr int32_t kSteps = 4;
+constexpr int32_t kStepHeight = 480;
+constexpr int32_t kMaxStep = 8;
 
 float shadeOpacity(int32_t distanceSq)
 {
@@ -19,7 +24,7 @@ float shadeOpacity(int32_t distanceSq)
         return 0.35f;
     if (distanceSq <= 10)
         return 0.2f;
-    return distanceSq <= kReach * kReach ? 0.1f : 0.0f;
+    return distanceSq <= kSteps * kSteps ? 0.1f : 0.0f;
 }
 
 } // namespace
@@ -28,12 +33,14 @@ void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, 
 {
     if (!m_shadowed)
         return;
-    for (int32_t dy = -kReach; dy <= kReach; ++dy)
-        for (int32_t dx = -kReach; dx <= kReach; ++dx)
+    const int32_t step = std::clamp((display.height() + kStepHeight - 1) / kStepHeight, 1, kMaxStep);
+    for (int32_t dy = -kSteps; dy <= kSteps; ++dy)
+        for (int32_t dx = -kSteps; dx <= kSteps; ++dx)
         {
             const float opacity = shadeOpacity(dx * dx + dy * dy);
             if (opacity > 0.0f)
-                display.drawTextShade(x + static_cast<float>(dx), y + static_cast<float>(dy), font, text, opacity);
+                display.drawTextShade(x + static_cast<float>(dx * step), y + static_cast<float>(dy * step), font,
+                                      text, opacity);
         }
 }
 

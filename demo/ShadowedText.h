@@ -8,8 +8,9 @@
 class Display;
 
 // The demo's text as its look draws it: plain in the classic look; in the remastered look over a
-// soft black shadow (darkest under the glyphs, fading out over four pixels round them), so that
-// white text stays readable over a bright picture.
+// soft black shadow (darkest under the glyphs, fading out over four pixels round them on a
+// picture up to 480 high, more on a larger one), so that white text stays readable over a
+// bright picture.
 class ShadowedText
 {
 public:

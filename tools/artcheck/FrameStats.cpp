@@ -77,6 +77,7 @@ FrameStats::TextContrast FrameStats::textContrastOverSurroundings(const uint8_t*
 {
     TextContrast result;
     const double text = relativeLuminance(textColour);
+    const int reach = std::max(kSurroundReach, kSurroundReach * height / 480);
     auto untouched = [&](int i) { return textAlone[3 * i] == 0 && textAlone[3 * i + 1] == 0 && textAlone[3 * i + 2] == 0; };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -87,8 +88,8 @@ FrameStats::TextContrast FrameStats::textContrastOverSurroundings(const uint8_t*
             ++result.textPixels;
             double sum = 0.0;
             int count = 0;
-            for (int yy = std::max(0, y - kSurroundReach); yy <= std::min(height - 1, y + kSurroundReach); ++yy)
-                for (int xx = std::max(0, x - kSurroundReach); xx <= std::min(width - 1, x + kSurroundReach); ++xx)
+            for (int yy = std::max(0, y - reach); yy <= std::min(height - 1, y + reach); ++yy)
+                for (int xx = std::max(0, x - reach); xx <= std::min(width - 1, x + reach); ++xx)
                 {
                     const int j = yy * width + xx;
                     if (!untouched(j))
