@@ -143,33 +143,32 @@ void PictureGrade::grade(float* rgb)
 void PictureGrade::blurBloom()
 {
     // Two box blurs, each along rows then along columns: close to a Gaussian.
-    const int32_t w = m_bloomWidth, h = m_bloomHeight;
-    const float share = 1.0f / static_cast<float>(2 * kBlurRadius + 1);
     for (int32_t pass = 0; pass < 2; ++pass)
     {
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                for (int32_t c = 0; c < 3; ++c)
-                {
-                    float sum = 0.0f;
-                    for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
-                    {
-                        const int32_t xx = std::clamp(x + k, 0, w - 1);
-                        sum += m_bloom[(static_cast<size_t>(y) * w + xx) * 3 + c];
-                    }
-                    m_bloomPass[(static_cast<size_t>(y) * w + x) * 3 + c] = sum * share;
-                }
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-                for (int32_t c = 0; c < 3; ++c)
-                {
-                    float sum = 0.0f;
-                    for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
-                    {
-                        const int32_t yy = std::clamp(y + k, 0, h - 1);
-                        sum += m_bloomPass[(static_cast<size_t>(yy) * w + x) * 3 + c];
-                    }
-                    m_bloom[(static_cast<size_t>(y) * w + x) * 3 + c] = sum * share;
-                }
+        boxBlur(m_bloom.data(), m_bloomPass.data(), 1, m_bloomWidth);
+        boxBlur(m_bloomPass.data(), m_bloom.data(), m_bloomWidth, m_bloomHeight);
     }
+}
+
+void PictureGrade::boxBlur(const float* from, float* to, int32_t stride, int32_t length) const
+{
+    // Along x (stride 1, length the width) or along y (stride the width, length the height):
+    // every bloom pixel becomes the mean of the kBlurRadius pixels each side, edges repeated.
+    const float share = 1.0f / static_cast<float>(2 * kBlurRadius + 1);
+    for (int32_t y = 0; y < m_bloomHeight; ++y)
+        for (int32_t x = 0; x < m_bloomWidth; ++x)
+        {
+            const int32_t along = stride == 1 ? x : y;
+            const size_t base = static_cast<size_t>(y) * m_bloomWidth + x - static_cast<size_t>(along) * stride;
+            for (int32_t c = 0; c < 3; ++c)
+            {
+                float sum = 0.0f;
+                for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
+                {
+                    const int32_t at = std::clamp(along + k, 0, length - 1);
+                    sum += from[(base + static_cast<size_t>(at) * stride) * 3 + c];
+                }
+                to[(static_cast<size_t>(y) * m_bloomWidth + x) * 3 + c] = sum * share;
+            }
+        }
 }

@@ -40,6 +40,9 @@ private:
     // Bloom, tone curve and vignette over m_work's counterpart `rgb` (floats, 3 a pixel).
     void grade(float* rgb);
     void blurBloom();
+    // One box blur of the bloom image from `from` into `to`, along rows (stride 1, length the
+    // width) or columns (stride the width, length the height).
+    void boxBlur(const float* from, float* to, int32_t stride, int32_t length) const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;

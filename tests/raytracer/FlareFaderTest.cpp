@@ -75,16 +75,31 @@ TEST(FlareFader, JumpsInTimeAndEachLightsOwnStateAreKept)
     }
 }
 
-TEST(FlareFader, RemasteredFlaresFadeInWithGhostsAtHalfBrightness)
+namespace
 {
+
+// Camera at the origin looking along +z, 640 x 480, the flare textures on the display.
+class EasedFlares : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display.configure(640, 480, 0.8f, 32, false);
+        flares.createTextures(display);
+        camera.setIdentity();
+    }
+
     QuadRecordingDisplay display;
-    display.configure(640, 480, 0.8f, 32, false);
     OpenScene scene;
     LensFlares flares;
-    flares.createTextures(display);
     Matrix3 camera;
-    camera.setIdentity();
-    const Vector3 eye(0.0f, 0.0f, 0.0f);
+    const Vector3 eye{0.0f, 0.0f, 0.0f};
+};
+
+} // namespace
+
+TEST_F(EasedFlares, RemasteredFlaresFadeInWithGhostsAtHalfBrightness)
+{
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1.0f, 1.0f, 1.0f), 1.0f));
     // Hidden behind a wall on the first frame, in sight from the second: the glow grows from a
     // sixth of its brightness, not at once.
@@ -111,16 +126,8 @@ TEST(FlareFader, RemasteredFlaresFadeInWithGhostsAtHalfBrightness)
     EXPECT_FLOAT_EQ(display.textured[1].tint.x, 0.5f);
 }
 
-TEST(FlareFader, GhostsOverAnObjectAreDimmed)
+TEST_F(EasedFlares, GhostsOverAnObjectAreDimmed)
 {
-    QuadRecordingDisplay display;
-    display.configure(640, 480, 0.8f, 32, false);
-    OpenScene scene;
-    LensFlares flares;
-    flares.createTextures(display);
-    Matrix3 camera;
-    camera.setIdentity();
-    const Vector3 eye(0.0f, 0.0f, 0.0f);
     // A light up and to the right; a large sphere straight ahead under the ghosts that gather
     // around the centre, and the light itself clear of it.
     scene.addLight(newLight(Vector3(1.0f, -0.8f, 4.0f), Vector3(1, 1, 1), 1.0f));
