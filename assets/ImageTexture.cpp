@@ -134,9 +134,35 @@ void ImageTexture::sample(float u, float v, Vector3& out) const
         out.setFromPacked(0u);
         return;
     }
+    if (m_bilinear && sampleBilinear(u, v, out))
+        return;
     const uint32_t ui = wrapTexel(u, width);
     const uint32_t vi = wrapTexel(v, height);
     out.setFromPacked(m_pixels[ui + static_cast<size_t>(width) * vi]);
+}
+
+bool ImageTexture::sampleBilinear(float u, float v, Vector3& out) const
+{
+    // Texel i is nearest on [i - 0.5, i + 0.5): its centre sits on the whole coordinate i.
+    constexpr float kLargest = 8388608.0f; // from 2^23 on floats have no fraction to blend by
+    const float uu = std::fabs(u), vv = std::fabs(v);
+    if (!(uu < kLargest && vv < kLargest))
+        return false;
+    const uint32_t width = static_cast<uint32_t>(m_width);
+    const uint32_t height = static_cast<uint32_t>(m_height);
+    const float fu = std::floor(uu), fv = std::floor(vv);
+    const float a = uu - fu, b = vv - fv;
+    const uint32_t u0 = static_cast<uint32_t>(fu) % width, u1 = (u0 + 1) % width;
+    const uint32_t v0 = static_cast<uint32_t>(fv) % height, v1 = (v0 + 1) % height;
+    Vector3 t00, t10, t01, t11;
+    t00.setFromPacked(m_pixels[u0 + static_cast<size_t>(width) * v0]);
+    t10.setFromPacked(m_pixels[u1 + static_cast<size_t>(width) * v0]);
+    t01.setFromPacked(m_pixels[u0 + static_cast<size_t>(width) * v1]);
+    t11.setFromPacked(m_pixels[u1 + static_cast<size_t>(width) * v1]);
+    const Vector3 top = t00.scaled(1.0f - a).plus(t10.scaled(a));
+    const Vector3 bottom = t01.scaled(1.0f - a).plus(t11.scaled(a));
+    out = top.scaled(1.0f - b).plus(bottom.scaled(b));
+    return true;
 }
 
 void ImageTexture::reportEmptySample(float u, float v) const

@@ -25,12 +25,14 @@ public:
     // already hold the header's values). An earlier image is dropped first.
     int loadTGA(const char* name);
 
-    // The texel nearest to (|u|, |v|), rounding halves to even, wrapped into the image. Without
+    // The texel nearest to (|u|, |v|), rounding halves to even, wrapped into the image; with
+    // bilinear sampling on, the four texels around (|u|, |v|) blended by their nearness. Without
     // an image every sample gives texel value 0 (black); the first one shows an "EXCEPTION"
     // message, so a texture that failed to load is reported once, not for every sample.
     void sample(float u, float v, Vector3& out) const override;
     // True once an image is loaded: sampling only reads it then (without one, the first
     // sample shows a message).
+    void setBilinear(bool on) override { m_bilinear = on; }
     bool sampledFromAnyThread() const override { return m_pixels != nullptr && m_width != 0 && m_height != 0; }
 
     // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
@@ -39,5 +41,9 @@ public:
 private:
     void reportEmptySample(float u, float v) const;
 
+    // The texels around (|u|, |v|) blended; false where the coordinates are too large to blend.
+    bool sampleBilinear(float u, float v, Vector3& out) const;
+
     mutable std::atomic<bool> m_reported{false};
+    bool m_bilinear = false;
 };

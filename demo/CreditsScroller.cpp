@@ -157,8 +157,8 @@ void CreditsScroller::draw(Display& display, int32_t timeMs)
             i = 0;
         }
         const int32_t w = display.textWidth(m_font, m_lines[i]);
-        display.drawText(static_cast<float>((display.width() - w) / 2), static_cast<float>(y), m_font, m_lines[i],
-                         m_colour);
+        m_text.draw(display, static_cast<float>((display.width() - w) / 2), static_cast<float>(y), m_font, m_lines[i],
+                    m_colour);
         y += m_lineSpacing;
         ++i;
     }

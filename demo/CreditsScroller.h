@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demo/ShadowedText.h"
 #include "demo/SoundSystemCredit.h"
 #include "geometry/Vector3.h"
 
@@ -25,6 +26,7 @@ public:
     int32_t m_lineSpacing = 14; // pixels between consecutive baselines; must be positive
     Vector3 m_colour = Vector3(1.0f, 1.0f, 1.0f);
     float m_speed = 1.0f; // lines per second
+    ShadowedText m_text;  // plain, or over a shadow in the remastered look
 
     CreditsScroller();
     CreditsScroller(const CreditsScroller&) = delete;

@@ -93,8 +93,9 @@ void DemoAssembly::createWorld()
     m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
     m_credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);
     m_credits->m_speed = kCreditsSpeed;
+    m_credits->m_text = ShadowedText(m_settings.look);
 
-    m_timeline = std::make_unique<Timeline>(m_display, m_fonts, playOrder, *m_credits);
+    m_timeline = std::make_unique<Timeline>(m_display, m_fonts, playOrder, *m_credits, m_settings.look);
 }
 
 void DemoAssembly::drawFrame(int32_t t)

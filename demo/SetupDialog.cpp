@@ -98,5 +98,6 @@ int SetupDialog::start()
     m_settings.finestBlockPixels = valueOf(kDetails, m_choices.detail);
     m_settings.firstBlockPixels = valueOf(kInitialBlockSizes, m_choices.initialBlockSize);
     m_settings.lensFlares = m_choices.lensFlares;
+    m_settings.look = m_choices.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
     return kStart;
 }

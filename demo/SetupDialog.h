@@ -29,6 +29,7 @@ struct SetupChoices
     int initialBlockSize = 0; // hidden list; stays on its first entry
     bool windowed = false;
     bool lensFlares = true;
+    bool remastered = false; // the remastered look instead of the classic one
 };
 
 // The setup dialog's behaviour, apart from how it is drawn: the lists and their first

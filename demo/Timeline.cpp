@@ -25,8 +25,9 @@ bool inside(int32_t value, int32_t low, int32_t high)
 
 } // namespace
 
-Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits)
-    : m_display(display), m_fonts(fonts), m_credits(credits)
+Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
+                   RendererSettings::Look look)
+    : m_display(display), m_fonts(fonts), m_credits(credits), m_text(look)
 {
     for (int32_t k = 0; k < kSceneCount; ++k)
     {
@@ -70,7 +71,7 @@ void Timeline::drawItems(int32_t t)
     if (inside(t, 2000, 7500))
     {
         const double baseline = halfHeight + 1.5 * m_fonts.size[DemoFonts::Presents];
-        m_display.drawCentredText(static_cast<float>(baseline), m_fonts.presentsFont(), kPresents, kWhite);
+        m_text.drawCentred(m_display, static_cast<float>(baseline), m_fonts.presentsFont(), kPresents, kWhite);
     }
     if (inside(t, 2000, 3500))
     {
@@ -83,7 +84,7 @@ void Timeline::drawItems(int32_t t)
     }
     if (inside(t, 7500, 14000))
     {
-        m_display.drawCentredText(static_cast<float>(halfHeight), m_fonts.titleFont(), kDemoTitle, kWhite);
+        m_text.drawCentred(m_display, static_cast<float>(halfHeight), m_fonts.titleFont(), kDemoTitle, kWhite);
     }
     if (inside(t, 7500, 9500))
     {
@@ -129,6 +130,7 @@ void Timeline::drawGroupName()
     const int32_t firstWidth = m_display.textWidth(font, firstTwo);
     const int32_t thirdWidth = m_display.textWidth(font, third);
     const int32_t x0 = (m_display.width() - fullWidth) / 2;
+    m_text.drawShadow(m_display, static_cast<float>(x0), baseline, font, kGroupName);
     m_display.drawText(static_cast<float>(x0), baseline, font, firstTwo, kWhite);
     m_display.drawText(static_cast<float>(x0 + firstWidth), baseline, font, third, kRed);
     m_display.drawText(static_cast<float>(x0 + firstWidth + thirdWidth), baseline, font, rest, kWhite);
@@ -145,12 +147,12 @@ void Timeline::drawBlock(int32_t k, int32_t s)
         if (blockTitle(k, lines) == 2)
         {
             const int32_t half = m_fonts.size[DemoFonts::SceneTitle] / 2;
-            m_display.drawCentredText(static_cast<float>(halfHeight - half), font, lines[0], kWhite);
-            m_display.drawCentredText(static_cast<float>(halfHeight + half), font, lines[1], kWhite);
+            m_text.drawCentred(m_display, static_cast<float>(halfHeight - half), font, lines[0], kWhite);
+            m_text.drawCentred(m_display, static_cast<float>(halfHeight + half), font, lines[1], kWhite);
         }
         else
         {
-            m_display.drawCentredText(static_cast<float>(halfHeight), font, lines[0], kWhite);
+            m_text.drawCentred(m_display, static_cast<float>(halfHeight), font, lines[0], kWhite);
         }
     }
     if (inside(s, 0, 2000))

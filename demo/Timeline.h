@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "demo/DemoFonts.h"
+#include "demo/ShadowedText.h"
 #include "demo/TimelineSchedule.h"
 
 class CreditsScroller;
@@ -21,7 +22,9 @@ public:
     static constexpr const char* kDemoTitle = "Quorvinal";
 
     // The scenes in play order; the timeline draws through them and never owns them.
-    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits);
+    // The look decides whether the titles stand on a soft shadow.
+    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
+             RendererSettings::Look look = RendererSettings::Look::Classic);
 
     // Draws every item whose window contains t, in timeline order: intro, the scene blocks in
     // play order, the credits, the final fade. The caller clears before and swaps after.
@@ -39,4 +42,5 @@ private:
     const DemoFonts& m_fonts; // the assembly's, made again when the picture changes size
     Scene* m_scenes[kSceneCount];
     CreditsScroller& m_credits;
+    ShadowedText m_text;
 };

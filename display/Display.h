@@ -58,12 +58,19 @@ public:
     // Text whose baseline starts at (x, y).
     virtual void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) = 0;
     virtual void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) = 0;
+    // Black text whose baseline starts at (x, y), blended over the picture at this opacity
+    // (0..1) times each pixel's coverage: what soft text shadows are built from.
+    virtual void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) = 0;
     virtual int32_t textWidth(int32_t font, const char* text) = 0;
     // The image this display composes gradient quads into on the processor, when it does: a
     // renderer may then fill it band by band from several threads, each band clipped to its
     // own rows, instead of drawing the quads one by one. Null (the default) when quads must
     // go through drawGradientQuad.
     virtual FrameCompositor* compositor() { return nullptr; }
+    // Finishes the picture drawn so far in this frame in the remastered look (PictureGrade): the
+    // traced scene, before anything is drawn over it. Does nothing (the default) on a display
+    // that cannot reach its picture.
+    virtual void gradePicture() {}
     // Copies the picture drawn so far in this frame into rgb (width x height x 3 bytes, top row
     // first). False (the default) when the display cannot read its picture back.
     virtual bool readFrame(uint8_t* rgb)

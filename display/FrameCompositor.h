@@ -23,6 +23,8 @@ public:
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
     const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(m_pixels.data()); }
+    // The image as words, R lowest, for a pass that changes it in place (PictureGrade).
+    uint32_t* words() { return m_pixels.data(); }
 
     // Fills the whole image with a colour (clamped to 0..1) and forgets the quads.
     void clear(const Vector3& colour);

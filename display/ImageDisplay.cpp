@@ -46,6 +46,7 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
     releaseFonts(); // a new layout makes its own fonts
     const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 3 : 0;
     m_pixels.assign(count, 0.0f);
+    m_grade.resize(count > 0 ? width : 0, count > 0 ? height : 0);
     resetCounters();
 }
 
@@ -240,6 +241,12 @@ void ImageDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float 
     fillBlack(x, y, x + w, y + h, opacity);
 }
 
+void ImageDisplay::gradePicture()
+{
+    if (!m_pixels.empty())
+        m_grade.apply(m_pixels.data());
+}
+
 Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
@@ -293,6 +300,16 @@ int32_t ImageDisplay::createFont(const char* typeface, int32_t pixelHeight, bool
 
 void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
 {
+    blendText(x, y, font, text, colour, 1.0f);
+}
+
+void ImageDisplay::drawTextShade(float x, float y, int32_t font, const char* text, float opacity)
+{
+    blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), clamp01(opacity));
+}
+
+void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)
+{
     const GlyphFont* glyphs = GlyphFont::byId(font);
     if (glyphs == nullptr || m_pixels.empty())
         return;
@@ -313,7 +330,7 @@ void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Ve
                                   const uint8_t c = glyphs->coverage(glyph, column, row);
                                   if (c == 0 || screenX < 0 || screenX >= m_width)
                                       continue;
-                                  const float a = static_cast<float>(c) / 255.0f;
+                                  const float a = static_cast<float>(c) / 255.0f * opacity;
                                   float* p = &m_pixels[(static_cast<size_t>(screenY) * m_width + screenX) * 3];
                                   p[0] = clamp01(r * a + p[0] * (1.0f - a));
                                   p[1] = clamp01(g * a + p[1] * (1.0f - a));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/PictureGrade.h"
 
 // A display without a window: every drawing operation renders on the processor into an
 // in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
@@ -35,7 +36,9 @@ public:
     int32_t createFont(const char* typeface, int32_t pixelHeight, bool bold, bool italic, bool underline) override;
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
+    void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) override;
     int32_t textWidth(int32_t font, const char* text) override;
+    void gradePicture() override;
 
     // The colour stored at a pixel (black outside the image).
     Vector3 pixel(int32_t x, int32_t y) const;
@@ -82,10 +85,13 @@ private:
 
     // Writes one fragment through the current blend state.
     void putFragment(int32_t x, int32_t y, float r, float g, float b, float a);
+    // Text in a colour blended by coverage times opacity.
+    void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
     static void sampleLinear(const Image& image, float s, float t, float rgba[4]);
 
     std::vector<float> m_pixels; // RGB, row by row, top row first
+    PictureGrade m_grade;
     std::vector<Image> m_textures;
     bool m_blendEnabled = false;
     BlendFactors m_blendFactors = BlendFactors::OneZero; // OpenGL's initial factors

@@ -16,4 +16,7 @@ public:
     // Whether sample may be called from several threads at once and never reports anything;
     // false unless a kind says so.
     virtual bool sampledFromAnyThread() const { return false; }
+    // Image textures: blend the four texels around a sample (on) instead of taking the nearest
+    // (off, the default). Kinds without texels ignore it.
+    virtual void setBilinear(bool on) { (void)on; }
 };

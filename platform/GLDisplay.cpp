@@ -253,6 +253,16 @@ FrameCompositor* GLDisplay::compositor()
     return &m_compositor;
 }
 
+void GLDisplay::gradePicture()
+{
+    if (m_presenter != Presenter::Composed || !m_compositor.hasQuads())
+        return;
+    if ((m_grade.width() != m_compositor.width() || m_grade.height() != m_compositor.height()) &&
+        !m_grade.resize(m_compositor.width(), m_compositor.height()))
+        return;
+    m_grade.apply(m_compositor.words());
+}
+
 void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft,
                                  const Vector3* topRight, const Vector3* bottomRight, const Vector3* bottomLeft)
 {
@@ -472,6 +482,16 @@ const GLDisplay::FontEntry* GLDisplay::findFont(int32_t font) const
 
 void GLDisplay::drawText(float x, float y, int32_t font, const char* text, Vector3 colour)
 {
+    blendText(x, y, font, text, colour, 1.0f);
+}
+
+void GLDisplay::drawTextShade(float x, float y, int32_t font, const char* text, float opacity)
+{
+    blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), opacity);
+}
+
+void GLDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)
+{
     flush();
     const FontEntry* entry = findFont(font);
     const GlyphFont* glyphs = entry != nullptr ? GlyphFont::byId(entry->glyphFont) : nullptr;
@@ -483,7 +503,7 @@ void GLDisplay::drawText(float x, float y, int32_t font, const char* text, Vecto
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glColor4f(colour.x, colour.y, colour.z, 1.0f);
+    glColor4f(colour.x, colour.y, colour.z, opacity);
     glBegin(GL_QUADS);
     glyphs->placeText(x, y, m_width, m_height, text,
                       [&](unsigned char code, const GlyphFont::Glyph& g, int32_t left, int32_t top)

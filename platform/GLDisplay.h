@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
+#include "display/PictureGrade.h"
 
 class GLWindow;
 
@@ -69,12 +70,15 @@ public:
     // blended over the picture by the glyph's coverage; the blend state stays as it was.
     // Characters outside 32 .. 127 are skipped.
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
+    void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
     // Sum of the glyph advances (where the raster position would end after drawing the text).
     // Leaves blending off with the factors zero and one, as measuring by drawing does.
     int32_t textWidth(int32_t font, const char* text) override;
     // The composed presenter's image; null with the quads presenter.
     FrameCompositor* compositor() override;
+    // Grades the composed image before it is shown; the quads presenter's picture stays as drawn.
+    void gradePicture() override;
 
     // Draws any collected quads now.
     void flush();
@@ -86,6 +90,8 @@ public:
     bool readFrame(uint8_t* rgb) override { return readPixels(rgb); }
 
 private:
+    // Text in a colour blended by coverage times opacity.
+    void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     struct FontEntry
     {
         uint32_t texture;  // the glyphs' coverage, 16 cells a row
@@ -112,6 +118,7 @@ private:
     int32_t m_viewportX = 0;
     int32_t m_viewportY = 0;
     FrameCompositor m_compositor;
+    PictureGrade m_grade; // sized to the composed image at its first grade
     uint32_t m_frameTexture = 0; // power-of-two texture holding the composed frame
     int32_t m_frameTextureWidth = 0;
     int32_t m_frameTextureHeight = 0;

@@ -222,6 +222,8 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         // Under the label column, where the whole text fits inside the frame.
         ImGui::SetCursorPos(at(15, 137));
         ImGui::Checkbox("Lens flares (turn these OFF for software OpenGL driver)", &choices.lensFlares);
+        ImGui::SetCursorPos(at(15, 148));
+        ImGui::Checkbox("Remastered look", &choices.remastered);
         // The "Initial blocksize" list is hidden: it keeps its first entry.
 
         ImGui::SetCursorPos(at(7, 161));

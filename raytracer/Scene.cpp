@@ -40,6 +40,11 @@ void Scene::render(Display& display, int32_t timeMs)
         for (const QuadList& band : bandQuads())
             band.issue(display);
     }
+    if (m_settings.remastered())
+    {
+        FrameStages::Timer timer(display.m_stages, FrameStages::Present);
+        display.gradePicture();
+    }
     if (m_settings.lensFlares)
         drawLensFlares(display);
 }
@@ -51,7 +56,10 @@ void Scene::traceFrame(Display& display, int32_t timeMs)
 
 void Scene::drawLensFlares(Display& display)
 {
-    m_flares.draw(display, m_world, m_cameraMatrix, m_eye);
+    if (m_settings.remastered())
+        m_flares.drawEased(display, m_world, m_cameraMatrix, m_eye, m_timeMs);
+    else
+        m_flares.draw(display, m_world, m_cameraMatrix, m_eye);
 }
 
 bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
@@ -59,6 +67,12 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
     update(timeMs);
+    m_timeMs = timeMs;
+    if (m_settings.remastered() || m_bilinearTextures)
+    {
+        m_world.setBilinearTextures(m_settings.remastered());
+        m_bilinearTextures = m_settings.remastered();
+    }
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);

@@ -89,4 +89,6 @@ private:
     LensFlares m_flares;
     Matrix3 m_cameraMatrix;          // camera to world, rebuilt every frame
     Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
+    int32_t m_timeMs = 0;            // scene time of the last frame
+    bool m_bilinearTextures = false; // the textures were last set to bilinear sampling
 };

@@ -61,3 +61,10 @@ void World::setRayOrigin(const Vector3& point) const
     for (Primitive* p : m_primitives)
         p->setRayOrigin(point);
 }
+
+void World::setBilinearTextures(bool on) const
+{
+    for (Primitive* p : m_primitives)
+        if (Texture* texture = p->material()->m_texture)
+            texture->setBilinear(on);
+}

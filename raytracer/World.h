@@ -51,6 +51,9 @@ public:
     // Whether every texture on the primitives can be sampled from several threads at once.
     bool texturesSharable() const;
 
+    // Sets every primitive's texture to bilinear (on) or nearest-texel sampling.
+    void setBilinearTextures(bool on) const;
+
     // Prepares every primitive for rays from this point (the frame's camera position).
     void setRayOrigin(const Vector3& point) const;
 

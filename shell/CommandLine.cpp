@@ -232,6 +232,18 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
         "refresh allows");
     parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
+    parser.addValue(
+        "--look", "classic|remastered",
+        [&presets](const std::string& v) -> std::string
+        {
+            RendererSettings::Look look = RendererSettings::Look::Classic;
+            if (!RendererSettings::lookNamed(v, look))
+                return "invalid look '" + v + "' (choose classic or remastered)";
+            presets.remastered = look == RendererSettings::Look::Remastered;
+            return "";
+        },
+        "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
+        "out, soft highlights, bloom, a vignette and text over a soft shadow");
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(
@@ -275,6 +287,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         }
         m_capture.detail = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
         m_capture.lensFlares = presets.lensFlares;
+        m_capture.look = presets.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
         const std::string problem = captureProblem(m_capture, from, to);
         if (!problem.empty())
             return usageError(err, problem);

@@ -8,6 +8,7 @@
 
 #include "capture/VideoSettings.h"
 #include "demo/SoundSystemCredit.h"
+#include "raytracer/RendererSettings.h"
 
 // The demo rendered offline into a video file, with no window and no audio device: frame n
 // shows timeline time n x 1000 / fps ms, drawn by the demo's own assembly on the CPU display;
@@ -29,6 +30,7 @@ public:
         int32_t fps = 60;
         int32_t detail = 1; // finest block in pixels: 1, 2, 4 or 8
         bool lensFlares = true;
+        RendererSettings::Look look = RendererSettings::Look::Classic;
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
         int32_t crf = -1;        // the codec's default quality

@@ -286,6 +286,39 @@ TEST_F(SampledImage, CoordinatesBeyondThirtyTwoBitsStillWrapExactly)
     expectTexel(texture, -1e10f, 0.0f, 1, 0);
 }
 
+TEST_F(SampledImage, BilinearBlendsTheFourTexelsAroundAndWraps)
+{
+    ImageTexture texture;
+    load(texture, 4, 4);
+    texture.setBilinear(true);
+    struct Case
+    {
+        float u, v;
+        float red, green; // in levels: red 10 + 40x, green 20 + 50y blended
+    };
+    const Case cases[] = {
+        {1.0f, 2.0f, 50.0f, 120.0f},            // on a texel centre: that texel
+        {1.25f, 2.0f, 60.0f, 120.0f},           // a quarter of the way to the next column
+        {0.5f, 0.5f, 30.0f, 45.0f},             // midway between four texels
+        {-1.5f, 0.0f, 70.0f, 20.0f},            // mirrored like nearest sampling
+        {3.5f, 0.0f, 0.5f * (130 + 10), 20.0f}, // wraps from the last column to the first
+        {0.0f, 3.75f, 10.0f, 0.25f * 170 + 0.75f * 20},
+    };
+    for (const Case& c : cases)
+    {
+        Vector3 colour;
+        texture.sample(c.u, c.v, colour);
+        EXPECT_NEAR(colour.x * 255.0f, c.red, 1e-3f) << c.u << ", " << c.v;
+        EXPECT_NEAR(colour.y * 255.0f, c.green, 1e-3f) << c.u << ", " << c.v;
+    }
+    // Off again: the nearest texel, as before.
+    texture.setBilinear(false);
+    expectTexel(texture, 1.25f, 2.0f, 1, 2);
+    // Coordinates too large to blend fall back to the nearest texel.
+    load(texture, 3, 1);
+    expectTexel(texture, 4294967296.0f, 0.0f, 1, 0);
+}
+
 // The wrapped texel is |coordinate| rounded by nearbyint (halves to even) modulo the period:
 // checked on a spread of all finite floats, on every half-integer below 2^24 in a range, and
 // on the values around 2^23 where the rounding changes.

@@ -162,6 +162,11 @@ TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
     EXPECT_EQ(s.threads, 3);
     EXPECT_EQ(s.presenter, RendererSettings::Presenter::Quads);
     EXPECT_TRUE(s.autoDetail);
+    EXPECT_EQ(s.look, RendererSettings::Look::Classic); // the box starts unchecked
+
+    dialog.choices().remastered = true;
+    ASSERT_EQ(dialog.start(), SetupDialog::kStart);
+    EXPECT_EQ(dialog.settings().look, RendererSettings::Look::Remastered);
 }
 
 } // namespace

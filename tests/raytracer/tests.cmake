@@ -8,7 +8,8 @@ if(TARGET quorvinal-render)
   foreach(case IN ITEMS "detail;--detail=3;invalid value '3' for --detail"
                         "width;--width=0;invalid value for --width '0'"
                         "unknown;--fast;not expected: --fast"
-                        "missing_value;--time;--time: 1 required N missing")
+                        "missing_value;--time;--time: 1 required N missing"
+                        "look;--look=sepia;invalid look 'sepia' \\(choose classic or remastered\\)")
     list(GET case 0 name)
     list(GET case 1 args)
     list(GET case 2 message)

@@ -152,6 +152,10 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--start", "1e999"}, "invalid start time '1e999'"},
         {{"--start", "0x10"}, "invalid start time '0x10'"},
         {{"--windowed=maybe"}, "--windowed = maybe"},
+        {{"--look", "sepia"}, "invalid look 'sepia' (choose classic or remastered)"},
+        {{"--look", "Remastered"}, "invalid look 'Remastered'"},
+        {{"--look", ""}, "invalid look ''"},
+        {{"--look"}, "--look: 1 required"},
     };
     for (const Case& c : cases)
         expectRefused(c.args, c.message);
@@ -190,6 +194,33 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     EXPECT_EQ(c.fps, 30);
     EXPECT_EQ(c.supersample, 2);
     EXPECT_FALSE(parse({}).options.presets.width);
+}
+
+TEST(CommandLine, LookPresetsTheDialogAndReachesTheCapture)
+{
+    EXPECT_FALSE(parse({}).options.presets.remastered);
+    EXPECT_TRUE(parse({"--look", "remastered"}).options.presets.remastered);
+    EXPECT_FALSE(parse({"--look=remastered", "--look", "classic"}).options.presets.remastered);
+
+    struct Case
+    {
+        std::vector<const char*> args;
+        RendererSettings::Look look;
+    };
+    const Case cases[] = {
+        {{"quorvinal", "--capture", "a.mp4"}, RendererSettings::Look::Classic},
+        {{"quorvinal", "--capture", "a.mp4", "--look", "remastered"}, RendererSettings::Look::Remastered},
+        {{"quorvinal", "--look", "remastered", "--capture", "a.mp4", "--look", "classic"},
+         RendererSettings::Look::Classic},
+    };
+    for (const Case& c : cases)
+    {
+        CommandLine line;
+        std::FILE* sink = std::tmpfile();
+        ASSERT_EQ(line.parse(static_cast<int>(c.args.size()), c.args.data(), sink, sink), CommandLine::Action::Run);
+        std::fclose(sink);
+        EXPECT_EQ(line.capture().look, c.look) << c.args.size();
+    }
 }
 
 TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)

@@ -23,6 +23,7 @@ public:
         Darken,
         CreateFont,
         Text,
+        TextShade,
         CentredText,
         Width
     };
@@ -95,6 +96,11 @@ public:
     {
         Call& c = add(Op::Text);
         c.x = x, c.y = y, c.font = font, c.text = text, c.colour = colour;
+    }
+    void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) override
+    {
+        Call& c = add(Op::TextShade);
+        c.x = x, c.y = y, c.font = font, c.text = text, c.opacity = opacity;
     }
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override
     {

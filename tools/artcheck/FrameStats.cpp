@@ -71,3 +71,34 @@ FrameStats::TextContrast FrameStats::textContrast(const uint8_t* withText, const
     }
     return result;
 }
+
+FrameStats::TextContrast FrameStats::textContrastOverSurroundings(const uint8_t* frame, const uint8_t* textAlone,
+                                                                  int width, int height, const uint8_t* textColour)
+{
+    TextContrast result;
+    const double text = relativeLuminance(textColour);
+    const int reach = std::max(kSurroundReach, kSurroundReach * height / 480);
+    auto untouched = [&](int i) { return textAlone[3 * i] == 0 && textAlone[3 * i + 1] == 0 && textAlone[3 * i + 2] == 0; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int i = y * width + x;
+            if (relativeLuminance(textAlone + 3 * i) < 0.5 * text)
+                continue;
+            ++result.textPixels;
+            double sum = 0.0;
+            int count = 0;
+            for (int yy = std::max(0, y - reach); yy <= std::min(height - 1, y + reach); ++yy)
+                for (int xx = std::max(0, x - reach); xx <= std::min(width - 1, x + reach); ++xx)
+                {
+                    const int j = yy * width + xx;
+                    if (!untouched(j))
+                        continue;
+                    sum += relativeLuminance(frame + 3 * j);
+                    ++count;
+                }
+            if (count > 0 && contrastRatio(text, sum / count) >= 3.0)
+                ++result.readablePixels;
+        }
+    return result;
+}

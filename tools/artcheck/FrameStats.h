@@ -34,4 +34,14 @@ public:
     // readable where the text colour stands at 3:1 or more against the background pixel.
     static TextContrast textContrast(const uint8_t* withText, const uint8_t* background, int pixelCount,
                                      const uint8_t* textColour, double minimumChange = 0.1);
+
+    // Text against what surrounds it in the frame itself (so a shadow drawn with the text counts):
+    // a pixel is text where the text alone, drawn over black (textAlone), is at half the text
+    // colour's luminance or more; it is readable where the text colour stands at 3:1 or more
+    // against the mean luminance of the frame's pixels within kSurroundReach (per 480 rows of
+    // the frame: the fonts grow with it) that the text does not touch (black in textAlone). A
+    // text pixel with no such pixel near counts as unreadable.
+    static constexpr int kSurroundReach = 3;
+    static TextContrast textContrastOverSurroundings(const uint8_t* frame, const uint8_t* textAlone, int width,
+                                                     int height, const uint8_t* textColour);
 };

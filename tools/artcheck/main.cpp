@@ -13,7 +13,15 @@
 // the last scene rendered alone at the same moment: the share of the credits' text pixels at
 // 3:1 contrast or more, every second. --verbose lists every frame's near-black share, when
 // a glow starts and stops reaching the subject's core, and when the number of flares changes.
+//
+// Flare pops, in both looks, per scene: frames at --fps (default 30) in which some light's flare
+// changes by more than half its full brightness from the frame before (the classic look shows a
+// flare whole or not at all, so every switch is a pop). --look picks the look of the rendered
+// frames (default classic). --credits-contrast renders the timeline over the credits every second
+// in that look and, against the same text drawn alone, gives the share of text pixels at 3:1 or
+// more against their surroundings (FrameStats::textContrastOverSurroundings).
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,7 +32,9 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "options/OptionParser.h"
+#include "platform/SdlAudioOutput.h"
 #include "raytracer/FrameRenderer.h"
+#include "raytracer/LensFlares.h"
 #include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/PngFile.h"
@@ -47,17 +57,68 @@ std::vector<int> setPieces(int32_t scene)
     return {};
 }
 
-// The scene as the demo draws it at its finest detail, with lens flares, drawn by renderer.
+RendererSettings::Look g_look = RendererSettings::Look::Classic;
+
+// The scene as the demo draws it at its finest detail, with lens flares, in the look asked for,
+// drawn by renderer.
 std::unique_ptr<Scene> makeScene(int32_t index, FrameRenderer& renderer)
 {
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
     scene->shareRenderer(renderer);
-    scene->setSettings(RendererSettings());
+    scene->setSettings(RendererSettings{.look = g_look});
     scene->init();
     return scene;
 }
 
 bool g_verbose = false;
+
+// Flare pops of one scene at fps frames a second, in both looks: frames where a light's flare
+// changes by more than half its brightness from the frame before.
+void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int height, int fps)
+{
+    const char* const name = DemoAssembly::kSceneNames[index];
+    std::unique_ptr<Scene> scene = makeScene(index, renderer);
+    LensFlares flares;
+    const int32_t end = TimelineSchedule::sceneLength(index);
+    const int32_t lights = std::min(scene->world().lightCount(), FlareFader::kMaxLights);
+    std::vector<float> eased(static_cast<size_t>(lights), 0.0f), whole(static_cast<size_t>(lights), 0.0f);
+    int popsClassic = 0, popsRemastered = 0, frames = 0;
+    float largestStep = 0.0f;
+    for (int64_t f = 0;; ++f)
+    {
+        const int32_t t = static_cast<int32_t>(f * 1000 / fps);
+        if (t > end)
+            break;
+        scene->update(t);
+        Matrix3 camera;
+        scene->m_camera.getOrientation().toMatrix(camera);
+        const Vector3 eye = scene->m_camera.getPosition();
+        scene->world().setRayOrigin(eye);
+        flares.followEased(scene->world(), camera, eye, width, height, View::kClassicScale, t);
+        bool classicPop = false, remasteredPop = false;
+        for (int32_t i = 0; i < lights; ++i)
+        {
+            const float shown = flares.fader().shown(i);
+            const float seen = flares.fader().inSight(i) ? 1.0f : 0.0f;
+            if (f > 0)
+            {
+                largestStep = std::max(largestStep, std::abs(shown - eased[i]));
+                remasteredPop = remasteredPop || std::abs(shown - eased[i]) > 0.5f;
+                classicPop = classicPop || std::abs(seen - whole[i]) > 0.5f;
+            }
+            eased[i] = shown;
+            whole[i] = seen;
+        }
+        if (g_verbose && (classicPop || remasteredPop))
+            std::printf("  %s %6d ms: flare pop%s%s\n", name, t, classicPop ? " classic" : "",
+                        remasteredPop ? " remastered" : "");
+        popsClassic += classicPop ? 1 : 0;
+        popsRemastered += remasteredPop ? 1 : 0;
+        ++frames;
+    }
+    std::printf("%-8s flare pops at %d fps over %d frames: classic %d, remastered %d (largest step %.2f)\n", name,
+                fps, frames, popsClassic, popsRemastered, largestStep);
+}
 
 void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display, int width, int height, int every)
 {
@@ -193,6 +254,58 @@ int measureCredits(const std::string& folder, FrameRenderer& renderer, ImageDisp
     return 0;
 }
 
+// The credits every second in the look asked for, against the same text drawn alone.
+int measureCreditsContrast(int width, int height)
+{
+    ImageDisplay frame, alone;
+    for (ImageDisplay* d : {&frame, &alone})
+    {
+        d->configure(width, height, View::kClassicScale, 32, false);
+        d->createWindow();
+    }
+    DemoAssembly demo(frame, RendererSettings{.look = g_look}, SdlAudioOutput::kCredit);
+    DemoAssembly text(alone, RendererSettings(), SdlAudioOutput::kCredit,
+                      [](int32_t) { return std::unique_ptr<Scene>(); });
+    if (!demo.createFonts() || !text.createFonts())
+    {
+        std::fprintf(stderr, "%s: %s\n", kProgram, frame.error());
+        return 1;
+    }
+    demo.createWorld();
+    text.createWorld();
+    const uint8_t white[3] = {255, 255, 255};
+    std::vector<uint8_t> withText(static_cast<size_t>(width) * height * 3), textAlone(withText.size());
+    const char* const look = g_look == RendererSettings::Look::Remastered ? "remastered" : "classic";
+    double worst = 1.0;
+    int worstAt = 0, seconds = 0, below = 0;
+    for (int t = TimelineSchedule::kCreditsStart; t < TimelineSchedule::kCreditsEnd; t += 1000)
+    {
+        demo.drawFrame(t);
+        text.drawFrame(t);
+        frame.readRgb(withText.data());
+        alone.readRgb(textAlone.data());
+        const FrameStats::TextContrast c =
+            FrameStats::textContrastOverSurroundings(withText.data(), textAlone.data(), width, height, white);
+        if (c.textPixels == 0)
+            continue;
+        const double share = c.readableShare();
+        if (g_verbose)
+            std::printf("  credits %s %6d ms: %6d text pixels, %5.1f %% at 3:1 against their surroundings\n", look, t,
+                        c.textPixels, 100.0 * share);
+        ++seconds;
+        below += share < 0.98 ? 1 : 0;
+        if (share < worst)
+        {
+            worst = share;
+            worstAt = t;
+        }
+    }
+    std::printf("credits %s: worst %5.1f %% (at %d ms) of text pixels at 3:1 against their surroundings; %d of %d "
+                "seconds under 98 %%\n",
+                look, 100.0 * worst, worstAt, below, seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,13 +352,27 @@ int main(int argc, char** argv)
             return "";
         },
         "compare the timeline frames DIR/c<ms>.png over the credits with the last scene alone");
+    int32_t fps = 30;
+    parser.addInteger("--fps", fps, 1, 240, "frame rate", "frames a second the flare pops are counted at (default 30)");
+    parser.addValue(
+        "--look", "classic|remastered",
+        [](const std::string& v) -> std::string
+        {
+            if (!RendererSettings::lookNamed(v, g_look))
+                return "invalid look '" + v + "' (choose classic or remastered)";
+            return "";
+        },
+        "the look of the rendered frames (default classic); flare pops are counted in both");
+    bool creditsContrast = false;
+    parser.addFlag("--credits-contrast", creditsContrast,
+                   "render the credits every second and measure their text against its surroundings");
     parser.addFlag("--verbose", g_verbose,
                    "list every frame's near-black share, the glow's changes and the flares' switches");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
-    if (scenes.empty() && credits.empty())
+    if (scenes.empty() && credits.empty() && !creditsContrast)
     {
         for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
             scenes.push_back(k);
@@ -261,9 +388,12 @@ int main(int argc, char** argv)
     display.createWindow();
     for (int32_t index : scenes)
     {
+        measureFlarePops(index, renderer, width, height, fps);
         measureScene(index, renderer, display, width, height, every);
         std::fflush(stdout);
     }
+    if (creditsContrast && measureCreditsContrast(width, height) != 0)
+        return 1;
     if (!credits.empty())
         return measureCredits(credits, renderer, display, width, height);
     return 0;

@@ -21,9 +21,11 @@ struct RenderOptions
     std::string output;            // PNG file to write; "%t" is replaced by the time
     int32_t threads = 0;           // tracing threads (0: one per core)
     bool packets = true;           // rays traced in packets, or one by one by the reference tracer
+    RendererSettings::Look look = RendererSettings::Look::Classic;
 
     RendererSettings settings() const
     {
-        return RendererSettings{.finestBlockPixels = detail, .lensFlares = lensFlares, .threads = threads};
+        return RendererSettings{
+            .finestBlockPixels = detail, .lensFlares = lensFlares, .threads = threads, .look = look};
     }
 };

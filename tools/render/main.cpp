@@ -53,6 +53,15 @@ int main(int argc, char** argv)
             return "";
         },
         "render these timeline times (ms) of the demo instead of the test world");
+    parser.addValue(
+        "--look", "classic|remastered",
+        [&o](const std::string& v) -> std::string
+        {
+            if (!RendererSettings::lookNamed(v, o.look))
+                return "invalid look '" + v + "' (choose classic or remastered)";
+            return "";
+        },
+        "the picture as the demo always drew it (classic, default) or remastered");
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
     parser.addValue(
         "--present", "quads|composed",

@@ -74,6 +74,16 @@ int main(int argc, char** argv)
         },
         "finest block in pixels: 1 (default), 2, 4 or 8");
     parser.addFlag("--flares", flares, "draw the lens flares");
+    RendererSettings::Look look = RendererSettings::Look::Classic;
+    parser.addValue(
+        "--look", "classic|remastered",
+        [&look](const std::string& v) -> std::string
+        {
+            if (!RendererSettings::lookNamed(v, look))
+                return "invalid look '" + v + "' (choose classic or remastered)";
+            return "";
+        },
+        "the picture as the demo always drew it (classic, default) or remastered");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
@@ -119,7 +129,7 @@ int main(int argc, char** argv)
         return 1;
     }
     display.createWindow();
-    scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares});
+    scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares, .look = look});
     TracePool pool(0); // one worker per core
     scene->renderer().setTracePool(&pool);
     scene->init();
