@@ -1,9 +1,9 @@
 // Ray tracer throughput on the headless tool's test world.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "display/ImageDisplay.h"
@@ -182,13 +182,21 @@ void BM_TraceTestWorldPackets(benchmark::State& state)
 }
 BENCHMARK(BM_TraceTestWorldPackets)->Unit(benchmark::kMillisecond);
 
+// The processor time of the calling thread, in seconds: what a pass costs one core, however
+// busy the machine's other cores are.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The anchor for the one above: each iteration runs the bare SIMD nearest-hit loop over the
-// same world and rays and then the shaded packet pass, timed apart, so both rates come from
-// the same moments of a noisy machine. "shaded/bare" is the shaded pass's rays per second
-// (shadow and mirror rays counted) over the bare loop's; a counter shows it, and the label.
+// same world and rays and then the shaded packet pass, timed apart in processor time, so both
+// rates are per core and come from the same moments of a noisy machine. "shaded/bare" is the shaded pass's rays per
+// second (shadow and mirror rays counted) over the bare loop's; a counter shows it, and the label.
 void BM_TraceTestWorldShadedVsBare(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     CameraRays rays;
     std::vector<Vector3> colours(rays.directions.size());
     PacketWorld snapshot;
@@ -199,16 +207,16 @@ void BM_TraceTestWorldShadedVsBare(benchmark::State& state)
     double shadedSeconds = 0.0;
     for (auto _ : state)
     {
-        const Clock::time_point start = Clock::now();
+        const double start = threadSeconds();
         lanes.nearest(snapshot, count);
         benchmark::DoNotOptimize(lanes.hit.data());
         benchmark::ClobberMemory();
-        const Clock::time_point middle = Clock::now();
+        const double middle = threadSeconds();
         rays.shade(colours);
         benchmark::DoNotOptimize(colours.data());
         benchmark::ClobberMemory();
-        bareSeconds += std::chrono::duration<double>(middle - start).count();
-        shadedSeconds += std::chrono::duration<double>(Clock::now() - middle).count();
+        bareSeconds += middle - start;
+        shadedSeconds += threadSeconds() - middle;
     }
     const double passes = static_cast<double>(state.iterations());
     const double bareRate = bareSeconds > 0.0 ? static_cast<double>(count) * passes / bareSeconds : 0.0;
