@@ -127,6 +127,7 @@ void BM_CapturePngSequence(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK_CAPTURE(BM_CaptureMp4, ultrafast, "ultrafast")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CaptureMp4, veryfast, "veryfast")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CaptureMp4, faster, "faster")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CaptureMp4, superfast, "superfast")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -82,6 +82,9 @@ std::string MediaMuxer::settingsProblem(const std::string& path, const VideoSett
     if (settings.m_crf > maxCrf)
         return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is above the " +
                (h264 ? "H.264" : "VP9") + " encoder's limit of " + std::to_string(maxCrf);
+    if (h264 && !VideoSettings::isPreset(settings.m_preset))
+        return "cannot write " + path + ": the H.264 speed preset '" + settings.m_preset + "' is not one of " +
+               VideoSettings::presetList();
     return "";
 }
 
@@ -216,7 +219,7 @@ bool MediaMuxer::openVideo(Container container)
     av_dict_set(&options, "crf", std::to_string(crf).c_str(), 0);
     if (h264)
     {
-        av_dict_set(&options, "preset", m_settings.m_preset.empty() ? "veryfast" : m_settings.m_preset.c_str(), 0);
+        av_dict_set(&options, "preset", m_settings.m_preset.c_str(), 0);
     }
     else
     {

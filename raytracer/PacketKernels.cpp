@@ -94,8 +94,10 @@ HWY_INLINE void block(D d, M ahead, V t, V limit, V self, int32_t index, M& bloc
     blocked = hn::Or(blocked, hn::And(hit, other));
 }
 
-// Cylinder::intersectLocal.
-HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
+// Cylinder::intersectLocal: the hit mask and distance, whether the hit is on a cap, and the
+// cap's sign (+1 for the bottom, -1 for the top).
+HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut, M& capOut,
+                           V& capSignOut)
 {
     const V zeroV = hn::Zero(d);
     const V r2 = hn::Set(d, c.radiusSq);
@@ -141,7 +143,149 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     const M capHit = hn::Or(hn::And(oneAhead, oneHit), hn::AndNot(oneAhead, bothHit));
     const V tCap = hn::IfThenElse(oneAhead, tOne, tBoth);
     tOut = hn::IfThenElse(side, t, tCap);
+    capOut = hn::Not(side);
+    const V plus = hn::Set(d, 1.0f);
+    const V minus = hn::Set(d, -1.0f);
+    capSignOut =
+        hn::IfThenElse(topBehind, plus, hn::IfThenElse(botBehind, minus, hn::IfThenElse(takeTop, minus, plus)));
     return hn::And(alive, hn::Or(hn::And(side, sideHit), hn::AndNot(side, capHit)));
+}
+
+// The hit and its distance only.
+HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& o, const Vec3& dir, V& tOut)
+{
+    M cap;
+    V capSign;
+    return cylinderLocal(d, c, o, dir, tOut, cap, capSign);
+}
+
+HWY_INLINE Vec3 broadcast(D d, const float* v)
+{
+    return Vec3{hn::Set(d, v[0]), hn::Set(d, v[1]), hn::Set(d, v[2])};
+}
+
+HWY_INLINE Vec3 select(M mask, const Vec3& yes, const Vec3& no)
+{
+    return Vec3{hn::IfThenElse(mask, yes.x, no.x), hn::IfThenElse(mask, yes.y, no.y),
+                hn::IfThenElse(mask, yes.z, no.z)};
+}
+
+HWY_INLINE Vec3 load(D d, const float* x, const float* y, const float* z, int32_t i)
+{
+    return Vec3{hn::LoadU(d, x + i), hn::LoadU(d, y + i), hn::LoadU(d, z + i)};
+}
+
+HWY_INLINE void store(D d, const Vec3& v, float* x, float* y, float* z, int32_t i)
+{
+    hn::StoreU(v.x, d, x + i);
+    hn::StoreU(v.y, d, y + i);
+    hn::StoreU(v.z, d, z + i);
+}
+
+void Surfaces(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const int32_t* hitIndex, const float* hitT, int32_t count, bool fromEye,
+              SurfaceLanes& out)
+{
+    const D d;
+    const hn::RebindToSigned<D> di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V zeroV = hn::Zero(d);
+    const V half = hn::Set(d, 0.5f);
+    for (int32_t i = 0; i < count; i += n)
+    {
+        const Vec3 origin = load(d, ox, oy, oz, i);
+        const Vec3 ray = load(d, dx, dy, dz, i);
+        const V t = hn::LoadU(d, hitT + i);
+        const V hit = hn::ConvertTo(d, hn::LoadU(di, hitIndex + i));
+        const Vec3 point{hn::Add(origin.x, hn::Mul(ray.x, t)), hn::Add(origin.y, hn::Mul(ray.y, t)),
+                         hn::Add(origin.z, hn::Mul(ray.z, t))};
+        const V minusOne = hn::Set(d, -1.0f);
+        store(d, point, out.px, out.py, out.pz, i);
+        store(d, Vec3{hn::Mul(ray.x, minusOne), hn::Mul(ray.y, minusOne), hn::Mul(ray.z, minusOne)}, out.ex, out.ey,
+              out.ez, i);
+        Vec3 normal{zeroV, zeroV, zeroV};
+        V u = zeroV;
+        V v = zeroV;
+        float index = 0.0f;
+        for (const PacketWorld::SphereData& s : world.spheres())
+        {
+            const M mine = hn::Eq(hit, hn::Set(d, index));
+            index += 1.0f;
+            if (hn::AllFalse(d, mine))
+                continue;
+            // Sphere::localNormal, turned into the world; its x and y give the texture coordinates.
+            const Vec3 p = toLocal(d, s.inverse, s.position, point);
+            const V radius = hn::Set(d, s.radius);
+            const Vec3 local{hn::Div(hn::Sub(p.x, hn::Set(d, s.centre[0])), radius),
+                             hn::Div(hn::Sub(p.y, hn::Set(d, s.centre[1])), radius),
+                             hn::Div(hn::Sub(p.z, hn::Set(d, s.centre[2])), radius)};
+            normal = select(mine, transform(d, s.rotation, local), normal);
+            u = hn::IfThenElse(mine, hn::Add(hn::Mul(local.x, half), half), u);
+            v = hn::IfThenElse(mine, hn::Add(hn::Mul(local.y, half), half), v);
+        }
+        for (const PacketWorld::PlaneData& p : world.planes())
+        {
+            const M mine = hn::Eq(hit, hn::Set(d, index));
+            index += 1.0f;
+            if (hn::AllFalse(d, mine))
+                continue;
+            // Plane::test's texture coordinates.
+            const Vec3 local = transform(d, p.inverse, ray);
+            const Vec3 o = fromEye ? broadcast(d, p.prepOrigin) : toLocal(d, p.inverse, p.position, origin);
+            const V tp = fromEye ? hn::Div(hn::Set(d, p.prepHeight), local.y) : hn::Div(hn::Neg(o.y), local.y);
+            normal = select(mine, broadcast(d, p.normal), normal);
+            u = hn::IfThenElse(mine, hn::Add(hn::Mul(tp, local.x), o.x), u);
+            v = hn::IfThenElse(mine, hn::Add(hn::Mul(local.z, tp), o.z), v);
+        }
+        for (const PacketWorld::CylinderData& c : world.cylinders())
+        {
+            const M mine = hn::Eq(hit, hn::Set(d, index));
+            index += 1.0f;
+            if (hn::AllFalse(d, mine))
+                continue;
+            // Which part was hit, then Cylinder::localSurface.
+            const Vec3 o = fromEye ? broadcast(d, c.prepOrigin) : toLocal(d, c.inverse, c.position, origin);
+            const Vec3 local = transform(d, c.inverse, ray);
+            V tc = zeroV;
+            M cap;
+            V capSign;
+            cylinderLocal(d, c, o, local, tc, cap, capSign);
+            const Vec3 p = toLocal(d, c.inverse, c.position, point);
+            const V radius = hn::Set(d, c.radius);
+            const V xr = hn::Div(p.x, radius);
+            const V yr = hn::Div(p.y, radius);
+            const Vec3 side{xr, yr, zeroV};
+            const Vec3 capNormal{zeroV, zeroV, hn::Neg(capSign)};
+            normal = select(mine, transform(d, c.rotation, select(cap, capNormal, side)), normal);
+            u = hn::IfThenElse(mine, hn::IfThenElse(cap, hn::Add(xr, half), p.x), u);
+            v = hn::IfThenElse(mine, hn::IfThenElse(cap, hn::Add(yr, half), p.z), v);
+        }
+        store(d, normal, out.nx, out.ny, out.nz, i);
+        hn::StoreU(u, d, out.u + i);
+        hn::StoreU(v, d, out.v + i);
+    }
+}
+
+void Mirrors(SurfaceLanes& l, int32_t count, float offset)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const V two = hn::Set(d, 2.0f);
+    const V offsetV = hn::Set(d, offset);
+    for (int32_t i = 0; i < count; i += n)
+    {
+        const Vec3 normal = load(d, l.nx, l.ny, l.nz, i);
+        const Vec3 toEye = load(d, l.ex, l.ey, l.ez, i);
+        const Vec3 point = load(d, l.px, l.py, l.pz, i);
+        const V k = hn::Mul(two, dot(normal, toEye));
+        const Vec3 r{hn::Sub(hn::Mul(normal.x, k), toEye.x), hn::Sub(hn::Mul(normal.y, k), toEye.y),
+                     hn::Sub(hn::Mul(normal.z, k), toEye.z)};
+        store(d, r, l.rx, l.ry, l.rz, i);
+        store(d,
+              Vec3{hn::Add(point.x, hn::Mul(r.x, offsetV)), hn::Add(point.y, hn::Mul(r.y, offsetV)),
+                   hn::Add(point.z, hn::Mul(r.z, offsetV))},
+              l.qx, l.qy, l.qz, i);
+    }
 }
 
 void NearestFromEye(const PacketWorld& world, const float* dx, const float* dy, const float* dz, int32_t count,
@@ -413,6 +557,20 @@ HWY_EXPORT(NearestFrom);
 HWY_EXPORT(LightDirections);
 HWY_EXPORT(ShadeLightBegin);
 HWY_EXPORT(ShadeLightEnd);
+HWY_EXPORT(Surfaces);
+HWY_EXPORT(Mirrors);
+
+void surfaces(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const int32_t* hitIndex, const float* hitT, int32_t count, bool fromEye,
+              SurfaceLanes& out)
+{
+    HWY_DYNAMIC_DISPATCH(Surfaces)(world, ox, oy, oz, dx, dy, dz, hitIndex, hitT, count, fromEye, out);
+}
+
+void mirrors(SurfaceLanes& lanes, int32_t count, float offset)
+{
+    HWY_DYNAMIC_DISPATCH(Mirrors)(lanes, count, offset);
+}
 
 void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ)
 {

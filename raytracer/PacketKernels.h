@@ -39,6 +39,30 @@ struct LitLanes
     float powered[kLitCapacity];
 };
 
+// What the shading of each ray's nearest hit needs, one lane per ray.
+struct SurfaceLanes
+{
+    float px[kLitCapacity], py[kLitCapacity], pz[kLitCapacity]; // hit points: origin + t x direction
+    float ex[kLitCapacity], ey[kLitCapacity], ez[kLitCapacity]; // towards the eye: direction x -1
+    float nx[kLitCapacity], ny[kLitCapacity], nz[kLitCapacity]; // unit normals in the world
+    float u[kLitCapacity], v[kLitCapacity];                     // texture coordinates, before the material's scale
+    // The mirror ray (mirrors()): its direction and origin.
+    float rx[kLitCapacity], ry[kLitCapacity], rz[kLitCapacity];
+    float qx[kLitCapacity], qy[kLitCapacity], qz[kLitCapacity];
+};
+
+// The surfaces at the nearest hits nearest*() found (hitIndex, hitT) of rays from (ox, oy, oz)
+// along (dx, dy, dz), as the primitives' surfaceAt gives them: camera rays (fromEye, their
+// origins all the prepared camera origin) take the primitives' prepared values as the scalar
+// tracer does. Lanes without a hit are left meaningless.
+void surfaces(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
+              const float* dy, const float* dz, const int32_t* hitIndex, const float* hitT, int32_t count, bool fromEye,
+              SurfaceLanes& out);
+
+// RayTracer::mirrored of every lane's normal and direction to the eye, and the mirror ray's
+// origin offset along it from the hit point.
+void mirrors(SurfaceLanes& lanes, int32_t count, float offset);
+
 // The light's direction and squared distance from every hit point.
 void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ);
 

@@ -34,10 +34,17 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
         c.m_dy[i] = 0.0f;
         c.m_dz[i] = 1.0f;
     }
+    for (int32_t i = 0; i < roundUpToLanes(count); ++i)
+    {
+        c.m_ox[i] = eye.x;
+        c.m_oy[i] = eye.y;
+        c.m_oz[i] = eye.z;
+    }
     PacketKernels::nearestFromEye(snapshot, c.m_dx, c.m_dy, c.m_dz, count, c.m_hit, c.m_t);
-    shadeLanes(world, snapshot, c, count, &eye);
+    shadeLanes(world, snapshot, c, true, count);
 
     // Mirror bounces, one level deep as in trace.
+    PacketKernels::mirrors(c.m_at, count, RayTracer::kReflectionOffset);
     Lanes& r = m_bounce;
     int32_t m = 0;
     for (int32_t i = 0; i < count; ++i)
@@ -45,14 +52,12 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
         const Primitive* prim = c.m_primitive[i];
         if (prim == nullptr || !(prim->m_material.m_reflectivity > 0.0f))
             continue;
-        const Vector3 dir = RayTracer::mirrored(c.m_normal[i], c.m_toEye[i]);
-        const Vector3 origin = c.m_point[i].plus(dir.scaled(RayTracer::kReflectionOffset));
-        r.m_ox[m] = origin.x;
-        r.m_oy[m] = origin.y;
-        r.m_oz[m] = origin.z;
-        r.m_dx[m] = dir.x;
-        r.m_dy[m] = dir.y;
-        r.m_dz[m] = dir.z;
+        r.m_ox[m] = c.m_at.qx[i];
+        r.m_oy[m] = c.m_at.qy[i];
+        r.m_oz[m] = c.m_at.qz[i];
+        r.m_dx[m] = c.m_at.rx[i];
+        r.m_dy[m] = c.m_at.ry[i];
+        r.m_dz[m] = c.m_at.rz[i];
         r.m_from[m] = i;
         ++m;
     }
@@ -68,7 +73,7 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
         r.m_dz[j] = r.m_dz[0];
     }
     PacketKernels::nearestFrom(snapshot, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m, r.m_hit, r.m_t);
-    shadeLanes(world, snapshot, r, m, nullptr);
+    shadeLanes(world, snapshot, r, false, m);
     for (int32_t j = 0; j < m; ++j)
     {
         const int32_t i = r.m_from[j];
@@ -76,46 +81,25 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     }
 }
 
-void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& l, int32_t count,
-                              const Vector3* eye)
+void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& l, bool fromEye, int32_t count)
 {
+    PacketKernels::SurfaceLanes& at = l.m_at;
+    PacketKernels::surfaces(snapshot, l.m_ox, l.m_oy, l.m_oz, l.m_dx, l.m_dy, l.m_dz, l.m_hit, l.m_t, count, fromEye,
+                            at);
     const int32_t spheres = world.sphereCount();
     const int32_t planes = world.planeCount();
-    Ray ray;
     for (int32_t i = 0; i < count; ++i)
     {
         l.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
         const int32_t hit = l.m_hit[i];
-        if (hit < 0)
-        {
-            l.m_primitive[i] = nullptr;
-            continue;
-        }
-        ray.origin = eye ? *eye : Vector3(l.m_ox[i], l.m_oy[i], l.m_oz[i]);
-        ray.direction = Vector3(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
-        const float t = l.m_t[i];
-        l.m_point[i] = ray.origin.plus(ray.direction.scaled(t));
-        l.m_toEye[i] = ray.direction.scaled(-1.0f);
-        const Primitive* prim = nullptr;
-        if (hit < spheres)
-        {
-            const Sphere* s = world.sphere(hit);
-            s->surfaceAt(l.m_point[i], l.m_normal[i], l.m_surface[i]);
-            prim = s;
-        }
-        else if (hit < spheres + planes)
-        {
-            const Plane* p = world.plane(hit - spheres);
-            p->surfaceAt(ray, eye != nullptr, l.m_normal[i], l.m_surface[i]);
-            prim = p;
-        }
-        else
-        {
-            const Cylinder* c = world.cylinder(hit - spheres - planes);
-            c->surfaceAt(ray, eye != nullptr, l.m_point[i], l.m_normal[i], l.m_surface[i]);
-            prim = c;
-        }
+        const Primitive* prim = hit < 0                  ? nullptr
+                                : hit < spheres          ? static_cast<const Primitive*>(world.sphere(hit))
+                                : hit < spheres + planes ? static_cast<const Primitive*>(world.plane(hit - spheres))
+                                                         : world.cylinder(hit - spheres - planes);
         l.m_primitive[i] = prim;
+        if (prim == nullptr)
+            continue;
+        prim->m_material.colourAt(at.u[i], at.v[i], l.m_surface[i]);
         if (!prim->m_lit)
             l.m_sum[i] = l.m_surface[i];
     }
@@ -135,10 +119,17 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
             y[m] = v.y;
             z[m] = v.z;
         };
-        put(lit.px, lit.py, lit.pz, l.m_point[i]);
-        put(lit.nx, lit.ny, lit.nz, l.m_normal[i]);
+        const auto copy =
+            [m, i](float* x, float* y, float* z, const float* fromX, const float* fromY, const float* fromZ)
+        {
+            x[m] = fromX[i];
+            y[m] = fromY[i];
+            z[m] = fromZ[i];
+        };
+        copy(lit.px, lit.py, lit.pz, at.px, at.py, at.pz);
+        copy(lit.nx, lit.ny, lit.nz, at.nx, at.ny, at.nz);
         put(lit.sx, lit.sy, lit.sz, l.m_surface[i]);
-        put(lit.ex, lit.ey, lit.ez, l.m_toEye[i]);
+        copy(lit.ex, lit.ey, lit.ez, at.ex, at.ey, at.ez);
         put(lit.hx, lit.hy, lit.hz, material.m_specularColour);
         lit.ambient[m] = material.m_ambient;
         lit.specular[m] = material.m_specular;

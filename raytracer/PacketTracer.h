@@ -51,22 +51,23 @@ private:
     // One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
     struct Lanes
     {
-        float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk]; // origins (bounces only)
+        float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk]; // origins
         float m_dx[kChunk], m_dy[kChunk], m_dz[kChunk];
         int32_t m_hit[kChunk];
         float m_t[kChunk];
         int32_t m_from[kChunk]; // bounces: the camera lane each one leaves
         // What the shading of each hit needs.
         const Primitive* m_primitive[kChunk];
-        Vector3 m_point[kChunk], m_toEye[kChunk], m_normal[kChunk], m_surface[kChunk];
+        PacketKernels::SurfaceLanes m_at;
+        Vector3 m_surface[kChunk];
         Vector3 m_sum[kChunk];
     };
 
     // The chunk's rays from the camera lanes' directions; colours into their sums.
     void traceChunk(const World& world, const PacketWorld& snapshot, int32_t count, const Vector3& eye);
     // Lighting of the lanes' hits (their nearest hits found): the sums without any mirror term.
-    // eye: the camera rays' common origin; null for rays with their own origins.
-    void shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& lanes, int32_t count, const Vector3* eye);
+    // fromEye: camera rays, whose origins are all the prepared camera origin.
+    void shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& lanes, bool fromEye, int32_t count);
 
     int64_t m_rays = 0;
     Lanes m_camera;

@@ -8,10 +8,15 @@
 namespace
 {
 
-void copyPlacement(const Primitive& p, float inverse[9], float position[3])
+void copyMatrix(const Matrix3& m, float out[9])
 {
     for (int i = 0; i < 9; ++i)
-        inverse[i] = p.m_inverseRotation.m[i];
+        out[i] = m.m[i];
+}
+
+void copyPlacement(const Primitive& p, float inverse[9], float position[3])
+{
+    copyMatrix(p.m_inverseRotation, inverse);
     position[0] = p.m_position.x;
     position[1] = p.m_position.y;
     position[2] = p.m_position.z;
@@ -34,7 +39,9 @@ void PacketWorld::build(const World& world)
         const Sphere& s = *world.sphere(i);
         SphereData& d = m_spheres[i];
         copyPlacement(s, d.inverse, d.position);
+        copyMatrix(s.m_rotation, d.rotation);
         copyVector(s.m_centre, d.centre);
+        d.radius = s.m_radius;
         d.radiusSq = s.m_radiusSq;
         copyVector(s.m_prepLinear, d.prepLinear);
         d.prepConstant = s.m_prepConstant;
@@ -46,6 +53,8 @@ void PacketWorld::build(const World& world)
         const Plane& p = *world.plane(i);
         PlaneData& d = m_planes[i];
         copyPlacement(p, d.inverse, d.position);
+        copyVector(p.m_normal, d.normal);
+        copyVector(p.m_prepOrigin, d.prepOrigin);
         d.prepHeight = p.m_prepHeight;
         d.castsShadow = p.m_castsShadow;
     }
@@ -55,7 +64,9 @@ void PacketWorld::build(const World& world)
         const Cylinder& c = *world.cylinder(i);
         CylinderData& d = m_cylinders[i];
         copyPlacement(c, d.inverse, d.position);
+        copyMatrix(c.m_rotation, d.rotation);
         copyVector(c.m_prepOrigin, d.prepOrigin);
+        d.radius = c.m_radius;
         d.radiusSq = c.m_radiusSq;
         d.zMin = c.m_zMin;
         d.zMax = c.m_zMax;

@@ -15,9 +15,11 @@ class PacketWorld
 public:
     struct SphereData
     {
-        float inverse[9]; // world to local rotation, row-major
+        float inverse[9];  // world to local rotation, row-major
+        float rotation[9]; // local to world
         float position[3];
         float centre[3];
+        float radius;
         float radiusSq;
         float prepLinear[3];
         float prepConstant;
@@ -27,14 +29,18 @@ public:
     {
         float inverse[9];
         float position[3];
+        float normal[3]; // in the world
+        float prepOrigin[3];
         float prepHeight;
         bool castsShadow;
     };
     struct CylinderData
     {
         float inverse[9];
+        float rotation[9];
         float position[3];
         float prepOrigin[3];
+        float radius;
         float radiusSq;
         float zMin;
         float zMax;

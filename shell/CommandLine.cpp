@@ -194,6 +194,15 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const CLI::Option* crf =
         parser.addInteger("--crf", m_capture.crf, 0, 63, "quality",
                           "--capture: the codec's quality, lower is better (H.264 in .mp4 and .mkv 0-51, VP9 0-63)");
+    const CLI::Option* preset = parser.addValue(
+        "--preset", "NAME",
+        [this](const std::string& v) -> std::string
+        {
+            m_capture.preset = v;
+            return "";
+        },
+        "--capture: H.264's speed preset (" + VideoSettings::presetList() + "; default " + m_capture.preset +
+            "): faster makes a larger file");
     const CLI::Option* supersample = parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
                                                        "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
@@ -263,7 +272,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         return action;
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
-                    : optionOnlyForCapture({fps, from, to, crf, supersample, quiet});
+                    : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet});
     if (!misplaced.empty())
         return usageError(err, misplaced);
     m_options.renderer.threads = m_capture.threads;

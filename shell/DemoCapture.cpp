@@ -156,6 +156,17 @@ int64_t DemoCapture::sampleAt(int64_t frame, int32_t fps)
     return frame * kSampleRate / fps;
 }
 
+std::string DemoCapture::speedLine(double demoSeconds, double wallSeconds)
+{
+    char text[96];
+    if (wallSeconds > 0.0)
+        std::snprintf(text, sizeof text, "%.1f s of demo in %.1f s: %.2fx real time", demoSeconds, wallSeconds,
+                      demoSeconds / wallSeconds);
+    else
+        std::snprintf(text, sizeof text, "%.1f s of demo in no measurable time", demoSeconds);
+    return text;
+}
+
 void DemoCapture::requestStop()
 {
     s_stopRequested.store(true);
@@ -169,6 +180,7 @@ VideoSettings DemoCapture::videoSettings(const Options& o)
     settings.m_fps = o.fps;
     settings.m_sampleRate = kSampleRate;
     settings.m_crf = o.crf;
+    settings.m_preset = o.preset;
     return settings;
 }
 
@@ -381,8 +393,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         return kExitFailed;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::fprintf(err, "Captured %lld frames (%dx%d, %d fps) into %s%s%s in %.0f s\n", static_cast<long long>(total),
-                 o.width, o.height, o.fps, o.path.c_str(), encoder.audioPath().empty() ? "" : ", sound in ",
-                 encoder.audioPath().c_str(), seconds);
+    std::fprintf(err, "Captured %lld frames (%dx%d, %d fps) into %s%s%s; %s\n", static_cast<long long>(total), o.width,
+                 o.height, o.fps, o.path.c_str(), encoder.audioPath().empty() ? "" : ", sound in ",
+                 encoder.audioPath().c_str(), speedLine(static_cast<double>(total) / o.fps, seconds).c_str());
     return kExitDone;
 }

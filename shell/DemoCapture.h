@@ -33,11 +33,12 @@ public:
         RendererSettings::Look look = RendererSettings::Look::Classic;
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
-        int32_t crf = -1;        // the codec's default quality
-        int32_t supersample = 1; // n x n samples per pixel, averaged
-        int32_t threads = 0;     // tracing threads; 0: every core
-        bool quiet = false;      // no progress line
-        SoundSystemCredit soundSystem; // the credits' lines on what plays the music (the platform's)
+        int32_t crf = -1;                              // the codec's default quality
+        std::string preset = VideoSettings().m_preset; // H.264's speed preset
+        int32_t supersample = 1;                       // n x n samples per pixel, averaged
+        int32_t threads = 0;                           // tracing threads; 0: every core
+        bool quiet = false;                            // no progress line
+        SoundSystemCredit soundSystem;                 // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
     };
@@ -47,6 +48,9 @@ public:
     static int64_t endFrame(int32_t toMs, int32_t fps);
     // The audio sample frame where video frame n begins.
     static int64_t sampleAt(int64_t frame, int32_t fps);
+
+    // How fast a capture went: "311.0 s of demo in 402.1 s: 0.77x real time".
+    static std::string speedLine(double demoSeconds, double wallSeconds);
 
     // What the capture is encoded as.
     static VideoSettings videoSettings(const Options& options);

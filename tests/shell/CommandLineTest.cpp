@@ -178,7 +178,7 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     CommandLine line;
     std::vector<const char*> args = {"quorvinal",     "--capture", "demo.mkv", "--detail", "2",     "--no-lens-flares",
                                      "--from",        "14",        "--to",     "51.5",     "--fps", "30",
-                                     "--supersample", "2"};
+                                     "--supersample", "2",         "--preset", "faster"};
     std::FILE* sink = std::tmpfile();
     ASSERT_EQ(line.parse(static_cast<int>(args.size()), args.data(), sink, sink), CommandLine::Action::Run);
     std::fclose(sink);
@@ -193,6 +193,8 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     EXPECT_EQ(c.toMs, 51500);
     EXPECT_EQ(c.fps, 30);
     EXPECT_EQ(c.supersample, 2);
+    EXPECT_EQ(c.preset, "faster");
+    EXPECT_EQ(DemoCapture::videoSettings(c).m_preset, "faster");
     EXPECT_FALSE(parse({}).options.presets.width);
 }
 
@@ -240,6 +242,10 @@ TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)
         {{"--capture", "x.mp4", "--crf", "52"}, "the quality (crf) 52 is above the H.264 encoder's limit of 51"},
         {{"--capture", "x.MP4", "--resolution", "641x480"}, "H.264 in yuv420p needs an even width and height"},
         {{"--capture", "x.MKV", "--resolution", "640x481"}, "H.264 in yuv420p needs an even width and height"},
+        {{"--capture", "x.mp4", "--preset", "fastest"},
+         "the H.264 speed preset 'fastest' is not one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+         "slower, veryslow, placebo"},
+        {{"--capture", "x.mkv", "--preset", ""}, "the H.264 speed preset '' is not one of ultrafast"},
         {{"--capture", "x.avi"}, "unknown video file type .avi"},
         {{"--capture", "x"}, "the name has no extension"},
         {{"--capture", "f%d_%d.png"}, "the name holds more than one frame-number field"},
@@ -254,6 +260,7 @@ TEST(CommandLine, CapturesThatCannotWorkAreRefusedBeforeAnyWork)
         {{"--fps", "30"}, "--fps is for --capture, and there is no --capture"},
         {{"--supersample", "2"}, "--supersample is for --capture"},
         {{"--crf", "20"}, "--crf is for --capture"},
+        {{"--preset", "ultrafast"}, "--preset is for --capture"},
         {{"--from", "3"}, "--from is for --capture"},
         {{"--to", "3"}, "--to is for --capture"},
         {{"--quiet"}, "--quiet is for --capture"},

@@ -115,10 +115,39 @@ TEST(DemoCapture, PngSequenceEqualsTheLiveFramesAndRangesJoin)
     EXPECT_GT(loudest, 1000);
 }
 
+TEST(DemoCapture, SpeedIsTheDemoTimeOverTheWallTime)
+{
+    struct Case
+    {
+        double demoSeconds;
+        double wallSeconds;
+        const char* line;
+    };
+    const Case cases[] = {
+        {311.0, 402.1, "311.0 s of demo in 402.1 s: 0.77x real time"},
+        {10.0, 4.0, "10.0 s of demo in 4.0 s: 2.50x real time"},
+        {0.5, 2.0, "0.5 s of demo in 2.0 s: 0.25x real time"},
+        {1.0, 0.0, "1.0 s of demo in no measurable time"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DemoCapture::speedLine(c.demoSeconds, c.wallSeconds), c.line);
+}
+
 TEST(DemoCapture, AnMp4DecodesWithItsFramesRateSizeAndSound)
 {
     TempDir dir;
-    ASSERT_EQ(capture(small(dir / "cut.mp4", 50500, 51500, 20)), DemoCapture::kExitDone);
+    std::FILE* report = std::tmpfile();
+    ASSERT_EQ(DemoCapture::run(small(dir / "cut.mp4", 50500, 51500, 20), report), DemoCapture::kExitDone);
+    std::rewind(report);
+    std::string printed;
+    for (int c = std::fgetc(report); c != EOF; c = std::fgetc(report))
+        printed += static_cast<char>(c);
+    std::fclose(report);
+    // The last line tells the speed of the capture of its 20 frames at 20 fps.
+    EXPECT_NE(printed.find("Captured 20 frames (160x120, 20 fps) into " + (dir / "cut.mp4") + "; 1.0 s of demo in "),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("x real time\n"), std::string::npos) << printed;
     DecodedMedia media;
     ASSERT_TRUE(media.load(dir / "cut.mp4", 10)) << media.m_error;
     EXPECT_EQ(media.m_videoFrames, 20);
