@@ -1,7 +1,7 @@
 // quorvinal-artcheck: measures the demo's scenes as the viewer sees them.
 //
 //   quorvinal-artcheck [--scenes sheep,candy,...] [--size WxH] [--every MS] [--credits DIR]
-//                      [--verbose]
+//                      [--shots] [--verbose]
 //
 // Per scene, from the world after update every 100 ms: the subject's smallest share of the
 // picture's height after the first second, the share of the scene during which a light's glow
@@ -13,6 +13,8 @@
 // the last scene rendered alone at the same moment: the share of the credits' text pixels at
 // 3:1 contrast or more, every second. --verbose lists every frame's near-black share, when
 // a glow starts and stops reaching the subject's core, and when the number of flares changes.
+// --shots measures only the shots, from the world at 30 frames a second (ShotReport): subject
+// width and place, ghost rings over the subject and in the picture, SheepWorld's sheep seen.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/PngFile.h"
 #include "tools/artcheck/SceneGeometry.h"
+#include "tools/artcheck/ShotReport.h"
 
 namespace
 {
@@ -200,6 +203,7 @@ int main(int argc, char** argv)
     int32_t every = 1000;
     std::string credits;
     std::vector<int32_t> scenes;
+    bool shots = false;
     OptionParser parser(kProgram,
                         "Measures the demo's scenes as the viewer sees them: subject size, light glow over the\n"
                         "subject, flare switches, near-black and clipped-to-white shares of rendered frames; with\n"
@@ -237,6 +241,8 @@ int main(int argc, char** argv)
             return "";
         },
         "compare the timeline frames DIR/c<ms>.png over the credits with the last scene alone");
+    parser.addFlag("--shots", shots,
+                   "measure only the shots (subject width and place, ghost rings), from the world, without rendering");
     parser.addFlag("--verbose", g_verbose,
                    "list every frame's near-black share, the glow's changes and the flares' switches");
     int exitCode = 0;
@@ -258,6 +264,14 @@ int main(int argc, char** argv)
     display.createWindow();
     for (int32_t index : scenes)
     {
+        if (shots)
+        {
+            std::unique_ptr<Scene> scene = makeScene(index);
+            const char* const name = DemoAssembly::kSceneNames[index];
+            ShotReport::print(name, ShotReport::measure(*scene, name, TimelineSchedule::sceneLength(index),
+                                                        setPieces(index), g_verbose));
+            continue;
+        }
         measureScene(index, display, width, height, every);
         std::fflush(stdout);
     }
