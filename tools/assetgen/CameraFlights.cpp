@@ -55,21 +55,17 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
 }
 
 // The globe with its tree and sheep: in from afar, as fast as a flight may come (5 units/s),
-// to a close pass over the sheep and round the tree, the globe filling the lower picture, back
-// across the sheep's front, and out again to where the flight began once the scene is over. The
-// close keys look a little below the centre, so that the globe leaves less black sky above it,
-// in 16:9 pictures as in 4:3. The first key lies 12 units out: the globe fills the picture from
-// about 5 s on. The lights circle in the plane x = z; the orbit keeps near the azimuths that look
-// across that plane (45 and -135 degrees), where the lights stay beside the globe and out of the
-// picture instead of passing behind its edge.
+// to a close pass over the sheep, 1.4 to 2 units from it and from 24 to 28 degrees above, the
+// tree beside it rather than in front, the globe filling the lower picture, then back across the
+// sheep's front and out again to where the flight began once the scene is over. The keys look a
+// little below the sheep, so that the globe leaves less black sky above it, in 16:9 pictures as
+// in 4:3, and from 3 s on the sheep is in view and never behind the tree. The first key lies 12
+// units out: the globe fills the picture from about 5 s on. The lights circle in the plane x = z;
+// the orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where
+// the lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{20, 24, 5.0, 0, 0.1},   {34, 32, 3.2, 0, 0.15}, {48, 34, 2.4, 0, 0.15},
-                                    {60, 32, 2.0, 0, 0.15},  {68, 28, 1.9, 0, 0.15}, {72, 22, 1.8, 0, 0.1},
-                                    {70, 18, 1.9, 0, 0.1},   {62, 20, 2.1, 0, 0.15}, {52, 24, 2.3, 0, 0.15},
-                                    {40, 26, 2.2, 0, 0.15},  {28, 24, 2.0, 0, 0.15}, {16, 22, 1.9, 0, 0.15},
-                                    {6, 20, 2.0, 0, 0.15},   {0, 18, 2.2, 0, 0.15},  {-6, 15, 2.4, 0, 0.15},
-                                    {-10, 12, 2.9, 0, 0.15}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{20, 20, 5, -0.16, 0.16}, {40, 26, 2.6, -0.11, 0.16}, {54, 28, 1.6, -0.06, 0.16}, {63, 28, 1.4, -0.05, 0.15}, {68, 26, 1.4, -0.04, 0.15}, {70, 24, 1.6, -0.03, 0.15}, {69, 24, 1.8, -0.02, 0.15}, {62, 24, 2, 0, 0.15}, {51, 24, 2.1, 0.01, 0.15}, {40, 24, 2.1, 0.02, 0.14}, {31, 23, 2, 0.03, 0.13}, {23, 20, 1.9, 0.04, 0.11}, {17, 17, 1.9, 0.04, 0.09}, {9, 15, 2, 0.04, 0.11}, {-1, 14, 2.4, 0.04, 0.12}, {-12, 13, 2.9, 0.05, 0.13}, {-23, 12, 3.4, 0.05, 0.13}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
                  LastKey::LooksAtCentre, centre);
