@@ -141,6 +141,11 @@ SceneGeometry::Box SceneGeometry::clipped(const Box& box)
 
 SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
 {
+    return clipped(subjectOutline(scene, skipCylinders));
+}
+
+SceneGeometry::Box SceneGeometry::subjectOutline(const Scene& scene, const std::vector<int>& skipCylinders) const
+{
     std::vector<int> spheres;
     for (int i = 0; i < scene.world().sphereCount(); ++i)
         spheres.push_back(i);
@@ -150,7 +155,7 @@ SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vect
         if (std::find(skipCylinders.begin(), skipCylinders.end(), i) == skipCylinders.end())
             cylinders.push_back(i);
     }
-    return clipped(outline(scene, spheres, cylinders));
+    return outline(scene, spheres, cylinders);
 }
 
 std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const

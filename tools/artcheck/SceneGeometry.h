@@ -42,6 +42,9 @@ public:
     // but the cylinders listed (by index in the scene's cylinder list), clipped to the picture.
     Box subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const;
 
+    // The subject's outline as subjectBox takes it, not clipped.
+    Box subjectOutline(const Scene& scene, const std::vector<int>& skipCylinders) const;
+
     // The outline of the listed spheres and cylinders (by index in the scene's lists), not
     // clipped: it may reach past the picture.
     Box outline(const Scene& scene, const std::vector<int>& spheres, const std::vector<int>& cylinders) const;

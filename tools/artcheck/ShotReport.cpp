@@ -1,6 +1,5 @@
 #include "tools/artcheck/ShotReport.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -24,15 +23,6 @@ ShotReport::Figures ShotReport::measure(Scene& scene, const char* name, int32_t 
     Figures f;
     int sized = 0, wide = 0, centred = 0, ringOver = 0, bigRing = 0, seen = 0;
     double seenWidth = 0.0;
-    std::vector<int> all;
-    for (int i = 0; i < scene.world().sphereCount(); ++i)
-        all.push_back(i);
-    std::vector<int> cylinders;
-    for (int i = 0; i < scene.world().cylinderCount(); ++i)
-    {
-        if (std::find(notSubject.begin(), notSubject.end(), i) == notSubject.end())
-            cylinders.push_back(i);
-    }
     for (int32_t k = 0;; ++k)
     {
         const int32_t t = static_cast<int32_t>((static_cast<int64_t>(k) * 1000) / kFramesPerSecond);
@@ -40,7 +30,7 @@ ShotReport::Figures ShotReport::measure(Scene& scene, const char* name, int32_t 
             break;
         scene.update(t);
         const SceneGeometry view(scene);
-        const SceneGeometry::Box outline = view.outline(scene, all, cylinders);
+        const SceneGeometry::Box outline = view.subjectOutline(scene, notSubject);
         const SceneGeometry::Box box = SceneGeometry::clipped(outline);
         const std::vector<ShotFraming::Disc> rings = ShotFraming::ghostRings(view.visibleGlows(scene));
         const double width = ShotFraming::widthShare(box);
