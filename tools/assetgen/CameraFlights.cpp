@@ -109,13 +109,13 @@ FlightPlan CameraFlights::music()
 // The pendulum toy: from its left end quickly round to the back, the side the light shines on
 // during the first seconds, and there to and fro across the back, never nearer than 35 degrees
 // to either end, so that the four balls always stand apart in the picture; away high behind the
-// left once the scene is over. The last key, just off screen at the end, looks at the toy.
+// left once the scene is over. Held about 4 to 5 units away and 20 to 26 degrees above, looking
+// a little below the toy, it keeps the light, which wanders above and behind the toy, above the
+// picture's top edge: its flare shows only in the first second. The last key, just off screen
+// at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
-    static const Orbit kMiddle[] = {{-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8},
-                                    {-196, 22, 4.9}, {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9},
-                                    {-174, 24, 4.8}, {-160, 22, 4.8}, {-150, 20, 4.9}, {-146, 18, 5.0},
-                                    {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4}, {-180, 22, 8.5}};
+    static const Orbit kMiddle[] = {{-114, 12, 4.1, -0.04, 0.14}, {-150, 20, 4, 0.16, 0.1}, {-171, 22, 4.1, -0.06, 0.06}, {-186, 23, 4.3, 0, 0.04}, {-197, 24, 4.6}, {-202, 25, 4.9}, {-198, 26, 5, 0, -0.01}, {-188, 26, 4.9}, {-174, 24, 4.8}, {-160, 21, 4.8}, {-150, 19, 4.8, -0.03, 0.09}, {-148, 20, 4.6, 0, 0.12}, {-150, 21, 4.3, 0.22, -0.02}, {-153, 21, 4.2, 0.14, 0.08}, {-155, 21, 4.5, -0.04, 0.11}, {-151, 22, 5.9, -0.06, 0.05}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
