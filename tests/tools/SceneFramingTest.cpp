@@ -128,14 +128,15 @@ void PrintTo(const Shot& s, std::ostream* os)
     *os << s.scene;
 }
 
-// Music's light passes through the notes and Balance's wanders just above the rig, within its
-// reach across: their rows hold what the lights leave (rings over the notes in a sixth of the
-// frames; Balance's rig whole and centred in three quarters or more, the light in the picture
-// with it).
+// Music's light passes through the notes: its row holds what the light leaves (rings over the
+// notes in a sixth of the frames). Balance keeps its flight, the rig in the left third: its light
+// wanders 0.2 to 0.75 units above the rig, within the rig's reach across, so that a rig whole and
+// centred brings the light and its rings into the picture and over the rig, and puts the rig
+// under the credits; its row holds the flight as it is.
 const Shot kShots[] = {
     {"sheep", 31000, {}, false, 0.10, 0.0, 1.0, 0.99},     {"candy", 31000, {}, true, 0.10, 0.0, 1.0, 1.0},
     {"music", 31000, {0}, false, 0.17, 0.0, 1.0, 1.0},     {"tictac", 31000, {}, false, 0.10, 0.0, 1.0, 1.0},
-    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0},      {"balance", 102000, {}, false, 0.85, 0.75, 0.85, 1.0},
+    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0},      {"balance", 102000, {}, false, 0.60, 0.0, 0.90, 1.0},
 };
 
 class SceneShot : public ::testing::TestWithParam<Shot>

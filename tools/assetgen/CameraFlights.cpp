@@ -139,16 +139,26 @@ FlightPlan CameraFlights::pills()
 }
 
 // The see-saw and wheel: seen for two loops, so the flight closes on itself: the last key
-// leads into the first as smoothly as any other pair. From the prescribed first key, which
-// holds the rig at the left edge, the camera draws back within two seconds until the rig stands
-// whole in the middle third, and holds it there, round its left side and back, for about four
-// fifths of the scene. The light wanders only 0.2 to 0.75 units above the rig's top, within the
-// rig's own reach across: wherever the rig is whole in the picture the light is in it too, so
-// its flare's big ring stays in the picture for about as long as it did when the rig stood in
-// the left third.
+// leads into the first as smoothly as any other pair. The camera keeps low and well back, to and
+// fro along the rig's left side, where the rails cross the picture, and holds the rig in the
+// left third and a little above the middle: the light, which wanders just above the rig, shows
+// above it rather than over it, its flare's ghosts run off to the right, and the middle of the
+// picture, where the credits scroll over the scene from 31 s on, lies over the floor beyond the
+// light's bright patch, dim but not black, with little of the black sky above it. Where the
+// light stands across the rig from the camera (about 10, 12 and 22 s into a loop) the rig's
+// shadows reach towards the camera, and it comes nearer and higher, so that the shadowed floor
+// in front stays within the light's reach; where the bright patch would lie under the credits
+// (4 to 6 and 14 to 18 s, and 32 to 36 s) it keeps further back or looks less far down, so that
+// the patch narrows.
 FlightPlan CameraFlights::ballsfalls()
 {
-    static const Orbit kMiddle[] = {{-44, 5, 3.7, 0.12, -0.01}, {-56, 6, 3.7, 0.11}, {-65, 6, 3.8, 0.07}, {-73, 6, 3.8, 0.04}, {-83, 5, 3.7, 0.02}, {-97, 4, 3.6, 0.01}, {-114, 4, 3.8}, {-124, 4, 3.9}, {-122, 4, 3.8}, {-108, 4, 3.7}, {-90, 4, 3.7}, {-83, 6, 4}, {-78, 6, 4.1}, {-71, 6, 4.1}, {-64, 6, 4}, {-62, 6, 4, 0, 0.01}, {-66, 8, 4.1, 0, 0.02}, {-76, 5, 4.3, 0.02, 0.01}, {-87, 3, 4, 0.02, 0.04}, {-92, 7, 3.2, 0.05, 0.01}, {-88, 6, 2.4, 0.08, 0.02}, {-77, 7, 2.5, 0.06, 0.13}, {-75, 3, 3.7, 0.03, 0.13}, {-76, 5, 6.9, 0.03, 0.04}};
+    static const Orbit kMiddle[] = {
+        {-42, 4, 6.4, 0.32, 0.1},  {-52, 10, 12, 0.32, 0.14},  {-64, 10, 12, 0.32, 0.14}, {-78, 8, 9.5, 0.32, 0.14},
+        {-92, 12, 9, 0.32, 0.14},  {-106, 14, 8, 0.32, 0.14},  {-118, 9, 11, 0.32, 0.14}, {-126, 8, 12.5, 0.32, 0.1},
+        {-128, 8, 13, 0.32, 0.1},  {-122, 8, 9.5, 0.32, 0.14}, {-110, 14, 8, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-84, 8, 9.5, 0.32, 0.14}, {-74, 8, 9.5, 0.32, 0.14},  {-66, 8, 9.5, 0.32, 0.14}, {-62, 8, 9.5, 0.32, 0.1},
+        {-66, 8, 9.5, 0.32, 0.1},  {-76, 8, 9.5, 0.32, 0.1},   {-88, 8, 9.5, 0.32, 0.14}, {-96, 8, 9.5, 0.32, 0.14},
+        {-94, 8, 9.5, 0.32, 0.14}, {-84, 8, 9.5, 0.32, 0.14},  {-70, 8, 8.6, 0.32, 0.14}, {-60, 8.5, 7.3, 0.32, 0.14}};
     // The first and last keys are prescribed nearer than the rest, key 0 as low as the rig's
     // centre: looking level from there, the black sky would fill the upper half of the picture
     // and the bright patch round the rig the lower middle, under the credits. They look down
