@@ -42,7 +42,7 @@ void Scene::render(Display& display, int32_t timeMs)
     }
     if (m_settings.remastered())
     {
-        FrameStages::Timer timer(display.m_stages, FrameStages::Present);
+        FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);
         display.gradePicture();
     }
     if (m_settings.lensFlares)

@@ -445,7 +445,8 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
             s->setSettings(RendererSettings{.firstBlockPixels = 4, .lensFlares = true});
         }
         size_t flares = 0;
-        for (int32_t t : {0, 12000, 25000})
+        // Candy's lights are in view while the camera draws back in the first seconds.
+        for (int32_t t : {0, 2000, 12000, 25000})
         {
             SCOPED_TRACE(std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
             for (QuadRecordingDisplay* d : {&a, &b})

@@ -98,20 +98,19 @@ void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
     }
 }
 
-SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
+SceneGeometry::Box SceneGeometry::outline(const Scene& scene, const std::vector<int>& spheres,
+                                          const std::vector<int>& cylinders) const
 {
     Box box;
-    for (int i = 0; i < scene.world().sphereCount(); ++i)
+    for (int i : spheres)
     {
         const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
         s->m_rotation.transform(s->m_centre, centre);
         include(box, centre.plus(s->m_position), s->m_radius);
     }
-    for (int i = 0; i < scene.world().cylinderCount(); ++i)
+    for (int i : cylinders)
     {
-        if (std::find(skipCylinders.begin(), skipCylinders.end(), i) != skipCylinders.end())
-            continue;
         const Cylinder* c = scene.world().cylinder(i);
         const Vector3 axis = column(c->m_rotation, 2);
         // Spheres of the cylinder's radius along its axis, at most a radius apart.
@@ -123,15 +122,40 @@ SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vect
             include(box, c->m_position.plus(axis.scaled(z)), c->m_radius);
         }
     }
+    return box;
+}
+
+SceneGeometry::Box SceneGeometry::clipped(const Box& box)
+{
     if (!box.valid)
         return box;
-    box.minX = std::max(box.minX, -kHalfWidth);
-    box.maxX = std::min(box.maxX, kHalfWidth);
-    box.minY = std::max(box.minY, -kHalfHeight);
-    box.maxY = std::min(box.maxY, kHalfHeight);
-    if (box.minX >= box.maxX || box.minY >= box.maxY)
+    Box inside = box;
+    inside.minX = std::max(box.minX, -kHalfWidth);
+    inside.maxX = std::min(box.maxX, kHalfWidth);
+    inside.minY = std::max(box.minY, -kHalfHeight);
+    inside.maxY = std::min(box.maxY, kHalfHeight);
+    if (inside.minX >= inside.maxX || inside.minY >= inside.maxY)
         return Box{};
-    return box;
+    return inside;
+}
+
+SceneGeometry::Box SceneGeometry::subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const
+{
+    return clipped(subjectOutline(scene, skipCylinders));
+}
+
+SceneGeometry::Box SceneGeometry::subjectOutline(const Scene& scene, const std::vector<int>& skipCylinders) const
+{
+    std::vector<int> spheres;
+    for (int i = 0; i < scene.world().sphereCount(); ++i)
+        spheres.push_back(i);
+    std::vector<int> cylinders;
+    for (int i = 0; i < scene.world().cylinderCount(); ++i)
+    {
+        if (std::find(skipCylinders.begin(), skipCylinders.end(), i) == skipCylinders.end())
+            cylinders.push_back(i);
+    }
+    return outline(scene, spheres, cylinders);
 }
 
 std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const

@@ -42,6 +42,16 @@ public:
     // but the cylinders listed (by index in the scene's cylinder list), clipped to the picture.
     Box subjectBox(const Scene& scene, const std::vector<int>& skipCylinders) const;
 
+    // The subject's outline as subjectBox takes it, not clipped.
+    Box subjectOutline(const Scene& scene, const std::vector<int>& skipCylinders) const;
+
+    // The outline of the listed spheres and cylinders (by index in the scene's lists), not
+    // clipped: it may reach past the picture.
+    Box outline(const Scene& scene, const std::vector<int>& spheres, const std::vector<int>& cylinders) const;
+
+    // The part of a box inside the picture; invalid when none is.
+    static Box clipped(const Box& box);
+
     // The glows of the lights that get a flare: in front of the camera, inside the picture and
     // not hidden by any primitive.
     std::vector<Glow> visibleGlows(Scene& scene) const;

@@ -1,7 +1,7 @@
 // quorvinal-artcheck: measures the demo's scenes as the viewer sees them.
 //
 //   quorvinal-artcheck [--scenes sheep,candy,...] [--size WxH] [--every MS] [--credits DIR]
-//                      [--verbose]
+//                      [--shots] [--verbose]
 //
 // Per scene, from the world after update every 100 ms: the subject's smallest share of the
 // picture's height after the first second, the share of the scene during which a light's glow
@@ -20,6 +20,9 @@
 // frames (default classic). --credits-contrast renders the timeline over the credits every second
 // in that look and, against the same text drawn alone, gives the share of text pixels at 3:1 or
 // more against their surroundings (FrameStats::textContrastOverSurroundings).
+//
+// --shots measures only the shots, from the world at 30 frames a second (ShotReport): subject
+// width and place, ghost rings over the subject and in the picture, SheepWorld's sheep seen.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +42,7 @@
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/PngFile.h"
 #include "tools/artcheck/SceneGeometry.h"
+#include "tools/artcheck/ShotReport.h"
 
 namespace
 {
@@ -315,6 +319,7 @@ int main(int argc, char** argv)
     int32_t every = 1000;
     std::string credits;
     std::vector<int32_t> scenes;
+    bool shots = false;
     OptionParser parser(kProgram,
                         "Measures the demo's scenes as the viewer sees them: subject size, light glow over the\n"
                         "subject, flare switches, near-black and clipped-to-white shares of rendered frames; with\n"
@@ -366,6 +371,8 @@ int main(int argc, char** argv)
     bool creditsContrast = false;
     parser.addFlag("--credits-contrast", creditsContrast,
                    "render the credits every second and measure their text against its surroundings");
+    parser.addFlag("--shots", shots,
+                   "measure only the shots (subject width and place, ghost rings), from the world, without rendering");
     parser.addFlag("--verbose", g_verbose,
                    "list every frame's near-black share, the glow's changes and the flares' switches");
     int exitCode = 0;
@@ -388,6 +395,14 @@ int main(int argc, char** argv)
     display.createWindow();
     for (int32_t index : scenes)
     {
+        if (shots)
+        {
+            std::unique_ptr<Scene> scene = makeScene(index, renderer);
+            const char* const name = DemoAssembly::kSceneNames[index];
+            ShotReport::print(name, ShotReport::measure(*scene, name, TimelineSchedule::sceneLength(index),
+                                                        setPieces(index), g_verbose));
+            continue;
+        }
         measureFlarePops(index, renderer, width, height, fps);
         measureScene(index, renderer, display, width, height, every);
         std::fflush(stdout);

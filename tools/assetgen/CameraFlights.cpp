@@ -55,31 +55,28 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
 }
 
 // The globe with its tree and sheep: in from afar, as fast as a flight may come (5 units/s),
-// to a close pass over the sheep and round the tree, the globe filling the lower picture, back
-// across the sheep's front, and out again to where the flight began once the scene is over. The
-// close keys look a little below the centre, so that the globe leaves less black sky above it,
-// in 16:9 pictures as in 4:3. The first key lies 12 units out: the globe fills the picture from
-// about 5 s on. The lights circle in the plane x = z; the orbit keeps near the azimuths that look
-// across that plane (45 and -135 degrees), where the lights stay beside the globe and out of the
-// picture instead of passing behind its edge.
+// to a close pass over the sheep, 1.4 to 2 units from it and from 24 to 28 degrees above, the
+// tree beside it rather than in front, the globe filling the lower picture, then back across the
+// sheep's front and out again to where the flight began once the scene is over. The keys look a
+// little below the sheep, so that the globe leaves less black sky above it, in 16:9 pictures as
+// in 4:3, and from 3 s on the sheep is in view and never behind the tree. The first key lies 12
+// units out: the globe fills the picture from about 5 s on. The lights circle in the plane x = z;
+// the orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where
+// the lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{20, 24, 5.0, 0, 0.1},   {34, 32, 3.2, 0, 0.15}, {48, 34, 2.4, 0, 0.15},
-                                    {60, 32, 2.0, 0, 0.15},  {68, 28, 1.9, 0, 0.15}, {72, 22, 1.8, 0, 0.1},
-                                    {70, 18, 1.9, 0, 0.1},   {62, 20, 2.1, 0, 0.15}, {52, 24, 2.3, 0, 0.15},
-                                    {40, 26, 2.2, 0, 0.15},  {28, 24, 2.0, 0, 0.15}, {16, 22, 1.9, 0, 0.15},
-                                    {6, 20, 2.0, 0, 0.15},   {0, 18, 2.2, 0, 0.15},  {-6, 15, 2.4, 0, 0.15},
-                                    {-10, 12, 2.9, 0, 0.15}, {-14, 12, 4.6}};
+    static const Orbit kMiddle[] = {{20, 20, 5, -0.16, 0.16}, {40, 26, 2.6, -0.11, 0.16}, {54, 28, 1.6, -0.06, 0.16}, {63, 28, 1.4, -0.05, 0.15}, {68, 26, 1.4, -0.04, 0.15}, {70, 24, 1.6, -0.03, 0.15}, {69, 24, 1.8, -0.02, 0.15}, {62, 24, 2, 0, 0.15}, {51, 24, 2.1, 0.01, 0.15}, {40, 24, 2.1, 0.02, 0.14}, {31, 23, 2, 0.03, 0.13}, {23, 20, 1.9, 0.04, 0.11}, {17, 17, 1.9, 0.04, 0.09}, {9, 15, 2, 0.04, 0.11}, {-1, 14, 2.4, 0.04, 0.12}, {-12, 13, 2.9, 0.05, 0.13}, {-23, 12, 3.4, 0.05, 0.13}};
     const Vec3d centre(0.3, -0.9, 0.0);
     return build(centre, {0.0, -2.5, -12.0}, centre, kMiddle, countOf(kMiddle), {-1.617, -2.021, -11.465},
                  LastKey::LooksAtCentre, centre);
 }
 
-// The lollipop: drawn back and round to the right, in to the lollipop and up, round its right
-// side looking down on the candy ball and the marble from about 40 degrees above: from there
-// the lights, which circle level with the top of the picture from lower down, mostly stay above
-// the picture's top edge, so their flares switch on and off less often. From 22 to 26 s it
-// comes down to 30 degrees, where a light shines past the ball.
+// The lollipop: drawn back and round to the right, then in close round its right side, the
+// lollipop a fifth of the picture wide or more from 3 s on, looking down on it from about 30 to
+// 36 degrees above: from there the lights, which circle level with the top of the picture from
+// lower down, stay above the picture's top edge or behind the camera, so their flares' ghosts
+// seldom cross the lollipop. The keys look a little below and beside the ball, which sits a little
+// above the middle.
 //
 // The first keys of candy, music, tictac and pills answer playback's tangent at key 0,
 // (key 1 - last key) / 2 per 2000 ms: their prescribed last keys lie 10 to 19 units away, so
@@ -90,25 +87,21 @@ FlightPlan CameraFlights::sheep()
 // lights, just above and behind the lollipop at that moment, out of the picture.
 FlightPlan CameraFlights::candy()
 {
-    static const Orbit kMiddle[] = {{22, 2.4, 10.8}, {34, 14, 8.0},  {44, 26, 6.0},  {52, 36, 4.8},  {58, 40, 4.2},
-                                    {64, 42, 4.0},   {72, 42, 3.9},  {82, 42, 4.1},  {94, 42, 4.5},  {106, 44, 4.9},
-                                    {116, 42, 5.1},  {122, 30, 5.0}, {120, 32, 4.8}, {112, 38, 5.0}, {100, 44, 5.6},
-                                    {90, 42, 6.4},   {84, 40, 7.3},  {80, 36, 8.2},  {78, 32, 9.0}};
+    static const Orbit kMiddle[] = {{24, 5, 8.6, -0.12, 0.21}, {53, 35, 4.5, 0.22, 0.19}, {52, 28, 4.1, 0.19, 0.15}, {57, 28, 3.8, 0.15, 0.11}, {62, 31, 3.4, 0.12, 0.08}, {69, 34, 2.9, 0.09, 0.06}, {79, 36, 2.4, 0.06, 0.04}, {91, 36, 2.2, 0.04, 0.03}, {103, 34, 2.2, 0.02, 0.03}, {111, 32, 2.4, 0, 0.04}, {116, 30, 2.6, -0.01, 0.05}, {118, 30, 2.9, -0.03, 0.06}, {118, 31, 3.3, -0.04, 0.07}, {118, 31, 3.7, -0.05, 0.07}, {117, 32, 4, -0.05, 0.06}, {116, 33, 4.3, -0.05, 0.05}, {115, 34, 4.6, -0.04, 0.04}, {78, 39, 8.3, -0.04, 0.03}, {78, 36, 8.9, -0.04, 0.03}};
     return build({0.0, -0.75, 0.0}, {0.0, 0.0, -10.5}, {0.0, 2.7, 0.0}, kMiddle, countOf(kMiddle),
                  {-4.824, -5.738, 6.539}, LastKey::LeadsIntoFirst, {0.0, -0.75, 0.0});
 }
 
 // The notes over the disc: round from the left front, quickly, to a low three-quarter view from
-// behind, where both heads and stems read, held close, and out and round to the last key, on
-// screen at the end, looking down on the disc. The light swings in the plane x = z and passes
-// through the middle of the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near
-// -120 degrees) and from low, it crosses them sideways and quickly instead of lingering over
-// them; at 6.3, 18.8 and 31.4 s it passes above them, which from low shows above the notes.
+// behind, where both heads and stems read, held close (1.2 to 1.7 units), the notes a sixth of
+// the picture wide or more from 3 s on, and up and round to the last key, on screen at the end,
+// looking down on the disc. The light swings in the plane x = z and passes through the middle of
+// the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near -120 degrees) and from
+// low, it crosses them sideways and quickly, and from close by it is out of the picture for most
+// of its swing. Where the light passes, the notes are framed off the middle, to one side.
 FlightPlan CameraFlights::music()
 {
-    static const Orbit kMiddle[] = {{-44, 21, 8.0}, {-80, 15, 5.0}, {-112, 12, 3.0}, {-128, 10, 2.2}, {-126, 7, 2.0},
-                                    {-120, 5, 2.1}, {-118, 6, 2.1}, {-124, 9, 2.1},  {-128, 11, 2.1}, {-126, 9, 2.2},
-                                    {-120, 6, 2.3}, {-118, 5, 2.4}, {-130, 9, 2.6},  {-160, 18, 2.9}, {-190, 28, 3.0}};
+    static const Orbit kMiddle[] = {{-48, 23, 7.6, 0.06}, {-88, 11, 2.5, 0.3, -0.06}, {-125, 19, 1.7, -0.01, 0.12}, {-118, 11, 2.6, -0.1, 0.12}, {-119, 9, 2.2, -0.19, 0.1}, {-125, 8, 1.5, -0.28, 0.08}, {-135, 8, 1.2, -0.01, 0.06}, {-134, 10, 1.7, 0, 0.05}, {-129, 11, 1.7, 0.01, 0.05}, {-122, 11, 1.6, 0.01, 0.05}, {-115, 11, 1.5, 0, 0.05}, {-113, 10, 1.2, -0.01, 0.05}, {-117, 12, 1.2, 0.16, 0.05}, {-125, 16, 1.3, 0.17, 0.05}, {-166, 31, 1.2, 0.17, 0.06}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
@@ -116,31 +109,26 @@ FlightPlan CameraFlights::music()
 // The pendulum toy: from its left end quickly round to the back, the side the light shines on
 // during the first seconds, and there to and fro across the back, never nearer than 35 degrees
 // to either end, so that the four balls always stand apart in the picture; away high behind the
-// left once the scene is over. The last key, just off screen at the end, looks at the toy.
+// left once the scene is over. Held about 4 to 5 units away and 20 to 26 degrees above, looking
+// a little below the toy, it keeps the light, which wanders above and behind the toy, above the
+// picture's top edge: its flare shows only in the first second. The last key, just off screen
+// at the end, looks at the toy.
 FlightPlan CameraFlights::tictac()
 {
-    static const Orbit kMiddle[] = {{-116, 12, 5.9}, {-150, 16, 5.1}, {-172, 18, 4.8}, {-185, 20, 4.8},
-                                    {-196, 22, 4.9}, {-204, 24, 5.0}, {-200, 26, 5.0}, {-188, 26, 4.9},
-                                    {-174, 24, 4.8}, {-160, 22, 4.8}, {-150, 20, 4.9}, {-146, 18, 5.0},
-                                    {-152, 18, 5.2}, {-164, 20, 5.6}, {-176, 22, 6.4}, {-180, 22, 8.5}};
+    static const Orbit kMiddle[] = {{-114, 12, 4.1, -0.04, 0.14}, {-150, 20, 4, 0.16, 0.1}, {-171, 22, 4.1, -0.06, 0.06}, {-186, 23, 4.3, 0, 0.04}, {-197, 24, 4.6}, {-202, 25, 4.9}, {-198, 26, 5, 0, -0.01}, {-188, 26, 4.9}, {-174, 24, 4.8}, {-160, 21, 4.8}, {-150, 19, 4.8, -0.03, 0.09}, {-148, 20, 4.6, 0, 0.12}, {-150, 21, 4.3, 0.22, -0.02}, {-153, 21, 4.2, 0.14, 0.08}, {-155, 21, 4.5, -0.04, 0.11}, {-151, 22, 5.9, -0.06, 0.05}};
     return build({0.0, -0.6, 5.0}, {-6.246, -0.663, 3.712}, {0.0, -0.6, 5.0}, kMiddle, countOf(kMiddle),
                  {-10.337, -6.608, 14.878}, LastKey::LooksAtCentre, {0.0, -0.6, 5.0});
 }
 
 // The pills: in from high in front and round their left side, as fast as the flight may come
-// in its first segment, so that they fill a tenth of the picture's height from 2 s on, to an
+// in its first segment, so that they fill a sixth of the picture's width from 3 s on, to an
 // orbit close round them, low enough for the black mirror to lie as a narrow ellipse that shows
 // the pills' lower ends reflected, and up towards the last key once the scene is over. The orbit
-// turns the other way round (negative azimuths) and lingers where the three pills stand apart in
-// depth (azimuths near -30, -90 and -150 degrees), passing quickly where two of them line up
-// (-60, -120).
+// turns the other way round (negative azimuths), slowly, so that the light, which circles above
+// the pills, stays above the picture or behind the camera and its ghosts off the pills.
 FlightPlan CameraFlights::pills()
 {
-    static const Orbit kMiddle[] = {{-14, 26, 7.0},  {-50, 26, 3.8},  {-92, 22, 2.6},  {-130, 18, 2.3}, {-146, 17, 2.3},
-                                    {-156, 16, 2.3}, {-160, 16, 2.3}, {-150, 16, 2.3}, {-132, 16, 2.3}, {-108, 16, 2.3},
-                                    {-94, 17, 2.3},  {-86, 17, 2.3},  {-72, 18, 2.4},  {-48, 18, 2.4},  {-34, 19, 2.5},
-                                    {-26, 22, 2.6},  {-10, 26, 2.6},  {14, 30, 2.6},   {40, 33, 2.7},   {62, 35, 2.7},
-                                    {78, 36, 2.7}};
+    static const Orbit kMiddle[] = {{-18, 28, 7, 0.29, -0.08}, {-41, 31, 3, 0.24, 0.06}, {-105, 26, 1.8, 0.17, 0.02}, {-134, 17, 2.1, -0.1, -0.01}, {-142, 16, 2.3, -0.05, 0.03}, {-144, 16, 2.3, 0, 0.03}, {-143, 16, 2.3}, {-137, 16, 2.3, 0, -0.01}, {-127, 17, 2.3, 0, 0.01}, {-115, 17, 2.3}, {-101, 16, 2.3, 0.03}, {-85, 16, 2.2, 0.05}, {-68, 17, 2.2}, {-51, 18, 2.3, 0, -0.05}, {-34, 19, 2.5}, {-19, 20, 2.8, -0.05}, {-3, 23, 3.1, -0.01, 0.01}, {14, 27, 2.6, 0, 0.01}, {40, 33, 2.7}, {62, 35, 2.7}, {78, 36, 2.7}};
     FlightPlan plan = build({0.0, 0.45, 0.0}, {-1.499, -4.712, -9.738}, {0.0, 0.45, 0.0}, kMiddle, countOf(kMiddle),
                             {2.173, -1.171, -0.137}, LastKey::LooksAtCentre, {0.0, 0.45, 0.0});
     // The last key, never reached on screen, keeps the scene's own end as it was, turned to lead
