@@ -39,8 +39,8 @@ void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, 
         {
             const float opacity = shadeOpacity(dx * dx + dy * dy);
             if (opacity > 0.0f)
-                display.drawTextShade(x + static_cast<float>(dx * step), y + static_cast<float>(dy * step), font,
-                                      text, opacity);
+                display.drawTextShade(x + static_cast<float>(dx * step), y + static_cast<float>(dy * step), font, text,
+                                      opacity);
         }
 }
 

@@ -118,7 +118,7 @@ private:
     int32_t m_viewportX = 0;
     int32_t m_viewportY = 0;
     FrameCompositor m_compositor;
-    PictureGrade m_grade; // sized to the composed image at its first grade
+    PictureGrade m_grade;        // sized to the composed image at its first grade
     uint32_t m_frameTexture = 0; // power-of-two texture holding the composed frame
     int32_t m_frameTextureWidth = 0;
     int32_t m_frameTextureHeight = 0;

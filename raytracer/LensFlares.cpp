@@ -181,8 +181,8 @@ void LensFlares::followEased(const World& world, const Matrix3& camera, const Ve
     easedPass(nullptr, world, camera, eye, width, height, viewScale, timeMs);
 }
 
-void LensFlares::easedPass(Display* display, const World& world, const Matrix3& camera, const Vector3& eye,
-                           int32_t w, int32_t h, float viewScale, int32_t timeMs)
+void LensFlares::easedPass(Display* display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t w,
+                           int32_t h, float viewScale, int32_t timeMs)
 {
     Matrix3 toCamera = camera;
     toCamera.invert();

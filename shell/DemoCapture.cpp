@@ -285,7 +285,9 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     ImageDisplay display;
     display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
     DemoAssembly demo(
-        display, RendererSettings{.finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads, .look = o.look},
+        display,
+        RendererSettings{
+            .finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads, .look = o.look},
         o.soundSystem);
     if (!demo.renderer().fitGrid(display))
     {

@@ -31,9 +31,9 @@ int WebAudioOutput::open(const char*, int rate, int blockFrames, MixFunction mix
     m_mix = mix;
     m_user = user;
     m_block.assign(static_cast<size_t>(m_blockFrames) * 2, 0);
-    const int started = MAIN_THREAD_EM_ASM_INT(
-        { return Module.quorvinalAudio ? Module.quorvinalAudio.start($0, $1, $2, $3) : 0; }, m_ring.samples(),
-        kRingFrames, static_cast<void*>(m_ring.words()), rate);
+    const int started =
+        MAIN_THREAD_EM_ASM_INT({ return Module.quorvinalAudio ? Module.quorvinalAudio.start($0, $1, $2, $3) : 0; },
+                               m_ring.samples(), kRingFrames, static_cast<void*>(m_ring.words()), rate);
     if (!started)
         return 0;
     m_running.store(true);

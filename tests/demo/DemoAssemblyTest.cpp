@@ -45,7 +45,8 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
     CallRecordingDisplay display(640, 480);
     const RendererSettings settings{.finestBlockPixels = 2, .firstBlockPixels = 16, .lensFlares = false};
     {
-        DemoAssembly demo(display, settings, {}, [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
+        DemoAssembly demo(display, settings, {},
+                          [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
         watched = &demo;
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();

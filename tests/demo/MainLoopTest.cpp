@@ -118,7 +118,9 @@ struct MainLoopFixture : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
     // The demo with marker scenes in place of the six worlds.
-    DemoAssembly demo{display, RendererSettings(), {},
+    DemoAssembly demo{display,
+                      RendererSettings(),
+                      {},
                       [](int32_t k) -> std::unique_ptr<Scene>
                       {
                           return std::make_unique<MarkerScene>(k);

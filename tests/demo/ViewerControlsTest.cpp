@@ -75,7 +75,9 @@ std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls
 struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
-    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
+    DemoAssembly demo{display,
+                      RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
+                      {},
                       [](int32_t k) -> std::unique_ptr<Scene>
                       {
                           return std::make_unique<MarkerScene>(k);

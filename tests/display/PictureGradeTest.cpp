@@ -85,8 +85,8 @@ TEST(PictureGrade, BrightSpotBloomsIntoItsNeighbourhoodOnly)
     grade.apply(plain.data());
     grade.apply(spot.data());
     EXPECT_GT(at(spot, 56, 32), at(plain, 56, 32) + 0.002f); // 8 pixels away: lit by the bloom
-    EXPECT_EQ(at(spot, 90, 32), at(plain, 90, 32));           // far away: untouched
-    EXPECT_LT(at(spot, 47, 31), 1.0f);                        // the spot itself rolls off under white
+    EXPECT_EQ(at(spot, 90, 32), at(plain, 90, 32));          // far away: untouched
+    EXPECT_LT(at(spot, 47, 31), 1.0f);                       // the spot itself rolls off under white
     EXPECT_GT(at(spot, 47, 31), 0.9f);
 }
 

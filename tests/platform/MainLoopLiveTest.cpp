@@ -30,7 +30,9 @@ protected:
     SdlWindow displayWindow;
     GLDisplay display{displayWindow};
     // The demo without its worlds: intro, titles, credits and fades only.
-    DemoAssembly demo{display, RendererSettings{.finestBlockPixels = 8, .lensFlares = false}, {},
+    DemoAssembly demo{display,
+                      RendererSettings{.finestBlockPixels = 8, .lensFlares = false},
+                      {},
                       [](int32_t)
                       {
                           return std::unique_ptr<Scene>();

@@ -134,9 +134,9 @@ void PrintTo(const Shot& s, std::ostream* os)
 // centred brings the light and its rings into the picture and over the rig, and puts the rig
 // under the credits; its row holds the flight as it is.
 const Shot kShots[] = {
-    {"sheep", 31000, {}, false, 0.10, 0.0, 1.0, 0.99},     {"candy", 31000, {}, true, 0.10, 0.0, 1.0, 1.0},
-    {"music", 31000, {0}, false, 0.17, 0.0, 1.0, 1.0},     {"tictac", 31000, {}, false, 0.10, 0.0, 1.0, 1.0},
-    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0},      {"balance", 102000, {}, false, 0.60, 0.0, 0.90, 1.0},
+    {"sheep", 31000, {}, false, 0.10, 0.0, 1.0, 0.99}, {"candy", 31000, {}, true, 0.10, 0.0, 1.0, 1.0},
+    {"music", 31000, {0}, false, 0.17, 0.0, 1.0, 1.0}, {"tictac", 31000, {}, false, 0.10, 0.0, 1.0, 1.0},
+    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0},  {"balance", 102000, {}, false, 0.60, 0.0, 0.90, 1.0},
 };
 
 class SceneShot : public ::testing::TestWithParam<Shot>

@@ -94,12 +94,12 @@ TEST(ShotBox, WholeAndCentredNeedsTheOutlineInsideAndItsCentreInTheMiddleThird)
         SceneGeometry::Box box;
         bool centred;
     } cases[] = {
-        {{true, -0.3, 0.3, -0.2, 0.2}, true},    // centred, whole
-        {{true, -0.1, 0.4, -0.2, 0.2}, true},    // centre at 0.15: in the middle third
-        {{true, 0.0, 0.4, -0.2, 0.2}, false},    // centre at 0.2: in the right third
-        {{true, -0.6, 0.4, -0.2, 0.2}, false},   // cut by the left edge
-        {{true, -0.3, 0.3, -0.45, 0.2}, false},  // cut by the top edge
-        {{false, 0, 0, 0, 0}, false},            // nothing seen
+        {{true, -0.3, 0.3, -0.2, 0.2}, true},   // centred, whole
+        {{true, -0.1, 0.4, -0.2, 0.2}, true},   // centre at 0.15: in the middle third
+        {{true, 0.0, 0.4, -0.2, 0.2}, false},   // centre at 0.2: in the right third
+        {{true, -0.6, 0.4, -0.2, 0.2}, false},  // cut by the left edge
+        {{true, -0.3, 0.3, -0.45, 0.2}, false}, // cut by the top edge
+        {{false, 0, 0, 0, 0}, false},           // nothing seen
     };
     for (const Case& c : cases)
     {

@@ -93,7 +93,7 @@ TEST_F(RingFixture, ADiscardBeforeTheConsumerLooksSkipsOverAWrap)
 {
     writeFrames(14);
     for (int i = 0; i < 3; ++i)
-        take(); // 1..12
+        take();      // 1..12
     writeFrames(10); // 15..24, wrapping
     ring.discard();
     writeFrames(4); // 25..28, written before the consumer saw the discard

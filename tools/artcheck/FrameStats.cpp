@@ -78,7 +78,10 @@ FrameStats::TextContrast FrameStats::textContrastOverSurroundings(const uint8_t*
     TextContrast result;
     const double text = relativeLuminance(textColour);
     const int reach = std::max(kSurroundReach, kSurroundReach * height / 480);
-    auto untouched = [&](int i) { return textAlone[3 * i] == 0 && textAlone[3 * i + 1] == 0 && textAlone[3 * i + 2] == 0; };
+    auto untouched = [&](int i)
+    {
+        return textAlone[3 * i] == 0 && textAlone[3 * i + 1] == 0 && textAlone[3 * i + 2] == 0;
+    };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {

@@ -35,7 +35,9 @@ double ShotFraming::ghostRingReach()
         const int width = static_cast<int>(ghost.m_width);
         const uint32_t* row = ghost.m_pixels + static_cast<size_t>(ghost.m_height / 2) * ghost.m_width;
         const auto brightness = [](uint32_t texel)
-        { return (texel & 0xFF) + ((texel >> 8) & 0xFF) + ((texel >> 16) & 0xFF); };
+        {
+            return (texel & 0xFF) + ((texel >> 8) & 0xFF) + ((texel >> 16) & 0xFF);
+        };
         uint32_t peak = 0;
         for (int x = 0; x < width; ++x)
             peak = std::max(peak, brightness(row[x]));
@@ -77,8 +79,8 @@ bool ShotFraming::bigRingInPicture(const std::vector<Disc>& rings)
 {
     for (size_t i = kGhostCount - 1; i < rings.size(); i += kGhostCount)
     {
-        if (discTouchesBox(rings[i], -SceneGeometry::kHalfWidth, SceneGeometry::kHalfWidth,
-                           -SceneGeometry::kHalfHeight, SceneGeometry::kHalfHeight))
+        if (discTouchesBox(rings[i], -SceneGeometry::kHalfWidth, SceneGeometry::kHalfWidth, -SceneGeometry::kHalfHeight,
+                           SceneGeometry::kHalfHeight))
             return true;
     }
     return false;

@@ -120,8 +120,8 @@ void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int hei
         popsRemastered += remasteredPop ? 1 : 0;
         ++frames;
     }
-    std::printf("%-8s flare pops at %d fps over %d frames: classic %d, remastered %d (largest step %.2f)\n", name,
-                fps, frames, popsClassic, popsRemastered, largestStep);
+    std::printf("%-8s flare pops at %d fps over %d frames: classic %d, remastered %d (largest step %.2f)\n", name, fps,
+                frames, popsClassic, popsRemastered, largestStep);
 }
 
 void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display, int width, int height, int every)

@@ -20,13 +20,13 @@ public:
     // The control words, in this order in memory (the worklet reads them by index).
     enum Word
     {
-        kWritten,    // frames written since the ring was made (the producer moves it)
-        kRead,       // frames read or skipped (the consumer moves it)
-        kPlayed,     // frames taken and played (the consumer moves it)
-        kUnderruns,  // takes that found the ring short while sound was due
-        kDiscardTo,  // the position a discard dropped everything before (the producer)
-        kHeld,       // 1 while held (the producer)
-        kResumedAt,  // the played count when the first frame after the last discard was taken
+        kWritten,   // frames written since the ring was made (the producer moves it)
+        kRead,      // frames read or skipped (the consumer moves it)
+        kPlayed,    // frames taken and played (the consumer moves it)
+        kUnderruns, // takes that found the ring short while sound was due
+        kDiscardTo, // the position a discard dropped everything before (the producer)
+        kHeld,      // 1 while held (the producer)
+        kResumedAt, // the played count when the first frame after the last discard was taken
         kWordCount
     };
 

@@ -12,9 +12,11 @@ struct Named
 };
 
 constexpr Named kViewerKeys[] = {
-    {" ", ViewerKey::Space},         {"ArrowLeft", ViewerKey::Left}, {"ArrowRight", ViewerKey::Right},
-    {"PageUp", ViewerKey::PageUp},   {"PageDown", ViewerKey::PageDown}, {"Home", ViewerKey::Home},
-    {"Tab", ViewerKey::Tab},         {"F1", ViewerKey::F1},             {"F12", ViewerKey::F12},
+    {" ", ViewerKey::Space},           {"ArrowLeft", ViewerKey::Left},
+    {"ArrowRight", ViewerKey::Right},  {"PageUp", ViewerKey::PageUp},
+    {"PageDown", ViewerKey::PageDown}, {"Home", ViewerKey::Home},
+    {"Tab", ViewerKey::Tab},           {"F1", ViewerKey::F1},
+    {"F12", ViewerKey::F12},
 };
 
 } // namespace
