@@ -36,4 +36,7 @@ public:
     // The timeline time of the frame about to be shown, read from ticks() just before; a
     // platform may pass it on (the browser's page checks the picture against the music with it).
     virtual void frameDrawn(int32_t timeMs) { (void)timeMs; }
+    // The key that switches between full screen and a window, as the viewer's key list names
+    // it; nullptr where the platform has no such key.
+    virtual const char* fullScreenKey() const { return nullptr; }
 };

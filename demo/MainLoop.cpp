@@ -42,6 +42,8 @@ MainLoop::Result MainLoop::run(int32_t startMs)
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
     TimelineClock clock(m_platform.ticks(), startMs);
+    if (m_viewer != nullptr)
+        m_viewer->setFullScreenKey(m_platform.fullScreenKey());
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
     const LentStages lent(m_demo.display(), m_stages);

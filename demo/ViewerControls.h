@@ -42,6 +42,8 @@ public:
     // Called with each frame drawn at t, before its swap: the overlay, then the screenshot of
     // the frame as it is shown.
     void finishFrame(Display& display, int32_t t, int32_t detail);
+    // The platform's key for full screen, as the key list names it (nullptr: none).
+    void setFullScreenKey(const char* key) { m_overlay.setFullScreenKey(key); }
     // At the end of the timeline: with looping, the clock and the music start again at 0 s and
     // the result is true; false otherwise (the demo ends).
     bool restartAtEnd(TimelineClock& clock, uint32_t ticks);

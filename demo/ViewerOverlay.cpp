@@ -16,13 +16,22 @@ const Vector3 kWhite(1.0f, 1.0f, 1.0f);
 
 } // namespace
 
-const ViewerOverlay::KeyLine ViewerOverlay::kKeyLines[kKeyLineCount] = {
-    {"Space", "pause / play"},       {"Left, Right", "back / on 5 s"},
-    {"Page Up", "previous section"}, {"Page Down", "next section"},
-    {"Home", "from the start"},      {"F12", "screenshot"},
-    {"Tab", "status line"},          {"F1", "this list"},
-    {"Alt+Enter", "full screen"},    {"Escape", "quit"},
-};
+int32_t ViewerOverlay::keyLines(const char* fullScreenKey, KeyLine (&lines)[kMaxKeyLines])
+{
+    static const KeyLine kViewerKeys[] = {
+        {"Space", "pause / play"},       {"Left, Right", "back / on 5 s"},
+        {"Page Up", "previous section"}, {"Page Down", "next section"},
+        {"Home", "from the start"},      {"F12", "screenshot"},
+        {"Tab", "status line"},          {"F1", "this list"},
+    };
+    int32_t n = 0;
+    for (const KeyLine& line : kViewerKeys)
+        lines[n++] = line;
+    if (fullScreenKey != nullptr)
+        lines[n++] = {fullScreenKey, "full screen"};
+    lines[n++] = {"Escape", "quit"};
+    return n;
+}
 
 int32_t ViewerOverlay::fontSize(int32_t displayHeight)
 {
@@ -83,21 +92,23 @@ int32_t ViewerOverlay::drawKeyList(Display& display, int32_t x, int32_t top)
 {
     const int32_t pad = m_fontSize / 4;
     const int32_t lineHeight = m_fontSize + pad;
+    KeyLine lines[kMaxKeyLines];
+    const int32_t count = keyLines(m_fullScreenKey, lines);
     int32_t keyWidth = 0;
     int32_t actionWidth = 0;
-    for (const KeyLine& line : kKeyLines)
+    for (int32_t i = 0; i < count; ++i)
     {
-        keyWidth = std::max(keyWidth, display.textWidth(m_font, line.key));
-        actionWidth = std::max(actionWidth, display.textWidth(m_font, line.action));
+        keyWidth = std::max(keyWidth, display.textWidth(m_font, lines[i].key));
+        actionWidth = std::max(actionWidth, display.textWidth(m_font, lines[i].action));
     }
     const int32_t gap = m_fontSize;
-    const int32_t height = kKeyLineCount * lineHeight + pad;
+    const int32_t height = count * lineHeight + pad;
     display.darkenRect(x, top, keyWidth + gap + actionWidth + 2 * pad, height, kBoxOpacity);
-    for (int32_t i = 0; i < kKeyLineCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         const float baseline = baselineBelow(top + pad + i * lineHeight);
-        display.drawText(static_cast<float>(x + pad), baseline, m_font, kKeyLines[i].key, kWhite);
-        display.drawText(static_cast<float>(x + pad + keyWidth + gap), baseline, m_font, kKeyLines[i].action, kWhite);
+        display.drawText(static_cast<float>(x + pad), baseline, m_font, lines[i].key, kWhite);
+        display.drawText(static_cast<float>(x + pad + keyWidth + gap), baseline, m_font, lines[i].action, kWhite);
     }
     return height;
 }

@@ -21,8 +21,10 @@ public:
         const char* key;
         const char* action;
     };
-    static constexpr int32_t kKeyLineCount = 10;
-    static const KeyLine kKeyLines[kKeyLineCount];
+    static constexpr int32_t kMaxKeyLines = 10;
+    // The lines of the key list, into `lines`; the full-screen line names `fullScreenKey` and is
+    // left out when that is nullptr. Returns the number of lines.
+    static int32_t keyLines(const char* fullScreenKey, KeyLine (&lines)[kMaxKeyLines]);
 
     // The font's pixel height for a picture height.
     static int32_t fontSize(int32_t displayHeight);
@@ -36,6 +38,8 @@ public:
     void restartRate() { m_frames = 0; }
     double framesPerSecond() const { return m_framesPerSecond; }
 
+    // The platform's key for full screen, as the key list shows it (nullptr: none).
+    void setFullScreenKey(const char* key) { m_fullScreenKey = key; }
     // Draws the status line for time t when `status`, and the key list when `keys`.
     void draw(Display& display, int32_t t, bool paused, int32_t detail, bool status, bool keys);
     // Draws a notice in the bottom-left corner.
@@ -49,6 +53,7 @@ private:
     int32_t drawKeyList(Display& display, int32_t x, int32_t top);
     float baselineBelow(int32_t top) const;
 
+    const char* m_fullScreenKey = nullptr;
     int32_t m_font = 0;
     int32_t m_fontSize = 0;
     int32_t m_fontLayout = -1; // the display layout the font was made for

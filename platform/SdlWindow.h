@@ -55,6 +55,7 @@ public:
     // Space, the arrows Left and Right, Page Up, Page Down, Home, Tab, F1 and F12; a held key
     // repeats only Left and Right.
     ViewerKey lastKey() const override { return m_lastKey; }
+    const char* fullScreenKey() const override { return "Alt+Enter"; }
     void waitForEvent(int32_t timeoutMs) override;
 
     // The viewer key of a key press; None for any other event and for repeats of keys other

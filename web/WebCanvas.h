@@ -33,6 +33,7 @@ public:
     bool pollEvent(bool& quit) override;
     uint32_t ticks() override;
     ViewerKey lastKey() const override { return m_lastKey; }
+    const char* fullScreenKey() const override { return "F"; }
     void waitForEvent(int32_t timeoutMs) override;
     void frameDrawn(int32_t timeMs) override;
 

@@ -113,13 +113,15 @@ struct ViewerLoop : ::testing::Test
 
     // Plays from startMs with the status line on (Tab before the first frame) and the presses,
     // up to `idlePolls` polls that find no event; the music starts at startMs as the demo starts it.
-    Run play(int32_t startMs, std::vector<Press> presses, int32_t idlePolls, bool loop = false)
+    Run play(int32_t startMs, std::vector<Press> presses, int32_t idlePolls, bool loop = false,
+             const char* fullScreenKey = "Alt+Enter")
     {
         presses.insert(presses.begin(), {0, ViewerKey::Tab});
         sound.setMasterVolume(song, S::kNormalVolume);
         sound.setSongPosition(song, startMs);
         sound.playSong(song);
         KeyScriptPlatform platform(kStep, presses, idlePolls, &sound, song);
+        platform.fullScreen = fullScreenKey;
         ViewerControls viewer(&sound, song, loop);
         MainLoop mainLoop(demo, &sound, song, platform, nullptr, nullptr, &viewer);
         Run run;
@@ -233,39 +235,53 @@ TEST_F(ViewerLoop, LoopingStartsAgainAtZeroAfterTheWholeTimelineMusicIncluded)
 
 TEST_F(ViewerLoop, TabShowsTheStatusLineAndF1TheKeysOnDarkBoxes)
 {
-    // Tab is pressed before frame 0 (status on); F1 before frame 1; Tab and F1 again before 2.
-    const Run run = play(S::sceneStart(0) + 500, {{1, ViewerKey::F1}, {2, ViewerKey::Tab}, {2, ViewerKey::F1}}, 3);
-    ASSERT_EQ(run.frames.size(), 3u);
+    // The key list names the platform's own full-screen key, or leaves the line out without one.
+    for (const char* fullScreenKey : {"Alt+Enter", "F", static_cast<const char*>(nullptr)})
+    {
+        SCOPED_TRACE(fullScreenKey != nullptr ? fullScreenKey : "no full-screen key");
+        display.calls.clear();
+        // Tab is pressed before frame 0 (status on); F1 before frame 1; Tab and F1 again before 2.
+        const Run run = play(S::sceneStart(0) + 500, {{1, ViewerKey::F1}, {2, ViewerKey::Tab}, {2, ViewerKey::F1}}, 3,
+                             false, fullScreenKey);
+        ASSERT_EQ(run.frames.size(), 3u);
 
-    // Every overlay line lies on a box darkened before it.
-    auto onBox = [](const Frame& f, const std::string& text)
-    {
-        const CallRecordingDisplay::Call* box = nullptr;
-        for (const auto& c : f.calls)
+        // Every overlay line lies on a box darkened before it.
+        auto onBox = [](const Frame& f, const std::string& text)
         {
-            if (c.op == Op::Darken)
-                box = &c;
-            if (c.op == Op::Text && c.text == text)
-                return box != nullptr && box->ix <= c.x &&
-                       c.x + CallRecordingDisplay::widthOf(text) <= box->ix + box->iw && box->iy < c.y &&
-                       c.y <= box->iy + box->ih && box->opacity > 0.5f;
+            const CallRecordingDisplay::Call* box = nullptr;
+            for (const auto& c : f.calls)
+            {
+                if (c.op == Op::Darken)
+                    box = &c;
+                if (c.op == Op::Text && c.text == text)
+                    return box != nullptr && box->ix <= c.x &&
+                           c.x + CallRecordingDisplay::widthOf(text) <= box->ix + box->iw && box->iy < c.y &&
+                           c.y <= box->iy + box->ih && box->opacity > 0.5f;
+            }
+            return false;
+        };
+        EXPECT_EQ(run.frames[0].section, "SheepWorld");
+        char status[128];
+        ViewerOverlay::formatStatus(status, sizeof status, run.frames[0].t, false, 0.0, 1);
+        EXPECT_TRUE(onBox(run.frames[0], status)) << status;
+        ViewerOverlay::KeyLine lines[ViewerOverlay::kMaxKeyLines];
+        const int32_t count = ViewerOverlay::keyLines(fullScreenKey, lines);
+        EXPECT_EQ(count, fullScreenKey != nullptr ? 10 : 9);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            EXPECT_FALSE(onBox(run.frames[0], lines[i].action)) << "no key list before F1";
+            EXPECT_TRUE(onBox(run.frames[1], lines[i].key)) << lines[i].key;
+            EXPECT_TRUE(onBox(run.frames[1], lines[i].action)) << lines[i].action;
         }
-        return false;
-    };
-    EXPECT_EQ(run.frames[0].section, "SheepWorld");
-    char status[128];
-    ViewerOverlay::formatStatus(status, sizeof status, run.frames[0].t, false, 0.0, 1);
-    EXPECT_TRUE(onBox(run.frames[0], status)) << status;
-    for (const ViewerOverlay::KeyLine& line : ViewerOverlay::kKeyLines)
-    {
-        EXPECT_FALSE(onBox(run.frames[0], line.action)) << "no key list before F1";
-        EXPECT_TRUE(onBox(run.frames[1], line.key)) << line.key;
-        EXPECT_TRUE(onBox(run.frames[1], line.action)) << line.action;
+        if (fullScreenKey != nullptr)
+            EXPECT_TRUE(onBox(run.frames[1], fullScreenKey));
+        else
+            EXPECT_FALSE(onBox(run.frames[1], "full screen"));
+        // Both off again: the frame has no overlay left.
+        EXPECT_EQ(run.frames[2].t, -1);
+        for (const auto& c : run.frames[2].calls)
+            EXPECT_NE(c.op, Op::Darken);
     }
-    // Both off again: the frame has no overlay left.
-    EXPECT_EQ(run.frames[2].t, -1);
-    for (const auto& c : run.frames[2].calls)
-        EXPECT_NE(c.op, Op::Darken);
 }
 
 TEST_F(ViewerLoop, WithoutViewerKeysTheFramesAreTheOnesOfTheLoopWithoutViewer)

@@ -54,14 +54,16 @@ public:
     }
     uint32_t ticks() override { return m_now; }
     ViewerKey lastKey() const override { return m_key; }
+    const char* fullScreenKey() const override { return fullScreen; }
     void waitForEvent(int32_t timeoutMs) override
     {
         ++rests;
         restMs = timeoutMs;
     }
 
-    int32_t rests = 0;  // waits of a paused loop
-    int32_t restMs = 0; // the last wait's longest time
+    const char* fullScreen = "Alt+Enter"; // the key the key list names for full screen (nullptr: none)
+    int32_t rests = 0;                    // waits of a paused loop
+    int32_t restMs = 0;                   // the last wait's longest time
     // The song's position in seconds after each pull (one per idle poll).
     std::vector<double> songSeconds;
 
