@@ -42,7 +42,8 @@ private:
         int32_t detail; // index in the detail column's kinds; -1 when not known
         float milliseconds;
     };
-    void printLine(std::FILE* out, const char* name, std::vector<float>& times, const int32_t detailFrames[kDetailKinds]) const;
+    void printLine(std::FILE* out, const char* name, std::vector<float>& times,
+                   const int32_t detailFrames[kDetailKinds]) const;
 
     // Sums over the frames recorded with stage times, per section and for the whole run.
     struct Breakdown

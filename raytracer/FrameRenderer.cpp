@@ -46,8 +46,7 @@ bool FrameRenderer::fit(SampleGrid& grid, float& gridViewScale, int32_t width, i
         return true;
     gridViewScale = viewScale;
     const View view = View::forSize(width, height);
-    if (grid.configure(width, height, view.horizontal, viewScale * view.vertical) &&
-        grid.arrange(kFirstBandHeight, 1))
+    if (grid.configure(width, height, view.horizontal, viewScale * view.vertical) && grid.arrange(kFirstBandHeight, 1))
         return true;
     grid.release();
     return false;
@@ -131,8 +130,8 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
                     traceBand(b);
             }
         }
-        SampleAverage::average(m_fineImage.pixels(), 4, display.width(), n, reinterpret_cast<uint8_t*>(picture->words()),
-                               0, display.height());
+        SampleAverage::average(m_fineImage.pixels(), 4, display.width(), n,
+                               reinterpret_cast<uint8_t*>(picture->words()), 0, display.height());
         picture->markFilled();
         return false;
     }

@@ -122,7 +122,10 @@ TEST(AutoDetail, SupersamplingIsTheFinestStepAndOnlyWhereOffered)
 {
     const double target = 1000.0 / 60.0;
     // 3 ms frames at 1-pixel blocks: under the 20 % of the interval a 4 x dearer setting needs.
-    const auto light = [](const Setting& s) { return s.supersample == 2 ? 12.0 : 3.0; };
+    const auto light = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 12.0 : 3.0;
+    };
     AutoDetail remastered(target, 1, true);
     double now = 0.0;
     std::vector<Setting> seen = playCosts(remastered, light, now, 0.9);
@@ -132,7 +135,10 @@ TEST(AutoDetail, SupersamplingIsTheFinestStepAndOnlyWhereOffered)
     EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 1) << "12 ms frames fit: it stays";
 
     // Heavier frames: 20 ms supersampled runs over, so back to one sample, then 2-pixel blocks.
-    const auto heavy = [](const Setting& s) { return s.supersample == 2 ? 20.0 : (s.detail == 1 ? 18.0 : 9.0); };
+    const auto heavy = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 20.0 : (s.detail == 1 ? 18.0 : 9.0);
+    };
     seen = playCosts(remastered, heavy, now, 0.5);
     EXPECT_EQ(seen.back(), (Setting{1, 1}));
     seen = playCosts(remastered, heavy, now, 1.5);
@@ -156,14 +162,20 @@ TEST(AutoDetail, SupersamplingSeenTooDearIsNotRetriedEverySecond)
 {
     const double target = 1000.0 / 60.0;
     // 3 ms at 1-pixel blocks, eight times that supersampled.
-    const auto dear = [](const Setting& s) { return s.supersample == 2 ? 24.0 : 3.0; };
+    const auto dear = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 24.0 : 3.0;
+    };
     AutoDetail ladder(target, 1, true);
     double now = 0.0;
     const std::vector<Setting> seen = playCosts(ladder, dear, now, 60.0);
     EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 2) << "in once, out once";
     EXPECT_EQ(seen.back(), (Setting{1, 1}));
     // Lighter frames later fit the cost it measured (8 x 1.5 ms under 80 % of the interval).
-    const auto lighter = [](const Setting& s) { return s.supersample == 2 ? 12.0 : 1.5; };
+    const auto lighter = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 12.0 : 1.5;
+    };
     EXPECT_EQ(playCosts(ladder, lighter, now, 2.0).back(), (Setting{1, 2}));
 }
 
@@ -173,7 +185,10 @@ TEST(AutoDetail, SupersamplingSeenTooDearIsNotRetriedEverySecond)
 TEST(AutoDetail, SupersamplingLadderJudgesFramesWithoutTheirSwap)
 {
     const double target = 1000.0 / 60.0;
-    const auto work = [](const Setting& s) { return s.supersample == 2 ? 13.0 : 3.0; };
+    const auto work = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 13.0 : 3.0;
+    };
     AutoDetail remastered(target, 1, true);
     double now = 0.0;
     // Each frame waits in its swap for the rest of the interval.
