@@ -104,6 +104,15 @@ std::vector<Setting> playCosts(AutoDetail& ladder, Cost cost, double& now, doubl
     return seen;
 }
 
+// Frames that cost `supersampled` ms with 2 x 2 samples per pixel and `single` ms otherwise.
+auto costs(double supersampled, double single)
+{
+    return [supersampled, single](const Setting& s)
+    {
+        return s.supersample == 2 ? supersampled : single;
+    };
+}
+
 int settingChanges(const std::vector<Setting>& seen, Setting before)
 {
     int n = 0;
@@ -122,10 +131,7 @@ TEST(AutoDetail, SupersamplingIsTheFinestStepAndOnlyWhereOffered)
 {
     const double target = 1000.0 / 60.0;
     // 3 ms frames at 1-pixel blocks: under the 20 % of the interval a 4 x dearer setting needs.
-    const auto light = [](const Setting& s)
-    {
-        return s.supersample == 2 ? 12.0 : 3.0;
-    };
+    const auto light = costs(12.0, 3.0);
     AutoDetail remastered(target, 1, true);
     double now = 0.0;
     std::vector<Setting> seen = playCosts(remastered, light, now, 0.9);
@@ -162,20 +168,14 @@ TEST(AutoDetail, SupersamplingSeenTooDearIsNotRetriedEverySecond)
 {
     const double target = 1000.0 / 60.0;
     // 3 ms at 1-pixel blocks, eight times that supersampled.
-    const auto dear = [](const Setting& s)
-    {
-        return s.supersample == 2 ? 24.0 : 3.0;
-    };
+    const auto dear = costs(24.0, 3.0);
     AutoDetail ladder(target, 1, true);
     double now = 0.0;
     const std::vector<Setting> seen = playCosts(ladder, dear, now, 60.0);
     EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 2) << "in once, out once";
     EXPECT_EQ(seen.back(), (Setting{1, 1}));
     // Lighter frames later fit the cost it measured (8 x 1.5 ms under 80 % of the interval).
-    const auto lighter = [](const Setting& s)
-    {
-        return s.supersample == 2 ? 12.0 : 1.5;
-    };
+    const auto lighter = costs(12.0, 1.5);
     EXPECT_EQ(playCosts(ladder, lighter, now, 2.0).back(), (Setting{1, 2}));
 }
 
@@ -185,10 +185,7 @@ TEST(AutoDetail, SupersamplingSeenTooDearIsNotRetriedEverySecond)
 TEST(AutoDetail, SupersamplingLadderJudgesFramesWithoutTheirSwap)
 {
     const double target = 1000.0 / 60.0;
-    const auto work = [](const Setting& s)
-    {
-        return s.supersample == 2 ? 13.0 : 3.0;
-    };
+    const auto work = costs(13.0, 3.0);
     AutoDetail remastered(target, 1, true);
     double now = 0.0;
     // Each frame waits in its swap for the rest of the interval.
