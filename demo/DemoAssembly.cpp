@@ -114,11 +114,14 @@ void DemoAssembly::drawFrame(int32_t t)
     }
 }
 
-void DemoAssembly::setDetail(int32_t detailPixels)
+void DemoAssembly::setDetail(int32_t detailPixels, int32_t supersample)
 {
-    if (!RendererSettings::isDetail(detailPixels))
+    if (!RendererSettings::isDetail(detailPixels) || supersample < 1)
+        return;
+    if (detailPixels == m_settings.finestBlockPixels && supersample == m_settings.supersample)
         return;
     m_settings.finestBlockPixels = detailPixels;
+    m_settings.supersample = supersample;
     for (auto& scene : m_scenes)
     {
         if (scene)

@@ -63,10 +63,12 @@ public:
     // The renderer every scene draws with. fitGrid(display()) before the first frame says
     // whether a frame of the display's size fits in memory.
     FrameRenderer& renderer() { return *m_renderer; }
-    // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8), and a change of it
-    // for every scene from the next frame on (sizes other than those are ignored).
+    // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8) and the samples per
+    // pixel each way (RendererSettings::supersample), and a change of them for every scene from
+    // the next frame on (block sizes other than those, or fewer than 1 sample, are ignored).
     int32_t detail() const { return m_settings.finestBlockPixels; }
-    void setDetail(int32_t detailPixels);
+    int32_t supersample() const { return m_settings.supersample; }
+    void setDetail(int32_t detailPixels, int32_t supersample = 1);
     const DemoFonts& fonts() const { return m_fonts; }
     Scene* scene(int32_t index) const;
     const CreditsScroller* credits() const { return m_credits.get(); }

@@ -17,18 +17,20 @@ float percentile(const std::vector<float>& sorted, double q)
     return sorted[rank - 1];
 }
 
-int32_t detailIndex(int32_t detail)
+int32_t detailIndex(int32_t detail, int32_t supersample)
 {
+    if (supersample != 1)
+        return detail == 1 && supersample == 2 ? 0 : -1;
     switch (detail)
     {
     case 1:
-        return 0;
-    case 2:
         return 1;
-    case 4:
+    case 2:
         return 2;
-    case 8:
+    case 4:
         return 3;
+    case 8:
+        return 4;
     default:
         return -1;
     }
@@ -41,12 +43,13 @@ FrameStatistics::FrameStatistics(size_t frames)
     m_frames.reserve(frames);
 }
 
-void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail, const FrameStages* stages)
+void FrameStatistics::record(int32_t t, double milliseconds, int32_t detail, const FrameStages* stages,
+                             int32_t supersample)
 {
     ++m_count;
     const int32_t section = TimelineSections::sectionOf(t);
     if (m_frames.size() < m_frames.capacity())
-        m_frames.push_back({section, detail, static_cast<float>(milliseconds)});
+        m_frames.push_back({section, detailIndex(detail, supersample), static_cast<float>(milliseconds)});
     if (stages == nullptr)
         return;
     for (Breakdown* b : {&m_breakdown[section], &m_breakdown[kSectionCount]})
@@ -72,7 +75,7 @@ void FrameStatistics::printBreakdown(std::FILE* out, const char* name, const Bre
 }
 
 void FrameStatistics::printLine(std::FILE* out, const char* name, std::vector<float>& times,
-                                const int32_t detailFrames[4]) const
+                                const int32_t detailFrames[kDetailKinds]) const
 {
     std::sort(times.begin(), times.end());
     double total = 0.0;
@@ -82,9 +85,9 @@ void FrameStatistics::printLine(std::FILE* out, const char* name, std::vector<fl
     std::fprintf(out, "%-18s %7zu %9.2f %9.2f %9.2f %8.1f", name, times.size(),
                  static_cast<double>(percentile(times, 0.5)), static_cast<double>(percentile(times, 0.95)),
                  static_cast<double>(times.empty() ? 0.0f : times.back()), fps);
-    static const char* const kDetails[4] = {"1x1", "2x2", "4x4", "8x8"};
+    static const char* const kDetails[kDetailKinds] = {"ss 2x2", "1x1", "2x2", "4x4", "8x8"};
     bool first = true;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < kDetailKinds; ++i)
     {
         if (detailFrames[i] > 0)
         {
@@ -102,17 +105,17 @@ void FrameStatistics::print(std::FILE* out) const
                  "detail");
     std::vector<float> times;
     times.reserve(m_frames.size());
-    int32_t allDetails[4] = {0, 0, 0, 0};
+    int32_t allDetails[kDetailKinds] = {};
     for (int32_t section = 0; section < kSectionCount; ++section)
     {
         times.clear();
-        int32_t details[4] = {0, 0, 0, 0};
+        int32_t details[kDetailKinds] = {};
         for (const Frame& f : m_frames)
         {
             if (f.section != section)
                 continue;
             times.push_back(f.milliseconds);
-            const int32_t d = detailIndex(f.detail);
+            const int32_t d = f.detail;
             if (d >= 0)
             {
                 ++details[d];

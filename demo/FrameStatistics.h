@@ -20,9 +20,14 @@ public:
     explicit FrameStatistics(size_t frames = 400000);
 
     // A frame shown at timeline time t that took `milliseconds` since the previous one, drawn at
-    // the finest block size `detail` (1, 2, 4 or 8 pixels; 0 when not known).
+    // the finest block size `detail` (1, 2, 4 or 8 pixels; 0 when not known) with `supersample`
+    // x `supersample` samples per pixel (2 x 2 at 1-pixel blocks shows as "ss 2x2").
     // With stages, their times count towards the section's breakdown.
-    void record(int32_t t, double milliseconds, int32_t detail = 0, const FrameStages* stages = nullptr);
+    void record(int32_t t, double milliseconds, int32_t detail = 0, const FrameStages* stages = nullptr,
+                int32_t supersample = 1);
+
+    // The settings the detail column tells apart, finest first.
+    static constexpr int32_t kDetailKinds = 5;
 
     // The table: one line per section that had frames, then the whole run; then, when stage
     // times were recorded, the breakdown in the same order.
@@ -34,10 +39,11 @@ private:
     struct Frame
     {
         int32_t section;
-        int32_t detail;
+        int32_t detail; // index in the detail column's kinds; -1 when not known
         float milliseconds;
     };
-    void printLine(std::FILE* out, const char* name, std::vector<float>& times, const int32_t detailFrames[4]) const;
+    void printLine(std::FILE* out, const char* name, std::vector<float>& times,
+                   const int32_t detailFrames[kDetailKinds]) const;
 
     // Sums over the frames recorded with stage times, per section and for the whole run.
     struct Breakdown

@@ -74,7 +74,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         m_demo.drawFrame(t);
         if (m_viewer != nullptr)
         {
-            m_viewer->finishFrame(m_demo.display(), t, m_demo.detail());
+            m_viewer->finishFrame(m_demo.display(), t, m_demo.detail(), m_demo.supersample());
         }
         const int32_t volume = TimelineSchedule::musicVolume(t);
         if (volume >= 0 && m_sound != nullptr)
@@ -91,12 +91,13 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             const double frameMs = std::chrono::duration<double, std::milli>(now - lastSwap).count();
             if (m_statistics != nullptr)
             {
-                m_statistics->record(t, frameMs, m_demo.detail(), &m_stages);
+                m_statistics->record(t, frameMs, m_demo.detail(), &m_stages, m_demo.supersample());
             }
             if (m_autoDetail != nullptr)
             {
                 const double sinceStart = std::chrono::duration<double, std::milli>(now - started).count();
-                m_demo.setDetail(m_autoDetail->update(frameMs, sinceStart));
+                m_autoDetail->update(frameMs, sinceStart, m_stages.milliseconds(FrameStages::Swap));
+                m_demo.setDetail(m_autoDetail->detail(), m_autoDetail->supersample());
             }
             lastSwap = now;
         }

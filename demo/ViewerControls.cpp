@@ -80,11 +80,11 @@ bool ViewerControls::resting() const
     return !(m_noticeDrawn && !noticeShown(Clock::now()));
 }
 
-void ViewerControls::finishFrame(Display& display, int32_t t, int32_t detail)
+void ViewerControls::finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample)
 {
     if (m_statusShown)
         m_overlay.countFrame(Clock::now());
-    m_overlay.draw(display, t, m_paused, detail, m_statusShown, m_keysShown);
+    m_overlay.draw(display, t, m_paused, detail, supersample, m_statusShown, m_keysShown);
     if (m_screenshotWanted)
     {
         m_screenshotWanted = false;

@@ -41,7 +41,7 @@ public:
     bool resting() const;
     // Called with each frame drawn at t, before its swap: the overlay, then the screenshot of
     // the frame as it is shown.
-    void finishFrame(Display& display, int32_t t, int32_t detail);
+    void finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample = 1);
     // The platform's key for full screen, as the key list names it (nullptr: none).
     void setFullScreenKey(const char* key) { m_overlay.setFullScreenKey(key); }
     // At the end of the timeline: with looping, the clock and the music start again at 0 s and

@@ -39,13 +39,17 @@ int32_t ViewerOverlay::fontSize(int32_t displayHeight)
 }
 
 void ViewerOverlay::formatStatus(char* text, size_t size, int32_t timeMs, bool paused, double framesPerSecond,
-                                 int32_t detail)
+                                 int32_t detail, int32_t supersample)
 {
     const int32_t ms = std::max(timeMs, 0);
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f fps", framesPerSecond);
-    std::snprintf(text, size, "%d.%03d s  %s  %s  detail %d", ms / 1000, ms % 1000,
-                  TimelineSections::name(TimelineSections::sectionOf(timeMs)), paused ? "paused" : rate, detail);
+    char samples[32] = "";
+    if (supersample > 1)
+        std::snprintf(samples, sizeof samples, ", %dx%d samples", supersample, supersample);
+    std::snprintf(text, size, "%d.%03d s  %s  %s  detail %d%s", ms / 1000, ms % 1000,
+                  TimelineSections::name(TimelineSections::sectionOf(timeMs)), paused ? "paused" : rate, detail,
+                  samples);
 }
 
 void ViewerOverlay::countFrame(std::chrono::steady_clock::time_point now)
@@ -113,7 +117,8 @@ int32_t ViewerOverlay::drawKeyList(Display& display, int32_t x, int32_t top)
     return height;
 }
 
-void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detail, bool status, bool keys)
+void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detail, int32_t supersample, bool status,
+                         bool keys)
 {
     if ((!status && !keys) || !prepareFont(display))
         return;
@@ -122,7 +127,7 @@ void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detai
     if (status)
     {
         char text[128];
-        formatStatus(text, sizeof text, t, paused, m_framesPerSecond, detail);
+        formatStatus(text, sizeof text, t, paused, m_framesPerSecond, detail, supersample);
         top += drawLine(display, margin, top, text);
     }
     if (keys)

@@ -28,9 +28,10 @@ public:
 
     // The font's pixel height for a picture height.
     static int32_t fontSize(int32_t displayHeight);
-    // "123.456 s  SheepWorld  59.8 fps  detail 1" ("paused" in place of the rate), into text.
+    // "123.456 s  SheepWorld  59.8 fps  detail 1" ("paused" in place of the rate; with
+    // supersampling "detail 1, 2x2 samples"), into text.
     static void formatStatus(char* text, size_t size, int32_t timeMs, bool paused, double framesPerSecond,
-                             int32_t detail);
+                             int32_t detail, int32_t supersample = 1);
 
     // Counts a frame shown now, for the frame rate (frames over the last half second or more);
     // restartRate forgets the frames counted so far.
@@ -41,7 +42,7 @@ public:
     // The platform's key for full screen, as the key list shows it (nullptr: none).
     void setFullScreenKey(const char* key) { m_fullScreenKey = key; }
     // Draws the status line for time t when `status`, and the key list when `keys`.
-    void draw(Display& display, int32_t t, bool paused, int32_t detail, bool status, bool keys);
+    void draw(Display& display, int32_t t, bool paused, int32_t detail, int32_t supersample, bool status, bool keys);
     // Draws a notice in the bottom-left corner.
     void drawNotice(Display& display, const std::string& notice);
 

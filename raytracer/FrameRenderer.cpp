@@ -1,9 +1,11 @@
 #include "raytracer/FrameRenderer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
+#include "display/SampleAverage.h"
 #include "display/View.h"
 #include "raytracer/RayTracer.h"
 #include "raytracer/TracePool.h"
@@ -38,20 +40,39 @@ FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
     return *m_workers[index];
 }
 
+bool FrameRenderer::fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale)
+{
+    if (grid.isConfigured() && grid.width() == width && grid.height() == height && gridViewScale == viewScale)
+        return true;
+    gridViewScale = viewScale;
+    const View view = View::forSize(width, height);
+    if (grid.configure(width, height, view.horizontal, viewScale * view.vertical) && grid.arrange(kFirstBandHeight, 1))
+        return true;
+    grid.release();
+    return false;
+}
+
 bool FrameRenderer::fitGrid(const Display& display)
 {
-    const int32_t width = display.width();
-    const int32_t height = display.height();
-    const float viewScale = display.viewScale();
-    if (m_grid.isConfigured() && m_grid.width() == width && m_grid.height() == height && m_gridViewScale == viewScale)
-        return true;
-    m_gridViewScale = viewScale;
-    const View view = View::forSize(width, height);
-    if (m_grid.configure(width, height, view.horizontal, viewScale * view.vertical) &&
-        m_grid.arrange(kFirstBandHeight, 1))
-        return true;
-    m_grid.release();
-    return false;
+    return fit(m_grid, m_gridViewScale, display.width(), display.height(), display.viewScale());
+}
+
+bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
+{
+    const int64_t width = static_cast<int64_t>(display.width()) * n;
+    const int64_t height = static_cast<int64_t>(display.height()) * n;
+    if (width > INT32_MAX / 2 || height > INT32_MAX / 2)
+        return false;
+    if (!fit(m_fineGrid, m_fineGridViewScale, static_cast<int32_t>(width), static_cast<int32_t>(height),
+             display.viewScale()))
+        return false;
+    if ((m_fineImage.width() != width || m_fineImage.height() != height) &&
+        !m_fineImage.resize(static_cast<int32_t>(width), static_cast<int32_t>(height)))
+    {
+        m_fineGrid.release();
+        return false;
+    }
+    return true;
 }
 
 bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
@@ -63,29 +84,63 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     m_eye = eye;
     m_settings = settings;
     const int32_t s = settings.firstBlockPixels;
-    const int32_t bands = SampleGrid::bandCount(display.height(), s);
-    if (static_cast<int32_t>(m_bandQuads.size()) != bands)
-        m_bandQuads.resize(static_cast<size_t>(bands));
+    // Several samples per pixel are composed in the renderer's own image and averaged into the
+    // display's, so only a display that composes its picture takes them.
+    const int32_t n = settings.supersample;
+    FrameCompositor* picture = record ? nullptr : display.compositor();
+    const bool supersampled = n > 1 && picture != nullptr && fitSupersampled(display, n);
+    m_traceGrid = supersampled ? &m_fineGrid : &m_grid;
+    m_traceWidth = supersampled ? display.width() * n : display.width();
+    m_traceHeight = supersampled ? display.height() * n : display.height();
+    m_bandCount = SampleGrid::bandCount(m_traceHeight, s);
+    if (!supersampled && static_cast<int32_t>(m_bandQuads.size()) != m_bandCount)
+        m_bandQuads.resize(static_cast<size_t>(m_bandCount));
     for (QuadList& list : m_bandQuads)
         list.clear();
     // Packets only read the world; the scalar tracer writes per-hit state into it, so it
     // traces on this thread alone. Textures that may not be sampled on other threads keep
     // the frame here too.
     m_packets = m_packetTracing && world.onlyKnownKinds();
-    const bool parallel = m_packets && world.texturesSharable() && bands >= 2 && workerCount() >= 2;
+    const bool parallel = m_packets && world.texturesSharable() && m_bandCount >= 2 && workerCount() >= 2;
     const int32_t workers = parallel ? workerCount() : 1;
-    if (!fitGrid(display) || !m_grid.arrange(s, workers))
+    if (!(supersampled || fitGrid(display)) || !m_traceGrid->arrange(s, workers))
         return false; // no grid for this size: nothing can be traced
     for (int32_t w = 0; w < workers; ++w)
         worker(w).rows.resize(static_cast<size_t>(s) + 1);
     if (m_packets)
         m_snapshot.build(world);
 
+    if (supersampled)
+    {
+        // Every band fills its own rows of the samples, on the workers or on this thread.
+        if (parallel)
+        {
+            traceParallel(display, &m_fineImage);
+        }
+        else
+        {
+            for (int32_t index = 0; index < m_bandCount; ++index)
+            {
+                Band b = band(display, nullptr, 0, index);
+                b.compositor = &m_fineImage;
+                b.rowEnd = b.y1;
+                if (m_packets)
+                    traceBandPackets(b);
+                else
+                    traceBand(b);
+            }
+        }
+        SampleAverage::average(m_fineImage.pixels(), 4, display.width(), n,
+                               reinterpret_cast<uint8_t*>(picture->words()), 0, display.height());
+        picture->markFilled();
+        return false;
+    }
+
     if (parallel)
     {
         // A display that composes the quads on the processor takes them band by band from
         // the workers; each band's rows end where the next band's quads overwrite them.
-        FrameCompositor* compositor = record ? nullptr : display.compositor();
+        FrameCompositor* compositor = picture;
         if (compositor != nullptr)
             compositor->markFilled();
         traceParallel(display, compositor);
@@ -93,7 +148,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     }
 
     // One thread: the quads go straight to the display unless asked for.
-    for (int32_t index = 0; index < bands; ++index)
+    for (int32_t index = 0; index < m_bandCount; ++index)
     {
         Band b = band(display, record ? &m_bandQuads[index] : nullptr, 0, index);
         if (m_packets)
@@ -108,14 +163,14 @@ FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32
 {
     Band b;
     b.worker = m_workers[workerIndex].get();
-    m_grid.bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
+    m_traceGrid->bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
     b.display = &display;
     b.quads = quads;
-    b.width = display.width();
-    b.height = display.height();
+    b.width = m_traceWidth;
+    b.height = m_traceHeight;
     b.y0 = index * m_settings.firstBlockPixels;
     b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
-    b.grid = &m_grid;
+    b.grid = m_traceGrid;
     return b;
 }
 
@@ -131,7 +186,7 @@ struct FrameRenderer::ParallelFrame
 void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
-    const int32_t bands = static_cast<int32_t>(m_bandQuads.size());
+    const int32_t bands = m_bandCount;
     // Neighbouring bands share a row of sample points, so they never run at the same time:
     // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band
     // records its quads, to be drawn band by band exactly in the order one thread draws them,
@@ -152,7 +207,7 @@ void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
     const int32_t end = std::min(first + kBandsPerTask, f.bands);
     for (int32_t index = first; index < end; ++index)
     {
-        Band b = r.band(*f.display, &r.m_bandQuads[index], worker, index);
+        Band b = r.band(*f.display, f.compositor != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
         if (f.compositor != nullptr)
         {
             b.quads = nullptr;

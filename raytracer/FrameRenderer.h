@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "display/FrameCompositor.h"
 #include "geometry/Matrix3.h"
 #include "geometry/Ray.h"
 #include "geometry/Vector3.h"
@@ -15,7 +16,6 @@
 #include "raytracer/SampleGrid.h"
 
 class Display;
-class FrameCompositor;
 class TracePool;
 class World;
 
@@ -27,6 +27,12 @@ class World;
 // number of workers, and in packets or through the scalar tracer. One renderer may draw many
 // worlds, one frame after another (the demo's six scenes share one, and so its grid and its
 // workers' lists).
+//
+// With n x n samples per pixel (RendererSettings::supersample) on a display that composes its
+// picture, a frame is traced at n times the display's size each way into the renderer's own
+// image, in its own grid, and every n x n block of it is averaged into the display's picture
+// (SampleAverage, as a supersampled capture averages its frames). Both are sized when the
+// display's size or n changes, never in a frame.
 class FrameRenderer
 {
 public:
@@ -70,7 +76,9 @@ public:
     // (camera to world), into the sample grid. Quads are recorded in bandQuads()
     // when record is true or the frame was traced on several workers for a display without a
     // compositor; otherwise they are drawn as they come, or composed by the workers into the
-    // display's compositor. Returns whether they were recorded (and not drawn).
+    // display's compositor. Returns whether they were recorded (and not drawn). A frame with
+    // several samples per pixel is composed and averaged into the display's compositor when it
+    // has one and record is false; otherwise it is traced with one sample per pixel.
     bool trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
                const RendererSettings& settings, bool record);
     // The gradient quads of the last frame, one list per first-level band (top to bottom) in
@@ -150,12 +158,27 @@ private:
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the compositor band by band when one is given.
     void traceParallel(Display& display, FrameCompositor* compositor);
+    // Sets a grid up for a width x height picture seen at the display's view scale unless it
+    // already is; false when it cannot be allocated (the grid is then empty).
+    static bool fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale);
+    // The grid and image of a frame with n x n samples per pixel of the display, made ready;
+    // false when they cannot be had (the frame then takes one sample per pixel).
+    bool fitSupersampled(const Display& display, int32_t n);
     // Task `task` of a pass: a run of kBandsPerTask neighbouring bands, traced in order.
     static void runBands(void* frame, int32_t worker, int32_t task);
     static constexpr int32_t kBandsPerTask = 4;
 
     SampleGrid m_grid;
     float m_gridViewScale = 0.0f; // the display's view scale the grid was set up for
+    // A supersampled frame's grid and its samples composed, n times the display's size each way.
+    SampleGrid m_fineGrid;
+    float m_fineGridViewScale = 0.0f;
+    FrameCompositor m_fineImage;
+    // The picture the frame being traced fills: its grid, its size in samples, its bands.
+    SampleGrid* m_traceGrid = &m_grid;
+    int32_t m_traceWidth = 0;
+    int32_t m_traceHeight = 0;
+    int32_t m_bandCount = 0;
     TracePool* m_tracePool = nullptr;
     bool m_packetTracing = true;
     int32_t m_frameNumber = 0;

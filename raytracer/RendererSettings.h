@@ -29,6 +29,9 @@ struct RendererSettings
     int32_t threads = 0; // threads that trace a frame; 0: one per core
     Presenter presenter = Presenter::Composed;
     bool autoDetail = false; // the finest block follows the frame times, starting at the finest
+    // Samples per pixel each way, averaged (2: 2 x 2 samples), on a display that composes its
+    // picture on the processor; 1: one sample per pixel.
+    int32_t supersample = 1;
     Look look = Look::Classic;
 
     bool remastered() const { return look == Look::Remastered; }

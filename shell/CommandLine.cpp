@@ -239,7 +239,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
-        "refresh allows");
+        "refresh allows (in the remastered look up to 2x2 samples per pixel)");
     parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
     parser.addValue(
         "--look", "classic|remastered",

@@ -163,7 +163,11 @@ int DemoApplication::run(const Options& options)
         statistics = std::make_unique<FrameStatistics>();
     std::unique_ptr<AutoDetail> autoDetail;
     if (m_settings.autoDetail)
-        autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail());
+    {
+        // Supersampling is the remastered look's, where the picture is composed on the processor.
+        const bool supersampling = m_settings.remastered() && m_display.compositor() != nullptr;
+        autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail(), supersampling);
+    }
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
     ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder);
     MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);

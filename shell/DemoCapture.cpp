@@ -15,6 +15,7 @@
 #include "demo/TimelineSchedule.h"
 #include "display/FrameCompositor.h"
 #include "display/ImageDisplay.h"
+#include "display/SampleAverage.h"
 #include "display/View.h"
 #include "music/MusicCallbacks.h"
 #include "music/OpenMptSoundLibrary.h"
@@ -98,45 +99,6 @@ private:
     int64_t m_position = 0;
     bool m_ended = false;
 };
-
-// Averages n x n blocks of an RGB image into an RGBA one.
-void downsample(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, int32_t n, uint8_t* rgba)
-{
-    const int32_t bigWidth = width * n;
-    for (int32_t y = 0; y < height; ++y)
-    {
-        for (int32_t x = 0; x < width; ++x)
-        {
-            int32_t sum[3] = {0, 0, 0};
-            for (int32_t j = 0; j < n; ++j)
-            {
-                const uint8_t* p = &rgb[(static_cast<size_t>(y * n + j) * bigWidth + static_cast<size_t>(x) * n) * 3];
-                for (int32_t i = 0; i < n; ++i, p += 3)
-                {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
-            }
-            uint8_t* q = rgba + (static_cast<size_t>(y) * width + x) * 4;
-            const int32_t count = n * n;
-            for (int k = 0; k < 3; ++k)
-                q[k] = static_cast<uint8_t>((sum[k] + count / 2) / count);
-            q[3] = 255;
-        }
-    }
-}
-
-void toRgba(const std::vector<uint8_t>& rgb, uint8_t* rgba)
-{
-    for (size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4)
-    {
-        rgba[j] = rgb[i];
-        rgba[j + 1] = rgb[i + 1];
-        rgba[j + 2] = rgb[i + 2];
-        rgba[j + 3] = 255;
-    }
-}
 
 } // namespace
 
@@ -345,10 +307,7 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
             stopped = s_stopRequested.load();
             break;
         }
-        if (n == 1)
-            toRgba(rgb, picture);
-        else
-            downsample(rgb, o.width, o.height, n, picture);
+        SampleAverage::average(rgb.data(), 3, o.width, n, picture, 0, o.height);
         encoder.submitFrame();
         music.render(sampleAt(frame + 1, o.fps), audio);
         if (!encoder.pushAudio(audio.data(), audio.size() / 2))

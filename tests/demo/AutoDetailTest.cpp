@@ -79,4 +79,121 @@ TEST(AutoDetail, FramesAlternatingAroundTheLimitDoNotFlicker)
     EXPECT_EQ(flips, 0);
 }
 
+// The ladder's setting after each frame: the finest block, and the samples per pixel each way.
+struct Setting
+{
+    int32_t detail;
+    int32_t supersample;
+    bool operator==(const Setting&) const = default;
+};
+
+// Frames whose cost depends on the setting they are drawn at, over `seconds` from `now`; the
+// swap takes `swapMs` of each (a synchronised swap waiting for the refresh). Returns the
+// settings after each frame.
+template <typename Cost>
+std::vector<Setting> playCosts(AutoDetail& ladder, Cost cost, double& now, double seconds, double swapMs = 0.0)
+{
+    std::vector<Setting> seen;
+    for (const double end = now + seconds * 1000.0; now < end;)
+    {
+        const double ms = cost(Setting{ladder.detail(), ladder.supersample()}) + swapMs;
+        now += ms;
+        ladder.update(ms, now, swapMs);
+        seen.push_back(Setting{ladder.detail(), ladder.supersample()});
+    }
+    return seen;
+}
+
+// Frames that cost `supersampled` ms with 2 x 2 samples per pixel and `single` ms otherwise.
+auto costs(double supersampled, double single)
+{
+    return [supersampled, single](const Setting& s)
+    {
+        return s.supersample == 2 ? supersampled : single;
+    };
+}
+
+int settingChanges(const std::vector<Setting>& seen, Setting before)
+{
+    int n = 0;
+    for (const Setting& s : seen)
+    {
+        n += !(s == before);
+        before = s;
+    }
+    return n;
+}
+
+// With supersampling offered (the remastered look), frames that leave far more room than a
+// finer block needs step from 1-pixel blocks to 2 x 2 samples per pixel, and back to 1-pixel
+// blocks, then coarser, when they run over; the classic ladder never takes that step.
+TEST(AutoDetail, SupersamplingIsTheFinestStepAndOnlyWhereOffered)
+{
+    const double target = 1000.0 / 60.0;
+    // 3 ms frames at 1-pixel blocks: under the 20 % of the interval a 4 x dearer setting needs.
+    const auto light = costs(12.0, 3.0);
+    AutoDetail remastered(target, 1, true);
+    double now = 0.0;
+    std::vector<Setting> seen = playCosts(remastered, light, now, 0.9);
+    EXPECT_EQ(seen.back(), (Setting{1, 1})) << "no change within the first second";
+    seen = playCosts(remastered, light, now, 10.0);
+    EXPECT_EQ(seen.back(), (Setting{1, 2}));
+    EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 1) << "12 ms frames fit: it stays";
+
+    // Heavier frames: 20 ms supersampled runs over, so back to one sample, then 2-pixel blocks.
+    const auto heavy = [](const Setting& s)
+    {
+        return s.supersample == 2 ? 20.0 : (s.detail == 1 ? 18.0 : 9.0);
+    };
+    seen = playCosts(remastered, heavy, now, 0.5);
+    EXPECT_EQ(seen.back(), (Setting{1, 1}));
+    seen = playCosts(remastered, heavy, now, 1.5);
+    EXPECT_EQ(seen.back(), (Setting{2, 1}));
+
+    // The same frames with the classic ladder: 1-pixel blocks throughout, one sample.
+    AutoDetail classic(target, 1);
+    now = 0.0;
+    seen = playCosts(classic, light, now, 10.0);
+    EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 0);
+    // Steps coarser from 8 back to 1 and no further.
+    AutoDetail coarse(target, 8);
+    now = 0.0;
+    seen = playCosts(coarse, light, now, 10.0);
+    EXPECT_EQ(seen.back(), (Setting{1, 1}));
+}
+
+// Supersampling that turned out dearer than expected is not taken again unless the cost it was
+// seen to add would fit, so a frame cost alternating around the limit does not flicker.
+TEST(AutoDetail, SupersamplingSeenTooDearIsNotRetriedEverySecond)
+{
+    const double target = 1000.0 / 60.0;
+    // 3 ms at 1-pixel blocks, eight times that supersampled.
+    const auto dear = costs(24.0, 3.0);
+    AutoDetail ladder(target, 1, true);
+    double now = 0.0;
+    const std::vector<Setting> seen = playCosts(ladder, dear, now, 60.0);
+    EXPECT_EQ(settingChanges(seen, Setting{1, 1}), 2) << "in once, out once";
+    EXPECT_EQ(seen.back(), (Setting{1, 1}));
+    // Lighter frames later fit the cost it measured (8 x 1.5 ms under 80 % of the interval).
+    const auto lighter = costs(12.0, 1.5);
+    EXPECT_EQ(playCosts(ladder, lighter, now, 2.0).back(), (Setting{1, 2}));
+}
+
+// A ladder with supersampling judges frames without their swap, where a synchronised swap waits
+// for the refresh: 4 ms of work in a 16.6 ms frame leaves room. The classic ladder counts the
+// whole frame, as it always did, and holds.
+TEST(AutoDetail, SupersamplingLadderJudgesFramesWithoutTheirSwap)
+{
+    const double target = 1000.0 / 60.0;
+    const auto work = costs(13.0, 3.0);
+    AutoDetail remastered(target, 1, true);
+    double now = 0.0;
+    // Each frame waits in its swap for the rest of the interval.
+    EXPECT_EQ(playCosts(remastered, work, now, 2.0, 13.6).back(), (Setting{1, 2}));
+    AutoDetail classic(target, 2);
+    now = 0.0;
+    const std::vector<Setting> seen = playCosts(classic, work, now, 5.0, 13.6);
+    EXPECT_EQ(settingChanges(seen, Setting{2, 1}), 0);
+}
+
 } // namespace

@@ -34,6 +34,21 @@ TEST(FrameStatistics, MedianPercentileWorstAndRateBySection)
     EXPECT_EQ(text.find("by stage"), std::string::npos) << "no stage times were recorded";
 }
 
+// Frames traced with 2 x 2 samples per pixel count apart from the 1-pixel blocks they are made
+// of, finest first; other sample counts are not a setting the column knows.
+TEST(FrameStatistics, SupersampledFramesHaveTheirOwnShareOfTheDetailColumn)
+{
+    FrameStatistics statistics(100);
+    for (int i = 0; i < 6; ++i)
+        statistics.record(1000 + i, 10.0, 1, nullptr, 2);
+    for (int i = 0; i < 2; ++i)
+        statistics.record(1100 + i, 10.0, 1);
+    statistics.record(1200, 10.0, 2);
+    statistics.record(1300, 10.0, 1, nullptr, 3);
+    const std::string text = printedStatistics(statistics);
+    EXPECT_NE(text.find("   ss 2x2 60%, 1x1 20%, 2x2 10%\n"), std::string::npos) << text;
+}
+
 TEST(FrameStatistics, StageBreakdownShowsMeansPerSectionAndTheRest)
 {
     FrameStatistics statistics(1000);

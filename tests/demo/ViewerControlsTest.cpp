@@ -284,6 +284,32 @@ TEST_F(ViewerLoop, TabShowsTheStatusLineAndF1TheKeysOnDarkBoxes)
     }
 }
 
+// The status line's detail: the finest block, and the samples per pixel when there are more than one.
+TEST(ViewerOverlayStatus, TellsTheDetailAndTheSamplesPerPixel)
+{
+    struct Case
+    {
+        bool paused;
+        int32_t detail;
+        int32_t supersample;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {false, 1, 1, "  59.8 fps  detail 1"},
+        {false, 1, 2, "  59.8 fps  detail 1, 2x2 samples"},
+        {true, 4, 1, "  paused  detail 4"},
+    };
+    for (const Case& c : cases)
+    {
+        char status[128];
+        ViewerOverlay::formatStatus(status, sizeof status, 91234, c.paused, 59.84, c.detail, c.supersample);
+        const std::string text = status;
+        EXPECT_EQ(text.rfind("91.234 s  ", 0), 0u) << text;
+        ASSERT_GE(text.size(), std::strlen(c.ending)) << text;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.ending)), c.ending) << text;
+    }
+}
+
 TEST_F(ViewerLoop, WithoutViewerKeysTheFramesAreTheOnesOfTheLoopWithoutViewer)
 {
     // Across the whole timeline, a frame every 997 ms.

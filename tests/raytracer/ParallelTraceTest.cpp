@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/CheckerTexture.h"
@@ -228,6 +229,98 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, ComposedBands,
                          ::testing::Values("sheep", "candy", "music", "tictac", "pills", "balance"));
+
+// The composed image of a scene's frame at t on a display of that size, traced with n x n
+// samples per pixel on the pool.
+// With `scene`, the frame is drawn by that one, after whatever it drew before; otherwise by a
+// new scene of that name.
+std::vector<uint8_t> composedFrame(const std::string& name, TracePool& pool, int32_t width, int32_t height, int32_t n,
+                                   int32_t t, size_t* quadsDrawn = nullptr, Scene* scene = nullptr)
+{
+    std::unique_ptr<Scene> own;
+    if (scene == nullptr)
+    {
+        own = probe::makeScene(name);
+        scene = own.get();
+    }
+    scene->renderer().setTracePool(&pool);
+    scene->setSettings(RendererSettings{.finestBlockPixels = 1, .lensFlares = false, .supersample = n});
+    ComposingDisplay display;
+    display.configure(width, height, 0.8f, 32, false);
+    display.clear(Vector3(0.2f, 0.1f, 0.3f));
+    scene->render(display, t);
+    if (quadsDrawn != nullptr)
+        *quadsDrawn = display.gradients.size();
+    return std::vector<uint8_t>(display.image.pixels(), display.image.pixels() + size_t{4} * width * height);
+}
+
+class SupersampledFrames : public ::testing::TestWithParam<std::string>
+{
+};
+
+// A frame traced with 2 x 2 samples per pixel is the frame traced at twice the size each way
+// with every 2 x 2 block averaged (each channel's mean, rounded half up), on one worker or
+// several, before and after frames with one sample per pixel; a display that does not compose
+// its picture gets the one-sample frame.
+TEST_P(SupersampledFrames, EqualTheAverageOfTheFrameTracedAtTwiceTheSize)
+{
+    const std::string name = GetParam();
+    for (const auto& [width, height] : {std::pair{160, 120}, std::pair{161, 91}})
+    {
+        for (int32_t t : {0, 16100})
+        {
+            SCOPED_TRACE(name + " " + std::to_string(width) + "x" + std::to_string(height) + " at " +
+                         std::to_string(t) + " ms");
+            TracePool one(1);
+            const std::vector<uint8_t> fine = composedFrame(name, one, 2 * width, 2 * height, 1, t);
+            std::vector<uint8_t> average(size_t{4} * width * height);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int32_t k = 0; k < 4; ++k)
+                    {
+                        const size_t top = (size_t{2} * y * 2 * width + 2 * x) * 4 + k;
+                        const size_t bottom = top + size_t{2} * width * 4;
+                        const int32_t sum = fine[top] + fine[top + 4] + fine[bottom] + fine[bottom + 4];
+                        average[(static_cast<size_t>(y) * width + x) * 4 + k] = static_cast<uint8_t>((sum + 2) / 4);
+                    }
+            const std::vector<uint8_t> single = composedFrame(name, one, width, height, 1, t);
+            EXPECT_NE(single, average) << "the average should smooth some edge";
+            for (int32_t workers : {1, 2, 3})
+            {
+                // One renderer, its frames in turn supersampled, not, and supersampled again.
+                TracePool pool(workers);
+                std::unique_ptr<Scene> scene = probe::makeScene(name);
+                for (int32_t n : {2, 1, 2})
+                {
+                    size_t quads = 0;
+                    EXPECT_TRUE(composedFrame(name, pool, width, height, n, t, &quads, scene.get()) ==
+                                (n == 2 ? average : single))
+                        << workers << " workers, " << n << "x" << n << " samples";
+                    if (n == 2)
+                        EXPECT_EQ(quads, 0u) << "a supersampled frame reaches the display only as its averaged image";
+                }
+            }
+
+            // No compositor: the quads of the one-sample frame.
+            std::vector<QuadRecordingDisplay::Quad> quads[2];
+            for (int32_t n : {1, 2})
+            {
+                std::unique_ptr<Scene> scene = probe::makeScene(name);
+                scene->renderer().setTracePool(&one);
+                scene->setSettings(RendererSettings{.finestBlockPixels = 1, .lensFlares = false, .supersample = n});
+                QuadRecordingDisplay display;
+                display.configure(width, height, 0.8f, 32, false);
+                scene->render(display, t);
+                quads[n - 1] = display.gradients;
+            }
+            ASSERT_EQ(quads[0].size(), quads[1].size());
+            for (size_t i = 0; i < quads[0].size(); ++i)
+                ASSERT_TRUE(sameQuad(quads[0][i], quads[1][i])) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeScenes, SupersampledFrames, ::testing::Values("candy", "music", "balance"));
 
 // --- the pool ---
 
