@@ -100,6 +100,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
             traceBandPackets(b);
         else
             traceBand(b);
+        m_grid.finishBand(0);
     }
     return record;
 }
@@ -124,33 +125,27 @@ struct FrameRenderer::ParallelFrame
     FrameRenderer* renderer;
     Display* display;
     FrameCompositor* compositor; // null: quads recorded per band
-    int32_t bands;
-    int32_t parity; // runs of bands of this parity go in the current pass
 };
 
 void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
-    const int32_t bands = static_cast<int32_t>(m_bandQuads.size());
-    // Neighbouring bands share a row of sample points, so they never run at the same time:
-    // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band
-    // records its quads, to be drawn band by band exactly in the order one thread draws them,
-    // or fills them into the compositor clipped to its own rows.
-    const int32_t runs = (bands + kBandsPerTask - 1) / kBandsPerTask;
-    ParallelFrame frame{this, &display, compositor, bands, 0};
-    pool.run((runs + 1) / 2, &FrameRenderer::runBands, &frame);
-    frame.parity = 1;
-    pool.run(runs / 2, &FrameRenderer::runBands, &frame);
+    // One task per worker, each taking bands from the schedule until none is left; the bands
+    // may go in any order to any worker, as each traces into rows of its own. Each band records
+    // its quads, to be drawn band by band exactly in the order one thread draws them, or fills
+    // them into the compositor clipped to its own rows.
+    const int32_t workers = pool.workerCount();
+    m_schedule.start(static_cast<int32_t>(m_bandQuads.size()), workers);
+    ParallelFrame frame{this, &display, compositor};
+    pool.run(workers, &FrameRenderer::runBands, &frame);
 }
 
 void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
 {
     ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
     FrameRenderer& r = *f.renderer;
-    // The run's bands top to bottom, so the row two of them share is still in this core's cache.
-    const int32_t first = (2 * task + f.parity) * kBandsPerTask;
-    const int32_t end = std::min(first + kBandsPerTask, f.bands);
-    for (int32_t index = first; index < end; ++index)
+    BandSchedule::Taker taker = r.m_schedule.taker(task);
+    for (int32_t index = r.m_schedule.take(taker); index >= 0; index = r.m_schedule.take(taker))
     {
         Band b = r.band(*f.display, &r.m_bandQuads[index], worker, index);
         if (f.compositor != nullptr)
@@ -160,6 +155,7 @@ void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
             b.rowEnd = b.y1;
         }
         r.traceBandPackets(b);
+        r.m_grid.finishBand(worker);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/Matrix3.h"
 #include "geometry/Ray.h"
 #include "geometry/Vector3.h"
+#include "raytracer/BandSchedule.h"
 #include "raytracer/CacheLineAllocator.h"
 #include "raytracer/PacketTracer.h"
 #include "raytracer/PacketWorld.h"
@@ -150,11 +151,11 @@ private:
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the compositor band by band when one is given.
     void traceParallel(Display& display, FrameCompositor* compositor);
-    // Task `task` of a pass: a run of kBandsPerTask neighbouring bands, traced in order.
+    // Task `task`: bands taken from the schedule as taker `task` until none is left.
     static void runBands(void* frame, int32_t worker, int32_t task);
-    static constexpr int32_t kBandsPerTask = 4;
 
     SampleGrid m_grid;
+    BandSchedule m_schedule;
     float m_gridViewScale = 0.0f; // the display's view scale the grid was set up for
     TracePool* m_tracePool = nullptr;
     bool m_packetTracing = true;
