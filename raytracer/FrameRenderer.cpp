@@ -130,33 +130,37 @@ struct FrameRenderer::ParallelFrame
 void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
-    // One task per worker, each taking bands from the schedule until none is left; the bands
-    // may go in any order to any worker, as each traces into rows of its own. Each band records
-    // its quads, to be drawn band by band exactly in the order one thread draws them, or fills
-    // them into the compositor clipped to its own rows.
+    // One task per band: whichever worker runs a task traces the next band the schedule has for
+    // it, so each worker takes a run of neighbours and the bands may go in any order to any
+    // worker, as each traces into rows of its own. Each band records its quads, to be drawn band
+    // by band exactly in the order one thread draws them, or fills them into the compositor
+    // clipped to its own rows.
+    const int32_t bands = static_cast<int32_t>(m_bandQuads.size());
     const int32_t workers = pool.workerCount();
-    m_schedule.start(static_cast<int32_t>(m_bandQuads.size()), workers);
+    m_schedule.start(bands, workers);
+    for (int32_t w = 0; w < workers; ++w)
+        worker(w).taker = m_schedule.taker(w);
     ParallelFrame frame{this, &display, compositor};
-    pool.run(workers, &FrameRenderer::runBands, &frame);
+    pool.run(bands, &FrameRenderer::runBand, &frame);
 }
 
-void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
+void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
 {
     ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
     FrameRenderer& r = *f.renderer;
-    BandSchedule::Taker taker = r.m_schedule.taker(task);
-    for (int32_t index = r.m_schedule.take(taker); index >= 0; index = r.m_schedule.take(taker))
+    // As many tasks as bands: there is always one left for this task.
+    const int32_t index = r.m_schedule.take(r.m_workers[worker]->taker);
+    if (index < 0)
+        return;
+    Band b = r.band(*f.display, &r.m_bandQuads[index], worker, index);
+    if (f.compositor != nullptr)
     {
-        Band b = r.band(*f.display, &r.m_bandQuads[index], worker, index);
-        if (f.compositor != nullptr)
-        {
-            b.quads = nullptr;
-            b.compositor = f.compositor;
-            b.rowEnd = b.y1;
-        }
-        r.traceBandPackets(b);
-        r.m_grid.finishBand(worker);
+        b.quads = nullptr;
+        b.compositor = f.compositor;
+        b.rowEnd = b.y1;
     }
+    r.traceBandPackets(b);
+    r.m_grid.finishBand(worker);
 }
 
 template <typename Visit>

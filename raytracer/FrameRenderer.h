@@ -105,6 +105,7 @@ private:
     {
         PacketTracer tracer;
         int64_t tracedSamples = 0;
+        BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
         std::vector<Pending, CacheLineAllocator<Pending>> pending;
         std::vector<Block, CacheLineAllocator<Block>> blocks;
@@ -151,8 +152,8 @@ private:
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the compositor band by band when one is given.
     void traceParallel(Display& display, FrameCompositor* compositor);
-    // Task `task`: bands taken from the schedule as taker `task` until none is left.
-    static void runBands(void* frame, int32_t worker, int32_t task);
+    // A task of the frame: the next band the schedule has for the worker.
+    static void runBand(void* frame, int32_t worker, int32_t task);
 
     SampleGrid m_grid;
     BandSchedule m_schedule;
