@@ -128,6 +128,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
                     traceBandPackets(b);
                 else
                     traceBand(b);
+                m_fineGrid.finishBand(0);
             }
         }
         SampleAverage::average(m_fineImage.pixels(), 4, display.width(), n,
@@ -155,6 +156,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
             traceBandPackets(b);
         else
             traceBand(b);
+        m_traceGrid->finishBand(0);
     }
     return record;
 }
@@ -179,43 +181,42 @@ struct FrameRenderer::ParallelFrame
     FrameRenderer* renderer;
     Display* display;
     FrameCompositor* compositor; // null: quads recorded per band
-    int32_t bands;
-    int32_t parity; // runs of bands of this parity go in the current pass
 };
 
 void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
+    // One task per band: whichever worker runs a task traces the next band the schedule has for
+    // it, so each worker takes a run of neighbours and the bands may go in any order to any
+    // worker, as each traces into rows of its own. Each band records its quads, to be drawn band
+    // by band exactly in the order one thread draws them, or fills them into the compositor
+    // clipped to its own rows.
     const int32_t bands = m_bandCount;
-    // Neighbouring bands share a row of sample points, so they never run at the same time:
-    // the bands go in runs of neighbours, first the even runs, then the odd ones. Each band
-    // records its quads, to be drawn band by band exactly in the order one thread draws them,
-    // or fills them into the compositor clipped to its own rows.
-    const int32_t runs = (bands + kBandsPerTask - 1) / kBandsPerTask;
-    ParallelFrame frame{this, &display, compositor, bands, 0};
-    pool.run((runs + 1) / 2, &FrameRenderer::runBands, &frame);
-    frame.parity = 1;
-    pool.run(runs / 2, &FrameRenderer::runBands, &frame);
+    const int32_t workers = pool.workerCount();
+    m_schedule.start(bands, workers);
+    for (int32_t w = 0; w < workers; ++w)
+        worker(w).taker = m_schedule.taker(w);
+    ParallelFrame frame{this, &display, compositor};
+    pool.run(bands, &FrameRenderer::runBand, &frame);
 }
 
-void FrameRenderer::runBands(void* frame, int32_t worker, int32_t task)
+void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
 {
     ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
     FrameRenderer& r = *f.renderer;
-    // The run's bands top to bottom, so the row two of them share is still in this core's cache.
-    const int32_t first = (2 * task + f.parity) * kBandsPerTask;
-    const int32_t end = std::min(first + kBandsPerTask, f.bands);
-    for (int32_t index = first; index < end; ++index)
+    // As many tasks as bands: there is always one left for this task.
+    const int32_t index = r.m_schedule.take(r.m_workers[worker]->taker);
+    if (index < 0)
+        return;
+    Band b = r.band(*f.display, f.compositor != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
+    if (f.compositor != nullptr)
     {
-        Band b = r.band(*f.display, f.compositor != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
-        if (f.compositor != nullptr)
-        {
-            b.quads = nullptr;
-            b.compositor = f.compositor;
-            b.rowEnd = b.y1;
-        }
-        r.traceBandPackets(b);
+        b.quads = nullptr;
+        b.compositor = f.compositor;
+        b.rowEnd = b.y1;
     }
+    r.traceBandPackets(b);
+    r.m_traceGrid->finishBand(worker);
 }
 
 template <typename Visit>

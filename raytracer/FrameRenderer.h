@@ -8,6 +8,7 @@
 #include "geometry/Matrix3.h"
 #include "geometry/Ray.h"
 #include "geometry/Vector3.h"
+#include "raytracer/BandSchedule.h"
 #include "raytracer/CacheLineAllocator.h"
 #include "raytracer/PacketTracer.h"
 #include "raytracer/PacketWorld.h"
@@ -112,6 +113,7 @@ private:
     {
         PacketTracer tracer;
         int64_t tracedSamples = 0;
+        BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
         std::vector<Pending, CacheLineAllocator<Pending>> pending;
         std::vector<Block, CacheLineAllocator<Block>> blocks;
@@ -164,11 +166,11 @@ private:
     // The grid and image of a frame with n x n samples per pixel of the display, made ready;
     // false when they cannot be had (the frame then takes one sample per pixel).
     bool fitSupersampled(const Display& display, int32_t n);
-    // Task `task` of a pass: a run of kBandsPerTask neighbouring bands, traced in order.
-    static void runBands(void* frame, int32_t worker, int32_t task);
-    static constexpr int32_t kBandsPerTask = 4;
+    // A task of the frame: the next band the schedule has for the worker.
+    static void runBand(void* frame, int32_t worker, int32_t task);
 
     SampleGrid m_grid;
+    BandSchedule m_schedule;
     float m_gridViewScale = 0.0f; // the display's view scale the grid was set up for
     // A supersampled frame's grid and its samples composed, n times the display's size each way.
     SampleGrid m_fineGrid;

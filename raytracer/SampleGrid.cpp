@@ -40,6 +40,7 @@ void SampleGrid::release()
     std::vector<int32_t>().swap(m_keptStamps);
     std::vector<Vector3>().swap(m_keptColours);
     std::vector<Worker>().swap(m_workers);
+    std::vector<uint8_t>().swap(m_freshEdges);
 }
 
 int32_t SampleGrid::pointCount(int32_t width, int32_t height)
@@ -69,30 +70,30 @@ bool SampleGrid::arrange(int32_t bandHeight, int32_t workers)
 {
     if (!isConfigured() || bandHeight < 1 || workers < 1)
         return false;
-    const bool sameLayout = bandHeight == m_bandHeight && m_keepEveryRow == m_keptEveryRow && !m_keptStamps.empty();
+    const bool sameLayout = bandHeight == m_bandHeight && m_keepEveryRow == m_keptEveryRow;
     if (sameLayout && static_cast<int32_t>(m_workers.size()) >= workers)
         return true;
     const size_t stride = static_cast<size_t>(m_stride);
-    const size_t kept =
-        m_keepEveryRow ? static_cast<size_t>(m_height) + 1 : static_cast<size_t>(bandCount(m_height, bandHeight)) + 1;
-    const size_t inner = m_keepEveryRow ? 0 : static_cast<size_t>(bandHeight - 1);
+    const size_t bands = static_cast<size_t>(bandCount(m_height, bandHeight));
+    const size_t kept = m_keepEveryRow ? static_cast<size_t>(m_height) + 1 + bands : 0;
+    const size_t own = static_cast<size_t>(bandHeight) + 1;
     try
     {
         if (!sameLayout)
         {
             m_keptStamps.assign(kept * stride, 0);
             m_keptColours.assign(kept * stride, Vector3(0.0f, 0.0f, 0.0f));
+            m_freshEdges.assign(bands, 0);
             m_workers.clear();
         }
         m_workers.resize(std::max(static_cast<size_t>(workers), m_workers.size()));
         for (Worker& w : m_workers)
         {
-            if (w.stamps.size() == inner * stride)
+            if (w.stamps.size() == own * stride)
                 continue;
-            w.stamps.assign(inner * stride, 0);
-            w.colours.assign(inner * stride, Vector3(0.0f, 0.0f, 0.0f));
-            w.band = -1;
-            w.serial = 0;
+            w = Worker();
+            w.stamps.assign(own * stride, 0);
+            w.colours.assign(own * stride, Vector3(0.0f, 0.0f, 0.0f));
         }
     }
     catch (const std::exception&)
@@ -100,6 +101,7 @@ bool SampleGrid::arrange(int32_t bandHeight, int32_t workers)
         std::vector<int32_t>().swap(m_keptStamps);
         std::vector<Vector3>().swap(m_keptColours);
         std::vector<Worker>().swap(m_workers);
+        std::vector<uint8_t>().swap(m_freshEdges);
         m_bandHeight = 0;
         return false;
     }
@@ -108,63 +110,99 @@ bool SampleGrid::arrange(int32_t bandHeight, int32_t workers)
     return true;
 }
 
-int32_t SampleGrid::keptRow(int32_t y) const
+SampleGrid::Row SampleGrid::workerRow(Worker& w, int32_t i)
 {
-    if (m_keptEveryRow)
-        return y;
-    if (y == m_height)
-        return bandCount(m_height, m_bandHeight);
-    return y % m_bandHeight == 0 ? y / m_bandHeight : -1;
+    const int32_t y0 = w.band * m_bandHeight;
+    const int32_t last = std::min(y0 + m_bandHeight, m_height) - y0;
+    const int32_t slot = i == 0 ? w.top : i == last ? 1 - w.top : i + 1;
+    const size_t at = static_cast<size_t>(slot) * m_stride;
+    return Row{&w.stamps[at], &w.colours[at], slot < 2 ? w.current[slot] : w.inner};
 }
 
 void SampleGrid::bandRows(int32_t band, int32_t worker, int32_t frame, Row* rows)
 {
     Worker& w = m_workers[worker];
-    if (w.band != band || w.frame != frame)
-    {
-        w.band = band;
-        w.frame = frame;
-        if (w.serial == INT32_MAX)
-        {
-            std::fill(w.stamps.begin(), w.stamps.end(), 0);
-            w.serial = 0;
-        }
-        ++w.serial;
-    }
     const int32_t y0 = band * m_bandHeight;
     const int32_t y1 = std::min(y0 + m_bandHeight, m_height);
-    for (int32_t y = y0; y <= y1; ++y)
+    if (w.band != band || w.frame != frame)
     {
-        const int32_t k = keptRow(y);
-        Row& row = rows[y - y0];
-        if (k >= 0)
+        if (w.serial > INT32_MAX - 3)
         {
-            row.stamps = &m_keptStamps[static_cast<size_t>(k) * m_stride];
-            row.colours = &m_keptColours[static_cast<size_t>(k) * m_stride];
-            row.current = frame;
+            // Every stamp handed out so far is forgotten at once (after 700 million bands).
+            std::fill(w.stamps.begin(), w.stamps.end(), 0);
+            w.serial = 0;
+            w.band = -1;
+        }
+        // The edge row shared with the worker's last band stays when this band is its
+        // neighbour, below or above; every other row starts afresh.
+        const bool below = w.band >= 0 && w.frame == frame && band == w.band + 1;
+        const bool above = w.band >= 0 && w.frame == frame && band == w.band - 1;
+        w.inner = ++w.serial;
+        if (below || above)
+        {
+            // Below: the last bottom row is this band's top. Above: the last top row is this
+            // band's bottom. Either way the slots swap roles and the other one is new.
+            w.top = 1 - w.top;
+            w.current[below ? 1 - w.top : w.top] = ++w.serial;
         }
         else
         {
-            const size_t inner = static_cast<size_t>(y - y0 - 1) * m_stride;
-            row.stamps = &w.stamps[inner];
-            row.colours = &w.colours[inner];
-            row.current = w.serial;
+            w.current[0] = ++w.serial;
+            w.current[1] = ++w.serial;
+        }
+        m_freshEdges[band] = static_cast<uint8_t>((below ? 0 : kFreshTop) | (above ? 0 : kFreshBottom));
+        w.band = band;
+        w.frame = frame;
+    }
+    for (int32_t i = 0; i <= y1 - y0; ++i)
+        rows[i] = workerRow(w, i);
+}
+
+void SampleGrid::finishBand(int32_t worker)
+{
+    if (!m_keptEveryRow)
+        return;
+    Worker& w = m_workers[worker];
+    const int32_t y0 = w.band * m_bandHeight;
+    const int32_t y1 = std::min(y0 + m_bandHeight, m_height);
+    // Rows y0 .. y1 - 1 are this band's alone; its bottom row goes to the band's own kept row.
+    for (int32_t i = 0; i <= y1 - y0; ++i)
+    {
+        const Row row = workerRow(w, i);
+        const size_t k = static_cast<size_t>(i < y1 - y0 ? y0 + i : m_height + 1 + w.band) * m_stride;
+        for (int32_t x = 0; x < m_stride; ++x)
+        {
+            if (row.stamps[x] != row.current)
+                continue;
+            m_keptStamps[k + x] = w.frame;
+            m_keptColours[k + x] = row.colours[x];
         }
     }
 }
 
 bool SampleGrid::traced(int32_t x, int32_t y, int32_t frame, Vector3& colour) const
 {
-    if (m_bandHeight == 0 || x < 0 || x > m_width || y < 0 || y > m_height)
+    if (m_bandHeight == 0 || !m_keptEveryRow || x < 0 || x > m_width || y < 0 || y > m_height)
         return false;
-    const int32_t k = keptRow(y);
-    if (k < 0)
-        return false;
-    const size_t i = static_cast<size_t>(k) * m_stride + x;
+    size_t i = static_cast<size_t>(y) * m_stride + x;
+    if (m_keptStamps[i] != frame && y > 0 && (y % m_bandHeight == 0 || y == m_height))
+    {
+        // A point of the row two bands meet on may have been traced for the band above only.
+        const int32_t above = y == m_height ? bandCount(m_height, m_bandHeight) - 1 : y / m_bandHeight - 1;
+        i = static_cast<size_t>(m_height + 1 + above) * m_stride + x;
+    }
     if (m_keptStamps[i] != frame)
         return false;
     colour = m_keptColours[i];
     return true;
+}
+
+int32_t SampleGrid::rowsTracedTwice() const
+{
+    int32_t n = 0;
+    for (size_t b = 1; b < m_freshEdges.size(); ++b)
+        n += (m_freshEdges[b - 1] & kFreshBottom) && (m_freshEdges[b] & kFreshTop);
+    return n;
 }
 
 size_t SampleGrid::bytes() const
@@ -173,5 +211,5 @@ size_t SampleGrid::bytes() const
     n += m_keptStamps.capacity() * sizeof(int32_t) + m_keptColours.capacity() * sizeof(Vector3);
     for (const Worker& w : m_workers)
         n += w.stamps.capacity() * sizeof(int32_t) + w.colours.capacity() * sizeof(Vector3);
-    return n + m_workers.capacity() * sizeof(Worker);
+    return n + m_workers.capacity() * sizeof(Worker) + m_freshEdges.capacity();
 }

@@ -12,10 +12,15 @@
 //
 // A frame is traced in bands of rows: band b covers rows b * bandHeight to
 // b * bandHeight + bandHeight (the last band ends at the picture's bottom row), so neighbouring
-// bands share one row. Per point the grid keeps the colour traced for it and a stamp that says
-// whether that colour is current. Only the rows bands share are kept for the whole frame; the
-// inner rows of a band live in the tracing worker's own rows while it traces that band. So a
-// 3840 x 2160 frame in bands of 8 rows needs about 18 MB instead of a colour for every point.
+// bands meet on one row. Per point the grid keeps the colour traced for it and a stamp that says
+// whether that colour is current. Every worker traces into rows of its own, so no two workers
+// ever write the same memory: a worker that goes on to the band below (or above) the one it has
+// just traced keeps the row they share, already traced; a worker that starts a band apart from
+// its last one starts both of its edge rows afresh, and the row it shares with a band another
+// worker traces is traced by both (the same colours: a point's colour depends on its ray alone).
+// So a 3840 x 2160 frame in bands of 4 rows needs a few megabytes instead of a colour for every
+// point. Keeping every row (for reading a frame's points afterwards) copies each band's points
+// into rows kept for the whole frame when the band is done.
 //
 // Each point's camera-space ray direction is computed when asked for, from the view's extents.
 class SampleGrid
@@ -70,31 +75,46 @@ public:
     void keepEveryRow(bool keep);
 
     // The rows of band `band` as worker `worker` traces it in frame `frame`: rows[i] is row
-    // band * bandHeight + i, for every row of the band. The shared rows are current when
-    // stamped with the frame number; the inner rows stay current while the worker keeps
-    // tracing the same band of the same frame.
+    // band * bandHeight + i, for every row of the band, all the worker's own. They stay current
+    // while the worker keeps tracing the same band of the same frame; the edge row the band
+    // shares with the worker's last band of the frame stays current too.
     void bandRows(int32_t band, int32_t worker, int32_t frame, Row* rows);
     int32_t bandHeight() const { return m_bandHeight; }
+    // The worker is done with the band bandRows last gave it: its points are copied into the
+    // rows kept for the frame when the grid keeps every row (nothing otherwise).
+    void finishBand(int32_t worker);
 
-    // Whether point (x, y) was traced in the frame, and its colour; for the rows kept for the
-    // whole frame (the bands' shared rows, or every row with keepEveryRow).
+    // Whether point (x, y) was traced in the frame, and its colour; only with keepEveryRow.
     bool traced(int32_t x, int32_t y, int32_t frame, Vector3& colour) const;
+    // Rows between two bands that both bands of the last frame (as far as it was traced)
+    // started afresh: traced by both, at most twice the points of one row.
+    int32_t rowsTracedTwice() const;
 
     // Bytes held for the points' stamps and colours and the direction tables.
     size_t bytes() const;
 
 private:
+    // A worker's rows: two edge rows (slots 0 and 1) and the bandHeight - 1 inner rows.
     struct Worker
     {
-        std::vector<int32_t> stamps; // (bandHeight - 1) inner rows
+        std::vector<int32_t> stamps;
         std::vector<Vector3> colours;
         int32_t band = -1;
         int32_t frame = 0;
-        int32_t serial = 0; // stamp of the band being traced
+        int32_t top = 0;       // edge slot of the band's top row; the other is its bottom row
+        int32_t current[2]{}; // per edge slot, the stamp of its current points
+        int32_t inner = 0;     // stamp of the inner rows' current points
+        int32_t serial = 0;    // the last stamp handed out
+    };
+    // Per band of the frame, whether its top and bottom rows started afresh.
+    enum : uint8_t
+    {
+        kFreshTop = 1,
+        kFreshBottom = 2
     };
 
-    // Index of the kept row holding picture row y, or -1 when y is an inner row.
-    int32_t keptRow(int32_t y) const;
+    // Row i of the worker's band (see bandRows).
+    Row workerRow(Worker& w, int32_t i);
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -104,7 +124,10 @@ private:
     int32_t m_bandHeight = 0;
     bool m_keepEveryRow = false;
     bool m_keptEveryRow = false; // the layout arranged
+    // With keepEveryRow: every picture row, each copied from the band whose top or inner row it
+    // is; then, one per band, the band's bottom row (whose points the band below may lack).
     std::vector<int32_t> m_keptStamps;
     std::vector<Vector3> m_keptColours;
     std::vector<Worker> m_workers;
+    std::vector<uint8_t> m_freshEdges; // per band: kFreshTop | kFreshBottom
 };

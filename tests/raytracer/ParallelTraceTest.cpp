@@ -20,13 +20,14 @@ namespace
 {
 
 // Everything a frame leaves behind: the gradient quads in drawing order, the picture, the
-// colours of the grid rows bands share and how many points were traced.
+// colours of the points traced (when the grid keeps every row) and how many were traced.
 struct Frame
 {
     std::vector<QuadRecordingDisplay::Quad> quads;
     std::vector<float> pixels;
     std::vector<float> samples;
     int64_t traced = 0;
+    int32_t rowsTracedTwice = 0; // rows between bands that both bands traced on their own
     size_t bandQuads = 0; // quads the scene recorded per band (0 when traced on one thread)
 };
 
@@ -37,7 +38,7 @@ bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Q
 }
 
 // Renders the scene at each time in turn and keeps every frame; keepEveryRow keeps a colour
-// for every point of the grid instead of only the rows bands share.
+// for every point the frame traced.
 std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_t width, int32_t height,
                                 int32_t initialBlock, const std::vector<int32_t>& times, bool keepEveryRow = false)
 {
@@ -56,6 +57,7 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
         scene->render(display, t);
         Frame f;
         f.traced = scene->renderer().tracedSampleCount() - tracedBefore;
+        f.rowsTracedTwice = scene->renderer().grid().rowsTracedTwice();
         f.quads = display.gradients;
         for (int32_t y = 0; y < height; ++y)
         {
@@ -65,11 +67,9 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
                 f.pixels.insert(f.pixels.end(), {p.x, p.y, p.z});
             }
         }
-        // Points of the shared rows this frame traced, with their colours.
+        // Points this frame traced, with their colours.
         for (int32_t y = 0; y <= height; ++y)
         {
-            if (y % initialBlock != 0 && y != height)
-                continue;
             for (int32_t x = 0; x <= width; ++x)
             {
                 Vector3 c;
@@ -100,9 +100,10 @@ class ThreadCountIdentity : public ::testing::TestWithParam<std::tuple<std::stri
 {
 };
 
-// The same frames, quad for quad and bit for bit, for any number of workers, whether the grid
-// keeps only the rows bands share or every row; sizes that are not multiples of the block
-// size included.
+// The same frames, quad for quad and bit for bit, and the same points traced with the same
+// colours, for any number of workers; sizes that are not multiples of the block size included.
+// Workers trace rows of their own: only a row between two bands that two workers took is traced
+// twice, as far as both bands need its points.
 TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
 {
     const std::string name = std::get<0>(GetParam());
@@ -122,7 +123,8 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
     for (int32_t workers : {1, 2, 3, 4})
     {
         TracePool pool(workers);
-        const std::vector<Frame> frames = renderFrames(name, pool, size.width, size.height, size.initialBlock, times);
+        const std::vector<Frame> frames =
+            renderFrames(name, pool, size.width, size.height, size.initialBlock, times, true);
         for (size_t i = 0; i < times.size(); ++i)
         {
             SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) + " workers");
@@ -132,7 +134,12 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
             {
                 EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
             }
-            EXPECT_EQ(a.traced, b.traced) << "points traced";
+            if (workers == 1)
+            {
+                EXPECT_EQ(b.rowsTracedTwice, 0);
+            }
+            EXPECT_GE(b.traced, a.traced) << "points traced";
+            EXPECT_LE(b.traced - a.traced, int64_t{b.rowsTracedTwice} * (size.width + 1)) << "points traced twice";
             ASSERT_EQ(a.quads.size(), b.quads.size());
             size_t firstDifferent = a.quads.size();
             for (size_t q = 0; q < a.quads.size() && firstDifferent == a.quads.size(); ++q)
@@ -297,7 +304,9 @@ TEST_P(SupersampledFrames, EqualTheAverageOfTheFrameTracedAtTwiceTheSize)
                                 (n == 2 ? average : single))
                         << workers << " workers, " << n << "x" << n << " samples";
                     if (n == 2)
+                    {
                         EXPECT_EQ(quads, 0u) << "a supersampled frame reaches the display only as its averaged image";
+                    }
                 }
             }
 
