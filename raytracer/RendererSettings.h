@@ -30,7 +30,7 @@ struct RendererSettings
     int32_t firstBlockPixels = 4;  // side of the blocks a frame starts from
     bool lensFlares = true;
     int32_t threads = 0; // threads that trace a frame; 0: one per core
-    Presenter presenter = Presenter::Composed;
+    Presenter presenter = Presenter::Surface;
     bool autoDetail = false; // the finest block follows the frame times, starting at the finest
     Look look = Look::Classic;
 

@@ -221,8 +221,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "how the traced picture reaches the screen: the finished frame made on the processor and shown "
-        "through the window's surface without OpenGL (surface), the traced blocks composed into one image "
-        "with flares, text and fades drawn by OpenGL (composed, default), or one OpenGL quad per block (quads)");
+        "through the window's surface without OpenGL (surface, default), the traced blocks composed into one "
+        "image with flares, text and fades drawn by OpenGL (composed), or one OpenGL quad per block (quads)");
     parser.addFlag("--stats", m_options.statistics,
                    "print frame times per timeline section (median, 95th percentile, worst, fps) and where "
                    "they go (trace, present, swap) at the end");

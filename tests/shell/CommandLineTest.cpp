@@ -85,7 +85,7 @@ TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
 {
     const Parsed defaults = parse({});
     EXPECT_EQ(defaults.options.renderer.threads, 0);
-    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Composed);
+    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Surface);
     EXPECT_FALSE(defaults.options.renderer.autoDetail);
 
     const Parsed p = parse({"--threads", "3", "--present", "quads", "--detail", "auto"});
