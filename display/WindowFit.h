@@ -17,9 +17,15 @@ struct WindowFit
     int32_t x = 0; // its offset from the drawable's left and top (or bottom) edge
     int32_t y = 0;
 
-    // The picture for a drawable of drawableWidth x drawableHeight pixels.
-    static WindowFit of(Aspect aspect, int32_t drawableWidth, int32_t drawableHeight)
+    // The picture for a drawable of drawableWidth x drawableHeight pixels; a drawable of no
+    // size yet (a window not shown) counts as one of the picture's size, width x height.
+    static WindowFit of(Aspect aspect, int32_t drawableWidth, int32_t drawableHeight, int32_t width, int32_t height)
     {
+        if (drawableWidth <= 0 || drawableHeight <= 0)
+        {
+            drawableWidth = width;
+            drawableHeight = height;
+        }
         WindowFit fit{drawableWidth, drawableHeight, 0, 0};
         if (aspect == Aspect::Classic)
         {

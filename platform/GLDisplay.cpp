@@ -55,12 +55,7 @@ void GLDisplay::layout()
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
     m_window.drawableSize(drawableWidth, drawableHeight);
-    if (drawableWidth <= 0 || drawableHeight <= 0)
-    {
-        drawableWidth = m_width;
-        drawableHeight = m_height;
-    }
-    const WindowFit fit = WindowFit::of(m_aspect, drawableWidth, drawableHeight);
+    const WindowFit fit = WindowFit::of(m_aspect, drawableWidth, drawableHeight, m_width, m_height);
     const int32_t width = fit.width;
     const int32_t height = fit.height;
     if (width != m_width || height != m_height)

@@ -24,12 +24,7 @@ void SurfaceDisplay::layout()
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
     m_window.drawableSize(drawableWidth, drawableHeight);
-    if (drawableWidth <= 0 || drawableHeight <= 0)
-    {
-        drawableWidth = m_width;
-        drawableHeight = m_height;
-    }
-    m_fit = WindowFit::of(m_aspect, drawableWidth, drawableHeight);
+    m_fit = WindowFit::of(m_aspect, drawableWidth, drawableHeight, m_width, m_height);
     if (m_fit.width != m_width || m_fit.height != m_height)
         configure(m_fit.width, m_fit.height, m_viewScale, m_bitsPerPixel, m_fullscreen);
 }
