@@ -318,20 +318,27 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
             blendFragment(p, 0.0f, 0.0f, 0.0f, opacity);
             level[l] = FrameCompositor::toLevel(p[0]);
         }
+        // Lifted rows: black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped.
+        const float keep = 1.0f - clamp01(opacity);
         const uint8_t* levels = m_composed.pixels();
         uint32_t* words = m_composed.words();
+        const int32_t left = std::max(0, x0), right = std::min(m_width, x1);
         for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(m_width, x1); ++x)
+        {
+            const size_t first = static_cast<size_t>(y) * m_width + left;
+            if (m_lifted[y] != 0)
             {
-                const size_t i = static_cast<size_t>(y) * m_width + x;
-                if (m_lifted[y] != 0)
-                {
-                    blendFragment(&m_pixels[i * 3], 0.0f, 0.0f, 0.0f, opacity);
-                    continue;
-                }
+                float* p = &m_pixels[first * 3];
+                for (int32_t k = 0; k < (right - left) * 3; ++k)
+                    p[k] = clamp01(p[k] * keep);
+                continue;
+            }
+            for (size_t i = first; i < first + static_cast<size_t>(std::max(0, right - left)); ++i)
+            {
                 const uint8_t* l = levels + i * 4;
                 words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
             }
+        }
     }
     else
     {
