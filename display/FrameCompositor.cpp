@@ -22,11 +22,6 @@ inline bool sameColour(const Vector3& a, const Vector3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-inline uint32_t pixelOf(uint32_t r, uint32_t g, uint32_t b)
-{
-    return r | g << 8 | b << 16 | 0xFF000000u;
-}
-
 } // namespace
 
 bool FrameCompositor::resize(int32_t width, int32_t height)
@@ -55,7 +50,7 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
 
 void FrameCompositor::clear(const Vector3& colour)
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), pixelOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z)));
+    std::fill(m_pixels.begin(), m_pixels.end(), wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z)));
     m_hasQuads = false;
 }
 
@@ -86,7 +81,7 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
     {
         // The finest blocks: one finite colour at every corner, at most three pixels a side, so
         // every blend weight is 0, 1/2 or 1 and every blend gives the colour itself.
-        const uint32_t pixel = pixelOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
+        const uint32_t pixel = wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
         for (int32_t j = j0; j <= j1; ++j)
         {
             uint32_t* span = &m_pixels[static_cast<size_t>(y + j) * m_width + x + i0];
@@ -106,7 +101,7 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
         if (left.x == right.x && left.y == right.y && left.z == right.z)
         {
             // A span of one colour (most of a frame): the same level all along.
-            std::fill(span, span + (i1 - i0 + 1), pixelOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
+            std::fill(span, span + (i1 - i0 + 1), wordOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
             continue;
         }
         // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel.
@@ -114,8 +109,15 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
         {
             const float s = static_cast<float>(i) * sx;
             const float u = 1.0f - s;
-            span[i - i0] = pixelOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
+            span[i - i0] = wordOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
                                    levelOf(left.z * u + right.z * s));
         }
     }
+}
+
+void FrameCompositor::storeRow(int32_t y, const float* rgb)
+{
+    uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width];
+    for (int32_t x = 0; x < m_width; ++x)
+        row[x] = wordOf(levelOf(rgb[x * 3]), levelOf(rgb[x * 3 + 1]), levelOf(rgb[x * 3 + 2]));
 }

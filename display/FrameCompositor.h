@@ -39,6 +39,8 @@ public:
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                               int32_t rowBegin, int32_t rowEnd);
     void markFilled() { m_hasQuads = true; }
+    // Row y from float RGB (3 a pixel, the image's width), each channel as its level.
+    void storeRow(int32_t y, const float* rgb);
 
     // Whether a quad was filled since the last clear or markPresented.
     bool hasQuads() const { return m_hasQuads; }
@@ -48,6 +50,9 @@ public:
     // A colour channel as the 8-bit level it is stored as: clamped to 0..1 (NaN as 0), times
     // 255 in single precision, rounded half away from zero (std::lround's result, without the
     // library call: the fraction of a product below 256 is exact).
+    // A pixel's word from its levels, opaque.
+    static uint32_t wordOf(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; }
+
     static uint8_t toLevel(float v)
     {
         // (levelOf in the compositor gives the same without branches, for vector code.)

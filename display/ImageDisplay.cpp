@@ -44,9 +44,16 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
 {
     Display::configure(width, height, viewScale, bitsPerPixel, fullscreen);
     releaseFonts(); // a new layout makes its own fonts
-    const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * height * 3 : 0;
-    m_pixels.assign(count, 0.0f);
-    m_grade.resize(count > 0 ? width : 0, count > 0 ? height : 0);
+    const bool sized = width > 0 && height > 0;
+    m_pixels.assign(sized ? static_cast<size_t>(width) * height * 3 : 0, 0.0f);
+    if (m_storage == Storage::Composed)
+    {
+        m_composed.resize(sized ? width : 0, sized ? height : 0); // without the memory it stays empty
+        m_lifted.assign(sized ? height : 0, 0);
+        m_liftedCount = 0;
+    }
+    m_grade.resize(sized ? width : 0, sized ? height : 0);
+    m_columnTaps.resize(sized ? width : 0);
     resetCounters();
 }
 
@@ -55,8 +62,63 @@ bool ImageDisplay::createWindow()
     return true;
 }
 
+bool ImageDisplay::hasImage() const
+{
+    if (m_storage == Storage::Composed)
+        return m_width > 0 && m_composed.width() == m_width && m_composed.height() == m_height &&
+               !m_pixels.empty() && static_cast<int32_t>(m_lifted.size()) == m_height;
+    return !m_pixels.empty();
+}
+
+float* ImageDisplay::at(int32_t x, int32_t y)
+{
+    if (m_storage == Storage::Composed && m_lifted[y] == 0)
+        liftRow(y);
+    return &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+}
+
+void ImageDisplay::liftRow(int32_t y)
+{
+    const uint8_t* levels = m_composed.pixels() + static_cast<size_t>(y) * m_width * 4;
+    float* row = &m_pixels[static_cast<size_t>(y) * m_width * 3];
+    for (int32_t x = 0; x < m_width; ++x)
+        for (int k = 0; k < 3; ++k)
+            row[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
+    m_lifted[y] = 1;
+    ++m_liftedCount;
+}
+
+void ImageDisplay::settle()
+{
+    if (m_storage != Storage::Composed || m_liftedCount == 0 || !hasImage())
+        return;
+    for (int32_t y = 0; y < m_height; ++y)
+        if (m_lifted[y] != 0)
+        {
+            m_composed.storeRow(y, &m_pixels[static_cast<size_t>(y) * m_width * 3]);
+            m_lifted[y] = 0;
+        }
+    m_liftedCount = 0;
+}
+
+
+FrameCompositor* ImageDisplay::compositor()
+{
+    if (m_storage != Storage::Composed || !hasImage())
+        return nullptr;
+    settle(); // the image is what has been drawn
+    return &m_composed;
+}
+
 void ImageDisplay::clear(const Vector3& colour)
 {
+    if (m_storage == Storage::Composed)
+    {
+        m_composed.clear(colour);
+        std::fill(m_lifted.begin(), m_lifted.end(), 0);
+        m_liftedCount = 0;
+        return;
+    }
     const float r = clamp01(colour.x), g = clamp01(colour.y), b = clamp01(colour.z);
     for (size_t i = 0; i + 2 < m_pixels.size(); i += 3)
     {
@@ -88,9 +150,13 @@ int32_t ImageDisplay::uploadTexture(int32_t width, int32_t height, const void* t
 
 void ImageDisplay::putFragment(int32_t x, int32_t y, float r, float g, float b, float a)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasImage())
         return;
-    float* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+    blendFragment(at(x, y), r, g, b, a);
+}
+
+void ImageDisplay::blendFragment(float p[3], float r, float g, float b, float a) const
+{
     r = clamp01(r);
     g = clamp01(g);
     b = clamp01(b);
@@ -131,6 +197,12 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     ++m_gradientQuadCount;
     if (w <= 0 || h <= 0)
         return;
+    if (m_storage == Storage::Composed)
+    {
+        if (compositor() != nullptr)
+            m_composed.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
+        return;
+    }
     // Corners are inclusive pixels: the quad covers x .. x + w - 1 and y .. y + h - 1, each
     // corner pixel carries its own colour and the colours blend smoothly in between.
     const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
@@ -151,17 +223,18 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     }
 }
 
-void ImageDisplay::sampleLinear(const Image& image, float s, float t, float rgba[4])
+ImageDisplay::Tap ImageDisplay::tapOf(float s, int32_t size)
 {
     // GL_LINEAR with the default GL_REPEAT wrap: texel centres at (i + 0.5) / size.
-    const float u = s * static_cast<float>(image.width) - 0.5f;
-    const float v = t * static_cast<float>(image.height) - 0.5f;
-    const float fu = std::floor(u), fv = std::floor(v);
-    const float a = u - fu, b = v - fv;
-    const int32_t u0 = wrap(static_cast<int32_t>(fu), image.width);
-    const int32_t u1 = wrap(static_cast<int32_t>(fu) + 1, image.width);
-    const int32_t v0 = wrap(static_cast<int32_t>(fv), image.height);
-    const int32_t v1 = wrap(static_cast<int32_t>(fv) + 1, image.height);
+    const float u = s * static_cast<float>(size) - 0.5f;
+    const float fu = std::floor(u);
+    return {wrap(static_cast<int32_t>(fu), size), wrap(static_cast<int32_t>(fu) + 1, size), u - fu};
+}
+
+void ImageDisplay::sampleLinear(const Image& image, const Tap& column, const Tap& row, float rgba[4])
+{
+    const float a = column.weight, b = row.weight;
+    const int32_t u0 = column.first, u1 = column.second, v0 = row.first, v1 = row.second;
     const uint8_t* t00 = &image.texels[(static_cast<size_t>(v0) * image.width + u0) * 4];
     const uint8_t* t10 = &image.texels[(static_cast<size_t>(v0) * image.width + u1) * 4];
     const uint8_t* t01 = &image.texels[(static_cast<size_t>(v1) * image.width + u0) * 4];
@@ -189,14 +262,23 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     const int32_t j0 = std::max(0, -y), j1 = std::min(h - 1, m_height - 1 - y);
     const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
     const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
+    if (image != nullptr)
+        for (int32_t i = i0; i <= i1; ++i) // the same texels and weights on every row
+            m_columnTaps[i - i0] = tapOf(static_cast<float>(i) * sx, image->width);
+    // Adding nothing (a dark texel, the black around a flare) leaves the picture as it is.
+    const bool additive = m_blendEnabled && m_blendFactors == BlendFactors::Additive;
     for (int32_t j = j0; j <= j1; ++j)
     {
+        const Tap row = image != nullptr ? tapOf(static_cast<float>(j) * sy, image->height) : Tap{};
         for (int32_t i = i0; i <= i1; ++i)
         {
             float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             if (image)
-                sampleLinear(*image, static_cast<float>(i) * sx, static_cast<float>(j) * sy, rgba);
-            putFragment(x + i, y + j, rgba[0] * tint->x, rgba[1] * tint->y, rgba[2] * tint->z, rgba[3]);
+                sampleLinear(*image, m_columnTaps[i - i0], row, rgba);
+            const float r = rgba[0] * tint->x, g = rgba[1] * tint->y, b = rgba[2] * tint->z;
+            if (additive && !(r > 0.0f) && !(g > 0.0f) && !(b > 0.0f))
+                continue;
+            putFragment(x + i, y + j, r, g, b, rgba[3]);
         }
     }
 }
@@ -225,9 +307,45 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
     m_blendFactors = BlendFactors::SourceAlpha;
     m_blendEnabled = true;
     ++m_quadCount;
-    for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-        for (int32_t x = std::max(0, x0); x < std::min(m_width, x1); ++x)
-            putFragment(x, y, 0.0f, 0.0f, 0.0f, opacity);
+    if (m_storage == Storage::Composed && hasImage())
+    {
+        // Rows nothing was drawn over yet stay levels: every level goes through the same blend,
+        // so a table of the 256 levels does each of their pixels.
+        uint8_t level[256];
+        for (int32_t l = 0; l < 256; ++l)
+        {
+            float p[3] = {static_cast<float>(l) / 255.0f, 0.0f, 0.0f};
+            blendFragment(p, 0.0f, 0.0f, 0.0f, opacity);
+            level[l] = FrameCompositor::toLevel(p[0]);
+        }
+        // Lifted rows: black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped.
+        const float keep = 1.0f - clamp01(opacity);
+        const uint8_t* levels = m_composed.pixels();
+        uint32_t* words = m_composed.words();
+        const int32_t left = std::max(0, x0), right = std::min(m_width, x1);
+        for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
+        {
+            const size_t first = static_cast<size_t>(y) * m_width + left;
+            if (m_lifted[y] != 0)
+            {
+                float* p = &m_pixels[first * 3];
+                for (int32_t k = 0; k < (right - left) * 3; ++k)
+                    p[k] = clamp01(p[k] * keep);
+                continue;
+            }
+            for (size_t i = first; i < first + static_cast<size_t>(std::max(0, right - left)); ++i)
+            {
+                const uint8_t* l = levels + i * 4;
+                words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
+            }
+        }
+    }
+    else
+    {
+        for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
+            for (int32_t x = std::max(0, x0); x < std::min(m_width, x1); ++x)
+                putFragment(x, y, 0.0f, 0.0f, 0.0f, opacity);
+    }
     m_blendEnabled = false;
 }
 
@@ -243,15 +361,27 @@ void ImageDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float 
 
 void ImageDisplay::gradePicture()
 {
-    if (!m_pixels.empty())
-        m_grade.apply(m_pixels.data());
+    if (!hasImage())
+        return;
+    if (m_storage == Storage::Composed)
+        for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
+            if (m_lifted[y] == 0)
+                liftRow(y);
+    m_grade.apply(m_pixels.data());
 }
 
 Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasImage())
         return Vector3(0.0f, 0.0f, 0.0f);
-    const float* p = &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+    const size_t i = static_cast<size_t>(y) * m_width + x;
+    if (m_storage == Storage::Composed && m_lifted[y] == 0)
+    {
+        const uint8_t* levels = m_composed.pixels() + i * 4;
+        return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
+                       static_cast<float>(levels[2]) / 255.0f);
+    }
+    const float* p = &m_pixels[i * 3];
     return Vector3(p[0], p[1], p[2]);
 }
 
@@ -274,6 +404,16 @@ void ImageDisplay::resetCounters()
 
 void ImageDisplay::readRgb(uint8_t* rgb) const
 {
+    if (m_storage == Storage::Composed)
+    {
+        const uint8_t* levels = m_composed.pixels();
+        const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
+        for (size_t i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+                rgb[i * 3 + k] = m_lifted[i / m_width] != 0 ? FrameCompositor::toLevel(m_pixels[i * 3 + k])
+                                                            : levels[i * 4 + k];
+        return;
+    }
     for (size_t i = 0; i < m_pixels.size(); ++i)
         rgb[i] = FrameCompositor::toLevel(m_pixels[i]);
 }
@@ -311,7 +451,7 @@ void ImageDisplay::drawTextShade(float x, float y, int32_t font, const char* tex
 void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)
 {
     const GlyphFont* glyphs = GlyphFont::byId(font);
-    if (glyphs == nullptr || m_pixels.empty())
+    if (glyphs == nullptr || !hasImage())
         return;
     const float r = clamp01(colour.x);
     const float g = clamp01(colour.y);
@@ -331,7 +471,7 @@ void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, V
                                   if (c == 0 || screenX < 0 || screenX >= m_width)
                                       continue;
                                   const float a = static_cast<float>(c) / 255.0f * opacity;
-                                  float* p = &m_pixels[(static_cast<size_t>(screenY) * m_width + screenX) * 3];
+                                  float* p = at(screenX, screenY);
                                   p[0] = clamp01(r * a + p[0] * (1.0f - a));
                                   p[1] = clamp01(g * a + p[1] * (1.0f - a));
                                   p[2] = clamp01(b * a + p[2] * (1.0f - a));

@@ -5,19 +5,30 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/FrameCompositor.h"
 #include "display/PictureGrade.h"
 
 // A display without a window: every drawing operation renders on the processor into an
 // in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
 // read back as 8-bit RGB (capture/PngWriter writes it as PNG). Used by the headless tools,
-// the tests and the benchmarks.
+// the tests and the benchmarks, and under a window that shows the finished image.
 //
 // Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
-// clamps each fragment; colours handed to the operations are never clamped before that.
+// clamps each fragment; colours handed to the operations are never clamped before that. With
+// Composed storage the picture is the FrameCompositor's 8-bit image instead: the traced blocks
+// are filled into it band by band on the tracing threads (compositor()), and every later
+// operation works on each pixel's levels in floats and stores the rounded levels, as an 8-bit
+// framebuffer blends.
 class ImageDisplay : public Display
 {
 public:
-    ImageDisplay() = default;
+    enum class Storage
+    {
+        Float,
+        Composed
+    };
+
+    explicit ImageDisplay(Storage storage = Storage::Float) : m_storage(storage) {}
     ~ImageDisplay() override;
 
     // Also allocates the image (black) for the configured size.
@@ -39,6 +50,11 @@ public:
     void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) override;
     int32_t textWidth(int32_t font, const char* text) override;
     void gradePicture() override;
+    // The composed image (Composed storage, at the configured size), settled; null otherwise.
+    FrameCompositor* compositor() override;
+    // Composed storage: what was drawn over the traced picture goes into its image, each
+    // channel rounded to a level once (rows drawn over are kept in floats until then).
+    void settle();
 
     // The colour stored at a pixel (black outside the image).
     Vector3 pixel(int32_t x, int32_t y) const;
@@ -85,14 +101,36 @@ private:
 
     // Writes one fragment through the current blend state.
     void putFragment(int32_t x, int32_t y, float r, float g, float b, float a);
+    // The fragment blended over a pixel's colour p (clamped as it is stored).
+    void blendFragment(float p[3], float r, float g, float b, float a) const;
+    // Whether the storage holds a picture of the configured size.
+    bool hasImage() const;
+    // A pixel's colour, as floats that may be changed (its row lifted when composed).
+    float* at(int32_t x, int32_t y);
+    // Composed storage: the row's levels into the floats, where drawing goes on until settle.
+    void liftRow(int32_t y);
     // Text in a colour blended by coverage times opacity.
     void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
-    static void sampleLinear(const Image& image, float s, float t, float rgba[4]);
+    // Where a texture coordinate samples along one axis of a texture of `size` texels: the two
+    // texels (wrapped) and the second one's weight.
+    struct Tap
+    {
+        int32_t first = 0;
+        int32_t second = 0;
+        float weight = 0.0f;
+    };
+    static Tap tapOf(float s, int32_t size);
+    static void sampleLinear(const Image& image, const Tap& column, const Tap& row, float rgba[4]);
 
-    std::vector<float> m_pixels; // RGB, row by row, top row first
+    Storage m_storage;
+    std::vector<float> m_pixels; // RGB, row by row, top row first (Composed: the lifted rows)
+    FrameCompositor m_composed;  // the picture with Composed storage
+    std::vector<uint8_t> m_lifted; // Composed: whether each row is in m_pixels
+    int32_t m_liftedCount = 0;
     PictureGrade m_grade;
     std::vector<Image> m_textures;
+    std::vector<Tap> m_columnTaps; // a textured quad's columns, one per pixel of the image's width
     bool m_blendEnabled = false;
     BlendFactors m_blendFactors = BlendFactors::OneZero; // OpenGL's initial factors
     int64_t m_quadCount = 0;

@@ -55,24 +55,9 @@ void GLDisplay::layout()
     int32_t drawableWidth = 0;
     int32_t drawableHeight = 0;
     m_window.drawableSize(drawableWidth, drawableHeight);
-    if (drawableWidth <= 0 || drawableHeight <= 0)
-    {
-        drawableWidth = m_width;
-        drawableHeight = m_height;
-    }
-    int32_t width = drawableWidth;
-    int32_t height = drawableHeight;
-    if (m_aspect == Aspect::Classic)
-    {
-        if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4)
-        {
-            width = static_cast<int32_t>(static_cast<int64_t>(height) * 4 / 3);
-        }
-        else
-        {
-            height = static_cast<int32_t>(static_cast<int64_t>(width) * 3 / 4);
-        }
-    }
+    const WindowFit fit = WindowFit::of(m_aspect, drawableWidth, drawableHeight, m_width, m_height);
+    const int32_t width = fit.width;
+    const int32_t height = fit.height;
     if (width != m_width || height != m_height)
     {
         flush();
@@ -93,8 +78,8 @@ void GLDisplay::layout()
             m_presenter = Presenter::Quads;
         }
     }
-    m_viewportX = (drawableWidth - width) / 2;
-    m_viewportY = (drawableHeight - height) / 2;
+    m_viewportX = fit.x;
+    m_viewportY = fit.y;
     applyInitialState();
 }
 

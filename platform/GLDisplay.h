@@ -5,6 +5,7 @@
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
 #include "display/PictureGrade.h"
+#include "display/WindowFit.h"
 
 class GLWindow;
 
@@ -27,13 +28,8 @@ public:
         Quads,
         Composed
     };
-    // The picture's shape in its window: filling the window (the view widens with it), or the
-    // classic 4:3 picture centred between black bars.
-    enum class Aspect
-    {
-        Fill,
-        Classic
-    };
+    // The picture's shape in its window.
+    using Aspect = WindowFit::Aspect;
 
     static constexpr int32_t kBatchQuads = 4096;
     static constexpr int32_t kMaxFonts = 64;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -99,15 +100,25 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
         fullscreen = false;
     }
 
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, bitsPerPixel == 16 ? 5 : 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bitsPerPixel == 16 ? 6 : 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bitsPerPixel == 16 ? 5 : 8);
+    const bool openGL = m_graphics == Graphics::OpenGL;
+    if (openGL)
+    {
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, bitsPerPixel == 16 ? 5 : 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, bitsPerPixel == 16 ? 6 : 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, bitsPerPixel == 16 ? 5 : 8);
+    }
+    else
+    {
+        // The surface goes straight to the window system, not through a renderer's texture
+        // (which would bring OpenGL back); SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 
-    m_window =
-        SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                (openGL ? SDL_WINDOW_OPENGL : 0) | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                    SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr)
     {
         return failWithReason("Window Creation Error.");
@@ -130,6 +141,13 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     }
     m_fullscreen = fullscreen;
     showCursorForMode();
+    m_resized = false;
+    if (!openGL)
+    {
+        if (SDL_GetWindowSurface(m_window) == nullptr)
+            return failWithReason("Window Creation Error.");
+        return show();
+    }
 
     SDL_GLContext context = SDL_GL_CreateContext(m_window);
     if (context == nullptr)
@@ -143,20 +161,75 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     }
     // With vsync a frame waits for the screen's refresh; without, the frame rate is not limited.
     SDL_GL_SetSwapInterval(m_vsync ? 1 : 0);
-    m_resized = false;
+    return show();
+}
 
+bool SdlWindow::show()
+{
     SDL_ShowWindow(m_window);
     SDL_RaiseWindow(m_window);
     SDL_DisableScreenSaver();
     return true;
 }
 
+bool SdlWindow::isOpen() const
+{
+    return m_window != nullptr && (m_context != nullptr || m_graphics == Graphics::Surface);
+}
+
 void SdlWindow::swap()
 {
-    if (m_window != nullptr)
-    {
+    if (m_window == nullptr)
+        return;
+    if (m_graphics == Graphics::Surface)
+        SDL_UpdateWindowSurface(m_window);
+    else
         SDL_GL_SwapWindow(m_window);
+}
+
+bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y)
+{
+    SDL_Surface* surface = m_graphics == Graphics::Surface && m_window != nullptr ? SDL_GetWindowSurface(m_window)
+                                                                                  : nullptr;
+    if (surface == nullptr || SDL_LockSurface(surface) != 0)
+        return false;
+    // The part of the picture on the surface, and black around it.
+    const int32_t left = std::clamp(x, 0, surface->w), top = std::clamp(y, 0, surface->h);
+    const int32_t right = std::clamp(x + width, left, surface->w), bottom = std::clamp(y + height, top, surface->h);
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {{0, 0, surface->w, top},
+                              {0, bottom, surface->w, surface->h - bottom},
+                              {0, top, left, bottom - top},
+                              {right, top, surface->w - right, bottom - top}};
+    uint8_t* const pixels = static_cast<uint8_t*>(surface->pixels);
+    const uint32_t format = surface->format->format;
+    const int32_t columns = right - left;
+    for (int32_t row = top; row < bottom; ++row)
+    {
+        const uint32_t* from = words + static_cast<size_t>(row - y) * width + (left - x);
+        uint32_t* to = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * surface->pitch) + left;
+        if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888)
+        {
+            std::copy(from, from + columns, to); // R lowest, as the picture's words
+        }
+        else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888)
+        {
+            for (int32_t i = 0; i < columns; ++i)
+            {
+                const uint32_t w = from[i]; // R and B trade places
+                to[i] = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
+            }
+        }
+        else
+        {
+            SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_ABGR8888, from, columns * 4, format, to, surface->pitch);
+        }
     }
+    SDL_UnlockSurface(surface);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(surface, &bar, black);
+    return true;
 }
 
 void SdlWindow::close()
@@ -201,7 +274,11 @@ void SdlWindow::drawableSize(int32_t& width, int32_t& height) const
 {
     int w = 0;
     int h = 0;
-    if (m_window != nullptr)
+    if (m_window != nullptr && m_graphics == Graphics::Surface)
+    {
+        SDL_GetWindowSizeInPixels(m_window, &w, &h);
+    }
+    else if (m_window != nullptr)
     {
         SDL_GL_GetDrawableSize(m_window, &w, &h);
     }

@@ -9,9 +9,10 @@
 struct SDL_Window;
 union SDL_Event;
 
-// The demo's window on SDL2: window and OpenGL 1.1 context, the full-screen display mode, the
-// cursor and the screen saver while it is open; SDL's event queue and millisecond ticks for the
-// main loop (Escape and the window's close button end the demo).
+// The demo's window on SDL2: window and OpenGL 1.1 context (or SDL's window surface, filled on
+// the processor), the full-screen display mode, the cursor and the screen saver while it is
+// open; SDL's event queue and millisecond ticks for the main loop (Escape and the window's close
+// button end the demo).
 class SdlWindow : public GLWindow, public LoopPlatform
 {
 public:
@@ -25,9 +26,18 @@ public:
         ModeSwitch
     };
 
+    // What the window shows: an OpenGL context's back buffer, or SDL's window surface, into
+    // which drawImage copies a finished picture (no OpenGL at all).
+    enum class Graphics
+    {
+        OpenGL,
+        Surface
+    };
+
     SdlWindow() = default;
 
     // Set before open.
+    void setGraphics(Graphics graphics) { m_graphics = graphics; }
     void setFullscreenKind(Fullscreen kind) { m_fullscreenKind = kind; }
     void setVsync(bool on) { m_vsync = on; }
     ~SdlWindow() override;
@@ -37,9 +47,14 @@ public:
     bool open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& fullscreen) override;
     void swap() override;
     void close() override;
-    bool isOpen() const override { return m_context != nullptr; }
+    bool isOpen() const override;
     void drawableSize(int32_t& width, int32_t& height) const override;
     bool takeResized() override;
+
+    // With the window surface: copies a picture (words, R lowest, rows top first) to (x, y)
+    // from the surface's top-left corner, the rest of the surface black; swap shows it. False
+    // when the window has no surface.
+    bool drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y);
 
     // Between full screen on the desktop and a window (Alt-Enter).
     void toggleFullscreen();
@@ -71,6 +86,8 @@ public:
     SDL_Window* sdlWindow() const { return m_window; }
 
 private:
+    // Shows the opened window and keeps the screen saver off; true.
+    bool show();
     bool fail(const char* caption, const char* text, MessageBox::Icon icon);
     bool failWithReason(const char* text);
 
@@ -82,6 +99,7 @@ private:
     bool m_videoStarted = false;
     bool m_resized = false;
     bool m_vsync = true;
+    Graphics m_graphics = Graphics::OpenGL;
     ViewerKey m_lastKey = ViewerKey::None;
     Fullscreen m_fullscreenKind = Fullscreen::Desktop;
     int32_t m_windowedWidth = 0;

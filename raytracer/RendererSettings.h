@@ -7,12 +7,16 @@
 // setup dialog or on the command line) and handed on by value.
 struct RendererSettings
 {
-    // How the traced blocks reach the screen: composed into one image on the processor, or
-    // drawn as one smooth-shaded quad each.
+    // How the traced blocks reach the screen: composed into one image on the processor and
+    // shown by OpenGL under its flares, text and fades, drawn as one smooth-shaded OpenGL quad
+    // each, or composed with everything drawn over them into one finished image on the
+    // processor and shown through the window's surface without OpenGL (which does not wait for
+    // the screen's refresh).
     enum class Presenter
     {
         Composed,
-        Quads
+        Quads,
+        Surface
     };
 
     // How the finished picture looks: as the demo always drew it, or remastered (flares that

@@ -207,16 +207,23 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                                                        "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     parser.addValue(
-        "--present", "composed|quads",
+        "--present", "composed|surface|quads",
         [this](const std::string& v) -> std::string
         {
-            if (v != "composed" && v != "quads")
-                return "invalid presenter '" + v + "' (choose composed or quads)";
-            m_options.renderer.presenter =
-                v == "composed" ? RendererSettings::Presenter::Composed : RendererSettings::Presenter::Quads;
+            if (v == "surface")
+                m_options.renderer.presenter = RendererSettings::Presenter::Surface;
+            else if (v == "composed")
+                m_options.renderer.presenter = RendererSettings::Presenter::Composed;
+            else if (v == "quads")
+                m_options.renderer.presenter = RendererSettings::Presenter::Quads;
+            else
+                return "invalid presenter '" + v + "' (choose composed, surface or quads)";
             return "";
         },
-        "how the traced blocks reach the screen: composed into one image (default) or one OpenGL quad each");
+        "how the traced picture reaches the screen: the traced blocks composed into one image with flares, "
+        "text and fades drawn by OpenGL (composed, default), the finished frame made on the processor and "
+        "shown through the window's surface without OpenGL, not waiting for the screen's refresh (surface), "
+        "or one OpenGL quad per block (quads)");
     parser.addFlag("--stats", m_options.statistics,
                    "print frame times per timeline section (median, 95th percentile, worst, fps) and where "
                    "they go (trace, present, swap) at the end");

@@ -9,6 +9,7 @@
 #include "platform/SdlMessageBox.h"
 #include "platform/SdlWindow.h"
 #include "platform/SetupDialogWindow.h"
+#include "platform/SurfaceDisplay.h"
 #include "shell/CommandLine.h"
 #include "shell/DemoApplication.h"
 #include "shell/DemoCapture.h"
@@ -80,15 +81,23 @@ int main(int argc, char** argv)
     int code = 0;
     {
         // The one window and display of the run; they outlive the entry procedure.
+        // The presenter picks the display: the finished frame through the window's surface, or
+        // OpenGL.
         SdlWindow window;
-        GLDisplay display(window);
+        GLDisplay glDisplay(window);
+        SurfaceDisplay surfaceDisplay(window);
+        Display& display = options.renderer.presenter == RendererSettings::Presenter::Surface
+                               ? static_cast<Display&>(surfaceDisplay)
+                               : glDisplay;
         window.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
                                                     : SdlWindow::Fullscreen::Desktop);
         window.setVsync(options.vsync);
-        display.setAspect(options.classicAspect ? GLDisplay::Aspect::Classic : GLDisplay::Aspect::Fill);
-        display.setPresenter(options.renderer.presenter == RendererSettings::Presenter::Composed
-                                 ? GLDisplay::Presenter::Composed
-                                 : GLDisplay::Presenter::Quads);
+        const WindowFit::Aspect aspect = options.classicAspect ? WindowFit::Aspect::Classic : WindowFit::Aspect::Fill;
+        glDisplay.setAspect(aspect);
+        surfaceDisplay.setAspect(aspect);
+        glDisplay.setPresenter(options.renderer.presenter == RendererSettings::Presenter::Composed
+                                   ? GLDisplay::Presenter::Composed
+                                   : GLDisplay::Presenter::Quads);
         SdlAudioOutput audio;
         OpenMptSoundLibrary sound(&audio);
         SetupDialogWindow dialogWindow;

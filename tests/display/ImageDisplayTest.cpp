@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,4 +199,68 @@ TEST_F(ImageDisplayTest, ReadRgbRoundsEachChannelAndClampsIt)
     EXPECT_EQ(rgb[lowerLeft], 0);       // clamped
     EXPECT_EQ(rgb[lowerLeft + 1], 254); // 254.49 rounds down
     EXPECT_EQ(rgb[lowerLeft + 2], 1);   // 0.51 rounds up
+}
+
+// Composed storage: the traced blocks fill the compositor's 8-bit image, and everything drawn
+// over them works on its levels; the picture stays within one level of the float image's after
+// a frame's worth of overlapping flares, text, darkened boxes, fades and the remastered grade.
+TEST(ImageDisplayComposed, FramesStayWithinOneLevelOfTheFloatImage)
+{
+    constexpr int32_t kWidth = 97, kHeight = 61; // odd sizes
+    ImageDisplay exact;
+    ImageDisplay composed{ImageDisplay::Storage::Composed};
+    EXPECT_EQ(exact.compositor(), nullptr);
+    // A glow texture: bright in the middle, dark at the border.
+    std::vector<uint8_t> glow(16 * 16 * 4);
+    for (int32_t i = 0; i < 16 * 16; ++i)
+    {
+        const int32_t dx = i % 16 - 8, dy = i / 16 - 8;
+        const uint8_t v = static_cast<uint8_t>(std::max(0, 255 - 4 * (dx * dx + dy * dy)));
+        glow[i * 4] = v;
+        glow[i * 4 + 1] = static_cast<uint8_t>(v * 3 / 4);
+        glow[i * 4 + 2] = static_cast<uint8_t>(v / 3);
+        glow[i * 4 + 3] = 255;
+    }
+    for (bool graded : {false, true})
+    {
+        SCOPED_TRACE(graded ? "graded" : "classic");
+        int32_t font = 0, texture = 0;
+        for (ImageDisplay* d : {&exact, &composed})
+        {
+            d->configure(kWidth, kHeight, 0.8f, 32, false);
+            font = d->createFont("Arial", 18, true, false, false);
+            texture = d->uploadTexture(16, 16, glow.data());
+            d->clear(Vector3(0.1f, 0.2f, 0.3f));
+            const Vector3 a(0.9f, 0.1f, 0.4f), b(0.2f, 0.8f, 0.6f), c(1.3f, 0.7f, 0.05f), e(0.0f, 0.3f, 0.9f);
+            for (int32_t y = 0; y < kHeight; y += 7)
+                for (int32_t x = 0; x < kWidth; x += 9)
+                    d->drawGradientQuad(x, y, 10, 8, &a, &b, &c, &e);
+            if (graded)
+                d->gradePicture();
+            d->setBlendMode(Display::BlendMode::Additive);
+            const Vector3 tint(0.7f, 0.6f, 0.5f);
+            for (int32_t k = 0; k < 5; ++k) // overlapping flares
+                d->drawTexturedQuad(10 + k * 6, 5 + k * 4, 40 - k * 5, 40 - k * 5, texture, &tint);
+            d->setBlendMode(Display::BlendMode::Off);
+            d->drawTextShade(21.0f, 41.0f, font, "Quorvinal", 0.6f);
+            d->drawText(20.0f, 40.0f, font, "Quorvinal", Vector3(1.0f, 0.9f, 0.7f));
+            d->darkenRect(3, 3, 50, 20, 0.45f);
+            d->fadeScreen(0.37f);
+            d->fadeScreen(0.11f);
+        }
+        ASSERT_NE(font, 0) << exact.error();
+        ASSERT_NE(composed.compositor(), nullptr);
+        std::vector<uint8_t> a(kWidth * kHeight * 3), b(a.size());
+        exact.readRgb(a.data());
+        composed.readRgb(b.data());
+        int worst = 0, differing = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            worst = std::max(worst, std::abs(a[i] - b[i]));
+            differing += a[i] != b[i] ? 1 : 0;
+        }
+        EXPECT_LE(worst, 1) << differing << " channels differ";
+        const Vector3 corner = composed.pixel(kWidth - 1, kHeight - 1), expected = exact.pixel(kWidth - 1, kHeight - 1);
+        EXPECT_NEAR(corner.x, expected.x, 1.0f / 255.0f);
+    }
 }

@@ -14,6 +14,7 @@
 #include "platform/SdlWindow.h"
 #include "display/GlyphFont.h"
 #include "display/MessageBox.h"
+#include "tests/support/ResizeWindow.h"
 
 // Reads pixels back from a real window with Mesa's OpenGL; run under a virtual X server
 // (xvfb-run). Without a display every test here is skipped with a message.
@@ -25,18 +26,6 @@ bool haveDisplay()
 {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && display[0] != '\0';
-}
-
-// Gives the window a new size as a user dragging its border would; the window's answer to the
-// size event (true: the program should end).
-bool resizeWindow(SdlWindow& window, int width, int height)
-{
-    SDL_SetWindowSize(window.sdlWindow(), width, height);
-    SDL_Event resized;
-    SDL_zero(resized);
-    resized.type = SDL_WINDOWEVENT;
-    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    return window.handleEvent(resized);
 }
 
 // Collects messages instead of showing boxes, answering questions with a fixed answer.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/CommandLine.h"
@@ -95,6 +96,21 @@ TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
     EXPECT_EQ(p.options.presets.detail, 0) << "automatic detail starts at the finest";
 }
 
+TEST(CommandLine, EveryPresenterIsChosenByName)
+{
+    const std::pair<const char*, RendererSettings::Presenter> cases[] = {
+        {"surface", RendererSettings::Presenter::Surface},
+        {"composed", RendererSettings::Presenter::Composed},
+        {"quads", RendererSettings::Presenter::Quads},
+    };
+    for (const auto& [name, presenter] : cases)
+    {
+        const Parsed p = parse({"--present", name});
+        ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
+        EXPECT_EQ(p.options.renderer.presenter, presenter) << name;
+    }
+}
+
 TEST(CommandLine, LaterOptionsWin)
 {
     const Parsed p =
@@ -156,6 +172,9 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--look", "Remastered"}, "invalid look 'Remastered'"},
         {{"--look", ""}, "invalid look ''"},
         {{"--look"}, "--look: 1 required"},
+        {{"--present", "image"}, "invalid presenter 'image' (choose composed, surface or quads)"},
+        {{"--present", "Surface"}, "invalid presenter 'Surface'"},
+        {{"--present", ""}, "invalid presenter ''"},
     };
     for (const Case& c : cases)
         expectRefused(c.args, c.message);
