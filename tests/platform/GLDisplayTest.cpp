@@ -322,7 +322,9 @@ TEST_F(GLDisplayFixture, TextWidthIsWhereThePenEnds)
         EXPECT_EQ(once, pixels) << first;
         EXPECT_FALSE(ink().empty());
         if (glyphs != nullptr)
+        {
             EXPECT_EQ(display.textWidth(font, first), glyphs->textWidth(first));
+        }
     }
     // Measuring leaves blending off with the factors zero and one.
     display.setBlendMode(Display::BlendMode::Additive);

@@ -107,7 +107,9 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
         EXPECT_LE(worst, 1);
         EXPECT_GT(lit, 100) << "something must be drawn";
         if (t == 59000)
+        {
             EXPECT_GT(surface.texturedQuadCount(), 0) << "the flares are drawn into the frame";
+        }
         int32_t w = 0, h = 0;
         EXPECT_EQ(surfaceRgb(window, w, h), shown) << "the window shows the frame";
     }
