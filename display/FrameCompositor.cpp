@@ -110,7 +110,7 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
             const float s = static_cast<float>(i) * sx;
             const float u = 1.0f - s;
             span[i - i0] = wordOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
-                                   levelOf(left.z * u + right.z * s));
+                                  levelOf(left.z * u + right.z * s));
         }
     }
 }

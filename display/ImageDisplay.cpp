@@ -65,8 +65,8 @@ bool ImageDisplay::createWindow()
 bool ImageDisplay::hasImage() const
 {
     if (m_storage == Storage::Composed)
-        return m_width > 0 && m_composed.width() == m_width && m_composed.height() == m_height &&
-               !m_pixels.empty() && static_cast<int32_t>(m_lifted.size()) == m_height;
+        return m_width > 0 && m_composed.width() == m_width && m_composed.height() == m_height && !m_pixels.empty() &&
+               static_cast<int32_t>(m_lifted.size()) == m_height;
     return !m_pixels.empty();
 }
 
@@ -100,7 +100,6 @@ void ImageDisplay::settle()
         }
     m_liftedCount = 0;
 }
-
 
 FrameCompositor* ImageDisplay::compositor()
 {
@@ -410,8 +409,8 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
         const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
         for (size_t i = 0; i < count; ++i)
             for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + k] = m_lifted[i / m_width] != 0 ? FrameCompositor::toLevel(m_pixels[i * 3 + k])
-                                                            : levels[i * 4 + k];
+                rgb[i * 3 + k] =
+                    m_lifted[i / m_width] != 0 ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
         return;
     }
     for (size_t i = 0; i < m_pixels.size(); ++i)

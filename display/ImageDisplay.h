@@ -124,8 +124,8 @@ private:
     static void sampleLinear(const Image& image, const Tap& column, const Tap& row, float rgba[4]);
 
     Storage m_storage;
-    std::vector<float> m_pixels; // RGB, row by row, top row first (Composed: the lifted rows)
-    FrameCompositor m_composed;  // the picture with Composed storage
+    std::vector<float> m_pixels;   // RGB, row by row, top row first (Composed: the lifted rows)
+    FrameCompositor m_composed;    // the picture with Composed storage
     std::vector<uint8_t> m_lifted; // Composed: whether each row is in m_pixels
     int32_t m_liftedCount = 0;
     PictureGrade m_grade;

@@ -12,7 +12,7 @@ struct WindowFit
         Classic
     };
 
-    int32_t width = 0;  // the picture's size
+    int32_t width = 0; // the picture's size
     int32_t height = 0;
     int32_t x = 0; // its offset from the drawable's left and top (or bottom) edge
     int32_t y = 0;

@@ -189,8 +189,8 @@ void SdlWindow::swap()
 
 bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y)
 {
-    SDL_Surface* surface = m_graphics == Graphics::Surface && m_window != nullptr ? SDL_GetWindowSurface(m_window)
-                                                                                  : nullptr;
+    SDL_Surface* surface =
+        m_graphics == Graphics::Surface && m_window != nullptr ? SDL_GetWindowSurface(m_window) : nullptr;
     if (surface == nullptr || SDL_LockSurface(surface) != 0)
         return false;
     // The part of the picture on the surface, and black around it.

@@ -40,8 +40,8 @@ std::vector<uint8_t> surfaceRgb(SdlWindow& window, int32_t& width, int32_t& heig
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
-            const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch +
-                               x * surface->format->BytesPerPixel;
+            const uint8_t* p =
+                static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
             uint32_t value = 0;
             std::copy(p, p + surface->format->BytesPerPixel, reinterpret_cast<uint8_t*>(&value));
             SDL_GetRGB(value, surface->format, &rgb[(y * width + x) * 3], &rgb[(y * width + x) * 3 + 1],

@@ -28,7 +28,7 @@ struct Frame
     std::vector<float> samples;
     int64_t traced = 0;
     int32_t rowsTracedTwice = 0; // rows between bands that both bands traced on their own
-    size_t bandQuads = 0; // quads the scene recorded per band (0 when traced on one thread)
+    size_t bandQuads = 0;        // quads the scene recorded per band (0 when traced on one thread)
 };
 
 bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Quad& b)
