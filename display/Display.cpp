@@ -1,6 +1,13 @@
 #include "display/Display.h"
 
+#include "display/FrameCompositor.h"
+
 Display::~Display() = default;
+
+QuadCanvas* Display::quadCanvas()
+{
+    return compositor();
+}
 
 void Display::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
 {

@@ -6,6 +6,7 @@
 
 class FrameCompositor;
 class FrameStages;
+class QuadCanvas;
 
 // The presentation surface: output size and the drawing operations. Screen positions are
 // pixels from the top-left corner, y down.
@@ -67,6 +68,11 @@ public:
     // own rows, instead of drawing the quads one by one. Null (the default) when quads must
     // go through drawGradientQuad.
     virtual FrameCompositor* compositor() { return nullptr; }
+    // Where a renderer may fill the traced quads band by band from several threads, each band
+    // clipped to its own rows, at this point of the frame: the compositor (the default), or
+    // another picture the display holds on the processor. Null when quads must go through
+    // drawGradientQuad.
+    virtual QuadCanvas* quadCanvas();
     // Finishes the picture drawn so far in this frame in the remastered look (PictureGrade): the
     // traced scene, before anything is drawn over it. Does nothing (the default) on a display
     // that cannot reach its picture.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace
@@ -117,7 +118,15 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
 
 void FrameCompositor::storeRow(int32_t y, const float* rgb)
 {
-    uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width];
-    for (int32_t x = 0; x < m_width; ++x)
-        row[x] = wordOf(levelOf(rgb[x * 3]), levelOf(rgb[x * 3 + 1]), levelOf(rgb[x * 3 + 2]));
+    storeLevels(rgb, static_cast<size_t>(m_width),
+                reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width]));
+}
+
+void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t word = wordOf(levelOf(rgb[i * 3]), levelOf(rgb[i * 3 + 1]), levelOf(rgb[i * 3 + 2]));
+        std::memcpy(rgba + i * 4, &word, sizeof word);
+    }
 }

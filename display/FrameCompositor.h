@@ -1,9 +1,11 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "display/QuadCanvas.h"
 #include "geometry/Vector3.h"
 
 // The ray-traced part of a frame composed on the processor: gradient quads filled span by span
@@ -13,7 +15,7 @@
 // would on screen. The image is allocated by resize and never during a frame.
 static_assert(std::endian::native == std::endian::little, "pixels are stored as words, R lowest");
 
-class FrameCompositor
+class FrameCompositor final : public QuadCanvas
 {
 public:
     // Allocates the image for a width x height frame (nothing for an empty size); false when
@@ -37,10 +39,12 @@ public:
     // as a quad for hasQuads (call markFilled once for them).
     void fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
-                              int32_t rowBegin, int32_t rowEnd);
-    void markFilled() { m_hasQuads = true; }
+                              int32_t rowBegin, int32_t rowEnd) override;
+    void markFilled() override { m_hasQuads = true; }
     // Row y from float RGB (3 a pixel, the image's width), each channel as its level.
     void storeRow(int32_t y, const float* rgb);
+    // count pixels of float RGB (3 a pixel) as their levels in opaque RGBA (4 bytes a pixel).
+    static void storeLevels(const float* rgb, size_t count, uint8_t* rgba);
 
     // Whether a quad was filled since the last clear or markPresented.
     bool hasQuads() const { return m_hasQuads; }

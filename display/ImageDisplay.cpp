@@ -4,6 +4,7 @@
 #include "display/GlyphFont.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,30 @@ float clamp01(float v)
     if (!(v > 0.0f))
         return 0.0f;
     return v < 1.0f ? v : 1.0f;
+}
+
+// clamp01 as selects, so that span loops vectorise: the same value for every input (NaN and
+// anything not above 0, -0 included, to +0).
+inline float clampSelect(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
+
+bool sameColour(const Vector3& a, const Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Whether c x 0.5 + c x 0.5 is c and c x 1 + c x 0 is c in every channel: finite (an infinity
+// times 0 is NaN), and zero or at least twice the smallest normal number (half of a smaller one
+// may round).
+bool halvesExactly(const Vector3& c)
+{
+    auto exact = [](float v)
+    {
+        return v == 0.0f || (std::isfinite(v) && std::fabs(v) >= 2.0f * FLT_MIN);
+    };
+    return exact(c.x) && exact(c.y) && exact(c.z);
 }
 
 int32_t wrap(int32_t i, int32_t n)
@@ -202,6 +227,11 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             m_composed.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
         return;
     }
+    if (quadCanvas() != nullptr)
+    {
+        fillGradientQuadRows(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft, 0, m_height);
+        return;
+    }
     // Corners are inclusive pixels: the quad covers x .. x + w - 1 and y .. y + h - 1, each
     // corner pixel carries its own colour and the colours blend smoothly in between.
     const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
@@ -218,6 +248,60 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             const float s = static_cast<float>(i) * sx;
             const Vector3 c = left.scaled(1.0f - s).plus(right.scaled(s));
             putFragment(x + i, y + j, c.x, c.y, c.z, 1.0f);
+        }
+    }
+}
+
+QuadCanvas* ImageDisplay::quadCanvas()
+{
+    if (m_storage == Storage::Composed)
+        return compositor();
+    const bool stored = !m_blendEnabled || m_blendFactors == BlendFactors::OneZero;
+    return stored && hasImage() ? this : nullptr;
+}
+
+void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
+                                        const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
+                                        int32_t rowBegin, int32_t rowEnd)
+{
+    if (w <= 0 || h <= 0 || m_storage != Storage::Float || !hasImage())
+        return;
+    rowBegin = std::max(rowBegin, 0);
+    rowEnd = std::min(rowEnd, m_height);
+    // The blend of drawGradientQuad's corners, each fragment clamped as it is stored.
+    const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
+    const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
+    if (i0 > i1 || j0 > j1)
+        return; // nothing of the quad in these rows of the image
+    if (w <= 3 && h <= 3 && halvesExactly(topLeft) && sameColour(topLeft, topRight) &&
+        sameColour(topLeft, bottomRight) && sameColour(topLeft, bottomLeft))
+    {
+        // The finest blocks: one colour at every corner, at most three pixels a side, so every
+        // blend weight is 0, 1/2 or 1 and every blend gives the colour itself, exactly.
+        const float c[3] = {clampSelect(topLeft.x), clampSelect(topLeft.y), clampSelect(topLeft.z)};
+        for (int32_t j = j0; j <= j1; ++j)
+        {
+            float* p = &m_pixels[(static_cast<size_t>(y + j) * m_width + (x + i0)) * 3];
+            for (int32_t i = i0; i <= i1; ++i, p += 3)
+                std::copy(c, c + 3, p);
+        }
+        return;
+    }
+    const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
+    const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
+    for (int32_t j = j0; j <= j1; ++j)
+    {
+        const float t = static_cast<float>(j) * sy;
+        const Vector3 left = topLeft.scaled(1.0f - t).plus(bottomLeft.scaled(t));
+        const Vector3 right = topRight.scaled(1.0f - t).plus(bottomRight.scaled(t));
+        float* p = &m_pixels[(static_cast<size_t>(y + j) * m_width + (x + i0)) * 3];
+        for (int32_t i = i0; i <= i1; ++i, p += 3)
+        {
+            const float s = static_cast<float>(i) * sx;
+            const float u = 1.0f - s;
+            p[0] = clampSelect(left.x * u + right.x * s);
+            p[1] = clampSelect(left.y * u + right.y * s);
+            p[2] = clampSelect(left.z * u + right.z * s);
         }
     }
 }
@@ -415,6 +499,24 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
     }
     for (size_t i = 0; i < m_pixels.size(); ++i)
         rgb[i] = FrameCompositor::toLevel(m_pixels[i]);
+}
+
+void ImageDisplay::readRgba(uint8_t* rgba) const
+{
+    if (m_storage == Storage::Composed)
+    {
+        const uint8_t* levels = m_composed.pixels();
+        for (int32_t y = 0; hasImage() && y < m_height; ++y)
+        {
+            const size_t first = static_cast<size_t>(y) * m_width;
+            if (m_lifted[y] != 0)
+                FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(m_width), rgba + first * 4);
+            else
+                std::copy(levels + first * 4, levels + (first + m_width) * 4, rgba + first * 4);
+        }
+        return;
+    }
+    FrameCompositor::storeLevels(m_pixels.data(), m_pixels.size() / 3, rgba);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
 #include "display/PictureGrade.h"
+#include "display/QuadCanvas.h"
 
 // A display without a window: every drawing operation renders on the processor into an
 // in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
@@ -14,12 +15,13 @@
 // the tests and the benchmarks, and under a window that shows the finished image.
 //
 // Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
-// clamps each fragment; colours handed to the operations are never clamped before that. With
+// clamps each fragment; colours handed to the operations are never clamped before that. The
+// traced quads may be filled into the floats band by band on the tracing threads (quadCanvas()). With
 // Composed storage the picture is the FrameCompositor's 8-bit image instead: the traced blocks
 // are filled into it band by band on the tracing threads (compositor()), and every later
 // operation works on each pixel's levels in floats and stores the rounded levels, as an 8-bit
 // framebuffer blends.
-class ImageDisplay : public Display
+class ImageDisplay : public Display, public QuadCanvas
 {
 public:
     enum class Storage
@@ -55,11 +57,24 @@ public:
     // Composed storage: what was drawn over the traced picture goes into its image, each
     // channel rounded to a level once (rows drawn over are kept in floats until then).
     void settle();
+    // The compositor with Composed storage; with Float storage the float picture itself while
+    // fragments are stored as they come (no blending), so that the rows drawGradientQuad would
+    // write are filled by fillGradientQuadRows from the tracing threads instead.
+    QuadCanvas* quadCanvas() override;
+    // Float storage: the rows rowBegin .. rowEnd - 1 of a gradient quad drawn with no blending,
+    // the same floats drawGradientQuad stores there (which calls it for the whole quad).
+    void fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
+                              const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
+                              int32_t rowBegin, int32_t rowEnd) override;
+    void markFilled() override {}
 
     // The colour stored at a pixel (black outside the image).
     Vector3 pixel(int32_t x, int32_t y) const;
     // The image as 8-bit RGB (width x height x 3 bytes, top row first), each channel rounded.
     void readRgb(uint8_t* rgb) const;
+    // The image as opaque 8-bit RGBA (width x height x 4 bytes, top row first), each channel
+    // rounded as readRgb rounds it: what an encoder takes, without an RGB copy.
+    void readRgba(uint8_t* rgba) const;
     bool readFrame(uint8_t* rgb) override
     {
         readRgb(rgb);

@@ -122,7 +122,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
             for (int32_t index = 0; index < m_bandCount; ++index)
             {
                 Band b = band(display, nullptr, 0, index);
-                b.compositor = &m_fineImage;
+                b.canvas = &m_fineImage;
                 b.rowEnd = b.y1;
                 if (m_packets)
                     traceBandPackets(b);
@@ -139,13 +139,13 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
 
     if (parallel)
     {
-        // A display that composes the quads on the processor takes them band by band from
+        // A display that holds its picture on the processor takes the quads band by band from
         // the workers; each band's rows end where the next band's quads overwrite them.
-        FrameCompositor* compositor = picture;
-        if (compositor != nullptr)
-            compositor->markFilled();
-        traceParallel(display, compositor);
-        return compositor == nullptr;
+        QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
+        if (canvas != nullptr)
+            canvas->markFilled();
+        traceParallel(display, canvas);
+        return canvas == nullptr;
     }
 
     // One thread: the quads go straight to the display unless asked for.
@@ -180,23 +180,23 @@ struct FrameRenderer::ParallelFrame
 {
     FrameRenderer* renderer;
     Display* display;
-    FrameCompositor* compositor; // null: quads recorded per band
+    QuadCanvas* canvas; // null: quads recorded per band
 };
 
-void FrameRenderer::traceParallel(Display& display, FrameCompositor* compositor)
+void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas)
 {
     TracePool& pool = *m_tracePool;
     // One task per band: whichever worker runs a task traces the next band the schedule has for
     // it, so each worker takes a run of neighbours and the bands may go in any order to any
     // worker, as each traces into rows of its own. Each band records its quads, to be drawn band
-    // by band exactly in the order one thread draws them, or fills them into the compositor
+    // by band exactly in the order one thread draws them, or fills them into the canvas
     // clipped to its own rows.
     const int32_t bands = m_bandCount;
     const int32_t workers = pool.workerCount();
     m_schedule.start(bands, workers);
     for (int32_t w = 0; w < workers; ++w)
         worker(w).taker = m_schedule.taker(w);
-    ParallelFrame frame{this, &display, compositor};
+    ParallelFrame frame{this, &display, canvas};
     pool.run(bands, &FrameRenderer::runBand, &frame);
 }
 
@@ -208,11 +208,11 @@ void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
     const int32_t index = r.m_schedule.take(r.m_workers[worker]->taker);
     if (index < 0)
         return;
-    Band b = r.band(*f.display, f.compositor != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
-    if (f.compositor != nullptr)
+    Band b = r.band(*f.display, f.canvas != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
+    if (f.canvas != nullptr)
     {
         b.quads = nullptr;
-        b.compositor = f.compositor;
+        b.canvas = f.canvas;
         b.rowEnd = b.y1;
     }
     r.traceBandPackets(b);
@@ -353,8 +353,9 @@ void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour
 void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
-    if (band.compositor)
-        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
+    ++band.worker->quads;
+    if (band.canvas)
+        band.canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
     else if (band.quads)
         band.quads->add(x, y, w, h, c0, c1, c2, c3);
     else
@@ -419,8 +420,18 @@ int64_t FrameRenderer::packetRayCount() const
 
 int64_t FrameRenderer::tracedSampleCount() const
 {
+    return sumOverWorkers(&Worker::tracedSamples);
+}
+
+int64_t FrameRenderer::quadCount() const
+{
+    return sumOverWorkers(&Worker::quads);
+}
+
+int64_t FrameRenderer::sumOverWorkers(int64_t Worker::*count) const
+{
     int64_t n = 0;
     for (const std::unique_ptr<Worker>& w : m_workers)
-        n += w ? w->tracedSamples : 0;
+        n += w ? (*w).*count : 0;
     return n;
 }

@@ -76,8 +76,8 @@ public:
     // Traces a frame of the world, prepared for rays from eye, seen through the camera
     // (camera to world), into the sample grid. Quads are recorded in bandQuads()
     // when record is true or the frame was traced on several workers for a display without a
-    // compositor; otherwise they are drawn as they come, or composed by the workers into the
-    // display's compositor. Returns whether they were recorded (and not drawn). A frame with
+    // quad canvas; otherwise they are drawn as they come, or filled by the workers into the
+    // display's canvas (Display::quadCanvas). Returns whether they were recorded (and not drawn). A frame with
     // several samples per pixel is composed and averaged into the display's compositor when it
     // has one and record is false; otherwise it is traced with one sample per pixel.
     bool trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
@@ -96,6 +96,8 @@ public:
     int64_t packetRayCount() const;
     // Sample points traced, in packets or one by one, on all workers together.
     int64_t tracedSampleCount() const;
+    // Gradient quads the frames were made of (drawn, recorded or filled), on all workers together.
+    int64_t quadCount() const;
 
 private:
     struct Block
@@ -113,6 +115,7 @@ private:
     {
         PacketTracer tracer;
         int64_t tracedSamples = 0;
+        int64_t quads = 0;
         BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
         std::vector<Pending, CacheLineAllocator<Pending>> pending;
@@ -125,9 +128,9 @@ private:
         Worker* worker = nullptr;
         Display* display = nullptr;
         QuadList* quads = nullptr; // recorded here when set
-        // When set, quads are filled into this image straight away, clipped to the band's
+        // When set, quads are filled into this picture straight away, clipped to the band's
         // rows (y0 .. rowEnd - 1), instead of going to quads or display.
-        FrameCompositor* compositor = nullptr;
+        QuadCanvas* canvas = nullptr;
         int32_t rowEnd = 0;
         int32_t width = 0;
         int32_t height = 0;
@@ -140,6 +143,8 @@ private:
     struct ParallelFrame;
 
     Worker& worker(int32_t index);
+    // A worker's counter summed over the workers.
+    int64_t sumOverWorkers(int64_t Worker::*count) const;
     Band band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index);
     // The band's blocks, traced one sample at a time as the subdivision needs them.
     void traceBand(Band& band);
@@ -158,8 +163,8 @@ private:
     void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
                   const Vector3& c2, const Vector3& c3);
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
-    // into the compositor band by band when one is given.
-    void traceParallel(Display& display, FrameCompositor* compositor);
+    // into the canvas band by band when one is given.
+    void traceParallel(Display& display, QuadCanvas* canvas);
     // Sets a grid up for a width x height picture seen at the display's view scale unless it
     // already is; false when it cannot be allocated (the grid is then empty).
     static bool fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale);

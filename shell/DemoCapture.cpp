@@ -286,7 +286,9 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     std::vector<float> audio;
     audio.reserve(static_cast<size_t>(kSampleRate / std::max(1, o.fps) + kAudioBlock) * 2 + 2);
     music.skipTo(sampleAt(first, o.fps), audio);
-    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * n * o.height * n * 3);
+    // One sample per pixel goes straight into the encoder's picture; n x n samples are read
+    // and averaged.
+    std::vector<uint8_t> rgb(n > 1 ? static_cast<size_t>(o.width) * n * o.height * n * 3 : 0);
     const int64_t total = end - first;
     const Clock::time_point started = Clock::now();
     Clock::time_point lastReport = started;
@@ -300,14 +302,21 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         }
         const int32_t t = static_cast<int32_t>(frame * 1000 / o.fps);
         demo.drawFrame(t);
-        display.readRgb(rgb.data());
         uint8_t* picture = encoder.beginFrame();
         if (picture == nullptr)
         {
             stopped = s_stopRequested.load();
             break;
         }
-        SampleAverage::average(rgb.data(), 3, o.width, n, picture, 0, o.height);
+        if (n > 1)
+        {
+            display.readRgb(rgb.data());
+            SampleAverage::average(rgb.data(), 3, o.width, n, picture, 0, o.height);
+        }
+        else
+        {
+            display.readRgba(picture);
+        }
         encoder.submitFrame();
         music.render(sampleAt(frame + 1, o.fps), audio);
         if (!encoder.pushAudio(audio.data(), audio.size() / 2))

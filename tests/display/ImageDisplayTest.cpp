@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -262,5 +265,78 @@ TEST(ImageDisplayComposed, FramesStayWithinOneLevelOfTheFloatImage)
         EXPECT_LE(worst, 1) << differing << " channels differ";
         const Vector3 corner = composed.pixel(kWidth - 1, kHeight - 1), expected = exact.pixel(kWidth - 1, kHeight - 1);
         EXPECT_NEAR(corner.x, expected.x, 1.0f / 255.0f);
+        // RGBA for an encoder: the same levels as RGB, opaque, from floats and from levels.
+        for (ImageDisplay* d : {&exact, &composed})
+        {
+            std::vector<uint8_t> rgb(a.size()), rgba(kWidth * kHeight * 4, 7);
+            d->readRgb(rgb.data());
+            d->readRgba(rgba.data());
+            for (size_t i = 0; i < static_cast<size_t>(kWidth * kHeight); ++i)
+                ASSERT_TRUE(rgba[i * 4] == rgb[i * 3] && rgba[i * 4 + 1] == rgb[i * 3 + 1] &&
+                            rgba[i * 4 + 2] == rgb[i * 3 + 2] && rgba[i * 4 + 3] == 255)
+                    << (d == &exact ? "float" : "composed") << " pixel " << i;
+        }
     }
+}
+
+// The float picture as a quad canvas: the tracing threads fill each quad band by band, clipped
+// to their rows, in any order of bands, and get the very floats the quad drawn whole gets
+// through the blended fragment path (added to black, which is storing each clamped fragment).
+TEST(ImageDisplayQuadCanvas, RowsFilledBandByBandAreTheFloatsOfTheWholeQuad)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float oddTiny = std::nextafter(FLT_MIN, 1.0f); // its half rounds
+    struct Case
+    {
+        const char* name;
+        int32_t x, y, w, h;
+        Vector3 c0, c1, c2, c3;
+    };
+    const Vector3 grey(0.3f, 0.6f, 0.9f);
+    const Case cases[] = {
+        {"two by two", 3, 2, 2, 2, Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(1, 1, 1)},
+        {"gradient beyond 0..1", 1, 0, 5, 5, Vector3(2.0f, -0.5f, 0.3f), Vector3(0.1f, 0.7f, 1.7f),
+         Vector3(-1.0f, 0.2f, 0.9f), Vector3(0.45f, 3.0f, 0.0f)},
+        {"one colour, three a side", 2, 1, 3, 3, grey, grey, grey, grey},
+        {"one colour, one pixel", 7, 5, 1, 1, grey, grey, grey, grey},
+        {"one colour, a column", 0, 2, 1, 3, grey, grey, grey, grey},
+        {"one tiny colour", 2, 1, 3, 3, Vector3(oddTiny, 0.5f, 0.0f), Vector3(oddTiny, 0.5f, 0.0f),
+         Vector3(oddTiny, 0.5f, 0.0f), Vector3(oddTiny, 0.5f, 0.0f)},
+        {"one infinite colour", 2, 1, 3, 3, Vector3(inf, 0.5f, -inf), Vector3(inf, 0.5f, -inf),
+         Vector3(inf, 0.5f, -inf), Vector3(inf, 0.5f, -inf)},
+        {"not a number", 2, 1, 3, 3, Vector3(nan, 0.5f, 0.2f), Vector3(nan, 0.5f, 0.2f), Vector3(nan, 0.5f, 0.2f),
+         Vector3(nan, 0.5f, 0.2f)},
+        {"over the top left", -2, -1, 5, 4, Vector3(0.9f, 0.1f, 0.4f), grey, Vector3(0.2f, 0.8f, 0.6f), grey},
+        {"over the bottom right", 6, 4, 4, 4, grey, Vector3(0.9f, 0.1f, 0.4f), grey, Vector3(0.2f, 0.8f, 0.6f)},
+        {"empty", 3, 3, 0, 2, grey, grey, grey, grey},
+    };
+    // Bands in reverse order, reaching past the picture.
+    const int32_t bands[][2] = {{4, 9}, {2, 4}, {-3, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImageDisplay whole, banded;
+        for (ImageDisplay* d : {&whole, &banded})
+            d->configure(8, 6, 0.8f, 32, false);
+        whole.setBlendMode(Display::BlendMode::Additive);
+        ASSERT_EQ(whole.quadCanvas(), nullptr); // blended fragments cannot be filled by rows
+        whole.drawGradientQuad(c.x, c.y, c.w, c.h, &c.c0, &c.c1, &c.c2, &c.c3);
+        QuadCanvas* canvas = banded.quadCanvas();
+        ASSERT_NE(canvas, nullptr);
+        canvas->markFilled();
+        for (const auto& rows : bands)
+            canvas->fillGradientQuadRows(c.x, c.y, c.w, c.h, c.c0, c.c1, c.c2, c.c3, rows[0], rows[1]);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+            {
+                const Vector3 a = whole.pixel(x, y), b = banded.pixel(x, y);
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << x << "," << y << ": " << a.x << " " << a.y << " " << a.z
+                                                            << " against " << b.x << " " << b.y << " " << b.z;
+            }
+    }
+    ImageDisplay unsized;
+    EXPECT_EQ(unsized.quadCanvas(), nullptr);
+    ImageDisplay composed{ImageDisplay::Storage::Composed};
+    composed.configure(8, 6, 0.8f, 32, false);
+    EXPECT_EQ(composed.quadCanvas(), composed.compositor());
 }

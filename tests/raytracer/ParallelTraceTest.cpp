@@ -40,12 +40,14 @@ bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Q
 // Renders the scene at each time in turn and keeps every frame; keepEveryRow keeps a colour
 // for every point the frame traced.
 std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_t width, int32_t height,
-                                int32_t initialBlock, const std::vector<int32_t>& times, bool keepEveryRow = false)
+                                int32_t initialBlock, const std::vector<int32_t>& times, bool keepEveryRow = false,
+                                bool fillByRows = false)
 {
     std::unique_ptr<Scene> scene = probe::makeScene(name);
     scene->renderer().setTracePool(&pool);
     scene->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = initialBlock, .lensFlares = true});
     QuadRecordingDisplay display;
+    display.fillByRows = fillByRows;
     display.configure(width, height, 0.8f, 32, false);
     scene->renderer().keepEverySample(keepEveryRow);
     std::vector<Frame> frames;
@@ -103,7 +105,8 @@ class ThreadCountIdentity : public ::testing::TestWithParam<std::tuple<std::stri
 // The same frames, quad for quad and bit for bit, and the same points traced with the same
 // colours, for any number of workers; sizes that are not multiples of the block size included.
 // Workers trace rows of their own: only a row between two bands that two workers took is traced
-// twice, as far as both bands need its points.
+// twice, as far as both bands need its points. The picture is the same again when the workers
+// fill the quads into it band by band.
 TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
 {
     const std::string name = std::get<0>(GetParam());
@@ -148,6 +151,18 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
             EXPECT_EQ(firstDifferent, a.quads.size()) << "quads differ from this one on";
             EXPECT_TRUE(sameFloats(a.samples, b.samples)) << "sample grid differs";
             EXPECT_TRUE(sameFloats(a.pixels, b.pixels)) << "picture differs";
+        }
+        const std::vector<Frame> filled =
+            renderFrames(name, pool, size.width, size.height, size.initialBlock, times, false, true);
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) +
+                         " workers, filled by rows");
+            if (workers > 1)
+            {
+                EXPECT_TRUE(filled[i].quads.empty() && filled[i].bandQuads == 0) << "no quad drawn or recorded";
+            }
+            EXPECT_TRUE(sameFloats(reference[i].pixels, filled[i].pixels)) << "picture differs";
         }
     }
 }

@@ -115,7 +115,11 @@ public:
     std::vector<Quad> gradients;
     std::vector<Quad> textured;
     std::vector<BlendMode> blendModes;
+    // Whether a renderer may fill the traced quads into the picture by rows (which records
+    // none of them); by default every quad comes through drawGradientQuad.
+    bool fillByRows = false;
 
+    QuadCanvas* quadCanvas() override { return fillByRows ? ImageDisplay::quadCanvas() : nullptr; }
     void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
                           const Vector3* c2, const Vector3* c3) override
     {
