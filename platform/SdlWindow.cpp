@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "display/MessageBox.h"
 #include "platform/SdlVideo.h"
@@ -146,6 +148,7 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     {
         if (SDL_GetWindowSurface(m_window) == nullptr)
             return failWithReason("Window Creation Error.");
+        m_pacer = RefreshPacer(refreshRate());
         return show();
     }
 
@@ -182,7 +185,17 @@ void SdlWindow::swap()
     if (m_window == nullptr)
         return;
     if (m_graphics == Graphics::Surface)
+    {
+        if (m_vsync)
+        {
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            const double wait = m_pacer.waitBeforeShowing(now);
+            if (wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
         SDL_UpdateWindowSurface(m_window);
+    }
     else
         SDL_GL_SwapWindow(m_window);
 }

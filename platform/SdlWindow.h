@@ -4,6 +4,7 @@
 
 #include "demo/LoopPlatform.h"
 #include "display/MessageBox.h"
+#include "display/RefreshPacer.h"
 #include "platform/GLWindow.h"
 
 struct SDL_Window;
@@ -39,6 +40,8 @@ public:
     // Set before open.
     void setGraphics(Graphics graphics) { m_graphics = graphics; }
     void setFullscreenKind(Fullscreen kind) { m_fullscreenKind = kind; }
+    // With vsync the OpenGL swap waits for the screen's refresh; the window surface, which
+    // cannot, is shown at the refreshes' times by the clock (RefreshPacer).
     void setVsync(bool on) { m_vsync = on; }
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
@@ -99,6 +102,7 @@ private:
     bool m_videoStarted = false;
     bool m_resized = false;
     bool m_vsync = true;
+    RefreshPacer m_pacer; // the window surface's frames with vsync
     Graphics m_graphics = Graphics::OpenGL;
     ViewerKey m_lastKey = ViewerKey::None;
     Fullscreen m_fullscreenKind = Fullscreen::Desktop;

@@ -222,8 +222,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "how the traced picture reaches the screen: the traced blocks composed into one image with flares, "
         "text and fades drawn by OpenGL (composed, default), the finished frame made on the processor and "
-        "shown through the window's surface without OpenGL, not waiting for the screen's refresh (surface), "
-        "or one OpenGL quad per block (quads)");
+        "shown through the window's surface without OpenGL, paced to the screen's refresh by the clock "
+        "(surface), or one OpenGL quad per block (quads)");
     parser.addFlag("--stats", m_options.statistics,
                    "print frame times per timeline section (median, 95th percentile, worst, fps) and where "
                    "they go (trace, present, swap) at the end");

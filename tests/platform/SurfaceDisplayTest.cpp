@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
+#include "display/RefreshPacer.h"
 #include "platform/SdlWindow.h"
 #include "platform/SurfaceDisplay.h"
 #include "raytracer/Scene.h"
@@ -201,3 +203,27 @@ TEST(SurfaceDisplay, AResizedWindowGetsAPictureOfItsSize)
 }
 
 } // namespace
+
+// With vsync the window surface, which cannot wait for the refresh itself, shows one frame per
+// refresh at most: the pacer's waits are at least that long.
+TEST(SurfaceDisplay, WithVsyncFramesGoOutNoFasterThanTheRefresh)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    const double interval = RefreshPacer(SdlWindow::refreshRate()).interval();
+    SdlWindow window;
+    window.setVsync(true);
+    SurfaceDisplay display{window};
+    display.configure(160, 120, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    constexpr int32_t kFrames = 6;
+    const auto started = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+        display.clear(Vector3(0.1f * i, 0.0f, 0.0f));
+        display.swapBuffers();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, (kFrames - 1) * interval * 0.999);
+    display.shutdown();
+}
