@@ -1,5 +1,7 @@
 #include "display/FrameCompositor.h"
 
+#include "display/GradientQuad.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,11 +18,6 @@ inline uint32_t levelOf(float v)
     const float p = clamped * 255.0f;
     const int32_t whole = static_cast<int32_t>(p);
     return static_cast<uint32_t>(whole) + static_cast<uint32_t>(p - static_cast<float>(whole) >= 0.5f);
-}
-
-inline bool sameColour(const Vector3& a, const Vector3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 } // namespace
@@ -68,52 +65,35 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& topRight, const Vector3& bottomRight,
                                            const Vector3& bottomLeft, int32_t rowBegin, int32_t rowEnd)
 {
-    if (w <= 0 || h <= 0)
-        return;
-    rowBegin = std::max(rowBegin, 0);
-    rowEnd = std::min(rowEnd, m_height);
-    const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
-    const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
-    if (i0 > i1 || j0 > j1)
-        return; // nothing of the quad in these rows of the image
-    if (w <= 3 && h <= 3 && sameColour(topLeft, topRight) && sameColour(topLeft, bottomRight) &&
-        sameColour(topLeft, bottomLeft) && std::isfinite(topLeft.x) && std::isfinite(topLeft.y) &&
-        std::isfinite(topLeft.z))
-    {
-        // The finest blocks: one finite colour at every corner, at most three pixels a side, so
-        // every blend weight is 0, 1/2 or 1 and every blend gives the colour itself.
-        const uint32_t pixel = wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
-        for (int32_t j = j0; j <= j1; ++j)
+    const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
+    quad.rows(
+        m_width, m_height, rowBegin, rowEnd,
+        // The finest blocks of one finite colour: every blend gives the colour itself.
+        [](const Vector3& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); },
+        [&](int32_t py, int32_t px, int32_t count)
         {
-            uint32_t* span = &m_pixels[static_cast<size_t>(y + j) * m_width + x + i0];
-            std::fill(span, span + (i1 - i0 + 1), pixel);
-        }
-        return;
-    }
-    const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
-    const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
-    for (int32_t j = j0; j <= j1; ++j)
-    {
-        // The same arithmetic as the CPU display's, so both give the same levels.
-        const float t = static_cast<float>(j) * sy;
-        const Vector3 left = topLeft.scaled(1.0f - t).plus(bottomLeft.scaled(t));
-        const Vector3 right = topRight.scaled(1.0f - t).plus(bottomRight.scaled(t));
-        uint32_t* span = &m_pixels[static_cast<size_t>(y + j) * m_width + x + i0];
-        if (left.x == right.x && left.y == right.y && left.z == right.z)
+            uint32_t* span = &m_pixels[static_cast<size_t>(py) * m_width + px];
+            std::fill(span, span + count, wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z)));
+        },
+        [&](int32_t py, int32_t px, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
         {
-            // A span of one colour (most of a frame): the same level all along.
-            std::fill(span, span + (i1 - i0 + 1), wordOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
-            continue;
-        }
-        // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel.
-        for (int32_t i = i0; i <= i1; ++i)
-        {
-            const float s = static_cast<float>(i) * sx;
-            const float u = 1.0f - s;
-            span[i - i0] = wordOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
-                                  levelOf(left.z * u + right.z * s));
-        }
-    }
+            // The same arithmetic as the CPU display's, so both give the same levels.
+            uint32_t* span = &m_pixels[static_cast<size_t>(py) * m_width + px];
+            if (GradientQuad::same(left, right))
+            {
+                // A span of one colour (most of a frame): the same level all along.
+                std::fill(span, span + (i1 - i0 + 1), wordOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
+                return;
+            }
+            // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel.
+            for (int32_t i = i0; i <= i1; ++i)
+            {
+                const float s = static_cast<float>(i) * sx;
+                const float u = 1.0f - s;
+                span[i - i0] = wordOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
+                                      levelOf(left.z * u + right.z * s));
+            }
+        });
 }
 
 void FrameCompositor::storeRow(int32_t y, const float* rgb)

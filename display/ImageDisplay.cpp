@@ -2,6 +2,7 @@
 
 #include "display/FrameCompositor.h"
 #include "display/GlyphFont.h"
+#include "display/GradientQuad.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -28,12 +29,8 @@ inline float clampSelect(float v)
     return std::min(1.0f, std::max(0.0f, v));
 }
 
-bool sameColour(const Vector3& a, const Vector3& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-// Whether c x 0.5 + c x 0.5 is c and c x 1 + c x 0 is c in every channel: finite (an infinity
+// Whether c x 0.5 + c x 0.5 is c and c x 1 + c x 0 is c in every channel, so that the finest
+// one-colour blocks are the colour itself: finite (an infinity
 // times 0 is NaN), and zero or at least twice the smallest normal number (half of a smaller one
 // may round).
 bool halvesExactly(const Vector3& c)
@@ -264,46 +261,35 @@ void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t
                                         const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                                         int32_t rowBegin, int32_t rowEnd)
 {
-    if (w <= 0 || h <= 0 || m_storage != Storage::Float || !hasImage())
+    if (m_storage != Storage::Float || !hasImage())
         return;
-    rowBegin = std::max(rowBegin, 0);
-    rowEnd = std::min(rowEnd, m_height);
     // The blend of drawGradientQuad's corners, each fragment clamped as it is stored.
-    const int32_t i0 = std::max(0, -x), i1 = std::min(w - 1, m_width - 1 - x);
-    const int32_t j0 = std::max(0, rowBegin - y), j1 = std::min(h - 1, rowEnd - 1 - y);
-    if (i0 > i1 || j0 > j1)
-        return; // nothing of the quad in these rows of the image
-    if (w <= 3 && h <= 3 && halvesExactly(topLeft) && sameColour(topLeft, topRight) &&
-        sameColour(topLeft, bottomRight) && sameColour(topLeft, bottomLeft))
+    const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
+    const auto at = [this](int32_t px, int32_t py)
     {
-        // The finest blocks: one colour at every corner, at most three pixels a side, so every
-        // blend weight is 0, 1/2 or 1 and every blend gives the colour itself, exactly.
-        const float c[3] = {clampSelect(topLeft.x), clampSelect(topLeft.y), clampSelect(topLeft.z)};
-        for (int32_t j = j0; j <= j1; ++j)
+        return &m_pixels[(static_cast<size_t>(py) * m_width + px) * 3];
+    };
+    quad.rows(
+        m_width, m_height, rowBegin, rowEnd, halvesExactly,
+        [&](int32_t py, int32_t px, int32_t count)
         {
-            float* p = &m_pixels[(static_cast<size_t>(y + j) * m_width + (x + i0)) * 3];
-            for (int32_t i = i0; i <= i1; ++i, p += 3)
+            const float c[3] = {clampSelect(topLeft.x), clampSelect(topLeft.y), clampSelect(topLeft.z)};
+            float* p = at(px, py);
+            for (int32_t i = 0; i < count; ++i, p += 3)
                 std::copy(c, c + 3, p);
-        }
-        return;
-    }
-    const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
-    const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
-    for (int32_t j = j0; j <= j1; ++j)
-    {
-        const float t = static_cast<float>(j) * sy;
-        const Vector3 left = topLeft.scaled(1.0f - t).plus(bottomLeft.scaled(t));
-        const Vector3 right = topRight.scaled(1.0f - t).plus(bottomRight.scaled(t));
-        float* p = &m_pixels[(static_cast<size_t>(y + j) * m_width + (x + i0)) * 3];
-        for (int32_t i = i0; i <= i1; ++i, p += 3)
+        },
+        [&](int32_t py, int32_t px, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
         {
-            const float s = static_cast<float>(i) * sx;
-            const float u = 1.0f - s;
-            p[0] = clampSelect(left.x * u + right.x * s);
-            p[1] = clampSelect(left.y * u + right.y * s);
-            p[2] = clampSelect(left.z * u + right.z * s);
-        }
-    }
+            float* p = at(px, py);
+            for (int32_t i = i0; i <= i1; ++i, p += 3)
+            {
+                const float s = static_cast<float>(i) * sx;
+                const float u = 1.0f - s;
+                p[0] = clampSelect(left.x * u + right.x * s);
+                p[1] = clampSelect(left.y * u + right.y * s);
+                p[2] = clampSelect(left.z * u + right.z * s);
+            }
+        });
 }
 
 ImageDisplay::Tap ImageDisplay::tapOf(float s, int32_t size)

@@ -115,7 +115,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         // Every band fills its own rows of the samples, on the workers or on this thread.
         if (parallel)
         {
-            traceParallel(display, &m_fineImage);
+            traceParallel(display, &m_fineImage, &m_fineImage);
         }
         else
         {
@@ -123,6 +123,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
             {
                 Band b = band(display, nullptr, 0, index);
                 b.canvas = &m_fineImage;
+                b.compositor = &m_fineImage;
                 b.rowEnd = b.y1;
                 if (m_packets)
                     traceBandPackets(b);
@@ -142,9 +143,10 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         // A display that holds its picture on the processor takes the quads band by band from
         // the workers; each band's rows end where the next band's quads overwrite them.
         QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
+        FrameCompositor* compositor = canvas != nullptr ? display.compositor() : nullptr;
         if (canvas != nullptr)
             canvas->markFilled();
-        traceParallel(display, canvas);
+        traceParallel(display, canvas, canvas == compositor ? compositor : nullptr);
         return canvas == nullptr;
     }
 
@@ -180,10 +182,11 @@ struct FrameRenderer::ParallelFrame
 {
     FrameRenderer* renderer;
     Display* display;
-    QuadCanvas* canvas; // null: quads recorded per band
+    QuadCanvas* canvas;          // null: quads recorded per band
+    FrameCompositor* compositor; // the canvas, when it is a compositor
 };
 
-void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas)
+void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
     // One task per band: whichever worker runs a task traces the next band the schedule has for
@@ -196,7 +199,7 @@ void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas)
     m_schedule.start(bands, workers);
     for (int32_t w = 0; w < workers; ++w)
         worker(w).taker = m_schedule.taker(w);
-    ParallelFrame frame{this, &display, canvas};
+    ParallelFrame frame{this, &display, canvas, compositor};
     pool.run(bands, &FrameRenderer::runBand, &frame);
 }
 
@@ -213,6 +216,7 @@ void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
     {
         b.quads = nullptr;
         b.canvas = f.canvas;
+        b.compositor = f.compositor;
         b.rowEnd = b.y1;
     }
     r.traceBandPackets(b);
@@ -354,7 +358,9 @@ void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_
                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     ++band.worker->quads;
-    if (band.canvas)
+    if (band.compositor) // the usual canvas, without a virtual call for each quad
+        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
+    else if (band.canvas)
         band.canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
     else if (band.quads)
         band.quads->add(x, y, w, h, c0, c1, c2, c3);

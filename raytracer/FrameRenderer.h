@@ -131,6 +131,7 @@ private:
         // When set, quads are filled into this picture straight away, clipped to the band's
         // rows (y0 .. rowEnd - 1), instead of going to quads or display.
         QuadCanvas* canvas = nullptr;
+        FrameCompositor* compositor = nullptr; // the canvas, when it is a compositor
         int32_t rowEnd = 0;
         int32_t width = 0;
         int32_t height = 0;
@@ -163,8 +164,8 @@ private:
     void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
                   const Vector3& c2, const Vector3& c3);
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
-    // into the canvas band by band when one is given.
-    void traceParallel(Display& display, QuadCanvas* canvas);
+    // into the canvas band by band when one is given (compositor: the canvas, when it is one).
+    void traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor);
     // Sets a grid up for a width x height picture seen at the display's view scale unless it
     // already is; false when it cannot be allocated (the grid is then empty).
     static bool fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale);
