@@ -251,8 +251,11 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
 
 QuadCanvas* ImageDisplay::quadCanvas()
 {
+    // A compositor first: this display's composed storage, or one a display built on it keeps.
+    if (FrameCompositor* image = compositor())
+        return image;
     if (m_storage == Storage::Composed)
-        return compositor();
+        return nullptr;
     const bool stored = !m_blendEnabled || m_blendFactors == BlendFactors::OneZero;
     return stored && hasImage() ? this : nullptr;
 }

@@ -57,9 +57,10 @@ public:
     // Composed storage: what was drawn over the traced picture goes into its image, each
     // channel rounded to a level once (rows drawn over are kept in floats until then).
     void settle();
-    // The compositor with Composed storage; with Float storage the float picture itself while
-    // fragments are stored as they come (no blending), so that the rows drawGradientQuad would
-    // write are filled by fillGradientQuadRows from the tracing threads instead.
+    // The compositor, when there is one (Composed storage, or a display built on this one that
+    // composes); otherwise, with Float storage, the float picture itself while fragments are
+    // stored as they come (no blending), so that the rows drawGradientQuad would write are filled
+    // by fillGradientQuadRows from the tracing threads instead.
     QuadCanvas* quadCanvas() override;
     // Float storage: the rows rowBegin .. rowEnd - 1 of a gradient quad drawn with no blending,
     // the same floats drawGradientQuad stores there (which calls it for the whole quad).

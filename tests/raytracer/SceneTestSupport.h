@@ -115,11 +115,12 @@ public:
     std::vector<Quad> gradients;
     std::vector<Quad> textured;
     std::vector<BlendMode> blendModes;
-    // Whether a renderer may fill the traced quads into the picture by rows (which records
-    // none of them); by default every quad comes through drawGradientQuad.
+    // Whether a renderer may fill the traced quads into the float picture by rows (which records
+    // none of them); by default every quad comes through drawGradientQuad, unless a display built
+    // on this one composes them (compositor()).
     bool fillByRows = false;
 
-    QuadCanvas* quadCanvas() override { return fillByRows ? ImageDisplay::quadCanvas() : nullptr; }
+    QuadCanvas* quadCanvas() override { return fillByRows ? ImageDisplay::quadCanvas() : compositor(); }
     void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* c0, const Vector3* c1,
                           const Vector3* c2, const Vector3* c3) override
     {
