@@ -30,9 +30,8 @@ inline float clampSelect(float v)
 }
 
 // Whether c x 0.5 + c x 0.5 is c and c x 1 + c x 0 is c in every channel, so that the finest
-// one-colour blocks are the colour itself: finite (an infinity
-// times 0 is NaN), and zero or at least twice the smallest normal number (half of a smaller one
-// may round).
+// one-colour blocks are the colour itself: finite (an infinity times 0 is NaN), and zero or at
+// least twice the smallest normal number (half of a smaller one may round).
 bool halvesExactly(const Vector3& c)
 {
     auto exact = [](float v)
@@ -224,7 +223,7 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             m_composed.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
         return;
     }
-    if (quadCanvas() != nullptr)
+    if (storesFragments())
     {
         fillGradientQuadRows(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft, 0, m_height);
         return;
@@ -254,10 +253,13 @@ QuadCanvas* ImageDisplay::quadCanvas()
     // A compositor first: this display's composed storage, or one a display built on it keeps.
     if (FrameCompositor* image = compositor())
         return image;
-    if (m_storage == Storage::Composed)
-        return nullptr;
+    return storesFragments() ? this : nullptr;
+}
+
+bool ImageDisplay::storesFragments() const
+{
     const bool stored = !m_blendEnabled || m_blendFactors == BlendFactors::OneZero;
-    return stored && hasImage() ? this : nullptr;
+    return m_storage == Storage::Float && stored && hasImage();
 }
 
 void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,

@@ -121,6 +121,9 @@ private:
     void blendFragment(float p[3], float r, float g, float b, float a) const;
     // Whether the storage holds a picture of the configured size.
     bool hasImage() const;
+    // Float storage with a picture, fragments stored as they come (no blending): a gradient
+    // quad's rows are then filled by fillGradientQuadRows.
+    bool storesFragments() const;
     // A pixel's colour, as floats that may be changed (its row lifted when composed).
     float* at(int32_t x, int32_t y);
     // Composed storage: the row's levels into the floats, where drawing goes on until settle.
