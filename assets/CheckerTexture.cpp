@@ -8,3 +8,12 @@ void CheckerTexture::sample(float u, float v, Vector3& out) const
     const uint32_t rv = ImageTexture::wrapTexel(v, 2);
     out = ((rv + ru) % 2 == 1) ? m_oddColour : m_evenColour;
 }
+
+Texture::Sampling CheckerTexture::sampling() const
+{
+    Sampling s;
+    s.kind = Sampling::Kind::Checker;
+    s.odd = m_oddColour;
+    s.even = m_evenColour;
+    return s;
+}

@@ -15,4 +15,5 @@ public:
 
     void sample(float u, float v, Vector3& out) const override;
     bool sampledFromAnyThread() const override { return true; }
+    Sampling sampling() const override;
 };

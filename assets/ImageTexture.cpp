@@ -141,6 +141,18 @@ void ImageTexture::sample(float u, float v, Vector3& out) const
     out.setFromPacked(m_pixels[ui + static_cast<size_t>(width) * vi]);
 }
 
+Texture::Sampling ImageTexture::sampling() const
+{
+    Sampling s;
+    if (!sampledFromAnyThread())
+        return s;
+    s.kind = m_bilinear ? Sampling::Kind::Bilinear : Sampling::Kind::Nearest;
+    s.texels = m_pixels;
+    s.width = static_cast<uint32_t>(m_width);
+    s.height = static_cast<uint32_t>(m_height);
+    return s;
+}
+
 bool ImageTexture::sampleBilinear(float u, float v, Vector3& out) const
 {
     // Texel i is nearest on [i - 0.5, i + 0.5): its centre sits on the whole coordinate i.

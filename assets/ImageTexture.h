@@ -34,6 +34,9 @@ public:
     // sample shows a message).
     void setBilinear(bool on) override { m_bilinear = on; }
     bool sampledFromAnyThread() const override { return m_pixels != nullptr && m_width != 0 && m_height != 0; }
+    // Nearest or Bilinear once an image is loaded; PerSample without one (its first sample
+    // reports it).
+    Sampling sampling() const override;
 
     // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
     static uint32_t wrapTexel(float coordinate, uint32_t period);

@@ -9,6 +9,12 @@
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
 
+#include <type_traits>
+#include <vector>
+
+#include "geometry/Texture.h"
+#include "geometry/Vector3.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace PacketKernels
 {
@@ -543,6 +549,249 @@ const char* TargetName()
     return hwy::TargetName(HWY_TARGET);
 }
 
+// --- the materials at the hits ---
+
+using DI = hn::RebindToSigned<D>;
+using VI = hn::Vec<DI>;
+
+// Whole x in [0, 2^24] modulo p in [1, 2^16], given p's reciprocal: the quotient x times it
+// gives is off by at most one, and the remainder is put back into [0, p).
+HWY_INLINE VI wrapWhole(V x, VI p, V inverse)
+{
+    const DI di;
+    const VI q = hn::ConvertTo(di, hn::Floor(hn::Mul(x, inverse)));
+    VI r = hn::Sub(hn::ConvertTo(di, x), hn::Mul(q, p));
+    r = hn::IfThenElse(hn::Lt(r, hn::Zero(di)), hn::Add(r, p), r);
+    return hn::IfThenElse(hn::Lt(r, p), r, hn::Sub(r, p));
+}
+
+// |c| rounded to the nearest whole number, halves to even, as ImageTexture::wrapTexel rounds:
+// below 2^23 adding and taking away 2^23 rounds, from there on every float is whole. Lanes
+// from 2^24 on (and NaN) are out of range and give 0.
+HWY_INLINE V roundedMagnitude(D d, V c, M& inRange)
+{
+    const V whole = hn::Set(d, 8388608.0f);
+    const V magnitude = hn::Abs(c);
+    const V rounded = hn::IfThenElse(hn::Lt(magnitude, whole), hn::Sub(hn::Add(magnitude, whole), whole), magnitude);
+    inRange = hn::Le(rounded, hn::Set(d, 16777216.0f));
+    return hn::IfThenElseZero(inRange, rounded);
+}
+
+// Vector3::setFromPacked of every lane's texel.
+HWY_INLINE Vec3 unpacked(D d, VI texel)
+{
+    const DI di;
+    const VI byte = hn::Set(di, 0xFF);
+    const V k = hn::Set(d, 0.003921569f);
+    return Vec3{hn::Mul(hn::ConvertTo(d, hn::And(texel, byte)), k),
+                hn::Mul(hn::ConvertTo(d, hn::And(hn::ShiftRight<8>(texel), byte)), k),
+                hn::Mul(hn::ConvertTo(d, hn::And(hn::ShiftRight<16>(texel), byte)), k)};
+}
+
+// The texel at whole (ui, vi), already wrapped into the image.
+HWY_INLINE Vec3 texelAt(D d, const Texture::Sampling& s, VI ui, VI vi)
+{
+    const DI di;
+    const VI index = hn::Add(ui, hn::Mul(vi, hn::Set(di, static_cast<int32_t>(s.width))));
+    return unpacked(d, hn::GatherIndex(di, reinterpret_cast<const int32_t*>(s.texels), index));
+}
+
+// Texture::sample, one lane at a time, in the lanes of `which`.
+HWY_INLINE Vec3 samplePerLane(D d, const Texture& texture, M which, V u, V v, const Vec3& colour)
+{
+    const DI di;
+    alignas(64) float uu[kMaxLanes], vv[kMaxLanes], r[kMaxLanes], g[kMaxLanes], b[kMaxLanes];
+    alignas(64) int32_t flag[kMaxLanes];
+    hn::Store(u, d, uu);
+    hn::Store(v, d, vv);
+    store(d, colour, r, g, b, 0);
+    hn::Store(hn::VecFromMask(di, hn::RebindMask(di, which)), di, flag);
+    for (size_t j = 0; j < hn::Lanes(d); ++j)
+    {
+        if (flag[j] == 0)
+            continue;
+        Vector3 c;
+        texture.sample(uu[j], vv[j], c);
+        r[j] = c.x;
+        g[j] = c.y;
+        b[j] = c.z;
+    }
+    return load(d, r, g, b, 0);
+}
+
+// Texture::sample at (u, v) in every lane of `which` (the others meaningless).
+HWY_INLINE Vec3 textureColour(D d, const PacketWorld::TextureData& t, M which, V u, V v)
+{
+    using Kind = Texture::Sampling::Kind;
+    const DI di;
+    const Texture::Sampling& s = t.sampling;
+    const V zeroV = hn::Zero(d);
+    Vec3 colour{zeroV, zeroV, zeroV};
+    // Lanes and images beyond what the whole-number arithmetic here covers go one at a time.
+    constexpr uint32_t kLargestSide = 65536;
+    if (s.kind == Kind::PerSample ||
+        ((s.kind == Kind::Nearest || s.kind == Kind::Bilinear) &&
+         (s.width == 0 || s.height == 0 || s.width > kLargestSide || s.height > kLargestSide)))
+        return samplePerLane(d, *t.texture, which, u, v, colour);
+    M uIn, vIn;
+    const V ru = roundedMagnitude(d, u, uIn);
+    const V rv = roundedMagnitude(d, v, vIn);
+    const M inRange = hn::And(uIn, vIn);
+    if (s.kind == Kind::Checker)
+    {
+        const VI odd = hn::And(hn::Xor(hn::ConvertTo(di, ru), hn::ConvertTo(di, rv)), hn::Set(di, 1));
+        colour =
+            select(hn::RebindMask(d, hn::Eq(odd, hn::Set(di, 1))), broadcast(d, &s.odd.x), broadcast(d, &s.even.x));
+    }
+    else
+    {
+        const VI width = hn::Set(di, static_cast<int32_t>(s.width));
+        const VI height = hn::Set(di, static_cast<int32_t>(s.height));
+        const V inverseWidth = hn::Set(d, 1.0f / static_cast<float>(s.width));
+        const V inverseHeight = hn::Set(d, 1.0f / static_cast<float>(s.height));
+        colour = texelAt(d, s, wrapWhole(ru, width, inverseWidth), wrapWhole(rv, height, inverseHeight));
+        if (s.kind == Kind::Bilinear)
+        {
+            // ImageTexture::sampleBilinear: the texels around (|u|, |v|), below 2^23.
+            const V largest = hn::Set(d, 8388608.0f);
+            const V uu = hn::Abs(u);
+            const V vv = hn::Abs(v);
+            const M blend = hn::And(hn::Lt(uu, largest), hn::Lt(vv, largest));
+            const V fu = hn::IfThenElseZero(blend, hn::Floor(uu));
+            const V fv = hn::IfThenElseZero(blend, hn::Floor(vv));
+            const V a = hn::Sub(uu, fu);
+            const V b = hn::Sub(vv, fv);
+            const VI u0 = wrapWhole(fu, width, inverseWidth);
+            const VI v0 = wrapWhole(fv, height, inverseHeight);
+            const VI one = hn::Set(di, 1);
+            const VI u1 = hn::IfThenZeroElse(hn::Eq(hn::Add(u0, one), width), hn::Add(u0, one));
+            const VI v1 = hn::IfThenZeroElse(hn::Eq(hn::Add(v0, one), height), hn::Add(v0, one));
+            const Vec3 t00 = texelAt(d, s, u0, v0);
+            const Vec3 t10 = texelAt(d, s, u1, v0);
+            const Vec3 t01 = texelAt(d, s, u0, v1);
+            const Vec3 t11 = texelAt(d, s, u1, v1);
+            const V oneF = hn::Set(d, 1.0f);
+            const V restA = hn::Sub(oneF, a);
+            const V restB = hn::Sub(oneF, b);
+            const auto mix = [restA, a, restB, b](V c00, V c10, V c01, V c11)
+            {
+                const V top = hn::Add(hn::Mul(c00, restA), hn::Mul(c10, a));
+                const V bottom = hn::Add(hn::Mul(c01, restA), hn::Mul(c11, a));
+                return hn::Add(hn::Mul(top, restB), hn::Mul(bottom, b));
+            };
+            colour = select(
+                blend,
+                Vec3{mix(t00.x, t10.x, t01.x, t11.x), mix(t00.y, t10.y, t01.y, t11.y), mix(t00.z, t10.z, t01.z, t11.z)},
+                colour);
+        }
+    }
+    const M outOfRange = hn::AndNot(inRange, which);
+    if (!hn::AllFalse(d, outOfRange))
+        colour = samplePerLane(d, *t.texture, outOfRange, u, v, colour);
+    return colour;
+}
+
+void TextureColours(const PacketWorld::TextureData& texture, const float* u, const float* v, int32_t count, float* red,
+                    float* green, float* blue)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    for (int32_t i = 0; i < count; i += n)
+    {
+        const Vec3 c = textureColour(d, texture, hn::FirstN(d, static_cast<size_t>(count - i)), hn::LoadU(d, u + i),
+                                     hn::LoadU(d, v + i));
+        store(d, c, red, green, blue, i);
+    }
+}
+
+int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const SurfaceLanes& at, int32_t count,
+                  MaterialLanes& out, LitLanes& lit, int32_t* litLane)
+{
+    const D d;
+    const DI di;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const PacketWorld::MaterialColumns& c = world.materials();
+    const std::vector<PacketWorld::TextureData>& textures = world.textures();
+    const VI none = hn::Zero(di);
+    const VI last = hn::Set(di, world.primitiveCount());
+    int32_t m = 0;
+    for (int32_t i = 0; i < count; i += n)
+    {
+        const VI hit = hn::LoadU(di, hitIndex + i);
+        const VI row = hn::Min(hn::Max(hn::Add(hit, hn::Set(di, 1)), none), last);
+        // Neighbouring rays mostly meet one primitive: then its fields are broadcast.
+        const int32_t firstRow = hn::GetLane(row);
+        const bool oneRow = hn::AllTrue(di, hn::Eq(row, hn::Set(di, firstRow)));
+        const auto gather = [&](const auto& column)
+        {
+            if constexpr (std::is_same_v<typename std::decay_t<decltype(column)>::value_type, float>)
+                return oneRow ? hn::Set(d, column[firstRow]) : hn::GatherIndex(d, column.data(), row);
+            else
+                return oneRow ? hn::Set(di, column[firstRow]) : hn::GatherIndex(di, column.data(), row);
+        };
+        Vec3 surface{gather(c.red), gather(c.green), gather(c.blue)};
+        if (!textures.empty())
+        {
+            const VI texture = gather(c.texture);
+            const V u = hn::Mul(hn::LoadU(d, at.u + i), gather(c.scaleU));
+            const V v = hn::Mul(hn::LoadU(d, at.v + i), gather(c.scaleV));
+            for (size_t k = 0; k < textures.size(); ++k)
+            {
+                const M mine = hn::RebindMask(d, hn::Eq(texture, hn::Set(di, static_cast<int32_t>(k))));
+                if (!hn::AllFalse(d, mine))
+                    surface = select(mine, textureColour(d, textures[k], mine, u, v), surface);
+            }
+        }
+        store(d, surface, out.sx, out.sy, out.sz, i);
+        hn::StoreU(gather(c.reflectivity), d, out.reflectivity + i);
+        const M isLit = hn::RebindMask(d, hn::Ne(gather(c.lit), none));
+        // Unlit hits keep their surface colour; a miss (row 0) is black.
+        store(d,
+              Vec3{hn::IfThenZeroElse(isLit, surface.x), hn::IfThenZeroElse(isLit, surface.y),
+                   hn::IfThenZeroElse(isLit, surface.z)},
+              out.sumX, out.sumY, out.sumZ, i);
+
+        // The lit lanes, packed in order (a whole vector is written at m; the rest is overwritten
+        // by the next one or is padding).
+        const M take = hn::And(isLit, hn::FirstN(d, static_cast<size_t>(count - i)));
+        if (hn::AllFalse(d, take))
+            continue;
+        const auto pack = [&](V value, float* to)
+        {
+            hn::StoreU(hn::Compress(value, take), d, to + m);
+        };
+        const hn::Mask<DI> takeI = hn::RebindMask(di, take);
+        pack(hn::LoadU(d, at.px + i), lit.px);
+        pack(hn::LoadU(d, at.py + i), lit.py);
+        pack(hn::LoadU(d, at.pz + i), lit.pz);
+        pack(hn::LoadU(d, at.nx + i), lit.nx);
+        pack(hn::LoadU(d, at.ny + i), lit.ny);
+        pack(hn::LoadU(d, at.nz + i), lit.nz);
+        pack(surface.x, lit.sx);
+        pack(surface.y, lit.sy);
+        pack(surface.z, lit.sz);
+        pack(hn::LoadU(d, at.ex + i), lit.ex);
+        pack(hn::LoadU(d, at.ey + i), lit.ey);
+        pack(hn::LoadU(d, at.ez + i), lit.ez);
+        pack(gather(c.specularRed), lit.hx);
+        pack(gather(c.specularGreen), lit.hy);
+        pack(gather(c.specularBlue), lit.hz);
+        pack(gather(c.ambient), lit.ambient);
+        pack(gather(c.specular), lit.specular);
+        pack(gather(c.shininess), lit.shininess);
+        hn::StoreU(hn::Compress(hit, takeI), di, lit.shaded + m);
+        hn::StoreU(hn::Compress(hn::Iota(di, i), takeI), di, litLane + m);
+        m += static_cast<int32_t>(hn::CountTrue(d, take));
+    }
+    for (int32_t j = 0; j < m; j += n)
+    {
+        hn::StoreU(hn::Zero(d), d, lit.sumX + j);
+        hn::StoreU(hn::Zero(d), d, lit.sumY + j);
+        hn::StoreU(hn::Zero(d), d, lit.sumZ + j);
+    }
+    return m;
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace PacketKernels
 HWY_AFTER_NAMESPACE();
@@ -559,6 +808,20 @@ HWY_EXPORT(ShadeLightBegin);
 HWY_EXPORT(ShadeLightEnd);
 HWY_EXPORT(Surfaces);
 HWY_EXPORT(Mirrors);
+HWY_EXPORT(TextureColours);
+HWY_EXPORT(Materials);
+
+void textureColours(const PacketWorld::TextureData& texture, const float* u, const float* v, int32_t count, float* red,
+                    float* green, float* blue)
+{
+    HWY_DYNAMIC_DISPATCH(TextureColours)(texture, u, v, count, red, green, blue);
+}
+
+int32_t materials(const PacketWorld& world, const int32_t* hitIndex, const SurfaceLanes& at, int32_t count,
+                  MaterialLanes& out, LitLanes& lit, int32_t* litLane)
+{
+    return HWY_DYNAMIC_DISPATCH(Materials)(world, hitIndex, at, count, out, lit, litLane);
+}
 
 void surfaces(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
               const float* dy, const float* dz, const int32_t* hitIndex, const float* hitT, int32_t count, bool fromEye,

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class PacketWorld;
+#include "raytracer/PacketWorld.h"
 
 // Ray-packet intersection loops over a PacketWorld, one ray per vector lane (8 with AVX2,
 // 16 with AVX-512, 4 with SSE4), chosen at run time for the processor. Every lane computes
@@ -51,6 +51,15 @@ struct SurfaceLanes
     float qx[kLitCapacity], qy[kLitCapacity], qz[kLitCapacity];
 };
 
+// What each ray's material gives its shading, one lane per ray.
+struct MaterialLanes
+{
+    float sx[kLitCapacity], sy[kLitCapacity], sz[kLitCapacity]; // surface colours, as Material::colourAt
+    float reflectivity[kLitCapacity];                           // the mirror's weight; 0 for a miss
+    // The colour so far: the surface colour of an unlit hit, black otherwise.
+    float sumX[kLitCapacity], sumY[kLitCapacity], sumZ[kLitCapacity];
+};
+
 // The surfaces at the nearest hits nearest*() found (hitIndex, hitT) of rays from (ox, oy, oz)
 // along (dx, dy, dz), as the primitives' surfaceAt gives them: camera rays (fromEye, their
 // origins all the prepared camera origin) take the primitives' prepared values as the scalar
@@ -62,6 +71,17 @@ void surfaces(const PacketWorld& world, const float* ox, const float* oy, const 
 // RayTracer::mirrored of every lane's normal and direction to the eye, and the mirror ray's
 // origin offset along it from the hit point.
 void mirrors(SurfaceLanes& lanes, int32_t count, float offset);
+
+// The materials at the nearest hits (hitIndex, with surfaces() filled in at): every lane's
+// surface colour (textures sampled as Texture::sample does), mirror weight and starting sum;
+// and the lit hits packed into lit in order (shaded their primitive, sums zero), with the lane
+// each came from in litLane. Returns how many hits are lit.
+int32_t materials(const PacketWorld& world, const int32_t* hitIndex, const SurfaceLanes& at, int32_t count,
+                  MaterialLanes& out, LitLanes& lit, int32_t* litLane);
+
+// Texture::sample of one of the world's textures at each (u[i], v[i]).
+void textureColours(const PacketWorld::TextureData& texture, const float* u, const float* v, int32_t count, float* red,
+                    float* green, float* blue);
 
 // The light's direction and squared distance from every hit point.
 void lightDirections(LitLanes& lanes, int32_t count, float lightX, float lightY, float lightZ);

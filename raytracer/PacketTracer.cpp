@@ -49,8 +49,7 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     int32_t m = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        const Primitive* prim = c.m_primitive[i];
-        if (prim == nullptr || !(prim->m_material.m_reflectivity > 0.0f))
+        if (!(c.m_material.reflectivity[i] > 0.0f))
             continue;
         r.m_ox[m] = c.m_at.qx[i];
         r.m_oy[m] = c.m_at.qy[i];
@@ -74,10 +73,14 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     }
     PacketKernels::nearestFrom(snapshot, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m, r.m_hit, r.m_t);
     shadeLanes(world, snapshot, r, false, m);
+    PacketKernels::MaterialLanes& sum = c.m_material;
     for (int32_t j = 0; j < m; ++j)
     {
         const int32_t i = r.m_from[j];
-        c.m_sum[i] = c.m_sum[i].plus(r.m_sum[j].scaled(c.m_primitive[i]->m_material.m_reflectivity));
+        const float k = sum.reflectivity[i];
+        sum.sumX[i] = sum.sumX[i] + r.m_material.sumX[j] * k;
+        sum.sumY[i] = sum.sumY[i] + r.m_material.sumY[j] * k;
+        sum.sumZ[i] = sum.sumZ[i] + r.m_material.sumZ[j] * k;
     }
 }
 
@@ -86,61 +89,9 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
     PacketKernels::SurfaceLanes& at = l.m_at;
     PacketKernels::surfaces(snapshot, l.m_ox, l.m_oy, l.m_oz, l.m_dx, l.m_dy, l.m_dz, l.m_hit, l.m_t, count, fromEye,
                             at);
-    const int32_t spheres = world.sphereCount();
-    const int32_t planes = world.planeCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        l.m_sum[i] = Vector3(0.0f, 0.0f, 0.0f);
-        const int32_t hit = l.m_hit[i];
-        const Primitive* prim = hit < 0                  ? nullptr
-                                : hit < spheres          ? static_cast<const Primitive*>(world.sphere(hit))
-                                : hit < spheres + planes ? static_cast<const Primitive*>(world.plane(hit - spheres))
-                                                         : world.cylinder(hit - spheres - planes);
-        l.m_primitive[i] = prim;
-        if (prim == nullptr)
-            continue;
-        prim->m_material.colourAt(at.u[i], at.v[i], l.m_surface[i]);
-        if (!prim->m_lit)
-            l.m_sum[i] = l.m_surface[i];
-    }
-
-    // The lit hits, gathered once for all lights.
+    // Surface colours, unlit hits' colours, and the lit hits gathered once for all lights.
     PacketKernels::LitLanes& lit = m_lit;
-    int32_t m = 0;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const Primitive* prim = l.m_primitive[i];
-        if (prim == nullptr || !prim->m_lit)
-            continue;
-        const Material& material = prim->m_material;
-        const auto put = [m](float* x, float* y, float* z, const Vector3& v)
-        {
-            x[m] = v.x;
-            y[m] = v.y;
-            z[m] = v.z;
-        };
-        const auto copy =
-            [m, i](float* x, float* y, float* z, const float* fromX, const float* fromY, const float* fromZ)
-        {
-            x[m] = fromX[i];
-            y[m] = fromY[i];
-            z[m] = fromZ[i];
-        };
-        copy(lit.px, lit.py, lit.pz, at.px, at.py, at.pz);
-        copy(lit.nx, lit.ny, lit.nz, at.nx, at.ny, at.nz);
-        put(lit.sx, lit.sy, lit.sz, l.m_surface[i]);
-        copy(lit.ex, lit.ey, lit.ez, at.ex, at.ey, at.ez);
-        put(lit.hx, lit.hy, lit.hz, material.m_specularColour);
-        lit.ambient[m] = material.m_ambient;
-        lit.specular[m] = material.m_specular;
-        lit.shininess[m] = material.m_shininess;
-        lit.shaded[m] = l.m_hit[i];
-        lit.sumX[m] = 0.0f;
-        lit.sumY[m] = 0.0f;
-        lit.sumZ[m] = 0.0f;
-        m_lane[m] = i;
-        ++m;
-    }
+    const int32_t m = PacketKernels::materials(snapshot, l.m_hit, at, count, l.m_material, lit, m_lane);
     if (m == 0 || world.lightCount() == 0)
         return;
     // Padding lanes repeat the first one.
@@ -168,6 +119,11 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
         PacketKernels::shadeLightEnd(lit, m, light->m_colour.x, light->m_colour.y, light->m_colour.z,
                                      light->m_intensity, light->m_attenuation);
     }
+    PacketKernels::MaterialLanes& sum = l.m_material;
     for (int32_t j = 0; j < m; ++j)
-        l.m_sum[m_lane[j]] = Vector3(lit.sumX[j], lit.sumY[j], lit.sumZ[j]);
+    {
+        sum.sumX[m_lane[j]] = lit.sumX[j];
+        sum.sumY[m_lane[j]] = lit.sumY[j];
+        sum.sumZ[m_lane[j]] = lit.sumZ[j];
+    }
 }

@@ -6,7 +6,6 @@
 #include "raytracer/PacketKernels.h"
 
 class PacketWorld;
-class Primitive;
 class World;
 
 // One worker's packet tracer: camera rays traced a chunk at a time on vector lanes (nearest
@@ -39,8 +38,9 @@ public:
                 m_camera.m_dz[i] = d.z;
             }
             traceChunk(world, snapshot, n, eye);
+            const PacketKernels::MaterialLanes& colours = m_camera.m_material;
             for (int32_t i = 0; i < n; ++i)
-                store(first + i, m_camera.m_sum[i]);
+                store(first + i, Vector3(colours.sumX[i], colours.sumY[i], colours.sumZ[i]));
         }
     }
 
@@ -56,11 +56,9 @@ private:
         int32_t m_hit[kChunk];
         float m_t[kChunk];
         int32_t m_from[kChunk]; // bounces: the camera lane each one leaves
-        // What the shading of each hit needs.
-        const Primitive* m_primitive[kChunk];
+        // What the shading of each hit needs, and the colours.
         PacketKernels::SurfaceLanes m_at;
-        Vector3 m_surface[kChunk];
-        Vector3 m_sum[kChunk];
+        PacketKernels::MaterialLanes m_material;
     };
 
     // The chunk's rays from the camera lanes' directions; colours into their sums.

@@ -33,6 +33,15 @@ void copyVector(const Vector3& v, float out[3])
 
 void PacketWorld::build(const World& world)
 {
+    MaterialColumns& c = m_materials;
+    for (std::vector<int32_t>* column : {&c.lit, &c.texture})
+        column->assign(1, column == &c.texture ? -1 : 0);
+    for (std::vector<float>* column :
+         {&c.red, &c.green, &c.blue, &c.scaleU, &c.scaleV, &c.ambient, &c.specular, &c.shininess, &c.specularRed,
+          &c.specularGreen, &c.specularBlue, &c.reflectivity})
+        column->assign(1, 0.0f);
+    m_textures.clear();
+
     m_spheres.resize(static_cast<size_t>(world.sphereCount()));
     for (int32_t i = 0; i < world.sphereCount(); ++i)
     {
@@ -46,6 +55,7 @@ void PacketWorld::build(const World& world)
         copyVector(s.m_prepLinear, d.prepLinear);
         d.prepConstant = s.m_prepConstant;
         d.castsShadow = s.m_castsShadow;
+        addMaterial(s);
     }
     m_planes.resize(static_cast<size_t>(world.planeCount()));
     for (int32_t i = 0; i < world.planeCount(); ++i)
@@ -57,6 +67,7 @@ void PacketWorld::build(const World& world)
         copyVector(p.m_prepOrigin, d.prepOrigin);
         d.prepHeight = p.m_prepHeight;
         d.castsShadow = p.m_castsShadow;
+        addMaterial(p);
     }
     m_cylinders.resize(static_cast<size_t>(world.cylinderCount()));
     for (int32_t i = 0; i < world.cylinderCount(); ++i)
@@ -71,5 +82,36 @@ void PacketWorld::build(const World& world)
         d.zMin = c.m_zMin;
         d.zMax = c.m_zMax;
         d.castsShadow = c.m_castsShadow;
+        addMaterial(c);
     }
+}
+
+void PacketWorld::addMaterial(const Primitive& primitive)
+{
+    const Material& m = primitive.m_material;
+    MaterialColumns& c = m_materials;
+    int32_t texture = -1;
+    if (m.m_texture != nullptr)
+    {
+        const int32_t known = static_cast<int32_t>(m_textures.size());
+        texture = 0;
+        while (texture < known && m_textures[texture].texture != m.m_texture)
+            ++texture;
+        if (texture == known)
+            m_textures.push_back(TextureData{m.m_texture, m.m_texture->sampling()});
+    }
+    c.lit.push_back(primitive.m_lit ? 1 : 0);
+    c.texture.push_back(texture);
+    c.red.push_back(m.m_colour.x);
+    c.green.push_back(m.m_colour.y);
+    c.blue.push_back(m.m_colour.z);
+    c.scaleU.push_back(m.m_textureScaleU);
+    c.scaleV.push_back(m.m_textureScaleV);
+    c.ambient.push_back(m.m_ambient);
+    c.specular.push_back(m.m_specular);
+    c.shininess.push_back(m.m_shininess);
+    c.specularRed.push_back(m.m_specularColour.x);
+    c.specularGreen.push_back(m.m_specularColour.y);
+    c.specularBlue.push_back(m.m_specularColour.z);
+    c.reflectivity.push_back(m.m_reflectivity);
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "assets/CheckerTexture.h"
+#include "assets/ImageTexture.h"
 #include "hwy/targets.h"
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
@@ -161,6 +164,7 @@ void onEveryTarget(Check check)
 
 void checkNearestHitsAndShadows();
 void checkCameraRays();
+void checkTextureColours();
 
 TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstructionSet)
 {
@@ -170,6 +174,11 @@ TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstruc
 TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTraceOnEveryInstructionSet)
 {
     onEveryTarget(&checkCameraRays);
+}
+
+TEST(PacketKernelTest, TexturesSampledOnLanesGiveTheColoursOfSampleOnEveryInstructionSet)
+{
+    onEveryTarget(&checkTextureColours);
 }
 
 void checkNearestHitsAndShadows()
@@ -287,6 +296,32 @@ void checkCameraRays()
     shiny.m_specular = 0.6f;
     shiny.m_shininess = 12.5f;
     shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
+    // Textures of every kind the lanes sample, one worn by two primitives at other scales;
+    // the floor's checks go beyond 2^24 in the distance, where samples go one at a time.
+    ImageTexture nearest, bilinear;
+    for (ImageTexture* image : {&nearest, &bilinear})
+    {
+        image->m_width = 3;
+        image->m_height = 5;
+        image->m_pixels = new uint32_t[15];
+        for (uint32_t i = 0; i < 15; ++i)
+            image->m_pixels[i] = 0x01020304u * (i + 1) ^ (image == &bilinear ? 0x00FF00FFu : 0u);
+    }
+    bilinear.setBilinear(true);
+    CheckerTexture checks;
+    checks.m_oddColour = Vector3(0.2f, 0.3f, 0.9f);
+    const auto wear = [&scene](int32_t primitive, Texture* texture, float scaleU, float scaleV)
+    {
+        Material& m = scene.world().primitive(primitive)->m_material;
+        m.m_texture = texture;
+        m.m_textureScaleU = scaleU;
+        m.m_textureScaleV = scaleV;
+    };
+    wear(1, &nearest, 7.3f, -2.1f);
+    wear(3, &checks, 3.0e6f, 2.5f);
+    wear(4, &bilinear, 5.7f, 3.3f);
+    wear(5, &nearest, -1.0f, 11.0f);
+    scene.world().primitive(5)->m_lit = false;
     scene.addLight(newLight(Vector3(-3.0f, -2.0f, 0.5f), Vector3(0.7f, 0.9f, 1.0f), 0.8f, 0.05f));
     std::vector<Vector3> directions;
     for (int32_t v = 0; v < 37; ++v)
@@ -307,6 +342,93 @@ void checkCameraRays()
         lit += expected.x + expected.y + expected.z > 0.0f;
     }
     EXPECT_GT(lit, 0);
+}
+
+// A texture sampled one point at a time: a colour from the coordinates' bits.
+class BitsTexture : public Texture
+{
+public:
+    void sample(float u, float v, Vector3& out) const override { out = Vector3(u, v, u * v); }
+};
+
+void checkTextureColours()
+{
+    // Halves (to even), whole numbers, the edges of the ranges the lanes handle (2^23, 2^24),
+    // beyond them (2^24 + 2, past 32 bits), negatives, zeros, the smallest values, infinities
+    // and NaN; and whole numbers whose quotient by a side, taken through the side's rounded
+    // reciprocal, comes out one too small (41 for 41) or one too large (12582914 for 3).
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> coordinates = {
+        0.0f,       -0.0f,       0.5f,        1.5f,        2.5f,         -0.5f,    -1.5f,      2.4999998f,
+        3.0f,       4.5f,        14.5f,       1000.5f,     0.49999997f,  1.0e-45f, 8388607.5f, 8388608.0f,
+        8388609.0f, 16777215.0f, 16777216.0f, 16777218.0f, -16777218.0f, 3.0e9f,   5.0e9f,     1.0e30f,
+        inf,        -inf,        nan,         7.25f,       -9.75f,       33.5f,    41.0f,      12582914.0f};
+    std::vector<float> u, v;
+    for (size_t i = 0; i < coordinates.size(); ++i)
+        for (size_t j = 0; j < coordinates.size(); ++j)
+        {
+            u.push_back(coordinates[i]);
+            v.push_back(coordinates[(i + j) % coordinates.size()]);
+        }
+    const int32_t count = static_cast<int32_t>(u.size());
+    for (int32_t i = 0; i < PacketKernels::kMaxLanes; ++i)
+    {
+        u.push_back(0.0f);
+        v.push_back(0.0f);
+    }
+
+    const auto image = [](ImageTexture& t, int32_t width, int32_t height, bool blend)
+    {
+        t.m_width = width;
+        t.m_height = height;
+        t.m_pixels = new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
+        for (int32_t i = 0; i < width * height; ++i)
+            t.m_pixels[i] = 0x9E3779B9u * static_cast<uint32_t>(i + 1);
+        t.setBilinear(blend);
+    };
+    ImageTexture oddSize, primeSide, oneTexel, blended, wide;
+    image(oddSize, 3, 7, false);
+    image(primeSide, 41, 3, false);
+    image(oneTexel, 1, 1, false);
+    image(blended, 5, 2, true);
+    image(wide, 70000, 1, false); // wider than the lanes' arithmetic covers: sampled one by one
+    CheckerTexture checks;
+    checks.m_oddColour = Vector3(0.25f, 0.5f, 0.75f);
+    checks.m_evenColour = Vector3(1.0f, 0.0f, 0.125f);
+    BitsTexture bits;
+    const struct
+    {
+        const char* name;
+        const Texture* texture;
+        Texture::Sampling::Kind kind;
+    } cases[] = {
+        {"3 x 7, nearest", &oddSize, Texture::Sampling::Kind::Nearest},
+        {"41 x 3, nearest", &primeSide, Texture::Sampling::Kind::Nearest},
+        {"1 x 1, nearest", &oneTexel, Texture::Sampling::Kind::Nearest},
+        {"5 x 2, bilinear", &blended, Texture::Sampling::Kind::Bilinear},
+        {"70000 x 1, nearest", &wide, Texture::Sampling::Kind::Nearest},
+        {"checker", &checks, Texture::Sampling::Kind::Checker},
+        {"sampled one at a time", &bits, Texture::Sampling::Kind::PerSample},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const PacketWorld::TextureData data{c.texture, c.texture->sampling()};
+        ASSERT_EQ(data.sampling.kind, c.kind);
+        std::vector<float> r(u.size()), g(u.size()), b(u.size());
+        PacketKernels::textureColours(data, u.data(), v.data(), count, r.data(), g.data(), b.data());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Vector3 expected;
+            c.texture->sample(u[i], v[i], expected);
+            const float got[3] = {r[i], g[i], b[i]};
+            const float want[3] = {expected.x, expected.y, expected.z};
+            ASSERT_EQ(std::memcmp(got, want, sizeof(got)), 0)
+                << "u = " << u[i] << ", v = " << v[i] << ": " << r[i] << " " << g[i] << " " << b[i] << " for "
+                << expected.x << " " << expected.y << " " << expected.z;
+        }
+    }
 }
 
 TEST(PacketKernelTest, RunsWithAVectorInstructionSet)
