@@ -266,14 +266,19 @@ void FrameRenderer::claimSample(Band& band, int32_t x, int32_t y)
         return;
     // Stamped now, coloured when its packet is traced, before anything reads it.
     row.stamps[x] = row.current;
-    band.worker->pending.push_back(Pending{x, y, &row.colours[x]});
+    Worker& w = *band.worker;
+    w.pendingX.push_back(x);
+    w.pendingY.push_back(y);
+    w.pendingColour.push_back(&row.colours[x]);
 }
 
 void FrameRenderer::traceBandPackets(Band& band)
 {
     Worker& w = *band.worker;
     // The corners of the band's first-level blocks.
-    w.pending.clear();
+    w.pendingX.clear();
+    w.pendingY.clear();
+    w.pendingColour.clear();
     w.blocks.clear();
     forEachFirstBlock(band,
                       [this, &band, &w](int32_t x0, int32_t x1)
@@ -321,18 +326,16 @@ void FrameRenderer::traceBandPackets(Band& band)
 void FrameRenderer::tracePending(Band& band)
 {
     Worker& w = *band.worker;
-    const int32_t total = static_cast<int32_t>(w.pending.size());
+    const int32_t total = static_cast<int32_t>(w.pendingX.size());
     w.tracedSamples += total;
     w.tracer.traceRays(
         *m_world, m_snapshot, m_eye, total,
-        [this, &band, &w](int32_t i, Vector3& direction)
-        {
-            Vector3 local;
-            band.grid->direction(w.pending[i].x, w.pending[i].y, local);
-            m_camera.transform(local, direction);
-        },
-        [&w](int32_t i, const Vector3& colour) { *w.pending[i].colour = colour; });
-    w.pending.clear();
+        [this, &band, &w](int32_t first, int32_t n, float* dx, float* dy, float* dz)
+        { band.grid->directions(w.pendingX.data() + first, w.pendingY.data() + first, n, m_camera, dx, dy, dz); },
+        [&w](int32_t i, const Vector3& colour) { *w.pendingColour[i] = colour; });
+    w.pendingX.clear();
+    w.pendingY.clear();
+    w.pendingColour.clear();
 }
 
 void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour)
@@ -412,7 +415,16 @@ void FrameRenderer::traceCameraRays(const World& world, const Vector3& eye, cons
     }
     m_snapshot.build(world);
     worker(0).tracer.traceRays(
-        world, m_snapshot, eye, count, [directions](int32_t i, Vector3& direction) { direction = directions[i]; },
+        world, m_snapshot, eye, count,
+        [directions](int32_t first, int32_t n, float* dx, float* dy, float* dz)
+        {
+            for (int32_t i = 0; i < n; ++i)
+            {
+                dx[i] = directions[first + i].x;
+                dy[i] = directions[first + i].y;
+                dz[i] = directions[first + i].z;
+            }
+        },
         [colours](int32_t i, const Vector3& colour) { colours[i] = colour; });
 }
 

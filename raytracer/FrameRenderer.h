@@ -105,11 +105,6 @@ private:
     {
         int32_t x0, y0, x1, y1;
     };
-    struct Pending
-    {
-        int32_t x, y;    // sample point
-        Vector3* colour; // where its colour goes in the grid
-    };
     // One worker's working storage, kept from frame to frame so that nothing is allocated once
     // the lists have grown to a frame's needs; on cache lines of its own.
     struct alignas(64) Worker
@@ -119,7 +114,10 @@ private:
         int64_t quads = 0;
         BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
-        std::vector<Pending, CacheLineAllocator<Pending>> pending;
+        // The sample points claimed and not yet traced, and where their colours go in the grid.
+        std::vector<int32_t, CacheLineAllocator<int32_t>> pendingX;
+        std::vector<int32_t, CacheLineAllocator<int32_t>> pendingY;
+        std::vector<Vector3*, CacheLineAllocator<Vector3*>> pendingColour;
         std::vector<Block, CacheLineAllocator<Block>> blocks;
         std::vector<Block, CacheLineAllocator<Block>> nextBlocks;
     };

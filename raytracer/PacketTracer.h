@@ -20,23 +20,17 @@ public:
     static_assert(kChunk <= PacketKernels::kLitCapacity);
 
     // Colours of count camera rays from eye, the point last given to the world's setRayOrigin,
-    // and from which the snapshot was built: direction(i, Vector3&) gives ray i's direction,
-    // store(i, const Vector3&) takes its colour. Rays go a chunk at a time.
-    template <typename Direction, typename Store>
+    // and from which the snapshot was built: directions(first, n, dx, dy, dz) gives the
+    // directions of rays first .. first + n - 1, store(i, const Vector3&) takes ray i's colour.
+    // Rays go a chunk at a time.
+    template <typename Directions, typename Store>
     void traceRays(const World& world, const PacketWorld& snapshot, const Vector3& eye, int32_t count,
-                   Direction direction, Store store)
+                   Directions directions, Store store)
     {
         for (int32_t first = 0; first < count; first += kChunk)
         {
             const int32_t n = count - first < kChunk ? count - first : kChunk;
-            for (int32_t i = 0; i < n; ++i)
-            {
-                Vector3 d;
-                direction(first + i, d);
-                m_camera.m_dx[i] = d.x;
-                m_camera.m_dy[i] = d.y;
-                m_camera.m_dz[i] = d.z;
-            }
+            directions(first, n, m_camera.m_dx, m_camera.m_dy, m_camera.m_dz);
             traceChunk(world, snapshot, n, eye);
             const PacketKernels::MaterialLanes& colours = m_camera.m_material;
             for (int32_t i = 0; i < n; ++i)

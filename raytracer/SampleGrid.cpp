@@ -1,5 +1,7 @@
 #include "raytracer/SampleGrid.h"
 
+#include "raytracer/PacketKernels.h"
+
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -212,4 +214,10 @@ size_t SampleGrid::bytes() const
     for (const Worker& w : m_workers)
         n += w.stamps.capacity() * sizeof(int32_t) + w.colours.capacity() * sizeof(Vector3);
     return n + m_workers.capacity() * sizeof(Worker) + m_freshEdges.capacity();
+}
+
+void SampleGrid::directions(const int32_t* x, const int32_t* y, int32_t count, const Matrix3& camera, float* dx,
+                            float* dy, float* dz) const
+{
+    PacketKernels::cameraDirections(m_u.data(), m_v.data(), x, y, count, camera.m, dx, dy, dz);
 }

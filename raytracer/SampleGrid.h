@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/Matrix3.h"
 #include "geometry/Vector3.h"
 
 // The sample points of a picture of width x height pixels: one at every pixel corner,
@@ -62,6 +63,11 @@ public:
         out = Vector3(static_cast<float>(u / d), static_cast<float>(v / d), static_cast<float>(1.0 / d));
     }
 
+    // World-space directions of the primary rays through points (x[i], y[i]): direction()
+    // turned by camera (Matrix3::transform), for count points at once on vector lanes.
+    void directions(const int32_t* x, const int32_t* y, int32_t count, const Matrix3& camera, float* dx, float* dy,
+                    float* dz) const;
+
     // Number of bands of bandHeight rows that cover the picture.
     static int32_t bandCount(int32_t height, int32_t bandHeight);
 
@@ -101,10 +107,10 @@ private:
         std::vector<Vector3> colours;
         int32_t band = -1;
         int32_t frame = 0;
-        int32_t top = 0;       // edge slot of the band's top row; the other is its bottom row
+        int32_t top = 0;      // edge slot of the band's top row; the other is its bottom row
         int32_t current[2]{}; // per edge slot, the stamp of its current points
-        int32_t inner = 0;     // stamp of the inner rows' current points
-        int32_t serial = 0;    // the last stamp handed out
+        int32_t inner = 0;    // stamp of the inner rows' current points
+        int32_t serial = 0;   // the last stamp handed out
     };
     // Per band of the frame, whether its top and bottom rows started afresh.
     enum : uint8_t
