@@ -279,24 +279,25 @@ void FrameRenderer::traceBandPackets(Band& band)
     w.pendingX.clear();
     w.pendingY.clear();
     w.pendingColour.clear();
-    w.blocks.clear();
+    w.tree.clear();
     forEachFirstBlock(band,
                       [this, &band, &w](int32_t x0, int32_t x1)
                       {
-                          w.blocks.push_back(Block{x0, band.y0, x1, band.y1});
+                          w.tree.push_back(Block{x0, band.y0, x1, band.y1, -1});
                           claimSample(band, x0, band.y0);
                           claimSample(band, x1, band.y0);
                           claimSample(band, x1, band.y1);
                           claimSample(band, x0, band.y1);
                       });
+    const int32_t firstBlocks = static_cast<int32_t>(w.tree.size());
     tracePending(band);
 
-    // Level by level: the blocks blockInto will split, and the points their halves need.
-    while (!w.blocks.empty())
+    // Level by level: the blocks blockInto would split, and the points their halves need.
+    for (int32_t begin = 0, end = firstBlocks; begin < end;)
     {
-        w.nextBlocks.clear();
-        for (const Block& b : w.blocks)
+        for (int32_t i = begin; i < end; ++i)
         {
+            const Block b = w.tree[i];
             const Vector3& c0 = band.row(b.y0).colours[b.x0];
             const Vector3& c1 = band.row(b.y0).colours[b.x1];
             const Vector3& c2 = band.row(b.y1).colours[b.x1];
@@ -310,17 +311,35 @@ void FrameRenderer::traceBandPackets(Band& band)
             claimSample(band, xm, b.y1);
             claimSample(band, b.x0, ym);
             claimSample(band, xm, ym);
-            w.nextBlocks.push_back(Block{b.x0, b.y0, xm, ym});
-            w.nextBlocks.push_back(Block{xm, b.y0, b.x1, ym});
-            w.nextBlocks.push_back(Block{xm, ym, b.x1, b.y1});
-            w.nextBlocks.push_back(Block{b.x0, ym, xm, b.y1});
+            w.tree[i].firstChild = static_cast<int32_t>(w.tree.size());
+            w.tree.push_back(Block{b.x0, b.y0, xm, ym, -1});
+            w.tree.push_back(Block{xm, b.y0, b.x1, ym, -1});
+            w.tree.push_back(Block{xm, ym, b.x1, b.y1, -1});
+            w.tree.push_back(Block{b.x0, ym, xm, b.y1, -1});
         }
         tracePending(band);
-        w.blocks.swap(w.nextBlocks);
+        begin = end;
+        end = static_cast<int32_t>(w.tree.size());
     }
 
-    // Every point the band needs is traced: drawing it finds them all in the grid.
-    traceBand(band);
+    // Every point is traced and every split decided: the quads go out in traceBand's order.
+    for (int32_t i = 0; i < firstBlocks; ++i)
+        drawTree(band, i);
+}
+
+void FrameRenderer::drawTree(Band& band, int32_t index)
+{
+    const Block& b = band.worker->tree[index];
+    if (b.firstChild >= 0)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+            drawTree(band, b.firstChild + k);
+        return;
+    }
+    const SampleGrid::Row& top = band.row(b.y0);
+    const SampleGrid::Row& bottom = band.row(b.y1);
+    emitBlock(band, b.x0, b.y0, b.x1, b.y1, top.colours[b.x0], top.colours[b.x1], bottom.colours[b.x1],
+              bottom.colours[b.x0]);
 }
 
 void FrameRenderer::tracePending(Band& band)
@@ -371,6 +390,18 @@ void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_
         band.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
 }
 
+void FrameRenderer::emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
+{
+    const int32_t w = x1 - x0 + 1;
+    const int32_t h = y1 - y0 + 1;
+    // A block one pixel across takes one colour.
+    if (w <= 2 || h <= 2)
+        emitQuad(band, x0, y0, w, h, c1, c1, c1, c1);
+    else
+        emitQuad(band, x0, y0, w, h, c0, c1, c2, c3);
+}
+
 void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
                               const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
@@ -378,11 +409,7 @@ void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, in
     const int32_t h = y1 - y0 + 1;
     if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
     {
-        // A block one pixel across takes one colour.
-        if (w <= 2 || h <= 2)
-            emitQuad(band, x0, y0, w, h, c1, c1, c1, c1);
-        else
-            emitQuad(band, x0, y0, w, h, c0, c1, c2, c3);
+        emitBlock(band, x0, y0, x1, y1, c0, c1, c2, c3);
         return;
     }
     const int32_t xm = x0 + w / 2;

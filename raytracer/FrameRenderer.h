@@ -104,6 +104,7 @@ private:
     struct Block
     {
         int32_t x0, y0, x1, y1;
+        int32_t firstChild; // a split block's four halves start here in the worker's tree; -1 for a leaf
     };
     // One worker's working storage, kept from frame to frame so that nothing is allocated once
     // the lists have grown to a frame's needs; on cache lines of its own.
@@ -118,8 +119,8 @@ private:
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingX;
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingY;
         std::vector<Vector3*, CacheLineAllocator<Vector3*>> pendingColour;
-        std::vector<Block, CacheLineAllocator<Block>> blocks;
-        std::vector<Block, CacheLineAllocator<Block>> nextBlocks;
+        // The band's blocks, level by level, each split one pointing at its halves.
+        std::vector<Block, CacheLineAllocator<Block>> tree;
     };
     // Where one band's samples and quads go.
     struct Band
@@ -151,6 +152,8 @@ private:
     // The band's sample points gathered level by level and traced in packets, then drawn as
     // traceBand draws it.
     void traceBandPackets(Band& band);
+    // Draws block `index` of the worker's tree, or its halves in traceBand's order.
+    void drawTree(Band& band, int32_t index);
     // Calls visit(x0, x1) for the band's first-level blocks, left to right; the last column
     // ends at the picture's edge when the width is not a multiple of the block side.
     template <typename Visit>
@@ -162,6 +165,9 @@ private:
                    const Vector3& c2, const Vector3& c3);
     void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
                   const Vector3& c2, const Vector3& c3);
+    // The quad of a block that is not split.
+    void emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
+                   const Vector3& c2, const Vector3& c3);
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the canvas band by band when one is given (compositor: the canvas, when it is one).
     void traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor);
