@@ -114,6 +114,14 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     const V h = hn::Sub(hn::Mul(dir.y, o.x), hn::Mul(dir.x, o.y));
     const V hh = hn::Div(hn::Mul(h, h), a);
     alive = hn::AndNot(hn::Gt(hh, r2), alive);
+    // No lane meets the infinite cylinder: nothing below can make a hit.
+    if (hn::AllFalse(d, alive))
+    {
+        tOut = zeroV;
+        capOut = alive;
+        capSignOut = zeroV;
+        return alive;
+    }
     const V s = hn::Sqrt(a);
     const V tMid = hn::Div(hn::Neg(hn::Add(hn::Mul(o.x, dir.x), hn::Mul(o.y, dir.y))), a);
     const V half = hn::Div(hn::Sqrt(hn::Sub(r2, hh)), s);
@@ -123,6 +131,15 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     const V z = hn::Add(o.z, hn::Mul(dir.z, t));
     const M side = hn::And(hn::Lt(zMin, z), hn::Lt(z, zMax));
     const M sideHit = hn::Ge(t, zeroV);
+    const V plus = hn::Set(d, 1.0f);
+    // Every lane that meets it meets the side: the caps do not matter.
+    if (hn::AllFalse(d, hn::AndNot(side, alive)))
+    {
+        tOut = t;
+        capOut = hn::Not(side);
+        capSignOut = plus;
+        return hn::And(alive, sideHit);
+    }
 
     // Outside the side's z range: the caps decide.
     const V tTop = hn::Div(hn::Neg(hn::Sub(o.z, zMax)), dir.z);
@@ -150,7 +167,6 @@ HWY_INLINE M cylinderLocal(D d, const PacketWorld::CylinderData& c, const Vec3& 
     const V tCap = hn::IfThenElse(oneAhead, tOne, tBoth);
     tOut = hn::IfThenElse(side, t, tCap);
     capOut = hn::Not(side);
-    const V plus = hn::Set(d, 1.0f);
     const V minus = hn::Set(d, -1.0f);
     capSignOut =
         hn::IfThenElse(topBehind, plus, hn::IfThenElse(botBehind, minus, hn::IfThenElse(takeTop, minus, plus)));
