@@ -20,6 +20,24 @@ inline uint32_t levelOf(float v)
     return static_cast<uint32_t>(whole) + static_cast<uint32_t>(p - static_cast<float>(whole) >= 0.5f);
 }
 
+// A pixel's channels (red, green, blue, alpha) side by side in one vector register.
+typedef float Channels __attribute__((vector_size(16)));
+typedef int32_t ChannelLevels __attribute__((vector_size(16)));
+
+// levelOf of left x u + right x s in every channel at once (the alphas' level is not used).
+inline uint32_t blendWord(Channels left, Channels right, float u, float s)
+{
+    const Channels v = left * u + right * s;
+    const Channels zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Channels one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Channels above = zero < v ? v : zero; // NaN to 0
+    const Channels p = (above < one ? above : one) * 255.0f;
+    const ChannelLevels whole = __builtin_convertvector(p, ChannelLevels);
+    const ChannelLevels level = whole - (p - __builtin_convertvector(whole, Channels) >= 0.5f); // true is -1
+    return FrameCompositor::wordOf(static_cast<uint32_t>(level[0]), static_cast<uint32_t>(level[1]),
+                                   static_cast<uint32_t>(level[2]));
+}
+
 } // namespace
 
 bool FrameCompositor::resize(int32_t width, int32_t height)
@@ -58,16 +76,17 @@ void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t 
     if (w <= 0 || h <= 0)
         return;
     m_hasQuads = true;
-    fillGradientQuadRows(x, y, w, h, topLeft, topRight, bottomRight, bottomLeft, 0, m_height);
+    fillGradientQuadRows(x, y, w, h, topLeft, topRight, bottomRight, bottomLeft,
+                         GradientQuad::Clip{0, 0, m_width, m_height});
 }
 
 void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                                            const Vector3& topRight, const Vector3& bottomRight,
-                                           const Vector3& bottomLeft, int32_t rowBegin, int32_t rowEnd)
+                                           const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
     const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
     quad.rows(
-        m_width, m_height, rowBegin, rowEnd,
+        m_width, m_height, clip,
         // The finest blocks of one finite colour: every blend gives the colour itself.
         [](const Vector3& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); },
         [&](int32_t py, int32_t px, int32_t count)
@@ -85,7 +104,19 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                 std::fill(span, span + (i1 - i0 + 1), wordOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
                 return;
             }
-            // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel.
+            // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel; a short
+            // span's channels together, a long one's pixels together.
+            if (i1 - i0 < 4)
+            {
+                const Channels l = {left.x, left.y, left.z, 0.0f};
+                const Channels r = {right.x, right.y, right.z, 0.0f};
+                for (int32_t i = i0; i <= i1; ++i)
+                {
+                    const float s = static_cast<float>(i) * sx;
+                    span[i - i0] = blendWord(l, r, 1.0f - s, s);
+                }
+                return;
+            }
             for (int32_t i = i0; i <= i1; ++i)
             {
                 const float s = static_cast<float>(i) * sx;

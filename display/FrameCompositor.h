@@ -34,12 +34,12 @@ public:
     // corners in the order top-left, top-right, bottom-right, bottom-left.
     void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft, const Vector3& topRight,
                           const Vector3& bottomRight, const Vector3& bottomLeft);
-    // The part of the same quad in the image rows rowBegin .. rowEnd - 1, with the same bytes
+    // The part of the same quad in the clip, with the same bytes
     // fillGradientQuad gives there. Threads may fill disjoint rows at once; it does not count
     // as a quad for hasQuads (call markFilled once for them).
     void fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
-                              int32_t rowBegin, int32_t rowEnd) override;
+                              const GradientQuad::Clip& clip) override;
     void markFilled() override { m_hasQuads = true; }
     // Row y from float RGB (3 a pixel, the image's width), each channel as its level.
     void storeRow(int32_t y, const float* rgb);

@@ -225,7 +225,8 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     }
     if (storesFragments())
     {
-        fillGradientQuadRows(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft, 0, m_height);
+        fillGradientQuadRows(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft,
+                             GradientQuad::Clip{0, 0, m_width, m_height});
         return;
     }
     // Corners are inclusive pixels: the quad covers x .. x + w - 1 and y .. y + h - 1, each
@@ -264,7 +265,7 @@ bool ImageDisplay::storesFragments() const
 
 void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                                         const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
-                                        int32_t rowBegin, int32_t rowEnd)
+                                        const GradientQuad::Clip& clip)
 {
     if (m_storage != Storage::Float || !hasImage())
         return;
@@ -275,7 +276,7 @@ void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t
         return &m_pixels[(static_cast<size_t>(py) * m_width + px) * 3];
     };
     quad.rows(
-        m_width, m_height, rowBegin, rowEnd, halvesExactly,
+        m_width, m_height, clip, halvesExactly,
         [&](int32_t py, int32_t px, int32_t count)
         {
             const float c[3] = {clampSelect(topLeft.x), clampSelect(topLeft.y), clampSelect(topLeft.z)};

@@ -62,11 +62,11 @@ public:
     // stored as they come (no blending), so that the rows drawGradientQuad would write are filled
     // by fillGradientQuadRows from the tracing threads instead.
     QuadCanvas* quadCanvas() override;
-    // Float storage: the rows rowBegin .. rowEnd - 1 of a gradient quad drawn with no blending,
+    // Float storage: the part in the clip of a gradient quad drawn with no blending,
     // the same floats drawGradientQuad stores there (which calls it for the whole quad).
     void fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
-                              int32_t rowBegin, int32_t rowEnd) override;
+                              const GradientQuad::Clip& clip) override;
     void markFilled() override {}
 
     // The colour stored at a pixel (black outside the image).

@@ -322,24 +322,33 @@ void FrameRenderer::traceBandPackets(Band& band)
         end = static_cast<int32_t>(w.tree.size());
     }
 
-    // Every point is traced and every split decided: the quads go out in traceBand's order.
+    // Every point is traced and every split decided: the quads go out in traceBand's order. A
+    // block's right column is the next one's left.
     for (int32_t i = 0; i < firstBlocks; ++i)
-        drawTree(band, i);
+        drawTree(band, i, i + 1 < firstBlocks ? kRightCovered : 0);
 }
 
-void FrameRenderer::drawTree(Band& band, int32_t index)
+void FrameRenderer::drawTree(Band& band, int32_t index, uint8_t covered)
 {
     const Block& b = band.worker->tree[index];
     if (b.firstChild >= 0)
     {
-        for (int32_t k = 0; k < 4; ++k)
-            drawTree(band, b.firstChild + k);
+        // The halves share the middle column and row: the top left's right column and bottom
+        // row are the top right's left column and the bottom left's top row, the top right's
+        // bottom row is the bottom right's top row, and the bottom right's left column is the
+        // bottom left's right column; the outer edges are the block's.
+        const uint8_t left = covered & kLeftCovered, right = covered & kRightCovered;
+        const uint8_t bottom = covered & kBottomCovered;
+        drawTree(band, b.firstChild, left | kRightCovered | kBottomCovered);
+        drawTree(band, b.firstChild + 1, right | kBottomCovered);
+        drawTree(band, b.firstChild + 2, kLeftCovered | right | bottom);
+        drawTree(band, b.firstChild + 3, left | bottom);
         return;
     }
     const SampleGrid::Row& top = band.row(b.y0);
     const SampleGrid::Row& bottom = band.row(b.y1);
     emitBlock(band, b.x0, b.y0, b.x1, b.y1, top.colours[b.x0], top.colours[b.x1], bottom.colours[b.x1],
-              bottom.colours[b.x0]);
+              bottom.colours[b.x0], covered);
 }
 
 void FrameRenderer::tracePending(Band& band)
@@ -377,13 +386,17 @@ void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour
 }
 
 void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
-                             const Vector3& c1, const Vector3& c2, const Vector3& c3)
+                             const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered)
 {
     ++band.worker->quads;
+    // In a canvas only the band's rows, and not the edges later quads fill again.
+    const GradientQuad::Clip clip{(covered & kLeftCovered) != 0 ? x + 1 : x, band.y0,
+                                  (covered & kRightCovered) != 0 ? x + w - 1 : x + w,
+                                  std::min(band.rowEnd, (covered & kBottomCovered) != 0 ? y + h - 1 : y + h)};
     if (band.compositor) // the usual canvas, without a virtual call for each quad
-        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
+        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
     else if (band.canvas)
-        band.canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, band.y0, band.rowEnd);
+        band.canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
     else if (band.quads)
         band.quads->add(x, y, w, h, c0, c1, c2, c3);
     else
@@ -391,15 +404,15 @@ void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_
 }
 
 void FrameRenderer::emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
-                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
+                              const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered)
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
     // A block one pixel across takes one colour.
     if (w <= 2 || h <= 2)
-        emitQuad(band, x0, y0, w, h, c1, c1, c1, c1);
+        emitQuad(band, x0, y0, w, h, c1, c1, c1, c1, covered);
     else
-        emitQuad(band, x0, y0, w, h, c0, c1, c2, c3);
+        emitQuad(band, x0, y0, w, h, c0, c1, c2, c3, covered);
 }
 
 void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
@@ -409,7 +422,7 @@ void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, in
     const int32_t h = y1 - y0 + 1;
     if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
     {
-        emitBlock(band, x0, y0, x1, y1, c0, c1, c2, c3);
+        emitBlock(band, x0, y0, x1, y1, c0, c1, c2, c3, 0);
         return;
     }
     const int32_t xm = x0 + w / 2;

@@ -152,8 +152,15 @@ private:
     // The band's sample points gathered level by level and traced in packets, then drawn as
     // traceBand draws it.
     void traceBandPackets(Band& band);
+    // Edges of a block that quads drawn after it fill again: a canvas need not fill them first.
+    enum CoveredEdges : uint8_t
+    {
+        kLeftCovered = 1,
+        kRightCovered = 2,
+        kBottomCovered = 4,
+    };
     // Draws block `index` of the worker's tree, or its halves in traceBand's order.
-    void drawTree(Band& band, int32_t index);
+    void drawTree(Band& band, int32_t index, uint8_t covered);
     // Calls visit(x0, x1) for the band's first-level blocks, left to right; the last column
     // ends at the picture's edge when the width is not a multiple of the block side.
     template <typename Visit>
@@ -164,10 +171,10 @@ private:
     void blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
                    const Vector3& c2, const Vector3& c3);
     void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
-                  const Vector3& c2, const Vector3& c3);
+                  const Vector3& c2, const Vector3& c3, uint8_t covered);
     // The quad of a block that is not split.
     void emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
-                   const Vector3& c2, const Vector3& c3);
+                   const Vector3& c2, const Vector3& c3, uint8_t covered);
     // Traces the frame's bands on the pool's workers, recording their quads, or filling them
     // into the canvas band by band when one is given (compositor: the canvas, when it is one).
     void traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor);

@@ -310,8 +310,9 @@ TEST(ImageDisplayQuadCanvas, RowsFilledBandByBandAreTheFloatsOfTheWholeQuad)
         {"over the bottom right", 6, 4, 4, 4, grey, Vector3(0.9f, 0.1f, 0.4f), grey, Vector3(0.2f, 0.8f, 0.6f)},
         {"empty", 3, 3, 0, 2, grey, grey, grey, grey},
     };
-    // Bands in reverse order, reaching past the picture.
+    // Bands in reverse order, reaching past the picture, each in two parts right to left.
     const int32_t bands[][2] = {{4, 9}, {2, 4}, {-3, 2}};
+    const int32_t parts[][2] = {{3, 12}, {-2, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -325,7 +326,9 @@ TEST(ImageDisplayQuadCanvas, RowsFilledBandByBandAreTheFloatsOfTheWholeQuad)
         ASSERT_NE(canvas, nullptr);
         canvas->markFilled();
         for (const auto& rows : bands)
-            canvas->fillGradientQuadRows(c.x, c.y, c.w, c.h, c.c0, c.c1, c.c2, c.c3, rows[0], rows[1]);
+            for (const auto& columns : parts)
+                canvas->fillGradientQuadRows(c.x, c.y, c.w, c.h, c.c0, c.c1, c.c2, c.c3,
+                                             GradientQuad::Clip{columns[0], rows[0], columns[1], rows[1]});
         for (int32_t y = 0; y < 6; ++y)
             for (int32_t x = 0; x < 8; ++x)
             {
