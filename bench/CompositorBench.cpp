@@ -37,6 +37,6 @@ void BM_ComposeFrame(benchmark::State& state)
         benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ComposeFrame)->ArgsProduct({{640, 1280}, {2, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeFrame)->ArgsProduct({{640, 1280}, {2, 4, 8}})->Unit(benchmark::kMillisecond);
 
 } // namespace
