@@ -810,9 +810,13 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
 
 // --- camera rays ---
 
-void CameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
+bool CameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
                       const float* camera, float* dx, float* dy, float* dz)
 {
+#if !HWY_HAVE_FLOAT64
+    (void)u, (void)v, (void)x, (void)y, (void)count, (void)camera, (void)dx, (void)dy, (void)dz;
+    return false; // no double-precision lanes here (wasm's 128-bit lanes in this Highway)
+#else
     const hn::ScalableTag<double> dd;
     const hn::Rebind<float, decltype(dd)> df;
     const hn::Rebind<int32_t, decltype(dd)> di;
@@ -841,7 +845,7 @@ void CameraDirections(const double* u, const double* v, const int32_t* x, const 
     for (; i + n <= count; i += n)
         directions(x + i, y + i, dx + i, dy + i, dz + i);
     if (i == count)
-        return;
+        return true;
     // The last few through a vector's worth of room (point (0, 0) in the unused lanes).
     alignas(64) int32_t xs[kMaxLanes] = {}, ys[kMaxLanes] = {};
     alignas(64) float ox[kMaxLanes], oy[kMaxLanes], oz[kMaxLanes];
@@ -857,6 +861,8 @@ void CameraDirections(const double* u, const double* v, const int32_t* x, const 
         dy[i + j] = oy[j];
         dz[i + j] = oz[j];
     }
+    return true;
+#endif
 }
 
 } // namespace HWY_NAMESPACE
@@ -879,10 +885,10 @@ HWY_EXPORT(TextureColours);
 HWY_EXPORT(Materials);
 HWY_EXPORT(CameraDirections);
 
-void cameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
+bool cameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
                       const float* camera, float* dx, float* dy, float* dz)
 {
-    HWY_DYNAMIC_DISPATCH(CameraDirections)(u, v, x, y, count, camera, dx, dy, dz);
+    return HWY_DYNAMIC_DISPATCH(CameraDirections)(u, v, x, y, count, camera, dx, dy, dz);
 }
 
 void textureColours(const PacketWorld::TextureData& texture, const float* u, const float* v, int32_t count, float* red,

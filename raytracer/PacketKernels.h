@@ -98,7 +98,8 @@ void shadeLightEnd(LitLanes& lanes, int32_t count, float red, float green, float
 // Unit directions of camera rays through view-plane points (u[x[i]], v[y[i]], 1), each
 // component divided by the length rounded to float (in double precision, as SampleGrid
 // computes them), then turned by the row-major camera matrix as Matrix3::transform does.
-void cameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
+// False, with nothing written, where the instruction set has no double-precision lanes.
+bool cameraDirections(const double* u, const double* v, const int32_t* x, const int32_t* y, int32_t count,
                       const float* camera, float* dx, float* dy, float* dz);
 
 // Nearest hit of rays from the prepared camera origin (the primitives' setRayOrigin point)

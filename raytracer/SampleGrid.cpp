@@ -219,5 +219,15 @@ size_t SampleGrid::bytes() const
 void SampleGrid::directions(const int32_t* x, const int32_t* y, int32_t count, const Matrix3& camera, float* dx,
                             float* dy, float* dz) const
 {
-    PacketKernels::cameraDirections(m_u.data(), m_v.data(), x, y, count, camera.m, dx, dy, dz);
+    if (PacketKernels::cameraDirections(m_u.data(), m_v.data(), x, y, count, camera.m, dx, dy, dz))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Vector3 local, world;
+        direction(x[i], y[i], local);
+        camera.transform(local, world);
+        dx[i] = world.x;
+        dy[i] = world.y;
+        dz[i] = world.z;
+    }
 }

@@ -12,6 +12,7 @@
 #include "raytracer/PacketKernels.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
+#include "raytracer/SampleGrid.h"
 #include "raytracer/TracePool.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
@@ -165,6 +166,7 @@ void onEveryTarget(Check check)
 void checkNearestHitsAndShadows();
 void checkCameraRays();
 void checkTextureColours();
+void checkCameraDirections();
 
 TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstructionSet)
 {
@@ -179,6 +181,11 @@ TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTraceOnEveryInstructio
 TEST(PacketKernelTest, TexturesSampledOnLanesGiveTheColoursOfSampleOnEveryInstructionSet)
 {
     onEveryTarget(&checkTextureColours);
+}
+
+TEST(PacketKernelTest, CameraDirectionsOfManyPointsAreEachPointsOnEveryInstructionSet)
+{
+    onEveryTarget(&checkCameraDirections);
 }
 
 void checkNearestHitsAndShadows()
@@ -428,6 +435,36 @@ void checkTextureColours()
                 << "u = " << u[i] << ", v = " << v[i] << ": " << r[i] << " " << g[i] << " " << b[i] << " for "
                 << expected.x << " " << expected.y << " " << expected.z;
         }
+    }
+}
+
+void checkCameraDirections()
+{
+    SampleGrid grid;
+    ASSERT_TRUE(grid.configure(97, 61, 1.37, 0.81));
+    Matrix3 camera;
+    const float turn[9] = {0.8f, -0.36f, 0.48f, 0.6f, 0.48f, -0.64f, 0.0f, 0.8f, 0.6f};
+    std::copy(turn, turn + 9, camera.m);
+    // Points over the whole grid, corners and edges among them, in counts that leave every
+    // remainder after whole vectors.
+    std::vector<int32_t> xs, ys;
+    for (int32_t i = 0; i < 97 * 3; ++i)
+    {
+        xs.push_back(i * 37 % 98);
+        ys.push_back(i * 11 % 62);
+    }
+    for (int32_t count : {0, 1, 3, 7, 8, 15, 16, 17, 33, 97 * 3})
+    {
+        std::vector<float> dx(static_cast<size_t>(count) + 1, -7.0f), dy(dx), dz(dx);
+        grid.directions(xs.data(), ys.data(), count, camera, dx.data(), dy.data(), dz.data());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Vector3 local, expected;
+            grid.direction(xs[i], ys[i], local);
+            camera.transform(local, expected);
+            ASSERT_TRUE(sameColour(Vector3(dx[i], dy[i], dz[i]), expected)) << "point " << i << " of " << count;
+        }
+        EXPECT_EQ(dx[count], -7.0f) << "written past " << count << " points";
     }
 }
 
