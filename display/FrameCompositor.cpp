@@ -85,14 +85,21 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
     const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
+    uint32_t one = 0; // the one colour's word, for every row of such a block
     quad.rows(
         m_width, m_height, clip,
         // The finest blocks of one finite colour: every blend gives the colour itself.
-        [](const Vector3& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); },
+        [&one](const Vector3& c)
+        {
+            if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)))
+                return false;
+            one = wordOf(toLevel(c.x), toLevel(c.y), toLevel(c.z));
+            return true;
+        },
         [&](int32_t py, int32_t px, int32_t count)
         {
             uint32_t* span = &m_pixels[static_cast<size_t>(py) * m_width + px];
-            std::fill(span, span + count, wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z)));
+            std::fill(span, span + count, one);
         },
         [&](int32_t py, int32_t px, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
         {

@@ -11,17 +11,6 @@
 #include "raytracer/TracePool.h"
 #include "raytracer/World.h"
 
-namespace
-{
-
-float distanceSq(const Vector3& a, const Vector3& b)
-{
-    const Vector3 d = a.minus(b);
-    return d.dot(d);
-}
-
-} // namespace
-
 FrameRenderer::FrameRenderer() = default;
 
 FrameRenderer::~FrameRenderer() = default;
@@ -236,15 +225,6 @@ void FrameRenderer::forEachFirstBlock(const Band& band, Visit visit) const
     }
 }
 
-bool FrameRenderer::splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
-                           const Vector3& c1, const Vector3& c2, const Vector3& c3)
-{
-    if (x1 - x0 <= finestBlockPixels || y1 - y0 <= finestBlockPixels)
-        return false;
-    return distanceSq(c1, c0) > kSplitThreshold || distanceSq(c2, c1) > kSplitThreshold ||
-           distanceSq(c3, c2) > kSplitThreshold || distanceSq(c0, c3) > kSplitThreshold;
-}
-
 void FrameRenderer::traceBand(Band& band)
 {
     forEachFirstBlock(band,
@@ -269,7 +249,6 @@ void FrameRenderer::claimSample(Band& band, int32_t x, int32_t y)
     Worker& w = *band.worker;
     w.pendingX.push_back(x);
     w.pendingY.push_back(y);
-    w.pendingColour.push_back(&row.colours[x]);
 }
 
 void FrameRenderer::traceBandPackets(Band& band)
@@ -278,7 +257,6 @@ void FrameRenderer::traceBandPackets(Band& band)
     // The corners of the band's first-level blocks.
     w.pendingX.clear();
     w.pendingY.clear();
-    w.pendingColour.clear();
     w.tree.clear();
     forEachFirstBlock(band,
                       [this, &band, &w](int32_t x0, int32_t x1)
@@ -360,10 +338,9 @@ void FrameRenderer::tracePending(Band& band)
         *m_world, m_snapshot, m_eye, total,
         [this, &band, &w](int32_t first, int32_t n, float* dx, float* dy, float* dz)
         { band.grid->directions(w.pendingX.data() + first, w.pendingY.data() + first, n, m_camera, dx, dy, dz); },
-        [&w](int32_t i, const Vector3& colour) { *w.pendingColour[i] = colour; });
+        [&band, &w](int32_t i, const Vector3& colour) { band.row(w.pendingY[i]).colours[w.pendingX[i]] = colour; });
     w.pendingX.clear();
     w.pendingY.clear();
-    w.pendingColour.clear();
 }
 
 void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour)

@@ -44,7 +44,17 @@ public:
     // top right, bottom right, bottom left) is cut into four: larger than the finest block both
     // ways, and two neighbouring corners differ by more than the threshold.
     static bool splits(int32_t finestBlockPixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
-                       const Vector3& c1, const Vector3& c2, const Vector3& c3);
+                       const Vector3& c1, const Vector3& c2, const Vector3& c3)
+    {
+        if (x1 - x0 <= finestBlockPixels || y1 - y0 <= finestBlockPixels)
+            return false;
+        const auto apart = [](const Vector3& a, const Vector3& b)
+        {
+            const Vector3 d = a.minus(b);
+            return d.dot(d) > kSplitThreshold;
+        };
+        return apart(c1, c0) || apart(c2, c1) || apart(c3, c2) || apart(c0, c3);
+    }
 
     // Rows the grid is first arranged for: the demo's first-level block, on one worker.
     static constexpr int32_t kFirstBandHeight = 4;
@@ -115,10 +125,9 @@ private:
         int64_t quads = 0;
         BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
-        // The sample points claimed and not yet traced, and where their colours go in the grid.
+        // The sample points claimed and not yet traced.
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingX;
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingY;
-        std::vector<Vector3*, CacheLineAllocator<Vector3*>> pendingColour;
         // The band's blocks, level by level, each split one pointing at its halves.
         std::vector<Block, CacheLineAllocator<Block>> tree;
     };
