@@ -16,4 +16,7 @@ fi
 build="${QUORVINAL_BUILD_DIR:-$root/build}"
 cd "$build"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)" "$@"
+# -noreset: the X server stays as it is when its last client leaves. Tests open and close
+# windows in parallel; a server resetting between two of them refuses the next connection for
+# a moment, and SDL then falls back to its invisible driver.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j"$(nproc)" "$@"
