@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the same frames with two builds' quorvinal-render and compares them byte for byte:
-# timeline frames at 640x480 and 1280x720 on the processor, the same through OpenGL (composed
-# and as quads), every detail, and the new build's frames traced by the scalar tracer and on 1
+# timeline frames at 640x480 and 1280x720 on the processor (in floats and, as the surface
+# presenter draws them, in 8-bit levels), the same through OpenGL (composed and as quads), every detail, and the new build's frames traced by the scalar tracer and on 1
 # to 4 workers against the reference build's. Prints one line per comparison and exits 1 when
 # any pair of images differs.
 #
@@ -62,6 +62,9 @@ for size in 640x480 1280x720; do
     render "$newRender" "$work/threads$threads-$size" --width "$w" --height "$h" --threads "$threads"
     same "$size on $threads worker(s)" "$work/ref-$size" "$work/threads$threads-$size"
   done
+  render "$refRender" "$work/ref-surface-$size" --width "$w" --height "$h" --present surface
+  render "$newRender" "$work/new-surface-$size" --width "$w" --height "$h" --present surface
+  same "$size processor in 8-bit levels (surface presenter)" "$work/ref-surface-$size" "$work/new-surface-$size"
   for present in composed quads; do
     render "$refRender" "$work/ref-gl-$present-$size" --width "$w" --height "$h" --gl --present "$present"
     render "$newRender" "$work/new-gl-$present-$size" --width "$w" --height "$h" --gl --present "$present"

@@ -17,6 +17,7 @@ struct RenderOptions
     bool lensFlares = true;
     bool openGl = false;           // timeline frames through the OpenGL display
     bool composed = true;          // ... with the ray-traced blocks composed on the processor
+    bool surface = false;          // without openGl: the whole frame in 8-bit levels, as the surface presenter
     std::vector<int32_t> timeline; // timeline times in ms
     std::string output;            // PNG file to write; "%t" is replaced by the time
     int32_t threads = 0;           // tracing threads (0: one per core)

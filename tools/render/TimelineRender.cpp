@@ -48,7 +48,7 @@ int renderTimeline(const RenderOptions& o)
         return 2;
     }
 
-    ImageDisplay cpu;
+    ImageDisplay cpu(o.surface ? ImageDisplay::Storage::Composed : ImageDisplay::Storage::Float);
     SdlWindow window;
     GLDisplay gl(window);
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);

@@ -1,5 +1,6 @@
 // quorvinal-render: headless frames of the ray tracer, written as PNG: one frame of the test
 // world, or frames of the demo's timeline.
+#include <cstdio>
 #include <string>
 
 #include "options/OptionParser.h"
@@ -64,15 +65,17 @@ int main(int argc, char** argv)
         "the picture as the demo always drew it (classic, default) or remastered");
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
     parser.addValue(
-        "--present", "quads|composed",
+        "--present", "quads|composed|surface",
         [&o](const std::string& v) -> std::string
         {
-            if (v != "quads" && v != "composed")
-                return "invalid presenter '" + v + "' (choose quads or composed)";
-            o.composed = v == "composed";
+            if (v != "quads" && v != "composed" && v != "surface")
+                return "invalid presenter '" + v + "' (choose quads, composed or surface)";
+            o.composed = v != "quads";
+            o.surface = v == "surface";
             return "";
         },
-        "with --gl: how the traced blocks reach OpenGL (default composed)");
+        "with --gl: how the traced blocks reach OpenGL (quads or composed, default composed); without it, surface "
+        "draws the frame on the processor in 8-bit levels as the window surface presenter shows it");
     parser.addInteger("--threads", o.threads, 0, 256, "thread count",
                       "threads that trace the frames (default 0: one per core)");
     parser.addValue(
@@ -88,6 +91,11 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
+    if (o.surface && o.openGl)
+    {
+        std::fprintf(stderr, "quorvinal-render: --present surface draws without OpenGL; leave out --gl\n");
+        return 2;
+    }
     if (o.timeline.empty())
         return renderTestWorld(o);
     return renderTimeline(o);
