@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Renders the same frames with two builds' quorvinal-render and compares them byte for byte:
 # timeline frames at 640x480 and 1280x720 on the processor (in floats and, as the surface
-# presenter draws them, in 8-bit levels), the same through OpenGL (composed and as quads), every detail, and the new build's frames traced by the scalar tracer and on 1
-# to 4 workers against the reference build's. Prints one line per comparison and exits 1 when
-# any pair of images differs.
+# presenter draws them, in 8-bit levels), the same through OpenGL (composed and as quads),
+# every detail, and the new build's frames traced by the scalar tracer and on 1 to 4 workers
+# against the reference build's. Prints one line per comparison and exits 1 when any pair of
+# images differs.
 #
 #   scripts/compare-frames.sh REFERENCE_BUILD [NEW_BUILD] [WORK_DIR]
 #
