@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -24,18 +28,86 @@ inline uint32_t levelOf(float v)
 typedef float Channels __attribute__((vector_size(16)));
 typedef int32_t ChannelLevels __attribute__((vector_size(16)));
 
-// levelOf of left x u + right x s in every channel at once (the alphas' level is not used).
-inline uint32_t blendWord(Channels left, Channels right, float u, float s)
+// levelOf of each channel at once (the alpha lane's level is not used).
+inline ChannelLevels levelsOf(Channels v)
 {
-    const Channels v = left * u + right * s;
     const Channels zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const Channels one = {1.0f, 1.0f, 1.0f, 1.0f};
     const Channels above = zero < v ? v : zero; // NaN to 0
     const Channels p = (above < one ? above : one) * 255.0f;
     const ChannelLevels whole = __builtin_convertvector(p, ChannelLevels);
-    const ChannelLevels level = whole - (p - __builtin_convertvector(whole, Channels) >= 0.5f); // true is -1
-    return FrameCompositor::wordOf(static_cast<uint32_t>(level[0]), static_cast<uint32_t>(level[1]),
-                                   static_cast<uint32_t>(level[2]));
+    return whole - (p - __builtin_convertvector(whole, Channels) >= 0.5f); // true is -1
+}
+
+// The opaque words of four pixels' levels (0 .. 255 each).
+#if defined(__SSE2__)
+typedef __m128i FourWords;
+inline FourWords wordsOf(ChannelLevels a, ChannelLevels b, ChannelLevels c, ChannelLevels d)
+{
+    // Saturating packs to 16 bits and to bytes keep levels of 0 .. 255.
+    const __m128i low = _mm_packs_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
+    const __m128i high = _mm_packs_epi32(reinterpret_cast<__m128i>(c), reinterpret_cast<__m128i>(d));
+    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+}
+inline void storeFour(FourWords words, uint32_t* out)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+}
+#else
+struct FourWords
+{
+    uint32_t word[4];
+};
+inline uint32_t wordOfLevels(ChannelLevels l)
+{
+    return FrameCompositor::wordOf(static_cast<uint32_t>(l[0]), static_cast<uint32_t>(l[1]),
+                                   static_cast<uint32_t>(l[2]));
+}
+inline FourWords wordsOf(ChannelLevels a, ChannelLevels b, ChannelLevels c, ChannelLevels d)
+{
+    return FourWords{{wordOfLevels(a), wordOfLevels(b), wordOfLevels(c), wordOfLevels(d)}};
+}
+inline void storeFour(FourWords words, uint32_t* out)
+{
+    std::memcpy(out, words.word, sizeof words.word);
+}
+#endif
+
+// Up to four pixels' words at out[0 .. count - 1].
+inline void storeWords(FourWords words, int32_t count, uint32_t* out)
+{
+#if defined(__SSE2__)
+    switch (count)
+    {
+    case 4:
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+        return;
+    case 3:
+        out[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 8)));
+        [[fallthrough]];
+    case 2:
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
+        return;
+    default:
+        out[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
+        return;
+    }
+#else
+    std::memcpy(out, words.word, static_cast<size_t>(count) * sizeof(uint32_t));
+#endif
+}
+
+inline Channels channelsOf(const Vector3& v)
+{
+    return Channels{v.x, v.y, v.z, 0.0f};
+}
+
+// The levels of the four pixels of a row of a quad five pixels wide (blend weights 0, 1/4,
+// 1/2 and 3/4 of the right colour): left x (1 - s) + right x s, as GradientQuad's spans.
+inline FourWords quarterRow(Channels left, Channels right)
+{
+    return wordsOf(levelsOf(left * 1.0f + right * 0.0f), levelsOf(left * 0.75f + right * 0.25f),
+                   levelsOf(left * 0.5f + right * 0.5f), levelsOf(left * 0.25f + right * 0.75f));
 }
 
 } // namespace
@@ -84,6 +156,31 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& topRight, const Vector3& bottomRight,
                                            const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
+    if (w == 5 && h == 5 && std::max(clip.left, 0) <= x && std::min(clip.right, m_width) == x + 4 &&
+        std::max(clip.top, 0) <= y && std::min(clip.bottom, m_height) == y + 4)
+    {
+        // A block of four pixels a side without its right column and bottom row, which the
+        // next blocks fill (most of a frame): its rows as GradientQuad::rows gives them, the
+        // blends of the corners at t = 0, 1/4, 1/2 and 3/4 down.
+        const Channels tl = channelsOf(topLeft), tr = channelsOf(topRight), br = channelsOf(bottomRight),
+                       bl = channelsOf(bottomLeft);
+        uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width + x];
+        for (int32_t j = 0; j < 4; ++j, row += m_width)
+        {
+            const float t = static_cast<float>(j) * 0.25f;
+            const Channels left = tl * (1.0f - t) + bl * t, right = tr * (1.0f - t) + br * t;
+            if (left[0] == right[0] && left[1] == right[1] && left[2] == right[2])
+            {
+                const uint32_t word = wordOf(toLevel(left[0]), toLevel(left[1]), toLevel(left[2]));
+                std::fill(row, row + 4, word);
+            }
+            else
+            {
+                storeFour(quarterRow(left, right), row);
+            }
+        }
+        return;
+    }
     const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
     uint32_t one = 0; // the one colour's word, for every row of such a block
     quad.rows(
@@ -115,13 +212,16 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
             // span's channels together, a long one's pixels together.
             if (i1 - i0 < 4)
             {
-                const Channels l = {left.x, left.y, left.z, 0.0f};
-                const Channels r = {right.x, right.y, right.z, 0.0f};
-                for (int32_t i = i0; i <= i1; ++i)
+                const Channels l = channelsOf(left), r = channelsOf(right);
+                const int32_t count = i1 - i0 + 1;
+                auto at = [&](int32_t i)
                 {
                     const float s = static_cast<float>(i) * sx;
-                    span[i - i0] = blendWord(l, r, 1.0f - s, s);
-                }
+                    return levelsOf(l * (1.0f - s) + r * s);
+                };
+                const ChannelLevels a = at(i0), b = count > 1 ? at(i0 + 1) : a, c = count > 2 ? at(i0 + 2) : b,
+                                    d = count > 3 ? at(i0 + 3) : c;
+                storeWords(wordsOf(a, b, c, d), count, span);
                 return;
             }
             for (int32_t i = i0; i <= i1; ++i)
@@ -134,10 +234,10 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
         });
 }
 
-void FrameCompositor::storeRow(int32_t y, const float* rgb)
+void FrameCompositor::storeSpan(int32_t x, int32_t y, int32_t count, const float* rgb)
 {
-    storeLevels(rgb, static_cast<size_t>(m_width),
-                reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width]));
+    storeLevels(rgb, static_cast<size_t>(count),
+                reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width + x]));
 }
 
 void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba)

@@ -41,8 +41,8 @@ public:
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                               const GradientQuad::Clip& clip) override;
     void markFilled() override { m_hasQuads = true; }
-    // Row y from float RGB (3 a pixel, the image's width), each channel as its level.
-    void storeRow(int32_t y, const float* rgb);
+    // Pixels x .. x + count - 1 of row y from float RGB (3 a pixel), each channel as its level.
+    void storeSpan(int32_t x, int32_t y, int32_t count, const float* rgb);
     // count pixels of float RGB (3 a pixel) as their levels in opaque RGBA (4 bytes a pixel).
     static void storeLevels(const float* rgb, size_t count, uint8_t* rgba);
 

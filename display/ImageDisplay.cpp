@@ -70,7 +70,8 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
     if (m_storage == Storage::Composed)
     {
         m_composed.resize(sized ? width : 0, sized ? height : 0); // without the memory it stays empty
-        m_lifted.assign(sized ? height : 0, 0);
+        m_piecesPerRow = sized ? (width + kPieceColumns - 1) / kPieceColumns : 0;
+        m_lifted.assign(sized ? static_cast<size_t>(height) * m_piecesPerRow : 0, 0);
         m_liftedCount = 0;
     }
     m_grade.resize(sized ? width : 0, sized ? height : 0);
@@ -87,25 +88,26 @@ bool ImageDisplay::hasImage() const
 {
     if (m_storage == Storage::Composed)
         return m_width > 0 && m_composed.width() == m_width && m_composed.height() == m_height && !m_pixels.empty() &&
-               static_cast<int32_t>(m_lifted.size()) == m_height;
+               m_lifted.size() == static_cast<size_t>(m_height) * m_piecesPerRow;
     return !m_pixels.empty();
 }
 
 float* ImageDisplay::at(int32_t x, int32_t y)
 {
-    if (m_storage == Storage::Composed && m_lifted[y] == 0)
-        liftRow(y);
+    if (m_storage == Storage::Composed && !lifted(x, y))
+        liftPiece(y, x / kPieceColumns);
     return &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
 }
 
-void ImageDisplay::liftRow(int32_t y)
+void ImageDisplay::liftPiece(int32_t y, int32_t piece)
 {
-    const uint8_t* levels = m_composed.pixels() + static_cast<size_t>(y) * m_width * 4;
-    float* row = &m_pixels[static_cast<size_t>(y) * m_width * 3];
-    for (int32_t x = 0; x < m_width; ++x)
+    const int32_t first = piece * kPieceColumns, end = std::min(m_width, first + kPieceColumns);
+    const uint8_t* levels = m_composed.pixels() + (static_cast<size_t>(y) * m_width + first) * 4;
+    float* p = &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3];
+    for (int32_t x = 0; x < end - first; ++x)
         for (int k = 0; k < 3; ++k)
-            row[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
-    m_lifted[y] = 1;
+            p[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
+    m_lifted[static_cast<size_t>(y) * m_piecesPerRow + piece] = 1;
     ++m_liftedCount;
 }
 
@@ -113,11 +115,14 @@ void ImageDisplay::settle()
 {
     if (m_storage != Storage::Composed || m_liftedCount == 0 || !hasImage())
         return;
-    for (int32_t y = 0; y < m_height; ++y)
-        if (m_lifted[y] != 0)
+    for (size_t i = 0; i < m_lifted.size(); ++i)
+        if (m_lifted[i] != 0)
         {
-            m_composed.storeRow(y, &m_pixels[static_cast<size_t>(y) * m_width * 3]);
-            m_lifted[y] = 0;
+            const int32_t y = static_cast<int32_t>(i / m_piecesPerRow);
+            const int32_t first = static_cast<int32_t>(i % m_piecesPerRow) * kPieceColumns;
+            const int32_t count = std::min(kPieceColumns, m_width - first);
+            m_composed.storeSpan(first, y, count, &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3]);
+            m_lifted[i] = 0;
         }
     m_liftedCount = 0;
 }
@@ -384,7 +389,7 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
     ++m_quadCount;
     if (m_storage == Storage::Composed && hasImage())
     {
-        // Rows nothing was drawn over yet stay levels: every level goes through the same blend,
+        // Pixels nothing was drawn over yet stay levels: every level goes through the same blend,
         // so a table of the 256 levels does each of their pixels.
         uint8_t level[256];
         for (int32_t l = 0; l < 256; ++l)
@@ -393,27 +398,33 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
             blendFragment(p, 0.0f, 0.0f, 0.0f, opacity);
             level[l] = FrameCompositor::toLevel(p[0]);
         }
-        // Lifted rows: black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped.
+        // Lifted pieces: black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped.
         const float keep = 1.0f - clamp01(opacity);
         const uint8_t* levels = m_composed.pixels();
         uint32_t* words = m_composed.words();
         const int32_t left = std::max(0, x0), right = std::min(m_width, x1);
         for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-        {
-            const size_t first = static_cast<size_t>(y) * m_width + left;
-            if (m_lifted[y] != 0)
+            for (int32_t x = left; x < right;)
             {
-                float* p = &m_pixels[first * 3];
-                for (int32_t k = 0; k < (right - left) * 3; ++k)
-                    p[k] = clamp01(p[k] * keep);
-                continue;
+                // Up to the end of the piece x is in, or of the rectangle.
+                const int32_t end = std::min(right, (x / kPieceColumns + 1) * kPieceColumns);
+                const size_t first = static_cast<size_t>(y) * m_width + x;
+                if (lifted(x, y))
+                {
+                    float* p = &m_pixels[first * 3];
+                    for (int32_t k = 0; k < (end - x) * 3; ++k)
+                        p[k] = clamp01(p[k] * keep);
+                }
+                else
+                {
+                    for (size_t i = first; i < first + static_cast<size_t>(end - x); ++i)
+                    {
+                        const uint8_t* l = levels + i * 4;
+                        words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
+                    }
+                }
+                x = end;
             }
-            for (size_t i = first; i < first + static_cast<size_t>(std::max(0, right - left)); ++i)
-            {
-                const uint8_t* l = levels + i * 4;
-                words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
-            }
-        }
     }
     else
     {
@@ -440,8 +451,9 @@ void ImageDisplay::gradePicture()
         return;
     if (m_storage == Storage::Composed)
         for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
-            if (m_lifted[y] == 0)
-                liftRow(y);
+            for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
+                if (!lifted(piece * kPieceColumns, y))
+                    liftPiece(y, piece);
     m_grade.apply(m_pixels.data());
 }
 
@@ -450,7 +462,7 @@ Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
     if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasImage())
         return Vector3(0.0f, 0.0f, 0.0f);
     const size_t i = static_cast<size_t>(y) * m_width + x;
-    if (m_storage == Storage::Composed && m_lifted[y] == 0)
+    if (m_storage == Storage::Composed && !lifted(x, y))
     {
         const uint8_t* levels = m_composed.pixels() + i * 4;
         return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
@@ -484,9 +496,11 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
         const uint8_t* levels = m_composed.pixels();
         const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
         for (size_t i = 0; i < count; ++i)
+        {
+            const bool inFloats = lifted(static_cast<int32_t>(i % m_width), static_cast<int32_t>(i / m_width));
             for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + k] =
-                    m_lifted[i / m_width] != 0 ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
+                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
+        }
         return;
     }
     for (size_t i = 0; i < m_pixels.size(); ++i)
@@ -499,13 +513,15 @@ void ImageDisplay::readRgba(uint8_t* rgba) const
     {
         const uint8_t* levels = m_composed.pixels();
         for (int32_t y = 0; hasImage() && y < m_height; ++y)
-        {
-            const size_t first = static_cast<size_t>(y) * m_width;
-            if (m_lifted[y] != 0)
-                FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(m_width), rgba + first * 4);
-            else
-                std::copy(levels + first * 4, levels + (first + m_width) * 4, rgba + first * 4);
-        }
+            for (int32_t x = 0; x < m_width; x += kPieceColumns)
+            {
+                const size_t first = static_cast<size_t>(y) * m_width + x;
+                const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
+                if (lifted(x, y))
+                    FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
+                else
+                    std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
+            }
         return;
     }
     FrameCompositor::storeLevels(m_pixels.data(), m_pixels.size() / 3, rgba);

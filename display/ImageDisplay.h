@@ -55,7 +55,8 @@ public:
     // The composed image (Composed storage, at the configured size), settled; null otherwise.
     FrameCompositor* compositor() override;
     // Composed storage: what was drawn over the traced picture goes into its image, each
-    // channel rounded to a level once (rows drawn over are kept in floats until then).
+    // channel rounded to a level once (the pieces of rows drawn over are kept in floats until
+    // then).
     void settle();
     // The compositor, when there is one (Composed storage, or a display built on this one that
     // composes); otherwise, with Float storage, the float picture itself while fragments are
@@ -124,10 +125,16 @@ private:
     // Float storage with a picture, fragments stored as they come (no blending): a gradient
     // quad's rows are then filled by fillGradientQuadRows.
     bool storesFragments() const;
-    // A pixel's colour, as floats that may be changed (its row lifted when composed).
+    // A pixel's colour, as floats that may be changed (its piece lifted when composed).
     float* at(int32_t x, int32_t y);
-    // Composed storage: the row's levels into the floats, where drawing goes on until settle.
-    void liftRow(int32_t y);
+    // Composed storage: whether the piece of pixel (x, y) is in the floats.
+    bool lifted(int32_t x, int32_t y) const
+    {
+        return m_lifted[static_cast<size_t>(y) * m_piecesPerRow + x / kPieceColumns] != 0;
+    }
+    // Composed storage: piece `piece` of row y (its levels) into the floats, where drawing
+    // goes on until settle.
+    void liftPiece(int32_t y, int32_t piece);
     // Text in a colour blended by coverage times opacity.
     void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
@@ -143,9 +150,14 @@ private:
     static void sampleLinear(const Image& image, const Tap& column, const Tap& row, float rgba[4]);
 
     Storage m_storage;
-    std::vector<float> m_pixels;   // RGB, row by row, top row first (Composed: the lifted rows)
-    FrameCompositor m_composed;    // the picture with Composed storage
-    std::vector<uint8_t> m_lifted; // Composed: whether each row is in m_pixels
+    std::vector<float> m_pixels; // RGB, row by row, top row first (Composed: the lifted rows)
+    FrameCompositor m_composed;  // the picture with Composed storage
+    // Composed storage: what is drawn over the traced picture is drawn in floats, on the pieces
+    // of kPieceColumns columns of a row it touches (a flare or a line of text lifts its own
+    // columns, not whole rows).
+    static constexpr int32_t kPieceColumns = 32;
+    int32_t m_piecesPerRow = 0;
+    std::vector<uint8_t> m_lifted; // Composed: whether each piece (row by row) is in m_pixels
     int32_t m_liftedCount = 0;
     PictureGrade m_grade;
     std::vector<Image> m_textures;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/FrameCompositor.h"
+#include "display/GradientQuad.h"
 #include "display/ImageDisplay.h"
 
 namespace
@@ -90,7 +91,9 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 // Every byte is the straightforward scalar arithmetic's: per row the left and right colours
 // between the corners, per pixel the blend between them (none where they are equal), each
 // channel rounded to its level;
-// quads wide enough for vector lanes, colours out of range, infinite and NaN included.
+// quads wide enough for vector lanes, colours out of range, infinite and NaN included, whole or
+// clipped (the blocks of four pixels a side as the renderer fills them, without the right
+// column and bottom row, and arbitrary clips).
 TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
 {
     constexpr int32_t kWidth = 131;
@@ -116,20 +119,30 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
             return channel(random);
         }
     };
-    for (int q = 0; q < 1200; ++q)
+    for (int q = 0; q < 2400; ++q)
     {
         composed.clear(Vector3(0.5f, 0.5f, 0.5f));
         std::vector<uint8_t> expected(composed.pixels(), composed.pixels() + kWidth * kHeight * 4);
         // Every third quad is one of the finest blocks: one colour, at most three pixels a side.
         const bool finest = q % 3 == 0;
+        const bool fourPixelBlock = q % 4 == 1 && !finest;
         const int32_t x = position(random), y = position(random);
-        const int32_t w = finest ? 1 + side(random) % 3 : side(random);
-        const int32_t h = finest ? 1 + side(random) % 3 : side(random);
+        const int32_t w = finest ? 1 + side(random) % 3 : (fourPixelBlock ? 5 : side(random));
+        const int32_t h = finest ? 1 + side(random) % 3 : (fourPixelBlock ? 5 : side(random));
+        GradientQuad::Clip clip{0, 0, kWidth, kHeight};
+        if (fourPixelBlock)
+            clip = GradientQuad::Clip{x, y, x + 4, y + 4};
+        else if (q % 4 == 2)
+            clip = GradientQuad::Clip{x + position(random) % 4, y + position(random) % 4, x + side(random) % 8,
+                                      y + side(random) % 8};
         Vector3 c[4] = {Vector3(value(), value(), value()), Vector3(value(), value(), value()),
                         Vector3(value(), value(), value()), Vector3(value(), value(), value())};
         if (finest)
             c[1] = c[2] = c[3] = c[0];
-        composed.fillGradientQuad(x, y, w, h, c[0], c[1], c[2], c[3]);
+        if (q % 4 == 0)
+            composed.fillGradientQuad(x, y, w, h, c[0], c[1], c[2], c[3]);
+        else
+            composed.fillGradientQuadRows(x, y, w, h, c[0], c[1], c[2], c[3], clip);
         const float sx = w > 1 ? 1.0f / static_cast<float>(w - 1) : 0.0f;
         const float sy = h > 1 ? 1.0f / static_cast<float>(h - 1) : 0.0f;
         for (int32_t j = 0; j < h; ++j)
@@ -139,7 +152,8 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
             const Vector3 right = c[1].scaled(1.0f - t).plus(c[2].scaled(t));
             for (int32_t i = 0; i < w; ++i)
             {
-                if (x + i < 0 || x + i >= kWidth || y + j < 0 || y + j >= kHeight)
+                if (x + i < 0 || x + i >= kWidth || y + j < 0 || y + j >= kHeight || x + i < clip.left ||
+                    x + i >= clip.right || y + j < clip.top || y + j >= clip.bottom)
                     continue;
                 // A span whose ends are equal is one colour (even where infinity times a zero
                 // weight would have made a NaN).
