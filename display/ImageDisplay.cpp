@@ -327,6 +327,19 @@ void ImageDisplay::sampleLinear(const Image& image, const Tap& column, const Tap
     }
 }
 
+bool ImageDisplay::blackTaps(const Image& image, const Tap& column, const Tap& row)
+{
+    // The red, green and blue bytes of a texel as one word (alpha, the highest byte, left out).
+    const auto rgb = [&image](int32_t u, int32_t v)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &image.texels[(static_cast<size_t>(v) * image.width + u) * 4], sizeof word);
+        return word & 0x00FFFFFFu;
+    };
+    return (rgb(column.first, row.first) | rgb(column.second, row.first) | rgb(column.first, row.second) |
+            rgb(column.second, row.second)) == 0;
+}
+
 void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t texture, const Vector3* tint)
 {
     ++m_quadCount;
@@ -347,6 +360,8 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             m_columnTaps[i - i0] = tapOf(static_cast<float>(i) * sx, image->width);
     // Adding nothing (a dark texel, the black around a flare) leaves the picture as it is.
     const bool additive = m_blendEnabled && m_blendFactors == BlendFactors::Additive;
+    if (!hasImage())
+        return;
     for (int32_t j = j0; j <= j1; ++j)
     {
         const Tap row = image != nullptr ? tapOf(static_cast<float>(j) * sy, image->height) : Tap{};
@@ -354,11 +369,16 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
         {
             float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             if (image)
+            {
+                // Four black texels blend to black, which adds nothing.
+                if (additive && blackTaps(*image, m_columnTaps[i - i0], row))
+                    continue;
                 sampleLinear(*image, m_columnTaps[i - i0], row, rgba);
+            }
             const float r = rgba[0] * tint->x, g = rgba[1] * tint->y, b = rgba[2] * tint->z;
             if (additive && !(r > 0.0f) && !(g > 0.0f) && !(b > 0.0f))
                 continue;
-            putFragment(x + i, y + j, r, g, b, rgba[3]);
+            blendFragment(at(x + i, y + j), r, g, b, rgba[3]);
         }
     }
 }

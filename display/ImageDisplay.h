@@ -148,6 +148,8 @@ private:
     };
     static Tap tapOf(float s, int32_t size);
     static void sampleLinear(const Image& image, const Tap& column, const Tap& row, float rgba[4]);
+    // Whether the four texels sampleLinear blends are black (red, green and blue all 0).
+    static bool blackTaps(const Image& image, const Tap& column, const Tap& row);
 
     Storage m_storage;
     std::vector<float> m_pixels; // RGB, row by row, top row first (Composed: the lifted rows)

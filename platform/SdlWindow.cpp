@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -358,6 +359,47 @@ int32_t SdlWindow::refreshRate()
         SdlVideo::stop();
     }
     return rate;
+}
+
+bool SdlWindow::softwareOpenGl()
+{
+    std::string error;
+    if (!SdlVideo::start(error))
+    {
+        return false; // no display: the window cannot open either way, and says why
+    }
+    bool software = true;
+    SDL_Window* probe = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (probe != nullptr)
+    {
+        SDL_GLContext context = SDL_GL_CreateContext(probe);
+        if (context != nullptr)
+        {
+            using GetString = const unsigned char* (*)(unsigned int);
+            const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            constexpr unsigned int kGlRenderer = 0x1F01; // GL_RENDERER
+            const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+            software = name == nullptr || softwareRenderer(reinterpret_cast<const char*>(name));
+            SDL_GL_DeleteContext(context);
+        }
+        SDL_DestroyWindow(probe);
+    }
+    SdlVideo::stop();
+    return software;
+}
+
+bool SdlWindow::softwareRenderer(const char* name)
+{
+    if (name == nullptr)
+        return true;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (lower.find(software) != std::string::npos)
+            return true;
+    return false;
 }
 
 bool SdlWindow::handleEvent(const SDL_Event& event)

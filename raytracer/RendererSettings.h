@@ -11,9 +11,12 @@ struct RendererSettings
     // shown by OpenGL under its flares, text and fades, drawn as one smooth-shaded OpenGL quad
     // each, or composed with everything drawn over them into one finished image on the
     // processor and shown through the window's surface without OpenGL (which does not wait for
-    // the screen's refresh).
+    // the screen's refresh). Automatic: the window surface where OpenGL is drawn on the
+    // processor (a software driver, or none), where it costs a frame more than the surface
+    // does, otherwise composed.
     enum class Presenter
     {
+        Automatic,
         Composed,
         Quads,
         Surface
@@ -31,7 +34,7 @@ struct RendererSettings
     int32_t firstBlockPixels = 4;  // side of the blocks a frame starts from
     bool lensFlares = true;
     int32_t threads = 0; // threads that trace a frame; 0: one per core
-    Presenter presenter = Presenter::Composed;
+    Presenter presenter = Presenter::Automatic;
     bool autoDetail = false; // the finest block follows the frame times, starting at the finest
     // Samples per pixel each way, averaged (2: 2 x 2 samples), on a display that composes its
     // picture on the processor; 1: one sample per pixel.

@@ -207,23 +207,26 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                                                        "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     parser.addValue(
-        "--present", "composed|surface|quads",
+        "--present", "auto|composed|surface|quads",
         [this](const std::string& v) -> std::string
         {
-            if (v == "surface")
+            if (v == "auto")
+                m_options.renderer.presenter = RendererSettings::Presenter::Automatic;
+            else if (v == "surface")
                 m_options.renderer.presenter = RendererSettings::Presenter::Surface;
             else if (v == "composed")
                 m_options.renderer.presenter = RendererSettings::Presenter::Composed;
             else if (v == "quads")
                 m_options.renderer.presenter = RendererSettings::Presenter::Quads;
             else
-                return "invalid presenter '" + v + "' (choose composed, surface or quads)";
+                return "invalid presenter '" + v + "' (choose auto, composed, surface or quads)";
             return "";
         },
         "how the traced picture reaches the screen: the traced blocks composed into one image with flares, "
-        "text and fades drawn by OpenGL (composed, default), the finished frame made on the processor and "
+        "text and fades drawn by OpenGL (composed), the finished frame made on the processor and "
         "shown through the window's surface without OpenGL, paced to the screen's refresh by the clock "
-        "(surface), or one OpenGL quad per block (quads)");
+        "(surface), one OpenGL quad per block (quads), or auto (default): surface where OpenGL draws on the "
+        "processor (a software driver such as llvmpipe, or no OpenGL), composed otherwise");
     parser.addFlag("--stats", m_options.statistics,
                    "print frame times per timeline section (median, 95th percentile, worst, fps) and where "
                    "they go (trace, present, swap) at the end");

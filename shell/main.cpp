@@ -63,6 +63,12 @@ int main(int argc, char** argv)
 
     DemoApplication::Options options = commandLine.options();
     options.soundSystem = SdlAudioOutput::kCredit;
+    if (options.renderer.presenter == RendererSettings::Presenter::Automatic)
+    {
+        // OpenGL drawn on the processor costs a frame more than the window surface does.
+        options.renderer.presenter =
+            SdlWindow::softwareOpenGl() ? RendererSettings::Presenter::Surface : RendererSettings::Presenter::Composed;
+    }
     if (options.renderer.autoDetail)
     {
         options.refreshMs = 1000.0 / SdlWindow::refreshRate();

@@ -85,7 +85,7 @@ TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
 {
     const Parsed defaults = parse({});
     EXPECT_EQ(defaults.options.renderer.threads, 0);
-    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Composed);
+    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Automatic);
     EXPECT_FALSE(defaults.options.renderer.autoDetail);
 
     const Parsed p = parse({"--threads", "3", "--present", "quads", "--detail", "auto"});
@@ -99,6 +99,7 @@ TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
 TEST(CommandLine, EveryPresenterIsChosenByName)
 {
     const std::pair<const char*, RendererSettings::Presenter> cases[] = {
+        {"auto", RendererSettings::Presenter::Automatic},
         {"surface", RendererSettings::Presenter::Surface},
         {"composed", RendererSettings::Presenter::Composed},
         {"quads", RendererSettings::Presenter::Quads},
@@ -172,7 +173,7 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--look", "Remastered"}, "invalid look 'Remastered'"},
         {{"--look", ""}, "invalid look ''"},
         {{"--look"}, "--look: 1 required"},
-        {{"--present", "image"}, "invalid presenter 'image' (choose composed, surface or quads)"},
+        {{"--present", "image"}, "invalid presenter 'image' (choose auto, composed, surface or quads)"},
         {{"--present", "Surface"}, "invalid presenter 'Surface'"},
         {{"--present", ""}, "invalid presenter ''"},
     };
