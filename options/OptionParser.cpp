@@ -89,13 +89,16 @@ OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std:
     }
     catch (const CLI::CallForHelp&)
     {
-        std::fputs(m_app.help().c_str(), out);
-        return answered(out, err);
+        const std::string help = m_app.help();
+        errno = 0;
+        const int written = std::fputs(help.c_str(), out);
+        return answered(out, err, written < 0 ? errno : 0);
     }
     catch (const CLI::CallForVersion&)
     {
-        std::fprintf(out, "%s %s\n", m_program.c_str(), version());
-        return answered(out, err);
+        errno = 0;
+        const int written = std::fprintf(out, "%s %s\n", m_program.c_str(), version());
+        return answered(out, err, written < 0 ? errno : 0);
     }
     catch (const CLI::ParseError& e)
     {
@@ -125,12 +128,15 @@ bool OptionParser::proceed(int argc, const char* const* argv, int& exitCode)
     return false;
 }
 
-OptionParser::Action OptionParser::answered(std::FILE* out, std::FILE* err) const
+OptionParser::Action OptionParser::answered(std::FILE* out, std::FILE* err, int writeError) const
 {
     errno = 0;
     if (std::fflush(out) == 0 && !std::ferror(out))
         return Action::Exit;
-    std::fprintf(err, "%s: cannot write the answer: %s\n", m_program.c_str(), std::strerror(errno != 0 ? errno : EIO));
+    // An answer longer than the stream's buffer fails while it is written, and the flush then
+    // may have nothing left to say.
+    const int error = errno != 0 ? errno : (writeError != 0 ? writeError : EIO);
+    std::fprintf(err, "%s: cannot write the answer: %s\n", m_program.c_str(), std::strerror(error));
     return Action::WriteFailed;
 }
 

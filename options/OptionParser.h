@@ -64,8 +64,9 @@ public:
     static bool parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values);
 
 private:
-    // Exit once the help or version reached `out`; WriteFailed (said on `err`) when it did not.
-    Action answered(std::FILE* out, std::FILE* err) const;
+    // Exit once the help or version reached `out`; WriteFailed (said on `err`, with the
+    // flush's error, else writeError, the error of writing it, else EIO) when it did not.
+    Action answered(std::FILE* out, std::FILE* err, int writeError) const;
 
     std::string m_program;
     CLI::App m_app;

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -368,7 +369,13 @@ bool SdlWindow::softwareOpenGl()
     {
         return false; // no display: the window cannot open either way, and says why
     }
-    bool software = true;
+    // Without any OpenGL the window surface still shows the demo, unless the video driver
+    // shows nothing at all (SDL's dummy and offscreen drivers), where opening the window is
+    // left to say why.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool shown =
+        driver == nullptr || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0);
+    bool software = shown;
     SDL_Window* probe = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (probe != nullptr)

@@ -68,8 +68,9 @@ public:
     // The screen's refresh rate in Hz (60 when it is not known).
     static int32_t refreshRate();
     // Whether OpenGL draws on the processor here: true for a software driver, and when no
-    // OpenGL context can be made at all; false for a graphics card's driver or without a
-    // display. Opens a hidden window for a moment.
+    // OpenGL context can be made on a video driver that shows its windows; false for a
+    // graphics card's driver, without a display, and on SDL's dummy and offscreen drivers.
+    // Opens a hidden window for a moment.
     static bool softwareOpenGl();
     // Whether an OpenGL renderer's name (GL_RENDERER) is one of Mesa's software rasterisers
     // or another that says it draws in software.
