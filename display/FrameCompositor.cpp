@@ -110,6 +110,14 @@ inline FourWords quarterRow(Channels left, Channels right)
                    levelsOf(left * 0.5f + right * 0.5f), levelsOf(left * 0.25f + right * 0.75f));
 }
 
+// The levels of the first two pixels of a row of a quad three pixels wide (blend weights 0 and
+// 1/2 of the right colour); the first is also the only pixel of a quad two pixels wide.
+inline FourWords halfRow(Channels left, Channels right)
+{
+    const ChannelLevels first = levelsOf(left * 1.0f + right * 0.0f), second = levelsOf(left * 0.5f + right * 0.5f);
+    return wordsOf(first, second, second, second);
+}
+
 } // namespace
 
 bool FrameCompositor::resize(int32_t width, int32_t height)
@@ -156,28 +164,40 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& topRight, const Vector3& bottomRight,
                                            const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
-    if (w == 5 && h == 5 && std::max(clip.left, 0) <= x && std::min(clip.right, m_width) == x + 4 &&
-        std::max(clip.top, 0) <= y && std::min(clip.bottom, m_height) == y + 4)
+    // Most of a frame is blocks of 1, 2 or 4 pixels a side without the right column and bottom
+    // row that the next blocks fill (quads of 2, 3 and 5 pixels a side, their top-left n x n
+    // pixels): filled here directly, with the bytes GradientQuad::rows gives them.
+    const int32_t n = w - 1;
+    if (w == h && (n == 1 || n == 2 || n == 4) && std::max(clip.left, 0) <= x &&
+        std::min(clip.right, m_width) == x + n && std::max(clip.top, 0) <= y &&
+        std::min(clip.bottom, m_height) == y + n)
     {
-        // A block of four pixels a side without its right column and bottom row, which the
-        // next blocks fill (most of a frame): its rows as GradientQuad::rows gives them, the
-        // blends of the corners at t = 0, 1/4, 1/2 and 3/4 down.
+        uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width + x];
+        if (GradientQuad::same(topLeft, topRight) && GradientQuad::same(topLeft, bottomRight) &&
+            GradientQuad::same(topLeft, bottomLeft) && n <= 2 && std::isfinite(topLeft.x) && std::isfinite(topLeft.y) &&
+            std::isfinite(topLeft.z))
+        {
+            // One finite colour at most three pixels a side: every blend is the colour.
+            const uint32_t word = wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
+            for (int32_t j = 0; j < n; ++j, row += m_width)
+                std::fill(row, row + n, word);
+            return;
+        }
         const Channels tl = channelsOf(topLeft), tr = channelsOf(topRight), br = channelsOf(bottomRight),
                        bl = channelsOf(bottomLeft);
-        uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width + x];
-        for (int32_t j = 0; j < 4; ++j, row += m_width)
+        const float step = n == 4 ? 0.25f : (n == 2 ? 0.5f : 1.0f); // 1 / (w - 1), exactly
+        for (int32_t j = 0; j < n; ++j, row += m_width)
         {
-            const float t = static_cast<float>(j) * 0.25f;
+            const float t = static_cast<float>(j) * step;
             const Channels left = tl * (1.0f - t) + bl * t, right = tr * (1.0f - t) + br * t;
             if (left[0] == right[0] && left[1] == right[1] && left[2] == right[2])
-            {
-                const uint32_t word = wordOf(toLevel(left[0]), toLevel(left[1]), toLevel(left[2]));
-                std::fill(row, row + 4, word);
-            }
-            else
-            {
+                std::fill(row, row + n, wordOf(toLevel(left[0]), toLevel(left[1]), toLevel(left[2])));
+            else if (n == 4)
                 storeFour(quarterRow(left, right), row);
-            }
+            else if (n == 2)
+                storeWords(halfRow(left, right), 2, row);
+            else
+                storeWords(halfRow(left, right), 1, row);
         }
         return;
     }

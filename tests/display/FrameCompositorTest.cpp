@@ -92,7 +92,7 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 // between the corners, per pixel the blend between them (none where they are equal), each
 // channel rounded to its level;
 // quads wide enough for vector lanes, colours out of range, infinite and NaN included, whole or
-// clipped (the blocks of four pixels a side as the renderer fills them, without the right
+// clipped (blocks of 1, 2 and 4 pixels a side as the renderer fills them, without the right
 // column and bottom row, and arbitrary clips).
 TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
 {
@@ -123,15 +123,18 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
     {
         composed.clear(Vector3(0.5f, 0.5f, 0.5f));
         std::vector<uint8_t> expected(composed.pixels(), composed.pixels() + kWidth * kHeight * 4);
-        // Every third quad is one of the finest blocks: one colour, at most three pixels a side.
+        // Every third quad is one of the finest blocks: one colour, at most three pixels a side
+        // (or of one colour, as the renderer's blocks).
         const bool finest = q % 3 == 0;
-        const bool fourPixelBlock = q % 4 == 1 && !finest;
+        // Every fourth is a block as the renderer fills it, 1, 2 or 4 pixels a side.
+        const bool rendererBlock = q % 4 == 1;
+        const int32_t blockSide = 1 << (side(random) % 3);
         const int32_t x = position(random), y = position(random);
-        const int32_t w = finest ? 1 + side(random) % 3 : (fourPixelBlock ? 5 : side(random));
-        const int32_t h = finest ? 1 + side(random) % 3 : (fourPixelBlock ? 5 : side(random));
+        const int32_t w = rendererBlock ? blockSide + 1 : (finest ? 1 + side(random) % 3 : side(random));
+        const int32_t h = rendererBlock ? blockSide + 1 : (finest ? 1 + side(random) % 3 : side(random));
         GradientQuad::Clip clip{0, 0, kWidth, kHeight};
-        if (fourPixelBlock)
-            clip = GradientQuad::Clip{x, y, x + 4, y + 4};
+        if (rendererBlock)
+            clip = GradientQuad::Clip{x, y, x + blockSide, y + blockSide};
         else if (q % 4 == 2)
             clip = GradientQuad::Clip{x + position(random) % 4, y + position(random) % 4, x + side(random) % 8,
                                       y + side(random) % 8};
