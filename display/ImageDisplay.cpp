@@ -319,12 +319,19 @@ void ImageDisplay::sampleLinear(const Image& image, const Tap& column, const Tap
     const uint8_t* t10 = &image.texels[(static_cast<size_t>(v0) * image.width + u1) * 4];
     const uint8_t* t01 = &image.texels[(static_cast<size_t>(v1) * image.width + u0) * 4];
     const uint8_t* t11 = &image.texels[(static_cast<size_t>(v1) * image.width + u1) * 4];
-    for (int k = 0; k < 4; ++k)
+    // A texel's four channels side by side in one vector register, the same arithmetic on each.
+    typedef uint8_t TexelBytes __attribute__((vector_size(4)));
+    typedef float Channels __attribute__((vector_size(16)));
+    const auto channels = [](const uint8_t* texel)
     {
-        const float top = t00[k] * (1.0f - a) + t10[k] * a;
-        const float bottom = t01[k] * (1.0f - a) + t11[k] * a;
-        rgba[k] = (top * (1.0f - b) + bottom * b) * (1.0f / 255.0f);
-    }
+        TexelBytes bytes;
+        std::memcpy(&bytes, texel, sizeof bytes);
+        return __builtin_convertvector(bytes, Channels);
+    };
+    const Channels top = channels(t00) * (1.0f - a) + channels(t10) * a;
+    const Channels bottom = channels(t01) * (1.0f - a) + channels(t11) * a;
+    const Channels blend = (top * (1.0f - b) + bottom * b) * (1.0f / 255.0f);
+    std::memcpy(rgba, &blend, sizeof blend);
 }
 
 bool ImageDisplay::blackTaps(const Image& image, const Tap& column, const Tap& row)

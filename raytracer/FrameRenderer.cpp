@@ -239,18 +239,6 @@ void FrameRenderer::traceBand(Band& band)
                       });
 }
 
-void FrameRenderer::claimSample(Band& band, int32_t x, int32_t y)
-{
-    SampleGrid::Row& row = band.row(y);
-    if (row.stamps[x] == row.current)
-        return;
-    // Stamped now, coloured when its packet is traced, before anything reads it.
-    row.stamps[x] = row.current;
-    Worker& w = *band.worker;
-    w.pendingX.push_back(x);
-    w.pendingY.push_back(y);
-}
-
 void FrameRenderer::traceBandPackets(Band& band)
 {
     Worker& w = *band.worker;

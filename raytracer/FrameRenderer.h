@@ -174,7 +174,17 @@ private:
     // ends at the picture's edge when the width is not a multiple of the block side.
     template <typename Visit>
     void forEachFirstBlock(const Band& band, Visit visit) const;
-    void claimSample(Band& band, int32_t x, int32_t y);
+    // Point (x, y) joins the worker's pending samples, unless the frame has it already.
+    static void claimSample(Band& band, int32_t x, int32_t y)
+    {
+        SampleGrid::Row& row = band.row(y);
+        if (row.stamps[x] == row.current)
+            return;
+        // Stamped now, coloured when its packet is traced, before anything reads it.
+        row.stamps[x] = row.current;
+        band.worker->pendingX.push_back(x);
+        band.worker->pendingY.push_back(y);
+    }
     void tracePending(Band& band);
     void sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour);
     void blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
