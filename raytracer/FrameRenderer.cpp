@@ -247,7 +247,7 @@ void FrameRenderer::traceBandPackets(Band& band)
     w.pendingY.clear();
     w.tree.clear();
     forEachFirstBlock(band,
-                      [this, &band, &w](int32_t x0, int32_t x1)
+                      [&band, &w](int32_t x0, int32_t x1)
                       {
                           w.tree.push_back(Block{x0, band.y0, x1, band.y1, -1});
                           claimSample(band, x0, band.y0);
