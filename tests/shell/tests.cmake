@@ -80,11 +80,13 @@ endif()
 
 # Ctrl-C, a termination request or a closed terminal during a capture: the program finishes the
 # file so that it plays, says so, ends with 130 and leaves nothing else beside the file.
+# The capture runs at its defaults (1280x720, 60 fps): smaller, a fast machine finishes all
+# 297 s before the signal comes.
 if(TARGET quorvinal)
   foreach(signal IN ITEMS INT TERM HUP)
     set(interrupt_out ${CMAKE_CURRENT_BINARY_DIR}/capture-stopped-by-${signal})
     add_test(NAME Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse
-      COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout --preserve-status -s ${signal} 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --resolution 320x240 --fps 30 --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && test \"$(ls -A '${interrupt_out}')\" = demo.mp4 && echo exit-$code")
+      COMMAND sh -c "rm -rf '${interrupt_out}' && mkdir -p '${interrupt_out}' && timeout --preserve-status -s ${signal} 8 \"$<TARGET_FILE:quorvinal>\" --capture '${interrupt_out}/demo.mp4' --from 14 --quiet 2>&1; code=$?; test $code -eq 130 && test -s '${interrupt_out}/demo.mp4' && test \"$(ls -A '${interrupt_out}')\" = demo.mp4 && echo exit-$code")
     set_tests_properties(Quorvinal.SIG${signal}LeavesAPlayableCaptureAndNothingElse PROPERTIES
       PASS_REGULAR_EXPRESSION "capture stopped. .*demo.mp4 holds the first [1-9][0-9]* frames.*exit-130" TIMEOUT 60)
   endforeach()
