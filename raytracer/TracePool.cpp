@@ -3,6 +3,10 @@
 #include <ctime>
 #include <memory>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 TracePool::TracePool(int32_t workers)
 {
     m_workerCount = workers < 1 ? hardwareWorkerCount() : workers;
@@ -37,8 +41,20 @@ TracePool::Timing TracePool::timing() const
 
 int32_t TracePool::hardwareWorkerCount()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : static_cast<int32_t>(n);
+    int32_t n = static_cast<int32_t>(std::thread::hardware_concurrency());
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // The processors this thread may run on (taskset, a container's cpuset): more workers than
+    // those would only take turns on them.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    {
+        const int32_t usable = CPU_COUNT(&allowed);
+        if (usable > 0 && (n < 1 || usable < n))
+            n = usable;
+    }
+#endif
+    return n < 1 ? 1 : n;
 }
 
 int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t taskCount)

@@ -18,7 +18,7 @@ class TracePool
 public:
     using TaskFunction = void (*)(void* context, int32_t worker, int32_t task);
 
-    // workers < 1 means one worker per hardware thread.
+    // workers < 1 means one worker per hardware thread this process may run on.
     explicit TracePool(int32_t workers = 0);
     ~TracePool();
     TracePool(const TracePool&) = delete;
@@ -30,7 +30,7 @@ public:
     // all are done. Not reentrant: one run at a time, from one thread.
     void run(int32_t taskCount, TaskFunction fn, void* context);
 
-    // One worker per hardware thread, at least 1.
+    // One worker per hardware thread the calling thread may run on (its affinity), at least 1.
     static int32_t hardwareWorkerCount();
 
     // Processor time (each thread's own clock, so time spent waiting for a core on a busy

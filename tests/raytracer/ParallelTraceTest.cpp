@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cmath>
@@ -425,6 +426,29 @@ TEST(TracePoolTest, NoWorkerCountMeansOnePerHardwareThread)
     TracePool pool(0);
     EXPECT_EQ(pool.workerCount(), TracePool::hardwareWorkerCount());
     EXPECT_GE(TracePool::hardwareWorkerCount(), 1);
+}
+
+// A process held to fewer processors than the machine has (taskset, a container's cpuset) gets
+// a worker per processor it may use, not one per processor of the machine.
+TEST(TracePoolTest, OneWorkerPerProcessorTheThreadMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int32_t heldToOne = TracePool::hardwareWorkerCount();
+    TracePool pool(0);
+    const int32_t poolWorkers = pool.workerCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+    EXPECT_EQ(heldToOne, 1);
+    EXPECT_EQ(poolWorkers, 1);
+    EXPECT_EQ(TracePool::hardwareWorkerCount(), CPU_COUNT(&allowed));
 }
 
 // --- one world for every worker ---
