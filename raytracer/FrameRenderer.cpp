@@ -111,9 +111,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
             for (int32_t index = 0; index < m_bandCount; ++index)
             {
                 Band b = band(display, nullptr, 0, index);
-                b.canvas = &m_fineImage;
-                b.compositor = &m_fineImage;
-                b.rowEnd = b.y1;
+                fillInto(b, &m_fineImage, &m_fineImage);
                 if (m_packets)
                     traceBandPackets(b);
                 else
@@ -127,22 +125,24 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         return false;
     }
 
+    // A display that holds its picture on the processor takes the quads band by band, from the
+    // workers or from this thread; each band's rows end where the next band's quads overwrite
+    // them.
+    QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
+    FrameCompositor* compositor = canvas != nullptr && canvas == display.compositor() ? display.compositor() : nullptr;
+    if (canvas != nullptr)
+        canvas->markFilled();
     if (parallel)
     {
-        // A display that holds its picture on the processor takes the quads band by band from
-        // the workers; each band's rows end where the next band's quads overwrite them.
-        QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
-        FrameCompositor* compositor = canvas != nullptr ? display.compositor() : nullptr;
-        if (canvas != nullptr)
-            canvas->markFilled();
-        traceParallel(display, canvas, canvas == compositor ? compositor : nullptr);
+        traceParallel(display, canvas, compositor);
         return canvas == nullptr;
     }
 
-    // One thread: the quads go straight to the display unless asked for.
+    // One thread: the quads go into the canvas, or straight to the display, unless asked for.
     for (int32_t index = 0; index < m_bandCount; ++index)
     {
         Band b = band(display, record ? &m_bandQuads[index] : nullptr, 0, index);
+        fillInto(b, canvas, compositor);
         if (m_packets)
             traceBandPackets(b);
         else
@@ -150,6 +150,16 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         m_traceGrid->finishBand(0);
     }
     return record;
+}
+
+void FrameRenderer::fillInto(Band& band, QuadCanvas* canvas, FrameCompositor* compositor)
+{
+    if (canvas == nullptr)
+        return;
+    band.quads = nullptr;
+    band.canvas = canvas;
+    band.compositor = compositor;
+    band.rowEnd = band.y1;
 }
 
 FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index)
@@ -201,13 +211,7 @@ void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
     if (index < 0)
         return;
     Band b = r.band(*f.display, f.canvas != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
-    if (f.canvas != nullptr)
-    {
-        b.quads = nullptr;
-        b.canvas = f.canvas;
-        b.compositor = f.compositor;
-        b.rowEnd = b.y1;
-    }
+    fillInto(b, f.canvas, f.compositor);
     r.traceBandPackets(b);
     r.m_traceGrid->finishBand(worker);
 }

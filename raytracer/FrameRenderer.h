@@ -86,8 +86,8 @@ public:
     // Traces a frame of the world, prepared for rays from eye, seen through the camera
     // (camera to world), into the sample grid. Quads are recorded in bandQuads()
     // when record is true or the frame was traced on several workers for a display without a
-    // quad canvas; otherwise they are drawn as they come, or filled by the workers into the
-    // display's canvas (Display::quadCanvas). Returns whether they were recorded (and not
+    // quad canvas; otherwise they are filled band by band into the display's canvas
+    // (Display::quadCanvas), by the workers or by this thread, or drawn as they come. Returns whether they were recorded (and not
     // drawn). A frame with several samples per pixel is composed and averaged into the display's
     // compositor when it has one and record is false; otherwise it is traced with one sample per
     // pixel.
@@ -156,6 +156,9 @@ private:
     // A worker's counter summed over the workers.
     int64_t sumOverWorkers(int64_t Worker::*count) const;
     Band band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index);
+    // The band's quads filled into the canvas (compositor: the canvas, when it is one), clipped
+    // to the band's rows, instead of being recorded or drawn; nothing changes without a canvas.
+    static void fillInto(Band& band, QuadCanvas* canvas, FrameCompositor* compositor);
     // The band's blocks, traced one sample at a time as the subdivision needs them.
     void traceBand(Band& band);
     // The band's sample points gathered level by level and traced in packets, then drawn as

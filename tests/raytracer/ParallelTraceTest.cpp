@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -159,10 +160,7 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
         {
             SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) +
                          " workers, filled by rows");
-            if (workers > 1)
-            {
-                EXPECT_TRUE(filled[i].quads.empty() && filled[i].bandQuads == 0) << "no quad drawn or recorded";
-            }
+            EXPECT_TRUE(filled[i].quads.empty() && filled[i].bandQuads == 0) << "no quad drawn or recorded";
             EXPECT_TRUE(sameFloats(reference[i].pixels, filled[i].pixels)) << "picture differs";
         }
     }
@@ -179,11 +177,14 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, ThreadCountIdentity,
                          });
 
 // A display that composes the gradient quads into an 8-bit image, as the composed presenter
-// does, and offers that image to renderers that fill it band by band.
+// does, and offers that image to renderers that fill it band by band (unless told not to: then
+// every quad comes through drawGradientQuad, in drawing order).
 class ComposingDisplay : public QuadRecordingDisplay
 {
 public:
     FrameCompositor image;
+    bool offersCanvas = true;
+    QuadCanvas* quadCanvas() override { return offersCanvas ? &image : nullptr; }
     void configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen) override
     {
         QuadRecordingDisplay::configure(width, height, viewScale, bitsPerPixel, fullscreen);
@@ -207,23 +208,25 @@ class ComposedBands : public ::testing::TestWithParam<std::string>
 {
 };
 
-// Workers that fill the composed image band by band, each clipped to its own rows, leave the
-// bytes one thread leaves drawing every quad in order (where neighbouring bands' quads overlap
-// on their shared row, the lower band's quads are drawn last).
+// Workers that fill the composed image band by band, each clipped to its own rows, and one
+// thread that does the same, leave the bytes one thread leaves drawing every quad in order
+// (where neighbouring bands' quads overlap on their shared row, the lower band's quads are drawn
+// last).
 TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
 {
     const std::string name = GetParam();
     for (const SizeCase& size : {SizeCase{333, 250, 8}, SizeCase{161, 119, 4}, SizeCase{640, 480, 4}})
     {
         std::vector<std::vector<uint8_t>> reference;
-        for (int32_t workers : {1, 2, 3})
+        for (int32_t workers : {0, 1, 2, 3}) // 0: one thread drawing every quad, the reference
         {
-            TracePool pool(workers);
+            TracePool pool(std::max(workers, 1));
             std::unique_ptr<Scene> scene = probe::makeScene(name);
             scene->renderer().setTracePool(&pool);
             scene->setSettings(
                 RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
             ComposingDisplay display;
+            display.offersCanvas = workers > 0;
             display.configure(size.width, size.height, 0.8f, 32, false);
             int32_t frame = 0;
             for (int32_t t : {0, 7300, 16100, 30900})
@@ -236,7 +239,7 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
                 ASSERT_TRUE(display.image.hasQuads());
                 const std::vector<uint8_t> bytes(display.image.pixels(),
                                                  display.image.pixels() + size_t{4} * size.width * size.height);
-                if (workers == 1)
+                if (workers == 0)
                 {
                     EXPECT_FALSE(display.gradients.empty());
                     reference.push_back(bytes);
