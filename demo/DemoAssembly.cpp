@@ -53,11 +53,13 @@ DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSys
       m_pool(std::make_unique<TracePool>(settings.threads)), m_renderer(std::make_unique<FrameRenderer>())
 {
     m_renderer->setTracePool(m_pool.get());
+    m_display.shareWorkers(m_pool.get()); // idle while the picture is drawn over
 }
 
 DemoAssembly::~DemoAssembly()
 {
     release();
+    m_display.shareWorkers(nullptr);
 }
 
 bool DemoAssembly::createFonts()

@@ -6,6 +6,7 @@
 
 class FrameCompositor;
 class FrameStages;
+class ParallelFor;
 class QuadCanvas;
 
 // The presentation surface: output size and the drawing operations. Screen positions are
@@ -73,6 +74,10 @@ public:
     // another picture the display holds on the processor. Null when quads must go through
     // drawGradientQuad.
     virtual QuadCanvas* quadCanvas();
+    // Threads the display may split large pieces of its own drawing over (the tracing workers,
+    // which are idle while it draws); null: the drawing thread alone. Ignored by default. The
+    // lender takes them back (null) before they go.
+    virtual void shareWorkers(ParallelFor* workers) { (void)workers; }
     // Finishes the picture drawn so far in this frame in the remastered look (PictureGrade): the
     // traced scene, before anything is drawn over it. Does nothing (the default) on a display
     // that cannot reach its picture.

@@ -92,11 +92,49 @@ bool ImageDisplay::hasImage() const
     return !m_pixels.empty();
 }
 
-float* ImageDisplay::at(int32_t x, int32_t y)
+float* ImageDisplay::at(int32_t x, int32_t y, int32_t& lifts)
 {
     if (m_storage == Storage::Composed && !lifted(x, y))
+    {
         liftPiece(y, x / kPieceColumns);
+        ++lifts;
+    }
     return &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
+}
+
+void ImageDisplay::shareWorkers(ParallelFor* workers)
+{
+    m_workers = workers;
+    m_workerLifts.assign(workers != nullptr ? static_cast<size_t>(workers->workerCount()) : 0, 0);
+}
+
+template <typename Rows>
+void ImageDisplay::splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows)
+{
+    // Below this many pixels waking the workers costs about what they would save.
+    constexpr int64_t kSplitPixels = 16384;
+    const int32_t workers = m_workers != nullptr ? m_workers->workerCount() : 1;
+    if (workers < 2 || pixels < kSplitPixels || end - first < 2)
+    {
+        rows(first, end, 0);
+        return;
+    }
+    // A few runs of rows per worker, so that one held up by the machine leaves its share to
+    // the others.
+    const int32_t perTask = std::max(1, (end - first + workers * 4 - 1) / (workers * 4));
+    struct Split
+    {
+        Rows& rows;
+        int32_t first, end, perTask;
+    } split{rows, first, end, perTask};
+    m_workers->run((end - first + perTask - 1) / perTask,
+                   [](void* context, int32_t worker, int32_t task)
+                   {
+                       const Split& s = *static_cast<const Split*>(context);
+                       const int32_t begin = s.first + task * s.perTask;
+                       s.rows(begin, std::min(s.end, begin + s.perTask), worker);
+                   },
+                   &split);
 }
 
 void ImageDisplay::liftPiece(int32_t y, int32_t piece)
@@ -108,23 +146,31 @@ void ImageDisplay::liftPiece(int32_t y, int32_t piece)
         for (int k = 0; k < 3; ++k)
             p[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
     m_lifted[static_cast<size_t>(y) * m_piecesPerRow + piece] = 1;
-    ++m_liftedCount;
 }
 
 void ImageDisplay::settle()
 {
     if (m_storage != Storage::Composed || m_liftedCount == 0 || !hasImage())
         return;
-    for (size_t i = 0; i < m_lifted.size(); ++i)
-        if (m_lifted[i] != 0)
-        {
-            const int32_t y = static_cast<int32_t>(i / m_piecesPerRow);
-            const int32_t first = static_cast<int32_t>(i % m_piecesPerRow) * kPieceColumns;
-            const int32_t count = std::min(kPieceColumns, m_width - first);
-            m_composed.storeSpan(first, y, count, &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3]);
-            m_lifted[i] = 0;
-        }
+    splitRows(0, m_height, static_cast<int64_t>(m_liftedCount) * kPieceColumns,
+              [this](int32_t begin, int32_t end, int32_t) { settleRows(begin, end); });
     m_liftedCount = 0;
+}
+
+void ImageDisplay::settleRows(int32_t yBegin, int32_t yEnd)
+{
+    for (int32_t y = yBegin; y < yEnd; ++y)
+    {
+        uint8_t* pieces = &m_lifted[static_cast<size_t>(y) * m_piecesPerRow];
+        for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
+            if (pieces[piece] != 0)
+            {
+                const int32_t first = piece * kPieceColumns;
+                const int32_t count = std::min(kPieceColumns, m_width - first);
+                m_composed.storeSpan(first, y, count, &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3]);
+                pieces[piece] = 0;
+            }
+    }
 }
 
 FrameCompositor* ImageDisplay::compositor()
@@ -367,27 +413,40 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             m_columnTaps[i - i0] = tapOf(static_cast<float>(i) * sx, image->width);
     // Adding nothing (a dark texel, the black around a flare) leaves the picture as it is.
     const bool additive = m_blendEnabled && m_blendFactors == BlendFactors::Additive;
-    if (!hasImage())
+    if (!hasImage() || i0 > i1 || j0 > j1)
         return;
-    for (int32_t j = j0; j <= j1; ++j)
+    const TexturedRows quad{image, x, y, i0, i1, sy, *tint, additive};
+    std::fill(m_workerLifts.begin(), m_workerLifts.end(), 0);
+    splitRows(j0, j1 + 1, static_cast<int64_t>(j1 - j0 + 1) * (i1 - i0 + 1),
+              [this, &quad](int32_t begin, int32_t end, int32_t worker)
+              { drawTexturedRows(quad, begin, end, m_workerLifts.empty() ? m_liftedCount : m_workerLifts[worker]); });
+    for (int32_t lifts : m_workerLifts)
+        m_liftedCount += lifts;
+}
+
+void ImageDisplay::drawTexturedRows(const TexturedRows& quad, int32_t jBegin, int32_t jEnd, int32_t& lifts)
+{
+    int32_t lifted = 0; // counted here, so that workers do not share a cache line for it
+    for (int32_t j = jBegin; j < jEnd; ++j)
     {
-        const Tap row = image != nullptr ? tapOf(static_cast<float>(j) * sy, image->height) : Tap{};
-        for (int32_t i = i0; i <= i1; ++i)
+        const Tap row = quad.image != nullptr ? tapOf(static_cast<float>(j) * quad.sy, quad.image->height) : Tap{};
+        for (int32_t i = quad.i0; i <= quad.i1; ++i)
         {
             float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-            if (image)
+            if (quad.image)
             {
                 // Four black texels blend to black, which adds nothing.
-                if (additive && blackTaps(*image, m_columnTaps[i - i0], row))
+                if (quad.additive && blackTaps(*quad.image, m_columnTaps[i - quad.i0], row))
                     continue;
-                sampleLinear(*image, m_columnTaps[i - i0], row, rgba);
+                sampleLinear(*quad.image, m_columnTaps[i - quad.i0], row, rgba);
             }
-            const float r = rgba[0] * tint->x, g = rgba[1] * tint->y, b = rgba[2] * tint->z;
-            if (additive && !(r > 0.0f) && !(g > 0.0f) && !(b > 0.0f))
+            const float r = rgba[0] * quad.tint.x, g = rgba[1] * quad.tint.y, b = rgba[2] * quad.tint.z;
+            if (quad.additive && !(r > 0.0f) && !(g > 0.0f) && !(b > 0.0f))
                 continue;
-            blendFragment(at(x + i, y + j), r, g, b, rgba[3]);
+            blendFragment(at(quad.x + i, quad.y + j, lifted), r, g, b, rgba[3]);
         }
     }
+    lifts += lifted;
 }
 
 void ImageDisplay::setBlendMode(BlendMode mode)
@@ -480,7 +539,10 @@ void ImageDisplay::gradePicture()
         for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
             for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
                 if (!lifted(piece * kPieceColumns, y))
+                {
                     liftPiece(y, piece);
+                    ++m_liftedCount;
+                }
     m_grade.apply(m_pixels.data());
 }
 

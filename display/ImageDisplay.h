@@ -6,6 +6,7 @@
 
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
+#include "display/ParallelFor.h"
 #include "display/PictureGrade.h"
 #include "display/QuadCanvas.h"
 
@@ -69,6 +70,10 @@ public:
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                               const GradientQuad::Clip& clip) override;
     void markFilled() override {}
+    // Large textured quads (lens flares), and the settling of what was drawn over the composed
+    // picture, are split by rows over these workers: every pixel goes through the same
+    // operations in the same order as on one thread.
+    void shareWorkers(ParallelFor* workers) override;
 
     // The colour stored at a pixel (black outside the image).
     Vector3 pixel(int32_t x, int32_t y) const;
@@ -126,15 +131,34 @@ private:
     // quad's rows are then filled by fillGradientQuadRows.
     bool storesFragments() const;
     // A pixel's colour, as floats that may be changed (its piece lifted when composed).
-    float* at(int32_t x, int32_t y);
+    float* at(int32_t x, int32_t y) { return at(x, y, m_liftedCount); }
+    // The same, adding the piece lifted, if any, to lifts (a worker's own count).
+    float* at(int32_t x, int32_t y, int32_t& lifts);
     // Composed storage: whether the piece of pixel (x, y) is in the floats.
     bool lifted(int32_t x, int32_t y) const
     {
         return m_lifted[static_cast<size_t>(y) * m_piecesPerRow + x / kPieceColumns] != 0;
     }
     // Composed storage: piece `piece` of row y (its levels) into the floats, where drawing
-    // goes on until settle.
+    // goes on until settle (the caller counts it).
     void liftPiece(int32_t y, int32_t piece);
+    // Composed storage: the lifted pieces of rows yBegin .. yEnd - 1 back into levels.
+    void settleRows(int32_t yBegin, int32_t yEnd);
+    // A textured quad's rows, as drawTexturedQuad has laid them out.
+    struct TexturedRows
+    {
+        const Image* image; // null: white
+        int32_t x, y, i0, i1;
+        float sy;
+        Vector3 tint;
+        bool additive;
+    };
+    // Rows j (from the quad's top) jBegin .. jEnd - 1 of the quad, adding the pieces lifted to lifts.
+    void drawTexturedRows(const TexturedRows& quad, int32_t jBegin, int32_t jEnd, int32_t& lifts);
+    // Runs rows(begin, end, worker) over rows first .. end - 1 in runs of a few, on the shared
+    // workers when the work is large enough, else on this thread (worker 0).
+    template <typename Rows>
+    void splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows);
     // Text in a colour blended by coverage times opacity.
     void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
@@ -162,6 +186,9 @@ private:
     std::vector<uint8_t> m_lifted; // Composed: whether each piece (row by row) is in m_pixels
     int32_t m_liftedCount = 0;
     PictureGrade m_grade;
+    ParallelFor* m_workers = nullptr; // shared by the tracing workers' owner; null: none
+    // Pieces lifted by each worker while a quad's rows are split, added up afterwards.
+    std::vector<int32_t> m_workerLifts;
     std::vector<Image> m_textures;
     std::vector<Tap> m_columnTaps; // a textured quad's columns, one per pixel of the image's width
     bool m_blendEnabled = false;

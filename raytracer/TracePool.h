@@ -7,28 +7,29 @@
 #include <thread>
 #include <vector>
 
+#include "display/ParallelFor.h"
+
 // A small persistent pool of worker threads for tracing a frame. The thread that calls run
 // takes part as worker 0; the pool's own threads are workers 1 .. workerCount() - 1. Tasks
 // are handed out one at a time in increasing order to whichever worker asks next, so a
 // task's worker varies from run to run; callers keep per-worker state indexed by worker.
 // Idle workers sleep on a condition variable (no spinning), so they leave the cores to the
-// GL driver's own threads between frames.
-class TracePool
+// GL driver's own threads between frames. A display may be lent the pool (ParallelFor) to
+// split large drawing over the same workers while they have no frame to trace.
+class TracePool final : public ParallelFor
 {
 public:
-    using TaskFunction = void (*)(void* context, int32_t worker, int32_t task);
-
     // workers < 1 means one worker per hardware thread this process may run on.
     explicit TracePool(int32_t workers = 0);
     ~TracePool();
     TracePool(const TracePool&) = delete;
     TracePool& operator=(const TracePool&) = delete;
 
-    int32_t workerCount() const { return m_workerCount; }
+    int32_t workerCount() const override { return m_workerCount; }
 
     // Runs fn(context, worker, task) for every task in 0 .. taskCount - 1 and returns when
     // all are done. Not reentrant: one run at a time, from one thread.
-    void run(int32_t taskCount, TaskFunction fn, void* context);
+    void run(int32_t taskCount, TaskFunction fn, void* context) override;
 
     // One worker per hardware thread the calling thread may run on (its affinity), at least 1.
     static int32_t hardwareWorkerCount();

@@ -343,3 +343,98 @@ TEST(ImageDisplayQuadCanvas, RowsFilledBandByBandAreTheFloatsOfTheWholeQuad)
     composed.configure(8, 6, 0.8f, 32, false);
     EXPECT_EQ(composed.quadCanvas(), composed.compositor());
 }
+
+namespace
+{
+
+// Workers lent to a display, run one after another on the calling thread: the tasks in reverse
+// order, each on worker task % workers, which any order of a real pool may give.
+class ReversedWorkers : public ParallelFor
+{
+public:
+    explicit ReversedWorkers(int32_t workers) : m_workers(workers) {}
+    int32_t workerCount() const override { return m_workers; }
+    void run(int32_t taskCount, TaskFunction fn, void* context) override
+    {
+        ++runs;
+        for (int32_t task = taskCount - 1; task >= 0; --task)
+            fn(context, task % m_workers, task);
+    }
+    int32_t runs = 0;
+
+private:
+    int32_t m_workers;
+};
+
+} // namespace
+
+// Large flares split by rows over lent workers, and the composed picture settled the same way,
+// give the bytes one thread gives, in floats and in levels: over a traced picture with text,
+// darkened boxes and fades drawn after them, and with flares alone (what they lift is all there
+// is to settle).
+TEST(ImageDisplayWorkers, FlaresSplitOverWorkersDrawTheSamePicture)
+{
+    constexpr int32_t kWidth = 257, kHeight = 193;
+    std::vector<uint8_t> glow(32 * 32 * 4);
+    for (int32_t i = 0; i < 32 * 32; ++i)
+    {
+        const int32_t dx = i % 32 - 16, dy = i / 32 - 16;
+        const uint8_t v = static_cast<uint8_t>(std::max(0, 255 - (dx * dx + dy * dy)));
+        glow[i * 4] = v;
+        glow[i * 4 + 1] = static_cast<uint8_t>(v / 2);
+        glow[i * 4 + 2] = static_cast<uint8_t>(v / 5);
+        glow[i * 4 + 3] = 255;
+    }
+    for (ImageDisplay::Storage storage : {ImageDisplay::Storage::Float, ImageDisplay::Storage::Composed})
+        for (bool flaresAlone : {false, true})
+        {
+            SCOPED_TRACE(std::string(storage == ImageDisplay::Storage::Float ? "float" : "composed") +
+                         (flaresAlone ? ", flares alone" : ", a whole frame"));
+            ImageDisplay alone(storage), shared(storage);
+            ReversedWorkers workers(3);
+            shared.shareWorkers(&workers);
+            for (ImageDisplay* d : {&alone, &shared})
+            {
+                d->configure(kWidth, kHeight, 0.8f, 32, false);
+                const int32_t font = d->createFont("Arial", 24, true, false, false);
+                const int32_t texture = d->uploadTexture(32, 32, glow.data());
+                d->clear(Vector3(0.05f, 0.1f, 0.2f));
+                const Vector3 a(0.9f, 0.1f, 0.4f), b(0.2f, 0.8f, 0.6f), c(1.3f, 0.7f, 0.05f), e(0.0f, 0.3f, 0.9f);
+                if (!flaresAlone)
+                    for (int32_t y = 0; y < kHeight; y += 16)
+                        for (int32_t x = 0; x < kWidth; x += 16)
+                            d->drawGradientQuad(x, y, 17, 17, &a, &b, &c, &e);
+                d->setBlendMode(Display::BlendMode::Additive);
+                const Vector3 tint(0.8f, 0.7f, 0.6f);
+                for (int32_t k = 0; k < 4; ++k) // overlapping, one reaching past the picture
+                    d->drawTexturedQuad(-30 + k * 50, 10 + k * 20, 200 - k * 20, 190 - k * 25, texture, &tint);
+                d->drawTexturedQuad(5, 5, 9, 9, texture, &tint); // too small to split
+                d->setBlendMode(Display::BlendMode::Off);
+                if (!flaresAlone)
+                {
+                    d->drawText(20.0f, 100.0f, font, "Quorvinal", Vector3(1.0f, 0.9f, 0.7f));
+                    d->darkenRect(3, 3, 120, 40, 0.45f);
+                    d->fadeScreen(0.2f);
+                }
+            }
+            EXPECT_GT(workers.runs, 0) << "nothing was split";
+            std::vector<uint8_t> a(kWidth * kHeight * 4), b(a.size());
+            alone.readRgba(a.data());
+            shared.readRgba(b.data());
+            EXPECT_TRUE(a == b) << "the picture differs";
+            for (int32_t y = 0; y < kHeight; y += 3)
+                for (int32_t x = 0; x < kWidth; x += 3)
+                {
+                    const Vector3 p = alone.pixel(x, y), q = shared.pixel(x, y);
+                    ASSERT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << x << "," << y;
+                }
+            if (storage == ImageDisplay::Storage::Composed)
+            {
+                ASSERT_NE(alone.compositor(), nullptr);
+                ASSERT_NE(shared.compositor(), nullptr);
+                EXPECT_TRUE(std::equal(alone.compositor()->pixels(), alone.compositor()->pixels() + a.size(),
+                                       shared.compositor()->pixels()))
+                    << "the settled image differs";
+            }
+        }
+}
