@@ -109,7 +109,7 @@ void ImageDisplay::shareWorkers(ParallelFor* workers)
 }
 
 template <typename Rows>
-void ImageDisplay::splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows)
+void ImageDisplay::splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows) const
 {
     // Below this many pixels waking the workers costs about what they would save.
     constexpr int64_t kSplitPixels = 16384;
@@ -191,12 +191,19 @@ void ImageDisplay::clear(const Vector3& colour)
         return;
     }
     const float r = clamp01(colour.x), g = clamp01(colour.y), b = clamp01(colour.z);
-    for (size_t i = 0; i + 2 < m_pixels.size(); i += 3)
-    {
-        m_pixels[i] = r;
-        m_pixels[i + 1] = g;
-        m_pixels[i + 2] = b;
-    }
+    if (!hasImage())
+        return;
+    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
+              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+              {
+                  const size_t end = static_cast<size_t>(rowEnd) * m_width * 3;
+                  for (size_t i = static_cast<size_t>(rowBegin) * m_width * 3; i < end; i += 3)
+                  {
+                      m_pixels[i] = r;
+                      m_pixels[i + 1] = g;
+                      m_pixels[i + 2] = b;
+                  }
+              });
 }
 
 void ImageDisplay::swapBuffers() {}
@@ -473,7 +480,17 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
     m_blendFactors = BlendFactors::SourceAlpha;
     m_blendEnabled = true;
     ++m_quadCount;
-    if (m_storage == Storage::Composed && hasImage())
+    const int32_t left = std::max(0, x0), right = std::min(m_width, x1);
+    const int32_t top = std::max(0, y0), bottom = std::min(m_height, y1);
+    // Black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped (p is never
+    // negative: every stored float is clamped).
+    const float keep = 1.0f - clamp01(opacity);
+    if (!hasImage() || left >= right || top >= bottom)
+    {
+        m_blendEnabled = false;
+        return;
+    }
+    if (m_storage == Storage::Composed)
     {
         // Pixels nothing was drawn over yet stay levels: every level goes through the same blend,
         // so a table of the 256 levels does each of their pixels.
@@ -484,39 +501,47 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
             blendFragment(p, 0.0f, 0.0f, 0.0f, opacity);
             level[l] = FrameCompositor::toLevel(p[0]);
         }
-        // Lifted pieces: black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped.
-        const float keep = 1.0f - clamp01(opacity);
         const uint8_t* levels = m_composed.pixels();
         uint32_t* words = m_composed.words();
-        const int32_t left = std::max(0, x0), right = std::min(m_width, x1);
-        for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-            for (int32_t x = left; x < right;)
-            {
-                // Up to the end of the piece x is in, or of the rectangle.
-                const int32_t end = std::min(right, (x / kPieceColumns + 1) * kPieceColumns);
-                const size_t first = static_cast<size_t>(y) * m_width + x;
-                if (lifted(x, y))
-                {
-                    float* p = &m_pixels[first * 3];
-                    for (int32_t k = 0; k < (end - x) * 3; ++k)
-                        p[k] = clamp01(p[k] * keep);
-                }
-                else
-                {
-                    for (size_t i = first; i < first + static_cast<size_t>(end - x); ++i)
-                    {
-                        const uint8_t* l = levels + i * 4;
-                        words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
-                    }
-                }
-                x = end;
-            }
+        splitRows(top, bottom, static_cast<int64_t>(right - left) * (bottom - top),
+                  [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+                  {
+                      for (int32_t y = rowBegin; y < rowEnd; ++y)
+                          for (int32_t x = left; x < right;)
+                          {
+                              // Up to the end of the piece x is in, or of the rectangle.
+                              const int32_t end = std::min(right, (x / kPieceColumns + 1) * kPieceColumns);
+                              const size_t first = static_cast<size_t>(y) * m_width + x;
+                              if (lifted(x, y))
+                              {
+                                  float* p = &m_pixels[first * 3];
+                                  for (int32_t k = 0; k < (end - x) * 3; ++k)
+                                      p[k] = clamp01(p[k] * keep);
+                              }
+                              else
+                              {
+                                  for (size_t i = first; i < first + static_cast<size_t>(end - x); ++i)
+                                  {
+                                      const uint8_t* l = levels + i * 4;
+                                      words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
+                                  }
+                              }
+                              x = end;
+                          }
+                  });
     }
     else
     {
-        for (int32_t y = std::max(0, y0); y < std::min(m_height, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(m_width, x1); ++x)
-                putFragment(x, y, 0.0f, 0.0f, 0.0f, opacity);
+        splitRows(top, bottom, static_cast<int64_t>(right - left) * (bottom - top),
+                  [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+                  {
+                      for (int32_t y = rowBegin; y < rowEnd; ++y)
+                      {
+                          float* p = &m_pixels[(static_cast<size_t>(y) * m_width + left) * 3];
+                          for (int32_t k = 0; k < (right - left) * 3; ++k)
+                              p[k] = clamp01(p[k] * keep);
+                      }
+                  });
     }
     m_blendEnabled = false;
 }
@@ -598,22 +623,30 @@ void ImageDisplay::readRgb(uint8_t* rgb) const
 
 void ImageDisplay::readRgba(uint8_t* rgba) const
 {
-    if (m_storage == Storage::Composed)
-    {
-        const uint8_t* levels = m_composed.pixels();
-        for (int32_t y = 0; hasImage() && y < m_height; ++y)
-            for (int32_t x = 0; x < m_width; x += kPieceColumns)
-            {
-                const size_t first = static_cast<size_t>(y) * m_width + x;
-                const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
-                if (lifted(x, y))
-                    FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
-                else
-                    std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
-            }
+    if (!hasImage())
         return;
-    }
-    FrameCompositor::storeLevels(m_pixels.data(), m_pixels.size() / 3, rgba);
+    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
+              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+              {
+                  if (m_storage == Storage::Float)
+                  {
+                      const size_t first = static_cast<size_t>(rowBegin) * m_width;
+                      FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(rowEnd - rowBegin) * m_width,
+                                                   rgba + first * 4);
+                      return;
+                  }
+                  const uint8_t* levels = m_composed.pixels();
+                  for (int32_t y = rowBegin; y < rowEnd; ++y)
+                      for (int32_t x = 0; x < m_width; x += kPieceColumns)
+                      {
+                          const size_t first = static_cast<size_t>(y) * m_width + x;
+                          const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
+                          if (lifted(x, y))
+                              FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
+                          else
+                              std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
+                      }
+              });
 }
 
 // ---------------------------------------------------------------------------------------

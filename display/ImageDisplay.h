@@ -70,9 +70,10 @@ public:
                               const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                               const GradientQuad::Clip& clip) override;
     void markFilled() override {}
-    // Large textured quads (lens flares), and the settling of what was drawn over the composed
-    // picture, are split by rows over these workers: every pixel goes through the same
-    // operations in the same order as on one thread.
+    // Large textured quads (lens flares), fades and darkened boxes, clearing, the settling of
+    // what was drawn over the composed picture and reading it as RGBA are split by rows over
+    // these workers: every pixel goes through the same operations in the same order as on one
+    // thread.
     void shareWorkers(ParallelFor* workers) override;
 
     // The colour stored at a pixel (black outside the image).
@@ -158,7 +159,7 @@ private:
     // Runs rows(begin, end, worker) over rows first .. end - 1 in runs of a few, on the shared
     // workers when the work is large enough, else on this thread (worker 0).
     template <typename Rows>
-    void splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows);
+    void splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows) const;
     // Text in a colour blended by coverage times opacity.
     void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);

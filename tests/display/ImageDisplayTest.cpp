@@ -368,10 +368,10 @@ private:
 
 } // namespace
 
-// Large flares split by rows over lent workers, and the composed picture settled the same way,
-// give the bytes one thread gives, in floats and in levels: over a traced picture with text,
-// darkened boxes and fades drawn after them, and with flares alone (what they lift is all there
-// is to settle).
+// Large flares, darkened boxes, fades and clearing split by rows over lent workers, and the
+// composed picture settled and read the same way, give the bytes one thread gives, in floats and
+// in levels: over a traced picture with text, a darkened box and a fade drawn after them, and
+// with flares alone (what they lift is all there is to settle).
 TEST(ImageDisplayWorkers, FlaresSplitOverWorkersDrawTheSamePicture)
 {
     constexpr int32_t kWidth = 257, kHeight = 193;
@@ -413,7 +413,7 @@ TEST(ImageDisplayWorkers, FlaresSplitOverWorkersDrawTheSamePicture)
                 if (!flaresAlone)
                 {
                     d->drawText(20.0f, 100.0f, font, "Quorvinal", Vector3(1.0f, 0.9f, 0.7f));
-                    d->darkenRect(3, 3, 120, 40, 0.45f);
+                    d->darkenRect(3, 3, 200, 100, 0.45f);
                     d->fadeScreen(0.2f);
                 }
             }
