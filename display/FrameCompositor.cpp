@@ -146,8 +146,15 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
 
 void FrameCompositor::clear(const Vector3& colour)
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z)));
-    m_hasQuads = false;
+    clearRows(0, m_height, colour);
+    forgetQuads();
+}
+
+void FrameCompositor::clearRows(int32_t top, int32_t bottom, const Vector3& colour)
+{
+    const uint32_t word = wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z));
+    std::fill(m_pixels.begin() + static_cast<ptrdiff_t>(top) * m_width,
+              m_pixels.begin() + static_cast<ptrdiff_t>(bottom) * m_width, word);
 }
 
 void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,

@@ -30,6 +30,10 @@ public:
 
     // Fills the whole image with a colour (clamped to 0..1) and forgets the quads.
     void clear(const Vector3& colour);
+    // Fills rows top .. bottom - 1 as clear fills them; threads may fill disjoint rows at once.
+    // Call forgetQuads once for them.
+    void clearRows(int32_t top, int32_t bottom, const Vector3& colour);
+    void forgetQuads() { m_hasQuads = false; }
     // Smooth-shaded quad over the pixels x .. x + w - 1, y .. y + h - 1 (clipped to the image),
     // corners in the order top-left, top-right, bottom-right, bottom-left.
     void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft, const Vector3& topRight,

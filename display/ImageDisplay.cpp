@@ -185,7 +185,9 @@ void ImageDisplay::clear(const Vector3& colour)
 {
     if (m_storage == Storage::Composed)
     {
-        m_composed.clear(colour);
+        splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
+                  [&](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearRows(rowBegin, rowEnd, colour); });
+        m_composed.forgetQuads();
         std::fill(m_lifted.begin(), m_lifted.end(), 0);
         m_liftedCount = 0;
         return;
@@ -631,8 +633,8 @@ void ImageDisplay::readRgba(uint8_t* rgba) const
                   if (m_storage == Storage::Float)
                   {
                       const size_t first = static_cast<size_t>(rowBegin) * m_width;
-                      FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(rowEnd - rowBegin) * m_width,
-                                                   rgba + first * 4);
+                      FrameCompositor::storeLevels(&m_pixels[first * 3],
+                                                   static_cast<size_t>(rowEnd - rowBegin) * m_width, rgba + first * 4);
                       return;
                   }
                   const uint8_t* levels = m_composed.pixels();

@@ -113,6 +113,10 @@ public:
     int32_t textureWidth(int32_t id) const;
     int32_t textureHeight(int32_t id) const;
 
+protected:
+    // The workers shared with this display (shareWorkers), or null.
+    ParallelFor* sharedWorkers() const { return m_workers; }
+
 private:
     void releaseFonts();
     struct Image

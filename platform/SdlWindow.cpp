@@ -1,5 +1,7 @@
 #include "platform/SdlWindow.h"
 
+#include "display/ParallelFor.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -202,7 +204,53 @@ void SdlWindow::swap()
         SDL_GL_SwapWindow(m_window);
 }
 
-bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y)
+namespace
+{
+
+// The visible part of a picture (words, R lowest) copied into a window surface's rows, in the
+// surface's pixel format.
+struct SurfaceCopy
+{
+    const uint32_t* words;
+    int32_t width, x, y;              // the picture, and where its top-left corner lies on the surface
+    int32_t left, right, top, bottom; // the part of the surface it covers
+    uint8_t* pixels;
+    int32_t pitch;
+    uint32_t format;
+    int32_t runs; // of rows, when the copy is split
+
+    // Surface rows rowBegin .. rowEnd - 1.
+    void rows(int32_t rowBegin, int32_t rowEnd) const
+    {
+        const int32_t columns = right - left;
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
+        {
+            const uint32_t* from = words + static_cast<size_t>(row - y) * width + (left - x);
+            uint32_t* to = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * pitch) + left;
+            if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888)
+            {
+                std::copy(from, from + columns, to); // R lowest, as the picture's words
+            }
+            else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888)
+            {
+                for (int32_t i = 0; i < columns; ++i)
+                {
+                    const uint32_t w = from[i]; // R and B trade places
+                    to[i] = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
+                }
+            }
+            else
+            {
+                SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_ABGR8888, from, columns * 4, format, to, pitch);
+            }
+        }
+    }
+};
+
+} // namespace
+
+bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y,
+                          ParallelFor* workers)
 {
     SDL_Surface* surface =
         m_graphics == Graphics::Surface && m_window != nullptr ? SDL_GetWindowSurface(m_window) : nullptr;
@@ -216,29 +264,36 @@ bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, 
                               {0, bottom, surface->w, surface->h - bottom},
                               {0, top, left, bottom - top},
                               {right, top, surface->w - right, bottom - top}};
-    uint8_t* const pixels = static_cast<uint8_t*>(surface->pixels);
-    const uint32_t format = surface->format->format;
-    const int32_t columns = right - left;
-    for (int32_t row = top; row < bottom; ++row)
+    // A few runs of rows per worker when there are workers and rows enough.
+    const int32_t runs = workers != nullptr ? workers->workerCount() * 4 : 1;
+    SurfaceCopy copy{words,
+                     width,
+                     x,
+                     y,
+                     left,
+                     right,
+                     top,
+                     bottom,
+                     static_cast<uint8_t*>(surface->pixels),
+                     surface->pitch,
+                     surface->format->format,
+                     runs};
+    if (runs <= 4 || bottom - top < 2 * runs)
     {
-        const uint32_t* from = words + static_cast<size_t>(row - y) * width + (left - x);
-        uint32_t* to = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(row) * surface->pitch) + left;
-        if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888)
-        {
-            std::copy(from, from + columns, to); // R lowest, as the picture's words
-        }
-        else if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888)
-        {
-            for (int32_t i = 0; i < columns; ++i)
+        copy.rows(top, bottom);
+    }
+    else
+    {
+        workers->run(
+            runs,
+            [](void* context, int32_t, int32_t run)
             {
-                const uint32_t w = from[i]; // R and B trade places
-                to[i] = (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16;
-            }
-        }
-        else
-        {
-            SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_ABGR8888, from, columns * 4, format, to, surface->pitch);
-        }
+                const SurfaceCopy& c = *static_cast<const SurfaceCopy*>(context);
+                const int32_t perRun = (c.bottom - c.top + c.runs - 1) / c.runs;
+                const int32_t begin = std::min(c.bottom, c.top + run * perRun);
+                c.rows(begin, std::min(c.bottom, begin + perRun));
+            },
+            &copy);
     }
     SDL_UnlockSurface(surface);
     for (const SDL_Rect& bar : bars)

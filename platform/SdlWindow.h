@@ -7,6 +7,8 @@
 #include "display/RefreshPacer.h"
 #include "platform/GLWindow.h"
 
+class ParallelFor;
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -55,9 +57,10 @@ public:
     bool takeResized() override;
 
     // With the window surface: copies a picture (words, R lowest, rows top first) to (x, y)
-    // from the surface's top-left corner, the rest of the surface black; swap shows it. False
-    // when the window has no surface.
-    bool drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y);
+    // from the surface's top-left corner, the rest of the surface black; swap shows it. The rows
+    // are copied in runs on the workers when given. False when the window has no surface.
+    bool drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y,
+                   ParallelFor* workers = nullptr);
 
     // Between full screen on the desktop and a window (Alt-Enter).
     void toggleFullscreen();

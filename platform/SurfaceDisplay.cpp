@@ -41,7 +41,7 @@ void SurfaceDisplay::swapBuffers()
     if (FrameCompositor* image = compositor())
     {
         FrameStages::Timer timer(stageTimes(), FrameStages::Present);
-        m_window.drawImage(image->words(), image->width(), image->height(), m_fit.x, m_fit.y);
+        m_window.drawImage(image->words(), image->width(), image->height(), m_fit.x, m_fit.y, sharedWorkers());
     }
     FrameStages::Timer timer(stageTimes(), FrameStages::Swap);
     m_window.swap();

@@ -87,8 +87,8 @@ public:
     // (camera to world), into the sample grid. Quads are recorded in bandQuads()
     // when record is true or the frame was traced on several workers for a display without a
     // quad canvas; otherwise they are filled band by band into the display's canvas
-    // (Display::quadCanvas), by the workers or by this thread, or drawn as they come. Returns whether they were recorded (and not
-    // drawn). A frame with several samples per pixel is composed and averaged into the display's
+    // (Display::quadCanvas), by the workers or by this thread, or drawn as they come. Returns whether they were
+    // recorded (and not drawn). A frame with several samples per pixel is composed and averaged into the display's
     // compositor when it has one and record is false; otherwise it is traced with one sample per
     // pixel.
     bool trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,

@@ -14,6 +14,7 @@
 #include "platform/SdlWindow.h"
 #include "platform/SurfaceDisplay.h"
 #include "raytracer/Scene.h"
+#include "raytracer/TracePool.h"
 #include "tests/support/ResizeWindow.h"
 
 // The finished frame made on the processor and shown through SDL's window surface: the same
@@ -121,7 +122,8 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
 INSTANTIATE_TEST_SUITE_P(SurfaceDisplay, SurfaceAgreement,
                          ::testing::Values(RendererSettings::Look::Classic, RendererSettings::Look::Remastered));
 
-// A white picture in windows of odd sizes, filled or between black bars.
+// A white picture in windows of odd sizes, filled or between black bars, copied by the drawing
+// thread alone and in runs of rows on workers.
 TEST(SurfaceDisplay, PictureAndBarsLandWhereTheWindowFitPlacesThem)
 {
     if (!haveDisplay())
@@ -137,36 +139,40 @@ TEST(SurfaceDisplay, PictureAndBarsLandWhereTheWindowFitPlacesThem)
         {SurfaceDisplay::Aspect::Classic, 161, 301, 161, 120, 0, 90},
     };
     const Vector3 white(1.0f, 1.0f, 1.0f);
+    TracePool pool(3);
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
-        SdlWindow window;
-        SurfaceDisplay display{window};
-        display.setAspect(c.aspect);
-        display.configure(c.windowWidth, c.windowHeight, 0.8f, 32, false);
-        ASSERT_TRUE(display.createWindow());
-        EXPECT_EQ(display.width(), c.width);
-        EXPECT_EQ(display.height(), c.height);
-        EXPECT_EQ(display.pictureX(), c.x);
-        EXPECT_EQ(display.pictureY(), c.y);
-        display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        display.drawGradientQuad(0, 0, display.width(), display.height(), &white, &white, &white, &white);
-        display.swapBuffers();
-        int32_t w = 0, h = 0;
-        const std::vector<uint8_t> rgb = surfaceRgb(window, w, h);
-        ASSERT_EQ(w, c.windowWidth);
-        ASSERT_EQ(h, c.windowHeight);
-        int wrong = 0;
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-            {
-                const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
-                for (int k = 0; k < 3; ++k)
-                    wrong += rgb[(y * w + x) * 3 + k] != (inside ? 255 : 0) ? 1 : 0;
-            }
-        EXPECT_EQ(wrong, 0);
-        display.shutdown();
-    }
+        for (ParallelFor* workers : {static_cast<ParallelFor*>(nullptr), static_cast<ParallelFor*>(&pool)})
+        {
+            SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight) +
+                         (workers != nullptr ? " on workers" : ""));
+            SdlWindow window;
+            SurfaceDisplay display{window};
+            display.shareWorkers(workers);
+            display.setAspect(c.aspect);
+            display.configure(c.windowWidth, c.windowHeight, 0.8f, 32, false);
+            ASSERT_TRUE(display.createWindow());
+            EXPECT_EQ(display.width(), c.width);
+            EXPECT_EQ(display.height(), c.height);
+            EXPECT_EQ(display.pictureX(), c.x);
+            EXPECT_EQ(display.pictureY(), c.y);
+            display.clear(Vector3(0.0f, 0.0f, 0.0f));
+            display.drawGradientQuad(0, 0, display.width(), display.height(), &white, &white, &white, &white);
+            display.swapBuffers();
+            int32_t w = 0, h = 0;
+            const std::vector<uint8_t> rgb = surfaceRgb(window, w, h);
+            ASSERT_EQ(w, c.windowWidth);
+            ASSERT_EQ(h, c.windowHeight);
+            int wrong = 0;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                {
+                    const bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                    for (int k = 0; k < 3; ++k)
+                        wrong += rgb[(y * w + x) * 3 + k] != (inside ? 255 : 0) ? 1 : 0;
+                }
+            EXPECT_EQ(wrong, 0);
+            display.shutdown();
+        }
 }
 
 // A resized window gets a picture of its new size, with new fonts, on the next frame.
