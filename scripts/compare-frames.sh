@@ -63,9 +63,13 @@ for size in 640x480 1280x720; do
     render "$newRender" "$work/threads$threads-$size" --width "$w" --height "$h" --threads "$threads"
     same "$size on $threads worker(s)" "$work/ref-$size" "$work/threads$threads-$size"
   done
-  render "$refRender" "$work/ref-surface-$size" --width "$w" --height "$h" --present surface
-  render "$newRender" "$work/new-surface-$size" --width "$w" --height "$h" --present surface
-  same "$size processor in 8-bit levels (surface presenter)" "$work/ref-surface-$size" "$work/new-surface-$size"
+  if "$refRender" --help 2>&1 | grep -q 'quads|composed|surface'; then
+    render "$refRender" "$work/ref-surface-$size" --width "$w" --height "$h" --present surface
+    render "$newRender" "$work/new-surface-$size" --width "$w" --height "$h" --present surface
+    same "$size processor in 8-bit levels (surface presenter)" "$work/ref-surface-$size" "$work/new-surface-$size"
+  else
+    echo "skipped    $size processor in 8-bit levels: the reference build's renderer has no --present surface"
+  fi
   for present in composed quads; do
     render "$refRender" "$work/ref-gl-$present-$size" --width "$w" --height "$h" --gl --present "$present"
     render "$newRender" "$work/new-gl-$present-$size" --width "$w" --height "$h" --gl --present "$present"
