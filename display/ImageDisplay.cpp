@@ -119,22 +119,7 @@ void ImageDisplay::splitRows(int32_t first, int32_t end, int64_t pixels, Rows ro
         rows(first, end, 0);
         return;
     }
-    // A few runs of rows per worker, so that one held up by the machine leaves its share to
-    // the others.
-    const int32_t perTask = std::max(1, (end - first + workers * 4 - 1) / (workers * 4));
-    struct Split
-    {
-        Rows& rows;
-        int32_t first, end, perTask;
-    } split{rows, first, end, perTask};
-    m_workers->run((end - first + perTask - 1) / perTask,
-                   [](void* context, int32_t worker, int32_t task)
-                   {
-                       const Split& s = *static_cast<const Split*>(context);
-                       const int32_t begin = s.first + task * s.perTask;
-                       s.rows(begin, std::min(s.end, begin + s.perTask), worker);
-                   },
-                   &split);
+    m_workers->forRows(first, end, rows);
 }
 
 void ImageDisplay::liftPiece(int32_t y, int32_t piece)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // Threads that a display may split its own drawing over, lent by whoever owns them (the
@@ -14,6 +15,28 @@ public:
 
     virtual int32_t workerCount() const = 0;
     virtual void run(int32_t taskCount, TaskFunction fn, void* context) = 0;
+
+    // Calls rows(begin, end, worker) over rows first .. end - 1 cut into a few runs per worker,
+    // so that a worker held up by the machine leaves its share to the others.
+    template <typename Rows>
+    void forRows(int32_t first, int32_t end, Rows rows)
+    {
+        const int32_t runs = workerCount() * 4;
+        const int32_t perRun = std::max(1, (end - first + runs - 1) / runs);
+        struct Split
+        {
+            Rows& rows;
+            int32_t first, end, perRun;
+        } split{rows, first, end, perRun};
+        run((end - first + perRun - 1) / perRun,
+            [](void* context, int32_t worker, int32_t task)
+            {
+                const Split& s = *static_cast<const Split*>(context);
+                const int32_t begin = s.first + task * s.perRun;
+                s.rows(begin, std::min(s.end, begin + s.perRun), worker);
+            },
+            &split);
+    }
 
 protected:
     ~ParallelFor() = default;

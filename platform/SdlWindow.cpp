@@ -217,7 +217,6 @@ struct SurfaceCopy
     uint8_t* pixels;
     int32_t pitch;
     uint32_t format;
-    int32_t runs; // of rows, when the copy is split
 
     // Surface rows rowBegin .. rowEnd - 1.
     void rows(int32_t rowBegin, int32_t rowEnd) const
@@ -264,37 +263,21 @@ bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, 
                               {0, bottom, surface->w, surface->h - bottom},
                               {0, top, left, bottom - top},
                               {right, top, surface->w - right, bottom - top}};
-    // A few runs of rows per worker when there are workers and rows enough.
-    const int32_t runs = workers != nullptr ? workers->workerCount() * 4 : 1;
-    SurfaceCopy copy{words,
-                     width,
-                     x,
-                     y,
-                     left,
-                     right,
-                     top,
-                     bottom,
-                     static_cast<uint8_t*>(surface->pixels),
-                     surface->pitch,
-                     surface->format->format,
-                     runs};
-    if (runs <= 4 || bottom - top < 2 * runs)
-    {
-        copy.rows(top, bottom);
-    }
+    const SurfaceCopy copy{words,
+                           width,
+                           x,
+                           y,
+                           left,
+                           right,
+                           top,
+                           bottom,
+                           static_cast<uint8_t*>(surface->pixels),
+                           surface->pitch,
+                           surface->format->format};
+    if (workers != nullptr && workers->workerCount() > 1)
+        workers->forRows(top, bottom, [&copy](int32_t begin, int32_t end, int32_t) { copy.rows(begin, end); });
     else
-    {
-        workers->run(
-            runs,
-            [](void* context, int32_t, int32_t run)
-            {
-                const SurfaceCopy& c = *static_cast<const SurfaceCopy*>(context);
-                const int32_t perRun = (c.bottom - c.top + c.runs - 1) / c.runs;
-                const int32_t begin = std::min(c.bottom, c.top + run * perRun);
-                c.rows(begin, std::min(c.bottom, begin + perRun));
-            },
-            &copy);
-    }
+        copy.rows(top, bottom);
     SDL_UnlockSurface(surface);
     for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0)

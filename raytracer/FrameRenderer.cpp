@@ -129,7 +129,8 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     // workers or from this thread; each band's rows end where the next band's quads overwrite
     // them.
     QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
-    FrameCompositor* compositor = canvas != nullptr && canvas == display.compositor() ? display.compositor() : nullptr;
+    FrameCompositor* image = canvas != nullptr ? display.compositor() : nullptr;
+    FrameCompositor* compositor = canvas == image ? image : nullptr; // the canvas, when it is one
     if (canvas != nullptr)
         canvas->markFilled();
     if (parallel)
