@@ -12,9 +12,9 @@
 class Backdrop
 {
 public:
-    // Table entries from straight down to straight up; a direction's colour is the linear mix of
-    // the two entries its height falls between.
-    static constexpr int32_t kEntries = 128;
+    // Table entries from straight down to straight up (the middle one on the horizon); a direction's colour is the
+    // linear mix of the two entries its height falls between.
+    static constexpr int32_t kEntries = 129;
 
     // The colours that make a backdrop: at the zenith, along the horizon and at the nadir, and
     // a glow added round the horizon that fades out over glowHeight (as the sine of the angle
