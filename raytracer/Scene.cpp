@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "display/Display.h"
-#include "display/FrameStages.h"
+#include "core/FrameStages.h"
 #include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;
