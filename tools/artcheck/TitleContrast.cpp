@@ -10,7 +10,7 @@
 #include "demo/TimelineSchedule.h"
 #include "display/ImageDisplay.h"
 #include "display/View.h"
-#include "platform/SdlAudioOutput.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
 
