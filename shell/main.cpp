@@ -53,6 +53,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    if (commandLine.checkOnly())
+        return 0;
     if (commandLine.capturing())
     {
         handleStopSignals();
