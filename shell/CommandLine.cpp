@@ -78,7 +78,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
 
     bool sizeGiven = false;
     parser.addValue(
-        "--resolution", "WxH",
+        "--resolution,--size", "WxH",
         [this, &presets, &sizeGiven](const std::string& v) -> std::string
         {
             if (v == "desktop")
@@ -102,7 +102,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             }
             return "";
         },
-        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture)");
+        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture); "
+        "--size is the same");
     parser.addFlag("--mode-switch", m_options.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(

@@ -79,6 +79,11 @@ TEST(CommandLine, OptionsPresetEveryChoice)
     EXPECT_EQ(p.options.startMs, 305500);
     EXPECT_FALSE(p.options.loop);
     EXPECT_TRUE(parse({"--loop"}).options.loop);
+    // --size, the tools' spelling, works too.
+    const Parsed sized = parse({"--size", "640x480"});
+    ASSERT_EQ(sized.action, CommandLine::Action::Run) << sized.err;
+    EXPECT_EQ(sized.options.presets.resolution, 2);
+    EXPECT_EQ(sized.options.presets.width, 640);
 }
 
 TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
