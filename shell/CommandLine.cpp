@@ -64,6 +64,7 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
 CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     m_options = DemoApplication::Options();
+    m_given = Given();
     OptionParser parser("quorvinal",
                         "Plays the Quorvinal demo. The setup dialog asks for the screen, music and ray tracer\n"
                         "settings; the options below preset its choices.\n"
@@ -77,7 +78,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     SetupChoices& presets = m_options.presets;
 
     bool sizeGiven = false;
-    parser.addValue(
+    const CLI::Option* resolution = parser.addValue(
         "--resolution,--size", "WxH",
         [this, &presets, &sizeGiven](const std::string& v) -> std::string
         {
@@ -126,7 +127,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
-    parser.addValue(
+    const CLI::Option* bpp = parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string
         {
@@ -137,9 +138,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "colour depth in full screen: 32 (default) or 16");
-    parser.addFlag("--windowed,!--fullscreen", presets.windowed,
-                   "--windowed plays in a window, --fullscreen in full screen (default)");
-    parser.addValue(
+    const CLI::Option* windowed = parser.addFlag("--windowed,!--fullscreen", presets.windowed,
+                                                 "--windowed plays in a window, --fullscreen in full screen (default)");
+    const CLI::Option* mixingRate = parser.addValue(
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
         {
@@ -150,7 +151,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio mixing rate: 22050 (default) or 44100");
-    parser.addValue(
+    const CLI::Option* audioDevice = parser.addValue(
         "--audio-device", "N",
         [this](const std::string& v) -> std::string
         {
@@ -233,7 +234,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "they go (trace, present, swap) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
-    parser.addValue(
+    const CLI::Option* detail = parser.addValue(
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
@@ -251,8 +252,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
         "refresh allows (in the remastered look up to 2x2 samples per pixel)");
-    parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
-    parser.addValue(
+    const CLI::Option* lensFlares =
+        parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
+    const CLI::Option* look = parser.addValue(
         "--look", "classic|remastered",
         [&presets](const std::string& v) -> std::string
         {
@@ -264,7 +266,12 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
-    parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
+    parser.addFlag("--no-dialog", m_options.skipDialog,
+                   "skip the setup dialog and start with the choices above, or the dialog's last ones");
+    m_forgetChoices = false;
+    parser.addFlag("--forget-choices", m_forgetChoices,
+                   "forget the setup dialog's remembered choices (the next dialog opens with its first-run ones), "
+                   "and exit");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(
         "--start", "SECONDS",
@@ -281,6 +288,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
+    m_given = Given{resolution->count() > 0,  bpp->count() > 0,    windowed->count() > 0,   mixingRate->count() > 0,
+                    audioDevice->count() > 0, detail->count() > 0, lensFlares->count() > 0, look->count() > 0};
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
                     : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet});
@@ -313,4 +322,32 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return usageError(err, problem);
     }
     return Action::Run;
+}
+
+SetupChoices CommandLine::presetsOver(const SetupChoices& remembered) const
+{
+    const SetupChoices& given = m_options.presets;
+    SetupChoices presets = remembered;
+    if (m_given.size || m_options.desktopSize)
+    {
+        presets.resolution = given.resolution;
+        presets.width = given.width;
+        presets.height = given.height;
+    }
+    if (m_given.bitDepth)
+        presets.bitDepth = given.bitDepth;
+    if (m_given.windowed)
+        presets.windowed = given.windowed;
+    if (m_given.mixingRate)
+        presets.mixingRate = given.mixingRate;
+    if (m_given.device)
+        presets.audioDevice = given.audioDevice;
+    if (m_given.detail)
+        presets.detail = given.detail;
+    if (m_given.lensFlares)
+        presets.lensFlares = given.lensFlares;
+    if (m_given.look)
+        presets.remastered = given.remastered;
+    presets.initialBlockSize = given.initialBlockSize;
+    return presets;
 }
