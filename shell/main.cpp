@@ -55,6 +55,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    if (commandLine.checkOnly())
+        return 0;
+
     const std::string choicesPath = RememberedChoices::defaultPath();
     if (commandLine.forgetChoices())
     {
