@@ -43,6 +43,7 @@ const presenter = {
   textureHeight: 0,
   waiting: null,
   framesShown: 0,
+  lastTime: -1, // the timeline time of the last frame shown
   contextLosses: 0,
   timelineShown: false,
   fit: false,
@@ -179,6 +180,7 @@ const presenter = {
     gl.viewport(0, 0, frame.width, frame.height);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     this.framesShown++;
+    this.lastTime = frame.time;
     if (frame.time >= 0 && !this.timelineShown) {
       this.timelineShown = true; // the first frame of the timeline (the ones before are black)
       scriptedEvents();
