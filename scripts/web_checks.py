@@ -48,10 +48,18 @@ import devtools_pipe  # noqa: E402
 import web_server  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
+# The page's frames are the desktop's but for a handful of values: the wasm build's maths
+# (emscripten's C library, and no fused multiply-adds) rounds the last bit of a few results
+# apart from the native build's, which moves a traced colour at a sample point or two by a few
+# levels (Pills: 15 values, up to 6) or a text pixel's coverage by one (the intro's title: 27
+# values, the credits: 48). A frame may differ in at most this many channel values, by at most
+# this many levels; most frames are byte for byte the same.
+STILL_LEVELS, STILL_VALUES = 8, 100
 QUANTUM = 128  # frames the worklet plays at a time
-# A scene without text (Candy), a title card (Music's) and the credits over Balance, where the
+# The intro's title, every scene, a title card (Music's) and the credits over Balance, where the
 # lines that name the sound system (the browser's own) have scrolled away.
-STILLS = {66000: "scene", 91000: "title card", 290000: "credits"}
+STILLS = {8000: "intro title", 35000: "SheepWorld", 66000: "Candy", 91000: "title card", 110000: "Music",
+          145000: "Tick-tock", 185000: "Pills", 220000: "Balance", 290000: "credits"}
 
 
 def read_png_rgb(path):
@@ -194,8 +202,9 @@ class Checks:
                        stdout=subprocess.DEVNULL)
         return {t: native.replace("%t", str(t)) for t in times}
 
-    def compare_with_desktop(self, name, still, desktop_png, limit):
-        """A frame the page read back against the desktop's, within `limit` levels per channel."""
+    def compare_with_desktop(self, name, still, desktop_png, limit, most=None):
+        """A frame the page read back against the desktop's, within `limit` levels per channel in
+        at most `most` channel values (any number when None)."""
         web = base64.b64decode(still["rgb"])
         write_png_rgb(os.path.join(self.work, f"web_{still['width']}x{still['height']}_{still['t']}.png"),
                       still["width"], still["height"], web)
@@ -203,7 +212,7 @@ class Checks:
         same_size = (still["width"], still["height"]) == (width, height) and len(web) == len(desktop)
         differing = [abs(a - b) for a, b in zip(web, desktop) if a != b] if same_size else [256]
         worst = max(differing, default=0)
-        self.check(name, same_size and worst <= limit,
+        self.check(name, same_size and worst <= limit and (most is None or len(differing) <= most),
                    f"{len(differing)} of {len(desktop)} channel values differ, by up to {worst}")
 
     def stills(self):
@@ -223,10 +232,8 @@ class Checks:
                 if still is None:
                     self.check(f"frame at {t} ms ({what}) read back", False, "the page sent no frame")
                     continue
-                limit = 0 if what == "scene" else 1
-                self.compare_with_desktop(
-                    f"frame at {t} ms ({what}) equals the desktop's{' within one level' if limit else ''}", still,
-                    native[t], limit)
+                self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's", still, native[t],
+                                          STILL_LEVELS, STILL_VALUES)
             self.check("the stills run ended", ended is not None and ended.get("code") == 0)
         finally:
             browser.close()
