@@ -1,6 +1,7 @@
 #include "raytracer/Scene.h"
 
 #include "display/Display.h"
+#include "geometry/CameraOverride.h"
 #include "display/FrameStages.h"
 #include "raytracer/RayTracer.h"
 
@@ -67,6 +68,12 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
     update(timeMs);
+    if (m_cameraOverride != nullptr)
+    {
+        m_cameraOverride->place(m_camera, m_index);
+        m_renderer->setViewZoom(m_cameraOverride->viewZoom());
+        m_flares.setViewZoom(m_cameraOverride->viewZoom());
+    }
     m_timeMs = timeMs;
     if (m_settings.remastered() || m_bilinearTextures)
     {
