@@ -1,8 +1,8 @@
 #include "raytracer/Scene.h"
 
 #include "display/Display.h"
+#include "core/FrameStages.h"
 #include "geometry/CameraOverride.h"
-#include "display/FrameStages.h"
 #include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;
