@@ -47,15 +47,18 @@ bool AnatomyOverlay::parse(const char* text, Mode& mode)
     return false;
 }
 
-Vector3 AnatomyOverlay::blockColour(int32_t sizeClass)
+Vector3 AnatomyOverlay::blockColour(int32_t depth, int32_t deepest)
 {
-    // Finest first: red, orange, yellow, green, cyan, blue, then violet for anything larger.
+    // From the first level to the finest: a dim blue, cyan, green, yellow, red.
     static const Vector3 kColours[] = {
-        Vector3(1.0f, 0.15f, 0.1f), Vector3(1.0f, 0.55f, 0.1f), Vector3(1.0f, 0.95f, 0.2f), Vector3(0.3f, 1.0f, 0.3f),
-        Vector3(0.2f, 0.9f, 1.0f),  Vector3(0.3f, 0.45f, 1.0f), Vector3(0.7f, 0.4f, 1.0f),
+        Vector3(0.12f, 0.22f, 0.6f), Vector3(0.1f, 0.75f, 0.9f), Vector3(0.25f, 0.95f, 0.3f),
+        Vector3(1.0f, 0.88f, 0.15f), Vector3(1.0f, 0.15f, 0.1f),
     };
-    constexpr int32_t kCount = static_cast<int32_t>(sizeof kColours / sizeof kColours[0]);
-    return kColours[std::clamp(sizeClass, 0, kCount - 1)];
+    constexpr int32_t kLast = static_cast<int32_t>(sizeof kColours / sizeof kColours[0]) - 1;
+    if (deepest <= 0)
+        return kColours[0];
+    const int32_t d = std::clamp(depth, 0, deepest);
+    return kColours[(d * kLast + deepest / 2) / deepest];
 }
 
 namespace
@@ -75,6 +78,14 @@ int32_t shown(int32_t c, int32_t n, int32_t limit)
 
 } // namespace
 
+AnatomyOverlay::Edges AnatomyOverlay::edgesOf(const FrameAnatomy::Block& b, int32_t n, int32_t width,
+                                              int32_t height)
+{
+    const int32_t x0 = shown(b.x0, n, width), x1 = shown(b.x1, n, width);
+    const int32_t y0 = shown(b.y0, n, height), y1 = shown(b.y1, n, height);
+    return Edges{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 void AnatomyOverlay::draw(Display& display, const FrameAnatomy& anatomy, Mode mode)
 {
     if (mode == Mode::Off)
@@ -91,22 +102,22 @@ void AnatomyOverlay::draw(Display& display, const FrameAnatomy& anatomy, Mode mo
                 solidQuad(display, shown(p.x, n, width), shown(p.y, n, height), 1, 1, kSampleColour);
         return;
     }
-    // The largest blocks first, so that where outlines meet the finer block's colour shows.
-    for (int32_t size = FrameAnatomy::kSizeClasses - 1; size >= 0; --size)
+    display.fadeScreen(kBlocksShade);
+    // Each block's top and left edge: a block's right and bottom edges are its neighbours' left
+    // and top ones (blocks share their corner rows and columns). The first level first, so that
+    // where outlines meet the finer block's colour shows.
+    const int32_t deepest = anatomy.deepest();
+    for (int32_t depth = 0; depth <= deepest; ++depth)
     {
-        const Vector3 colour = blockColour(size);
+        const Vector3 colour = blockColour(depth, deepest);
         for (int32_t band = 0; band < anatomy.bandCount(); ++band)
             for (const FrameAnatomy::Block& b : anatomy.bandBlocks(band))
             {
-                if (FrameAnatomy::sizeClass(b) != size)
+                if (std::min(anatomy.depth(b), deepest) != depth)
                     continue;
-                const int32_t x0 = shown(b.x0, n, width), x1 = shown(b.x1, n, width);
-                const int32_t y0 = shown(b.y0, n, height), y1 = shown(b.y1, n, height);
-                const int32_t w = x1 - x0 + 1, h = y1 - y0 + 1;
-                solidQuad(display, x0, y0, w, 1, colour); // top
-                solidQuad(display, x0, y1, w, 1, colour); // bottom
-                solidQuad(display, x0, y0, 1, h, colour); // left
-                solidQuad(display, x1, y0, 1, h, colour); // right
+                const Edges e = edgesOf(b, n, width, height);
+                solidQuad(display, e.x, e.y, e.w, 1, colour); // top
+                solidQuad(display, e.x, e.y, 1, e.h, colour); // left
             }
     }
 }

@@ -4,8 +4,9 @@
 
 #include "geometry/Vector3.h"
 
+#include "raytracer/FrameAnatomy.h"
+
 class Display;
-class FrameAnatomy;
 
 // Shows how the renderer made a frame, drawn over the frame: every finished block's outline,
 // coloured by its size (first-level blocks blue through green and yellow to the finest in red),
@@ -29,8 +30,18 @@ public:
 
     // How strongly the picture is darkened under the sample dots.
     static constexpr float kSamplesShade = 0.6f;
-    // The colour of a block's outline by its size class (FrameAnatomy::sizeClass).
-    static Vector3 blockColour(int32_t sizeClass);
+    // How strongly the picture is darkened under the outlines.
+    static constexpr float kBlocksShade = 0.3f;
+    // The colour of a block's outline by how often it was cut (FrameAnatomy::depth) out of the
+    // most a block of its frame could be.
+    static Vector3 blockColour(int32_t depth, int32_t deepest);
+    // Where a block's outline lies in the shown picture (n samples per pixel each way): its
+    // top edge is (x, y) .. (x + w - 1, y), its left edge (x, y) .. (x, y + h - 1).
+    struct Edges
+    {
+        int32_t x, y, w, h;
+    };
+    static Edges edgesOf(const FrameAnatomy::Block& block, int32_t n, int32_t width, int32_t height);
     static const Vector3 kSampleColour;
 
     // Draws the anatomy of a frame over the display's picture in this mode (nothing when Off).

@@ -59,6 +59,7 @@ public:
     bool statusShown() const { return m_statusShown; }
     bool keysShown() const { return m_keysShown; }
     AnatomyOverlay::Mode anatomyMode() const { return m_anatomyMode; }
+    void setAnatomyMode(AnatomyOverlay::Mode mode) { m_anatomyMode = mode; }
     FreeCamera& freeCamera() { return m_freeCamera; }
     const FreeCamera& freeCamera() const { return m_freeCamera; }
     // The last screenshot's file ("" before the first, or when it failed) and why it failed.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-void FrameAnatomy::begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height)
+void FrameAnatomy::begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height,
+                         int32_t firstBlock, int32_t finestBlock)
 {
+    m_firstBlock = std::max(1, firstBlock);
+    m_finestBlock = std::max(1, finestBlock);
     if (static_cast<int32_t>(m_blocks.size()) < bandCount)
     {
         m_blocks.resize(static_cast<size_t>(bandCount));
@@ -45,6 +48,33 @@ int32_t FrameAnatomy::sizeClass(const Block& block)
     while (size + 1 < kSizeClasses && (2 << size) <= side)
         ++size;
     return size;
+}
+
+namespace
+{
+
+int32_t log2Floor(int32_t v)
+{
+    int32_t k = 0;
+    while ((2 << k) <= v)
+        ++k;
+    return k;
+}
+
+} // namespace
+
+int32_t FrameAnatomy::depth(const Block& block) const
+{
+    return std::max(0, log2Floor(m_firstBlock) - sizeClass(block));
+}
+
+int32_t FrameAnatomy::deepest() const
+{
+    // A block is cut while it is larger than the finest block: down to half of it or less.
+    int32_t d = 0;
+    for (int32_t side = m_firstBlock; side > m_finestBlock; side = (side + 1) / 2)
+        ++d;
+    return d;
 }
 
 void FrameAnatomy::countBySize(int64_t (&counts)[kSizeClasses]) const

@@ -31,8 +31,10 @@ public:
     // Block sides counted apart: 1, 2, 4, ... up to 2^(kSizeClasses - 1) pixels and more.
     static constexpr int32_t kSizeClasses = 8;
 
-    // A new frame of bandCount bands; forgets the last frame's blocks and points.
-    void begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height);
+    // A new frame of bandCount bands, with first-level blocks of firstBlock samples a side cut
+    // down to finestBlock at the most; forgets the last frame's blocks and points.
+    void begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height, int32_t firstBlock,
+               int32_t finestBlock);
     std::vector<Block>& bandBlocks(int32_t band) { return m_blocks[static_cast<size_t>(band)]; }
     std::vector<Point>& bandPoints(int32_t band) { return m_points[static_cast<size_t>(band)]; }
     void setRays(int64_t camera, int64_t shadow, int64_t mirror)
@@ -48,6 +50,12 @@ public:
     int32_t samplesPerPixel() const { return m_samplesPerPixel; }
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
+    int32_t firstBlock() const { return m_firstBlock; }
+    int32_t finestBlock() const { return m_finestBlock; }
+    // How many times a block was cut from its first-level block (0 for one that was not), and
+    // the most a block of this frame could be.
+    int32_t depth(const Block& block) const;
+    int32_t deepest() const;
     int64_t blockCount() const;
     int64_t pointCount() const;
     // The size class of a block: its shorter side's quad span in pixels of the traced picture,
@@ -66,6 +74,8 @@ private:
     int32_t m_samplesPerPixel = 1;
     int32_t m_width = 0;
     int32_t m_height = 0;
+    int32_t m_firstBlock = 1;
+    int32_t m_finestBlock = 1;
     int64_t m_cameraRays = 0;
     int64_t m_shadowRays = 0;
     int64_t m_mirrorRays = 0;

@@ -6,6 +6,7 @@
 
 #include "capture/VideoEncoder.h"
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 
@@ -263,6 +264,18 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
+    parser.addValue(
+        "--show", "blocks|samples",
+        [this](const std::string& v) -> std::string
+        {
+            if (!AnatomyOverlay::parse(v.c_str(), m_options.show))
+                return "invalid --show '" + v + "' (choose blocks, samples or off)";
+            m_capture.show = m_options.show;
+            return "";
+        },
+        "draw how each frame is made over it: blocks (every finished block's outline, coloured by its size, "
+        "from the first level in blue to the finest in red) or samples (every traced point as a dot); off by "
+        "default; the key B steps through them while the demo plays");
     parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(

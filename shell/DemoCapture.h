@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/VideoSettings.h"
+#include "demo/AnatomyOverlay.h"
 #include "demo/SoundSystemCredit.h"
 #include "raytracer/RendererSettings.h"
 
@@ -38,6 +39,7 @@ public:
         int32_t supersample = 1;                       // n x n samples per pixel, averaged
         int32_t threads = 0;                           // tracing threads; 0: every core
         bool quiet = false;                            // no progress line
+        AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
         SoundSystemCredit soundSystem;                 // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
