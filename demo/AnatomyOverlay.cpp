@@ -78,8 +78,7 @@ int32_t shown(int32_t c, int32_t n, int32_t limit)
 
 } // namespace
 
-AnatomyOverlay::Edges AnatomyOverlay::edgesOf(const FrameAnatomy::Block& b, int32_t n, int32_t width,
-                                              int32_t height)
+AnatomyOverlay::Edges AnatomyOverlay::edgesOf(const FrameAnatomy::Block& b, int32_t n, int32_t width, int32_t height)
 {
     const int32_t x0 = shown(b.x0, n, width), x1 = shown(b.x1, n, width);
     const int32_t y0 = shown(b.y0, n, height), y1 = shown(b.y1, n, height);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void FrameAnatomy::begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height,
-                         int32_t firstBlock, int32_t finestBlock)
+void FrameAnatomy::begin(int32_t bandCount, int32_t samplesPerPixel, int32_t width, int32_t height, int32_t firstBlock,
+                         int32_t finestBlock)
 {
     m_firstBlock = std::max(1, firstBlock);
     m_finestBlock = std::max(1, finestBlock);

@@ -71,7 +71,11 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                         "Keys while it plays: Space pauses and plays on; Left and Right go back and on 5 s;\n"
                         "Page Up and Page Down go to the previous and the next section; Home to the start;\n"
                         "F12 saves the frame as a PNG in the pictures folder; Tab shows the time, section,\n"
-                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen.\n"
+                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen;\n"
+                        "B shows how each frame is made (the blocks, then the traced points, then nothing);\n"
+                        "C lets go of the camera path to fly through the world (the mouse looks, the wheel\n"
+                        "changes the field of view, W A S D move, Q E go down and up, Shift goes faster),\n"
+                        "and C again eases back onto the path.\n"
                         "Escape or closing the window ends the demo. Exit status: 0 when the demo ran,\n"
                         "1 when it stopped before starting (dialog cancelled, no display, a start-up error),\n"
                         "2 for a bad option.");

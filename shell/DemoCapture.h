@@ -34,13 +34,13 @@ public:
         RendererSettings::Look look = RendererSettings::Look::Classic;
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
-        int32_t crf = -1;                              // the codec's default quality
-        std::string preset = VideoSettings().m_preset; // H.264's speed preset
-        int32_t supersample = 1;                       // n x n samples per pixel, averaged
-        int32_t threads = 0;                           // tracing threads; 0: every core
-        bool quiet = false;                            // no progress line
+        int32_t crf = -1;                                      // the codec's default quality
+        std::string preset = VideoSettings().m_preset;         // H.264's speed preset
+        int32_t supersample = 1;                               // n x n samples per pixel, averaged
+        int32_t threads = 0;                                   // tracing threads; 0: every core
+        bool quiet = false;                                    // no progress line
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
-        SoundSystemCredit soundSystem;                 // the credits' lines on what plays the music (the platform's)
+        SoundSystemCredit soundSystem; // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
     };
