@@ -6,8 +6,7 @@
 
 void SheepScene::init()
 {
-    m_path.load("", "sheep.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "sheep.pth", "sheep-cut.pth");
 
     const Material globe = SceneKit::material({0.1f, 0.8f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
     const Material trunk = SceneKit::material({0.8f, 0.4f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
@@ -34,6 +33,10 @@ void SheepScene::init()
 
     addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 0.8f}, 1.0f, 0.1f));
     addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 1.0f}, 0.3f, 0.1f));
+
+    // A dusk sky: deep blue overhead, violet towards a faint glow on the horizon.
+    setBackdrop(Backdrop::Palette{
+        {0.06f, 0.07f, 0.26f}, {0.26f, 0.15f, 0.36f}, {0.07f, 0.04f, 0.14f}, {0.16f, 0.09f, 0.12f}, 0.12f});
 }
 
 void SheepScene::update(int32_t t)

@@ -40,6 +40,7 @@ public:
         int32_t threads = 0;                                   // tracing threads; 0: every core
         bool quiet = false;                                    // no progress line
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
+        bool overwrite = false;                                // a PNG sequence may replace images of its name
         SoundSystemCredit soundSystem; // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
