@@ -6,6 +6,8 @@
 #include "geometry/Light.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "raytracer/PacketIntersection.h"
+#include "raytracer/PacketShading.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
 #include "raytracer/World.h"
