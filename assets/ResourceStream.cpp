@@ -1,7 +1,7 @@
 #include "assets/ResourceStream.h"
 
 #include "assets/AssetStore.h"
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 
 #include <cstring>
 #include <limits>

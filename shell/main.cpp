@@ -4,14 +4,14 @@
 #include <cstdio>
 
 #include "music/OpenMptSoundLibrary.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlAudioOutput.h"
-#include "platform/SdlMessageBox.h"
-#include "platform/SdlWindow.h"
-#include "platform/SetupDialogWindow.h"
-#include "platform/SurfaceDisplay.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SetupDialogWindow.h"
+#include "platform/sdl/SurfaceDisplay.h"
 #include "shell/CommandLine.h"
-#include "shell/DemoApplication.h"
+#include "app/DemoApplication.h"
 #include "shell/DemoCapture.h"
 
 namespace

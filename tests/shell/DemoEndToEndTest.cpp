@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/DemoApplication.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlWindow.h"
+#include "app/DemoApplication.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlWindow.h"
 #include "music/OpenMptSoundLibrary.h"
-#include "platform/SdlAudioOutput.h"
-#include "platform/SdlVideo.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlVideo.h"
 #include "tests/support/MessageRecorder.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/SdlWindow.h"
+#include "platform/sdl/SdlWindow.h"
 
 // Gives the window a new size as a user dragging its border would; the window's answer to the
 // size event (true: the program should end).
