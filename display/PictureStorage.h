@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/FrameCompositor.h"
-#include "display/ParallelFor.h"
+#include "core/ParallelFor.h"
 #include "geometry/Vector3.h"
 
 // Where a processor display keeps its picture, in one of two storages. Float: RGB floats,
