@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "demo/LoopPlatform.h"
 #include "core/MessageBox.h"
 #include "display/RefreshPacer.h"
 #include "platform/sdl/GLWindow.h"
@@ -10,13 +9,11 @@
 class ParallelFor;
 
 struct SDL_Window;
-union SDL_Event;
 
-// The demo's window on SDL2: window and OpenGL 1.1 context (or SDL's window surface, filled on
-// the processor), the full-screen display mode, the cursor and the screen saver while it is
-// open; SDL's event queue and millisecond ticks for the main loop (Escape and the window's close
-// button end the demo).
-class SdlWindow : public GLWindow, public LoopPlatform
+// The demo's window on SDL2, where its frames are presented: window and OpenGL 1.1 context (or
+// SDL's window surface, filled on the processor), the full-screen display mode, the cursor and
+// the screen saver while it is open. Its events come through SdlEvents.
+class SdlWindow : public GLWindow
 {
 public:
     static constexpr const char* kTitle = "Quorvinal";
@@ -79,23 +76,8 @@ public:
     // or another that says it draws in software.
     static bool softwareRenderer(const char* name);
 
-    bool pollEvent(bool& quit) override;
-    uint32_t ticks() override;
-    // Space, the arrows Left and Right, Page Up, Page Down, Home, Tab, F1 and F12; a held key
-    // repeats only Left and Right.
-    ViewerKey lastKey() const override { return m_lastKey; }
-    const char* fullScreenKey() const override { return "Alt+Enter"; }
-    void waitForEvent(int32_t timeoutMs) override;
-
-    // The viewer key of a key press; None for any other event and for repeats of keys other
-    // than Left and Right.
-    static ViewerKey viewerKeyOf(const SDL_Event& event);
-
-    // The window's event handling: Escape and the window's close button post the quit event
-    // and return true; Alt-Enter switches between full screen and a window; a new size is
-    // noted for takeResized. (SDL hands out an event posted while a poll loop runs only after that
-    // loop has seen the queue empty once, so the caller may act on the result at once.)
-    bool handleEvent(const SDL_Event& event);
+    // Notes that the drawable's size changed, for takeResized (SdlEvents calls it when SDL says so).
+    void noteResized() { m_resized = true; }
 
     SDL_Window* sdlWindow() const { return m_window; }
 
@@ -115,7 +97,6 @@ private:
     bool m_vsync = true;
     RefreshPacer m_pacer; // the window surface's frames with vsync
     Graphics m_graphics = Graphics::OpenGL;
-    ViewerKey m_lastKey = ViewerKey::None;
     Fullscreen m_fullscreenKind = Fullscreen::Desktop;
     int32_t m_windowedWidth = 0;
     int32_t m_windowedHeight = 0;

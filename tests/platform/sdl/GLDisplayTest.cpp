@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlWindow.h"
 #include "display/GlyphFont.h"
 #include "core/MessageBox.h"
@@ -450,25 +451,25 @@ TEST_F(GLDisplayFixture, EscapeAndTheCloseButtonPostTheQuitEvent)
     SDL_zero(key);
     key.type = SDL_KEYDOWN;
     key.key.keysym.sym = SDLK_a;
-    EXPECT_FALSE(displayWindow.handleEvent(key));
+    EXPECT_FALSE(SdlEvents(displayWindow).handleEvent(key));
     EXPECT_FALSE(quitWaiting()) << "other keys do not end the demo";
 
     key.key.keysym.sym = SDLK_ESCAPE;
-    EXPECT_TRUE(displayWindow.handleEvent(key));
+    EXPECT_TRUE(SdlEvents(displayWindow).handleEvent(key));
     EXPECT_TRUE(quitWaiting());
 
     SDL_Event close;
     SDL_zero(close);
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
-    EXPECT_TRUE(displayWindow.handleEvent(close));
+    EXPECT_TRUE(SdlEvents(displayWindow).handleEvent(close));
     EXPECT_TRUE(quitWaiting());
 
     SDL_Event other;
     SDL_zero(other);
     other.type = SDL_WINDOWEVENT;
     other.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    EXPECT_FALSE(displayWindow.handleEvent(other));
+    EXPECT_FALSE(SdlEvents(displayWindow).handleEvent(other));
     EXPECT_FALSE(quitWaiting());
 }
 

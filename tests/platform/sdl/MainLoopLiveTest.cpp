@@ -12,6 +12,7 @@
 #include "raytracer/Scene.h"
 #include "demo/DemoFonts.h"
 #include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlWindow.h"
 #include "demo/MainLoop.h"
 #include "demo/ViewerControls.h"
@@ -28,6 +29,7 @@ class LiveLoop : public ::testing::Test
 {
 protected:
     SdlWindow displayWindow;
+    SdlEvents platform{displayWindow};
     GLDisplay display{displayWindow};
     // The demo without its worlds: intro, titles, credits and fades only.
     DemoAssembly demo{display,
@@ -55,7 +57,6 @@ protected:
 
 TEST_F(LiveLoop, ALateStartPlaysToTheEndOnTheWallClock)
 {
-    SdlWindow& platform = displayWindow;
     MainLoop loop(demo, nullptr, nullptr, platform);
     const uint32_t before = SDL_GetTicks();
     EXPECT_EQ(loop.run(310700), MainLoop::Result::TimelineOver);
@@ -72,7 +73,6 @@ TEST_F(LiveLoop, EscapeEndsTheLoop)
     key.key.keysym.sym = SDLK_ESCAPE;
     key.key.windowID = SDL_GetWindowID(displayWindow.sdlWindow());
     ASSERT_EQ(SDL_PushEvent(&key), 1);
-    SdlWindow& platform = displayWindow;
     MainLoop loop(demo, nullptr, nullptr, platform);
     // From the intro, long before the end: only the key and the quit it posts are handled.
     EXPECT_EQ(loop.run(1000), MainLoop::Result::Quit);
@@ -85,7 +85,6 @@ TEST_F(LiveLoop, TheQuitEventEndsTheLoop)
     SDL_zero(quit);
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
-    SdlWindow& platform = displayWindow;
     MainLoop loop(demo, nullptr, nullptr, platform);
     EXPECT_EQ(loop.run(200000), MainLoop::Result::Quit);
     EXPECT_EQ(loop.framesDrawn(), 0);
@@ -123,7 +122,7 @@ TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
     // Escape comes a little later.
     ASSERT_TRUE(escapeAfter(displayWindow, 300));
     ViewerControls viewer(nullptr, nullptr, false, folder.path());
-    MainLoop loop(demo, nullptr, nullptr, displayWindow, nullptr, nullptr, &viewer);
+    MainLoop loop(demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer);
     // The demo's title stands still from 9.5 s to 12 s.
     EXPECT_EQ(loop.run(10000), MainLoop::Result::Quit);
     EXPECT_GE(loop.framesDrawn(), 1);
@@ -162,7 +161,7 @@ TEST_F(LiveLoop, SpacePausesTheLoopAndTheLoopRestsInSdlsQueue)
     ASSERT_EQ(SDL_PushEvent(&space), 1);
     ASSERT_TRUE(escapeAfter(displayWindow, 500));
     ViewerControls viewer(nullptr, nullptr, false);
-    MainLoop loop(demo, nullptr, nullptr, displayWindow, nullptr, nullptr, &viewer);
+    MainLoop loop(demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer);
     EXPECT_EQ(loop.run(10000), MainLoop::Result::Quit);
     // Paused before the first frame: the held picture is drawn once, then nothing for half a second.
     EXPECT_EQ(loop.framesDrawn(), 1);

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SdlEvents.h"
 
 namespace
 {
@@ -41,12 +41,12 @@ TEST(ViewerKeys, EachKeyPressIsItsViewerKeyAndOnlyTheArrowsRepeat)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(SdlWindow::viewerKeyOf(keyDown(c.key, false)), c.first) << SDL_GetKeyName(c.key);
-        EXPECT_EQ(SdlWindow::viewerKeyOf(keyDown(c.key, true)), c.repeated) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(SdlEvents::viewerKeyOf(keyDown(c.key, false)), c.first) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(SdlEvents::viewerKeyOf(keyDown(c.key, true)), c.repeated) << SDL_GetKeyName(c.key);
     }
     SDL_Event up = keyDown(SDLK_SPACE, false);
     up.type = SDL_KEYUP;
-    EXPECT_EQ(SdlWindow::viewerKeyOf(up), ViewerKey::None) << "a key counts when it goes down";
+    EXPECT_EQ(SdlEvents::viewerKeyOf(up), ViewerKey::None) << "a key counts when it goes down";
 }
 
 } // namespace
