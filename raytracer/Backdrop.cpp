@@ -12,7 +12,8 @@ Vector3 mix(const Vector3& a, const Vector3& b, float f)
 
 } // namespace
 
-Backdrop::Backdrop(const Palette& palette) : m_black(false)
+Backdrop::Backdrop(const Palette& palette)
+    : m_black(false), m_hazeFrom(palette.hazeFrom), m_hazeDepth(palette.hazeDepth), m_hazeMost(palette.hazeMost)
 {
     for (int32_t i = 0; i < kEntries; ++i)
     {

@@ -104,8 +104,7 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         m_snapshot.build(world);
     const int64_t raysBefore[3] = {tracedSampleCount(), shadowRayCount(), mirrorRayCount()};
     if (m_keepAnatomy)
-        m_anatomy.begin(m_bandCount, supersampled ? n : 1, m_traceWidth, m_traceHeight, s,
-                        settings.finestBlockPixels);
+        m_anatomy.begin(m_bandCount, supersampled ? n : 1, m_traceWidth, m_traceHeight, s, settings.finestBlockPixels);
     const FrameEnd end{this, raysBefore};
 
     if (supersampled)
