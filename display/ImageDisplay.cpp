@@ -59,6 +59,7 @@ void ImageDisplay::releaseFonts()
     for (int32_t id : m_fonts)
         GlyphFont::releaseCached(id);
     m_fonts.clear();
+    m_shadows.clear(); // a released id may name another font
 }
 
 void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
@@ -74,7 +75,7 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
         m_lifted.assign(sized ? static_cast<size_t>(height) * m_piecesPerRow : 0, 0);
         m_liftedCount = 0;
     }
-    m_grade.resize(sized ? width : 0, sized ? height : 0);
+    m_grade.resize(sized ? width : 0, sized ? height : 0, m_workers != nullptr ? m_workers->workerCount() : 1);
     m_columnTaps.resize(sized ? width : 0);
     resetCounters();
 }
@@ -106,6 +107,8 @@ void ImageDisplay::shareWorkers(ParallelFor* workers)
 {
     m_workers = workers;
     m_workerLifts.assign(workers != nullptr ? static_cast<size_t>(workers->workerCount()) : 0, 0);
+    if (workers != nullptr && workers->workerCount() > m_grade.workers() && m_width > 0)
+        m_grade.resize(m_width, m_height, workers->workerCount());
 }
 
 template <typename Rows>
@@ -548,14 +551,13 @@ void ImageDisplay::gradePicture()
     if (!hasImage())
         return;
     if (m_storage == Storage::Composed)
-        for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
-            for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
-                if (!lifted(piece * kPieceColumns, y))
-                {
-                    liftPiece(y, piece);
-                    ++m_liftedCount;
-                }
-    m_grade.apply(m_pixels.data());
+    {
+        // Graded level to level; what is drawn over it later is lifted into floats as usual.
+        settle();
+        m_grade.apply(m_composed.words(), m_workers);
+        return;
+    }
+    m_grade.apply(m_pixels.data(), m_workers);
 }
 
 Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
@@ -664,6 +666,33 @@ void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Ve
 void ImageDisplay::drawTextShade(float x, float y, int32_t font, const char* text, float opacity)
 {
     blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), clamp01(opacity));
+}
+
+void ImageDisplay::drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades,
+                                  int32_t count)
+{
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    if (glyphs == nullptr || text == nullptr || !hasImage())
+        return;
+    const TextShadowCache::Mask* mask = m_shadows.find(*glyphs, font, x, y, text, shades, count, m_width, m_height);
+    if (mask == nullptr)
+        return;
+    // Black blended over a pixel at opacity a keeps p x (1 - a) of it; the mask holds the
+    // product of those factors.
+    const int32_t x0 = std::max(0, mask->left), x1 = std::min(m_width, mask->left + mask->width);
+    const int32_t y0 = std::max(0, mask->top), y1 = std::min(m_height, mask->top + mask->height);
+    for (int32_t y = y0; y < y1; ++y)
+    {
+        const float* keep = mask->keep + static_cast<size_t>(y - mask->top) * mask->width - mask->left;
+        for (int32_t x = x0; x < x1; ++x)
+            if (keep[x] < 1.0f)
+            {
+                float* p = at(x, y);
+                p[0] = clamp01(p[0] * keep[x]);
+                p[1] = clamp01(p[1] * keep[x]);
+                p[2] = clamp01(p[2] * keep[x]);
+            }
+    }
 }
 
 void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)
