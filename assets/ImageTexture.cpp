@@ -1,7 +1,7 @@
 #include "assets/ImageTexture.h"
 
 #include "assets/ResourceStream.h"
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 
 #include <cmath>
 #include <cstdio>

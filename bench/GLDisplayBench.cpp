@@ -11,10 +11,10 @@
 #include "bench/BlockCorners.h"
 #include "display/View.h"
 #include "demo/CreditsScroller.h"
-#include "platform/SdlAudioOutput.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "demo/DemoAssembly.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlWindow.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace
 {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "display/FrameCompositor.h"
-#include "display/FrameStages.h"
+#include "core/FrameStages.h"
 #include "display/ImageDisplay.h"
 #include "display/View.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlWindow.h"
-#include "platform/SurfaceDisplay.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SurfaceDisplay.h"
 
 namespace
 {

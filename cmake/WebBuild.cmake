@@ -1,5 +1,5 @@
 # The browser version, configured with emcmake (scripts/web.sh does it): the portable libraries,
-# the web platform (web/) and the page, without SDL, OpenGL, FFmpeg, the tools, tests and
+# the web platform (platform/web/) and the page, without SDL, OpenGL, FFmpeg, the tools, tests and
 # benchmarks. libopenmpt and FreeType come from QUORVINAL_WEB_DEPS, the folder
 # scripts/web-thirdparty.sh built them into; Highway from Debian's headers, with the one WASM
 # target chosen at compile time (no libhwy to link).
@@ -33,15 +33,16 @@ add_library(hwy::hwy INTERFACE IMPORTED)
 target_include_directories(hwy::hwy SYSTEM INTERFACE ${hwy_headers})
 
 # capture for the page: the screenshot writer demo/ViewerControls holds, without FFmpeg and
-# libpng (web/capture/PngWriter.cpp has the page offer the picture as a download).
+# libpng (platform/web/capture/PngWriter.cpp has the page offer the picture as a download).
 add_library(capture STATIC ${CMAKE_SOURCE_DIR}/capture/ScreenshotWriter.cpp
-                           ${CMAKE_SOURCE_DIR}/web/capture/PngWriter.cpp)
+                           ${CMAKE_SOURCE_DIR}/platform/web/capture/PngWriter.cpp)
 target_include_directories(capture PUBLIC ${CMAKE_SOURCE_DIR})
 
 include_directories(${CMAKE_SOURCE_DIR})
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 include(QuorvinalLibrary)
 
+add_subdirectory(core)
 add_subdirectory(geometry)
 add_subdirectory(display)
 add_subdirectory(assets)
@@ -50,4 +51,5 @@ add_subdirectory(raytracer)
 add_subdirectory(scenes)
 add_subdirectory(music)
 add_subdirectory(demo)
-add_subdirectory(web)        # the browser platform, the web executable and the page
+add_subdirectory(app)
+add_subdirectory(platform/web) # the browser platform, the web executable and the page

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "demo/TimelineSections.h"
-#include "display/FrameStages.h"
+#include "core/FrameStages.h"
 
 // Frame times of a run, by timeline section (the intro, each title card and scene, the credits,
 // the final fade): frames, median, 95th percentile and worst frame time, frames per second;

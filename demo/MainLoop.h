@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/FrameStages.h"
+#include "core/FrameStages.h"
 
 class AutoDetail;
 class DemoAssembly;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "display/Display.h"
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 #include "music/SoundLibrary.h"
 
 const char* const SetupDialog::kResolutionEntries[kResolutionCount] = {"320 x 240", "512 x 384", "640 x 480",

@@ -6,7 +6,7 @@
 
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
-#include "display/ParallelFor.h"
+#include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
 #include "display/QuadCanvas.h"
 #include "display/TextShadowCache.h"

@@ -8,7 +8,7 @@
 #include "hwy/highway.h"
 
 #include "display/FrameCompositor.h"
-#include "display/ParallelFor.h"
+#include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
 
 #include <algorithm>
@@ -403,8 +403,8 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                 {
                     for (int32_t by = begin; by < end; ++by)
                         HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BlurAlong)
-                        (&m_bloom[static_cast<size_t>(by) * rowFloats],
-                         &m_bloomPass[static_cast<size_t>(by) * rowFloats], rowFloats);
+                    (&m_bloom[static_cast<size_t>(by) * rowFloats], &m_bloomPass[static_cast<size_t>(by) * rowFloats],
+                     rowFloats);
                 });
         forRows(workers, bh,
                 [&](int32_t begin, int32_t end, int32_t)
@@ -440,7 +440,8 @@ void PictureGrade::apply(float* rgb, ParallelFor* workers)
     const size_t lanes = static_cast<size_t>(m_width) * 3;
     grade(
         workers, 3,
-        [&](int32_t y, float* sum, bool first) {
+        [&](int32_t y, float* sum, bool first)
+        {
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillFloats)
             (rgb + static_cast<size_t>(y) * lanes, lanes, sum, first);
         },
@@ -459,7 +460,8 @@ void PictureGrade::apply(uint32_t* rgba, ParallelFor* workers)
     uint8_t* bytes = reinterpret_cast<uint8_t*>(rgba);
     grade(
         workers, 4,
-        [&](int32_t y, float* sum, bool first) {
+        [&](int32_t y, float* sum, bool first)
+        {
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillWords)
             (bytes + static_cast<size_t>(y) * lanes, lanes, sum, first);
         },

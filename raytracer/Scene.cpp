@@ -1,7 +1,7 @@
 #include "raytracer/Scene.h"
 
 #include "display/Display.h"
-#include "display/FrameStages.h"
+#include "core/FrameStages.h"
 #include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;

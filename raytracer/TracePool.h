@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/ParallelFor.h"
+#include "core/ParallelFor.h"
 
 // A small persistent pool of worker threads for tracing a frame. The thread that calls run
 // takes part as worker 0; the pool's own threads are workers 1 .. workerCount() - 1. Tasks

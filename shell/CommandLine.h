@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "options/OptionParser.h"
-#include "shell/DemoApplication.h"
+#include "app/DemoApplication.h"
 #include "shell/DemoCapture.h"
 
 // The demo's command line: options that preset each setup-dialog choice, one that skips the

@@ -4,14 +4,15 @@
 #include <cstdio>
 
 #include "music/OpenMptSoundLibrary.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlAudioOutput.h"
-#include "platform/SdlMessageBox.h"
-#include "platform/SdlWindow.h"
-#include "platform/SetupDialogWindow.h"
-#include "platform/SurfaceDisplay.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SetupDialogWindow.h"
+#include "platform/sdl/SurfaceDisplay.h"
 #include "shell/CommandLine.h"
-#include "shell/DemoApplication.h"
+#include "app/DemoApplication.h"
 #include "shell/DemoCapture.h"
 
 namespace
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
         // The presenter picks the display: the finished frame through the window's surface, or
         // OpenGL.
         SdlWindow window;
+        SdlEvents events(window);
         GLDisplay glDisplay(window);
         SurfaceDisplay surfaceDisplay(window);
         Display& display = options.renderer.presenter == RendererSettings::Presenter::Surface
@@ -108,7 +110,7 @@ int main(int argc, char** argv)
         OpenMptSoundLibrary sound(&audio);
         SetupDialogWindow dialogWindow;
         DemoApplication application(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName,
-                                    display, window,
+                                    display, events,
                                     [&dialogWindow](SetupDialog& dialog) { return dialogWindow.run(dialog); });
         code = application.run(options);
     }

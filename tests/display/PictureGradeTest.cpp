@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/FrameCompositor.h"
-#include "display/ParallelFor.h"
+#include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
 
 TEST(PictureGrade, ToneCurveRollsHighlightsOffWithoutClippingBelowWhite)

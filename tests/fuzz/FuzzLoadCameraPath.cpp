@@ -1,7 +1,7 @@
 // Arbitrary bytes as the camera path "sheep.pth": loading, preparing and playing it back must
 // stay in bounds, and a refused file must leave the path empty.
 #include "camera/CameraPath.h"
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 #include "tests/support/AssetOverride.h"
 
 #include <cstddef>

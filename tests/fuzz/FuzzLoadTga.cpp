@@ -1,7 +1,7 @@
 // Arbitrary bytes as the TGA asset "red011.tga": the loader must accept or refuse them without
 // reading or writing out of bounds, and a loaded image must sample anywhere.
 #include "assets/ImageTexture.h"
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 #include "tests/support/AssetOverride.h"
 
 #include <cstddef>

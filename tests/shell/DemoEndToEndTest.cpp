@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/DemoApplication.h"
-#include "platform/GLDisplay.h"
-#include "platform/SdlWindow.h"
+#include "app/DemoApplication.h"
+#include "platform/sdl/GLDisplay.h"
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlWindow.h"
 #include "music/OpenMptSoundLibrary.h"
-#include "platform/SdlAudioOutput.h"
-#include "platform/SdlVideo.h"
+#include "platform/sdl/SdlAudioOutput.h"
+#include "platform/sdl/SdlVideo.h"
 #include "tests/support/MessageRecorder.h"
 
 namespace
@@ -93,7 +94,7 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero)
     TracedSoundLibrary sound(real);
     SdlWindow displayWindow;
     GLDisplay display{displayWindow};
-    SdlWindow& platform = displayWindow;
+    SdlEvents platform(displayWindow);
     MessageRecorder messages;
     DemoApplication app(sound, OpenMptSoundLibrary::kMinimumVersion, OpenMptSoundLibrary::kLibraryName, display,
                         platform, [](SetupDialog&) { return SetupDialog::kCancel; });
@@ -129,7 +130,7 @@ TEST(DemoEndToEnd, PlaysTheLastSecondsWithMusicAndEndsWithCodeZero)
 class QuitSoon : public LoopPlatform
 {
 public:
-    explicit QuitSoon(SdlWindow& window) : m_window(window) {}
+    explicit QuitSoon(SdlWindow& window) : m_events(window) {}
     bool pollEvent(bool& quit) override
     {
         if (++m_polls > 3)
@@ -137,12 +138,12 @@ public:
             quit = true;
             return true;
         }
-        return m_window.pollEvent(quit);
+        return m_events.pollEvent(quit);
     }
-    uint32_t ticks() override { return m_window.ticks(); }
+    uint32_t ticks() override { return m_events.ticks(); }
 
 private:
-    SdlWindow& m_window;
+    SdlEvents m_events;
     int m_polls = 0;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,10 @@
 
 #include <SDL.h>
 
-#include "platform/SdlWindow.h"
+#include "platform/sdl/SdlEvents.h"
+#include "platform/sdl/SdlWindow.h"
 
-// Gives the window a new size as a user dragging its border would; the window's answer to the
+// Gives the window a new size as a user dragging its border would; the events' answer to the
 // size event (true: the program should end).
 inline bool resizeWindow(SdlWindow& window, int width, int height)
 {
@@ -13,5 +14,5 @@ inline bool resizeWindow(SdlWindow& window, int width, int height)
     SDL_zero(resized);
     resized.type = SDL_WINDOWEVENT;
     resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    return window.handleEvent(resized);
+    return SdlEvents(window).handleEvent(resized);
 }

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/MessageBox.h"
+#include "core/MessageBox.h"
 
 // Helpers shared by the sound layer's tests.
 namespace soundtest

@@ -35,7 +35,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "options/OptionParser.h"
-#include "platform/SdlAudioOutput.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "raytracer/FrameRenderer.h"
 #include "raytracer/LensFlares.h"
 #include "raytracer/Scene.h"

@@ -1,0 +1,51 @@
+#include "platform/sdl/SdlVideo.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+bool SdlVideo::isInvisibleDriver(const char* name)
+{
+    return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
+
+bool SdlVideo::start(std::string& error)
+{
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool chosenByUser = requested != nullptr && *requested != '\0';
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool displayNamed = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+
+    // A display server that is named but refuses the connection for a moment (one starting up,
+    // or busy with many clients) gets a few more tries before the demo gives up on it.
+    const int attempts = displayNamed ? 4 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+            SDL_Delay(100 * static_cast<Uint32>(attempt));
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            error = std::string("no display available (") + SDL_GetError() + ")";
+            continue;
+        }
+        if (chosenByUser || !isInvisibleDriver(SDL_GetCurrentVideoDriver()))
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (displayNamed)
+        {
+            error = std::string("cannot connect to the display ") + (x11 && *x11 ? x11 : wayland);
+        }
+        else
+        {
+            error = "no display available (DISPLAY and WAYLAND_DISPLAY are not set)";
+        }
+    }
+    return false;
+}
+
+void SdlVideo::stop()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
