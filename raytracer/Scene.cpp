@@ -64,6 +64,7 @@ void Scene::drawLensFlares(Display& display)
 
 bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 {
+    m_renderer->wakeWorkers();
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
     update(timeMs);
