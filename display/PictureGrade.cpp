@@ -18,15 +18,12 @@
 #define QUORVINAL_PICTURE_GRADE_ROW
 namespace PictureGradeKernels
 {
-// What a picture row's lanes are finished with: where each lane takes its bloom from, the two
-// bloom rows around the row and the second one's weight, and the row's share of the vignette.
+// What a picture row's lanes are finished with: their bloom and their shares of the vignette.
 struct RowInputs
 {
-    const PictureGrade::LaneTaps* taps;
-    const float* bloomTop;
-    const float* bloomBottom;
-    float fy;
-    float vignetteY;
+    const float* bloom;    // the row's bloom, one lane per lane of the row
+    const float* vignette; // each lane's column share of the vignette
+    float vignetteY;       // the row's share
 };
 } // namespace PictureGradeKernels
 #endif
@@ -92,34 +89,69 @@ void SpillWords(const uint8_t* bytes, size_t count, float* accumulator, bool fir
     }
 }
 
-// One row of bloom pixels (RGB, `count` floats) blurred along the row: each lane the mean of
-// the same channel of the two pixels either side and itself, the edge pixels repeated.
+// One row of bloom pixels (4 lanes each, `count` floats) blurred along the row: each lane the
+// mean of the same lane of the two pixels either side and itself, the edge pixels repeated.
 void BlurAlong(const float* from, float* to, int32_t count)
 {
     const auto scalar = [&](int32_t i)
     {
-        const int32_t c = i % 3, x = i / 3, pixels = count / 3;
+        const int32_t c = i % 4, x = i / 4, pixels = count / 4;
         float sum = 0.0f;
         for (int32_t k = -2; k <= 2; ++k)
-            sum += from[std::clamp(x + k, 0, pixels - 1) * 3 + c];
+            sum += from[std::clamp(x + k, 0, pixels - 1) * 4 + c];
         to[i] = sum * kBlurShare;
     };
     const D d;
     const int32_t n = static_cast<int32_t>(hn::Lanes(d));
-    const int32_t interiorEnd = count - 6;
+    const int32_t interiorEnd = count - 8;
     int32_t i = 0;
-    for (; i < std::min(6, count); ++i)
+    for (; i < std::min(8, count); ++i)
         scalar(i);
     for (; i + n <= interiorEnd; i += n)
     {
         const V sum = hn::Add(
-            hn::Add(hn::Add(hn::Add(hn::LoadU(d, from + i - 6), hn::LoadU(d, from + i - 3)), hn::LoadU(d, from + i)),
-                    hn::LoadU(d, from + i + 3)),
-            hn::LoadU(d, from + i + 6));
+            hn::Add(hn::Add(hn::Add(hn::LoadU(d, from + i - 8), hn::LoadU(d, from + i - 4)), hn::LoadU(d, from + i)),
+                    hn::LoadU(d, from + i + 4)),
+            hn::LoadU(d, from + i + 8));
         hn::StoreU(hn::Mul(sum, hn::Set(d, kBlurShare)), d, to + i);
     }
     for (; i < count; ++i)
         scalar(i);
+}
+
+// The bloom between two bloom rows (4 lanes a pixel, `count` floats), the second one weighted
+// by fy, into mid; then along the row, each picture pixel's two bloom pixels weighted by its
+// column's weights, into `channels` lanes a pixel of up (a fourth lane gets the zero lane).
+void BloomRow(const float* top, const float* bottom, float fy, int32_t count, float* mid,
+              const PictureGrade::ColumnTaps& taps, int32_t pixels, int32_t channels, float* up)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    int32_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(hn::Add(hn::Mul(hn::LoadU(d, top + i), hn::Set(d, 1.0f - fy)),
+                           hn::Mul(hn::LoadU(d, bottom + i), hn::Set(d, fy))),
+                   d, mid + i);
+    for (; i < count; ++i)
+        mid[i] = top[i] * (1.0f - fy) + bottom[i] * fy;
+    const int32_t* first = taps.first.data();
+    const int32_t* second = taps.second.data();
+    const float* w0 = taps.firstWeight.data();
+    const float* w1 = taps.secondWeight.data();
+#if HWY_TARGET != HWY_SCALAR
+    if (channels == 4)
+    {
+        const hn::FixedTag<float, 4> d4;
+        for (int32_t x = 0; x < pixels; ++x)
+            hn::StoreU(hn::Add(hn::Mul(hn::LoadU(d4, mid + first[x]), hn::Set(d4, w0[x])),
+                               hn::Mul(hn::LoadU(d4, mid + second[x]), hn::Set(d4, w1[x]))),
+                       d4, up + x * 4);
+        return;
+    }
+#endif
+    for (int32_t x = 0; x < pixels; ++x)
+        for (int32_t c = 0; c < channels; ++c)
+            up[x * channels + c] = mid[first[x] + c] * w0[x] + mid[second[x] + c] * w1[x];
 }
 
 // One bloom row blurred across rows: each lane the mean of the five rows' lanes, in order.
@@ -158,34 +190,21 @@ HWY_INLINE V toneCurve(D d, V level)
     return hn::IfThenElse(hn::Ge(level, white), one, toned);
 }
 
-// The graded lanes i .. i + n - 1 of a row: the level, its bloom from the two bloom rows, the
-// tone curve, the vignette.
+// The graded lanes i .. i + n - 1 of a row: the level with its bloom, the tone curve, the
+// vignette.
 HWY_INLINE V gradedLanes(D d, V level, const RowInputs& row, size_t i)
 {
-    const DI di;
-    const PictureGrade::LaneTaps& t = *row.taps;
-    const auto first = hn::LoadU(di, t.first.data() + i), second = hn::LoadU(di, t.second.data() + i);
-    const V w0 = hn::LoadU(d, t.firstWeight.data() + i), w1 = hn::LoadU(d, t.secondWeight.data() + i);
-    const V top = hn::Add(hn::Mul(hn::GatherIndex(d, row.bloomTop, first), w0),
-                          hn::Mul(hn::GatherIndex(d, row.bloomTop, second), w1));
-    const V bottom = hn::Add(hn::Mul(hn::GatherIndex(d, row.bloomBottom, first), w0),
-                             hn::Mul(hn::GatherIndex(d, row.bloomBottom, second), w1));
-    const V bloom = hn::Add(hn::Mul(top, hn::Set(d, 1.0f - row.fy)), hn::Mul(bottom, hn::Set(d, row.fy)));
     const V shade =
         hn::Sub(hn::Set(d, 1.0f), hn::Mul(hn::Set(d, PictureGrade::kVignette),
-                                          hn::Add(hn::LoadU(d, t.vignette.data() + i), hn::Set(d, row.vignetteY))));
+                                          hn::Add(hn::LoadU(d, row.vignette + i), hn::Set(d, row.vignetteY))));
+    const V bloom = hn::LoadU(d, row.bloom + i);
     return hn::Mul(toneCurve(d, hn::Add(level, hn::Mul(hn::Set(d, PictureGrade::kBloomStrength), bloom))), shade);
 }
 
 inline float gradedLane(float level, const RowInputs& row, size_t i)
 {
-    const PictureGrade::LaneTaps& t = *row.taps;
-    const float top = row.bloomTop[t.first[i]] * t.firstWeight[i] + row.bloomTop[t.second[i]] * t.secondWeight[i];
-    const float bottom =
-        row.bloomBottom[t.first[i]] * t.firstWeight[i] + row.bloomBottom[t.second[i]] * t.secondWeight[i];
-    const float bloom = top * (1.0f - row.fy) + bottom * row.fy;
-    const float shade = 1.0f - PictureGrade::kVignette * (t.vignette[i] + row.vignetteY);
-    return PictureGrade::toneCurve(level + PictureGrade::kBloomStrength * bloom) * shade;
+    const float shade = 1.0f - PictureGrade::kVignette * (row.vignette[i] + row.vignetteY);
+    return PictureGrade::toneCurve(level + PictureGrade::kBloomStrength * row.bloom[i]) * shade;
 }
 
 void FinishFloats(float* rgb, size_t count, const RowInputs& row)
@@ -222,7 +241,7 @@ void FinishWords(uint8_t* bytes, size_t count, const RowInputs& row)
     for (; n % 4 == 0 && i + n <= count; i += n)
     {
         const auto original = hn::PromoteTo(di, hn::LoadU(du8, bytes + i));
-        const V level = hn::Div(hn::ConvertTo(d, original), hn::Set(d, 255.0f));
+        const V level = hn::Mul(hn::ConvertTo(d, original), hn::Set(d, 1.0f / 255.0f));
         const auto graded = hn::IfThenElse(alpha, original, levelsOf(d, gradedLanes(d, level, row, i)));
         hn::StoreU(hn::DemoteTo(du8, graded), du8, bytes + i);
     }
@@ -243,6 +262,7 @@ HWY_EXPORT(SpillFloats);
 HWY_EXPORT(SpillWords);
 HWY_EXPORT(BlurAlong);
 HWY_EXPORT(BlurAcross);
+HWY_EXPORT(BloomRow);
 HWY_EXPORT(FinishFloats);
 HWY_EXPORT(FinishWords);
 } // namespace PictureGradeKernels
@@ -285,19 +305,37 @@ bool PictureGrade::resize(int32_t width, int32_t height, int32_t workers)
     const int32_t slots = std::max(1, workers);
     try
     {
-        m_bloom.assign(static_cast<size_t>(bw) * bh * 3, 0.0f);
+        m_bloom.assign(static_cast<size_t>(bw) * bh * 4, 0.0f);
         m_bloomPass.assign(m_bloom.size(), 0.0f);
-        m_spill.assign(static_cast<size_t>(width) * 4 * slots, 0.0f);
+        m_rows.assign(static_cast<size_t>(width * 4 + bw * 4) * slots, 0.0f);
         m_vignetteY.resize(static_cast<size_t>(height));
-        fillTaps(m_rgbTaps, 3, width, height, bw);
-        fillTaps(m_wordTaps, 4, width, height, bw);
+        m_rgbVignette.resize(static_cast<size_t>(width) * 3);
+        m_wordVignette.resize(static_cast<size_t>(width) * 4);
+        m_columns.first.resize(static_cast<size_t>(width));
+        m_columns.second.resize(static_cast<size_t>(width));
+        m_columns.firstWeight.resize(static_cast<size_t>(width));
+        m_columns.secondWeight.resize(static_cast<size_t>(width));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
+    // Each column's and row's share of the squared distance from the centre (a corner's
+    // shares sum to 1), and each column's two bloom pixels.
     const double hx = 0.5 * width, hy = 0.5 * height;
     const double diagonalSq = hx * hx + hy * hy;
+    for (int32_t x = 0; x < width; ++x)
+    {
+        const BloomTap tap = bloomTap(x, bw);
+        m_columns.first[x] = tap.first * 4;
+        m_columns.second[x] = tap.second * 4;
+        m_columns.firstWeight[x] = 1.0f - tap.weight;
+        m_columns.secondWeight[x] = tap.weight;
+        const double d = x + 0.5 - hx;
+        const float share = static_cast<float>(d * d / diagonalSq);
+        std::fill_n(&m_rgbVignette[static_cast<size_t>(x) * 3], 3, share);
+        std::fill_n(&m_wordVignette[static_cast<size_t>(x) * 4], 4, share);
+    }
     for (int32_t y = 0; y < height; ++y)
     {
         const double d = y + 0.5 - hy;
@@ -309,36 +347,6 @@ bool PictureGrade::resize(int32_t width, int32_t height, int32_t workers)
     m_bloomWidth = bw;
     m_bloomHeight = bh;
     return true;
-}
-
-void PictureGrade::fillTaps(LaneTaps& taps, int32_t channels, int32_t width, int32_t height, int32_t bloomWidth)
-{
-    // Each column's two bloom pixels and its share of the squared distance from the centre
-    // (a corner's column and row shares sum to 1); a word's alpha lane reads red's, unused.
-    const size_t lanes = static_cast<size_t>(width) * channels;
-    taps.first.resize(lanes);
-    taps.second.resize(lanes);
-    taps.firstWeight.resize(lanes);
-    taps.secondWeight.resize(lanes);
-    taps.vignette.resize(lanes);
-    const double hx = 0.5 * width, hy = 0.5 * height;
-    const double diagonalSq = hx * hx + hy * hy;
-    for (int32_t x = 0; x < width; ++x)
-    {
-        const BloomTap tap = bloomTap(x, bloomWidth);
-        const double d = x + 0.5 - hx;
-        const float share = static_cast<float>(d * d / diagonalSq);
-        for (int32_t c = 0; c < channels; ++c)
-        {
-            const size_t i = static_cast<size_t>(x) * channels + c;
-            const int32_t channel = c < 3 ? c : 0;
-            taps.first[i] = tap.first * 3 + channel;
-            taps.second[i] = tap.second * 3 + channel;
-            taps.firstWeight[i] = 1.0f - tap.weight;
-            taps.secondWeight[i] = tap.weight;
-            taps.vignette[i] = share;
-        }
-    }
 }
 
 float PictureGrade::toneCurve(float level)
@@ -366,14 +374,15 @@ template <typename Spill, typename Finish>
 void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow, Finish finishRow)
 {
     if (workers != nullptr && workers->workerCount() > m_workers)
-        workers = nullptr; // more workers than there are accumulators for
-    const int32_t bw = m_bloomWidth, bh = m_bloomHeight, rowFloats = bw * 3;
+        workers = nullptr; // more workers than there are rows to work in
+    const int32_t bw = m_bloomWidth, bh = m_bloomHeight, rowFloats = bw * 4;
+    const size_t workerFloats = static_cast<size_t>(m_width * 4 + bw * 4);
     // The bright spill, averaged over each bloom pixel's block of picture pixels: the block's
     // rows summed lane by lane, then its columns.
     forRows(workers, bh,
             [&](int32_t begin, int32_t end, int32_t worker)
             {
-                float* sum = &m_spill[static_cast<size_t>(worker) * m_width * 4];
+                float* sum = &m_rows[worker * workerFloats];
                 const float blockShare = 1.0f / static_cast<float>(kBloomScale * kBloomScale);
                 for (int32_t by = begin; by < end; ++by)
                 {
@@ -389,8 +398,9 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                             float s = 0.0f;
                             for (int32_t x = x0; x < x1; ++x)
                                 s += sum[x * channels + c];
-                            bloom[bx * 3 + c] = s * blockShare;
+                            bloom[bx * 4 + c] = s * blockShare;
                         }
+                        bloom[bx * 4 + 3] = 0.0f;
                     }
                 }
             });
@@ -420,15 +430,21 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                     }
                 });
     }
-    // Bloom added back (bilinear from the bloom pixels), the tone curve, the vignette.
+    // Bloom added back (bilinear from the bloom pixels: between the two rows, then along the
+    // row), the tone curve, the vignette.
     forRows(workers, m_height,
-            [&](int32_t begin, int32_t end, int32_t)
+            [&](int32_t begin, int32_t end, int32_t worker)
             {
+                float* up = &m_rows[worker * workerFloats];
+                float* mid = up + static_cast<size_t>(m_width) * 4;
                 for (int32_t y = begin; y < end; ++y)
                 {
                     const BloomTap tap = bloomTap(y, bh);
-                    finishRow(y, &m_bloom[static_cast<size_t>(tap.first) * rowFloats],
-                              &m_bloom[static_cast<size_t>(tap.second) * rowFloats], tap.weight, m_vignetteY[y]);
+                    HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BloomRow)
+                    (&m_bloom[static_cast<size_t>(tap.first) * rowFloats],
+                     &m_bloom[static_cast<size_t>(tap.second) * rowFloats], tap.weight, rowFloats, mid, m_columns,
+                     m_width, channels, up);
+                    finishRow(y, up, m_vignetteY[y]);
                 }
             });
 }
@@ -445,9 +461,9 @@ void PictureGrade::apply(float* rgb, ParallelFor* workers)
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillFloats)
             (rgb + static_cast<size_t>(y) * lanes, lanes, sum, first);
         },
-        [&](int32_t y, const float* top, const float* bottom, float fy, float vignetteY)
+        [&](int32_t y, const float* bloom, float vignetteY)
         {
-            const PictureGradeKernels::RowInputs row{&m_rgbTaps, top, bottom, fy, vignetteY};
+            const PictureGradeKernels::RowInputs row{bloom, m_rgbVignette.data(), vignetteY};
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishFloats)(rgb + static_cast<size_t>(y) * lanes, lanes, row);
         });
 }
@@ -465,9 +481,9 @@ void PictureGrade::apply(uint32_t* rgba, ParallelFor* workers)
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillWords)
             (bytes + static_cast<size_t>(y) * lanes, lanes, sum, first);
         },
-        [&](int32_t y, const float* top, const float* bottom, float fy, float vignetteY)
+        [&](int32_t y, const float* bloom, float vignetteY)
         {
-            const PictureGradeKernels::RowInputs row{&m_wordTaps, top, bottom, fy, vignetteY};
+            const PictureGradeKernels::RowInputs row{bloom, m_wordVignette.data(), vignetteY};
             HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishWords)(bytes + static_cast<size_t>(y) * lanes, lanes, row);
         });
 }

@@ -43,34 +43,34 @@ public:
     // kWhitePoint with a level slope; monotonic, 0 stays 0, nothing below kWhitePoint reaches 1.
     static float toneCurve(float level);
 
-    // Where one lane of a picture row (a channel of a pixel, `channels` lanes a pixel) takes
-    // its bloom from: two bloom lanes of a bloom row and their weights, and the pixel's column
-    // share of the vignette.
-    struct LaneTaps
+    // Where each column of the picture takes its bloom from: the first lane of its two bloom
+    // pixels (4 lanes a pixel) and their weights.
+    struct ColumnTaps
     {
         std::vector<int32_t> first, second;
         std::vector<float> firstWeight, secondWeight;
-        std::vector<float> vignette;
     };
 
 private:
     // The grade of a picture whose rows are `channels` lanes a pixel, read and written by
-    // spillRow(y, accumulator, first) and finishRow(y, bloomTop, bloomBottom, fy, vignetteY).
+    // spillRow(y, accumulator, first) and finishRow(y, bloom, vignetteY).
     template <typename Spill, typename Finish>
     void grade(ParallelFor* workers, int32_t channels, Spill spillRow, Finish finishRow);
     template <typename Rows>
     void forRows(ParallelFor* workers, int32_t end, Rows rows) const;
-    static void fillTaps(LaneTaps& taps, int32_t channels, int32_t width, int32_t height, int32_t bloomWidth);
 
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_workers = 1;
     int32_t m_bloomWidth = 0; // the bloom is made at a quarter of the size each way
     int32_t m_bloomHeight = 0;
-    std::vector<float> m_bloom;     // bright spill, RGB at bloom size
+    std::vector<float> m_bloom;     // bright spill at bloom size, 4 lanes a pixel (RGB, 0)
     std::vector<float> m_bloomPass; // the blur's intermediate
-    std::vector<float> m_spill;     // each worker's sum of a bloom row's picture rows (4 lanes a pixel)
-    LaneTaps m_rgbTaps;             // for float RGB rows
-    LaneTaps m_wordTaps;            // for RGBA word rows
-    std::vector<float> m_vignetteY; // each row's share of the squared distance from the centre
+    // Each worker's rows: a bloom row's sum of picture rows, or a picture row's bloom (4
+    // lanes a pixel), then the bloom between two bloom rows.
+    std::vector<float> m_rows;
+    ColumnTaps m_columns;
+    std::vector<float> m_rgbVignette;  // each lane's column share of the vignette, float RGB rows
+    std::vector<float> m_wordVignette; // the same for RGBA word rows
+    std::vector<float> m_vignetteY;    // each row's share
 };
