@@ -1,6 +1,8 @@
 #include "app/DemoApplication.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +63,13 @@ void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) 
     SetupChoices& choices = dialog.choices();
     const int device = choices.audioDevice;
     choices = options.presets;
-    if (!options.presetDevice)
-        choices.audioDevice = device;
+    if (options.presetDevice)
+        return;
+    choices.audioDevice = device;
+    const std::vector<std::string>& names = dialog.deviceNames();
+    const auto named = std::find(names.begin(), names.end(), options.deviceName);
+    if (!options.deviceName.empty() && named != names.end())
+        choices.audioDevice = static_cast<int>(named - names.begin());
 }
 
 bool DemoApplication::pictureFits(DemoAssembly& demo) const
@@ -96,6 +103,16 @@ int DemoApplication::run(const Options& options)
     const std::vector<std::string>& devices = dialog.deviceNames();
     if (options.listAudioDevices)
     {
+        if (devices.empty())
+        {
+            // Nothing to list is an answer too, and with a driver named that cannot start, its cause.
+            const char* driver = std::getenv("SDL_AUDIODRIVER");
+            std::fprintf(stderr, "quorvinal: no audio devices found%s%s%s\n",
+                         driver != nullptr && *driver != '\0' ? " (SDL_AUDIODRIVER is '" : "",
+                         driver != nullptr && *driver != '\0' ? driver : "",
+                         driver != nullptr && *driver != '\0' ? "': is that a sound driver this system has?)" : "");
+            return kExitNotStarted;
+        }
         for (size_t i = 0; i < devices.size(); ++i)
             std::printf("%zu: %s\n", i, devices[i].c_str());
         return kExitDemoRan;
@@ -112,6 +129,12 @@ int DemoApplication::run(const Options& options)
     const int answer = options.skipDialog ? dialog.start() : m_dialog(dialog);
     if (answer != SetupDialog::kStart)
         return kExitNotStarted;
+    if (!options.skipDialog && options.remember)
+    {
+        const int chosen = dialog.choices().audioDevice;
+        const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < devices.size();
+        options.remember(dialog.choices(), listed ? devices[static_cast<size_t>(chosen)] : std::string());
+    }
     m_settings = dialog.settings();
     DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
     if (!pictureFits(demo))

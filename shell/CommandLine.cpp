@@ -3,7 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "capture/MediaMuxer.h"
+#include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 
 #include "demo/SetupDialog.h"
@@ -51,7 +54,10 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
     if (DemoCapture::endFrame(capture.toMs, capture.fps) <= DemoCapture::firstFrame(capture.fromMs, capture.fps))
         return "from " + fromText + " s to " + toText + " s there is no frame at " + std::to_string(capture.fps) +
                " frames per second";
-    std::string problem = VideoEncoder::targetProblem(capture.path);
+    std::string problem = VideoEncoder::targetProblem(capture.path, capture.overwrite);
+    if (!problem.empty() && PngSequenceWriter::isPattern(capture.path) && !capture.overwrite &&
+        !PngSequenceWriter::existingImage(capture.path).empty())
+        problem += " (--overwrite replaces them once the whole sequence is made)";
     if (problem.empty())
         problem = VideoEncoder::settingsProblem(capture.path, DemoCapture::videoSettings(capture));
     if (problem.empty())
@@ -59,11 +65,35 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
     return problem;
 }
 
+// Options given against each other: a flag both ways (--windowed and --fullscreen), --capture
+// twice.
+std::string conflictingOptions(std::initializer_list<std::pair<const CLI::Option*, const char*>> flags,
+                               const CLI::Option* capture)
+{
+    for (const auto& [flag, names] : flags)
+    {
+        const std::vector<std::string> given = flag->results();
+        for (const std::string& value : given)
+            if (value != given.front())
+                return std::string(names) + " are both given; choose one";
+    }
+    if (capture->count() > 1)
+    {
+        const std::vector<std::string> files = capture->results();
+        return "--capture is given " + std::to_string(files.size()) + " times ('" + files.front() + "', '" +
+               files.back() + "'); a run captures into one file";
+    }
+    return "";
+}
+
 } // namespace
 
 CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     m_options = DemoApplication::Options();
+    m_given = Given();
+    m_capture = DemoCapture::Options();
+    m_checkOnly = false;
     OptionParser parser("quorvinal",
                         "Plays the Quorvinal demo. The setup dialog asks for the screen, music and ray tracer\n"
                         "settings; the options below preset its choices.\n"
@@ -77,8 +107,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     SetupChoices& presets = m_options.presets;
 
     bool sizeGiven = false;
-    parser.addValue(
-        "--resolution", "WxH",
+    const CLI::Option* resolution = parser.addValue(
+        "--resolution,--size", "WxH",
         [this, &presets, &sizeGiven](const std::string& v) -> std::string
         {
             if (v == "desktop")
@@ -102,7 +132,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             }
             return "";
         },
-        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture)");
+        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture); "
+        "--size is the same");
     parser.addFlag("--mode-switch", m_options.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(
@@ -125,7 +156,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
-    parser.addValue(
+    const CLI::Option* bpp = parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string
         {
@@ -136,9 +167,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "colour depth in full screen: 32 (default) or 16");
-    parser.addFlag("--windowed,!--fullscreen", presets.windowed,
-                   "--windowed plays in a window, --fullscreen in full screen (default)");
-    parser.addValue(
+    const CLI::Option* windowed = parser.addFlag("--windowed,!--fullscreen", presets.windowed,
+                                                 "--windowed plays in a window, --fullscreen in full screen (default)");
+    const CLI::Option* mixingRate = parser.addValue(
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
         {
@@ -149,7 +180,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio mixing rate: 22050 (default) or 44100");
-    parser.addValue(
+    const CLI::Option* audioDevice = parser.addValue(
         "--audio-device", "N",
         [this](const std::string& v) -> std::string
         {
@@ -163,7 +194,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "audio device by its number in the dialog's list, from 0");
     parser.addInteger("--threads", m_capture.threads, 0, 256, "thread count",
                       "threads that trace the frames (default 0: every core)");
-    parser.addValue(
+    const CLI::Option* captureOption = parser.addValue(
         "--capture", "FILE",
         [this](const std::string& v) -> std::string
         {
@@ -206,6 +237,14 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const CLI::Option* supersample = parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
                                                        "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
+    const CLI::Option* overwrite =
+        parser.addFlag("--overwrite", m_capture.overwrite,
+                       "--capture of a PNG sequence: replace the images of its name already in the folder, once the "
+                       "whole sequence is made (without it such a folder is refused)");
+    const CLI::Option* checkOnly =
+        parser.addFlag("--check-only", m_checkOnly,
+                       "--capture: check the options and the target as a capture would, write nothing, and exit "
+                       "(0 when the capture could start, 2 when not)");
     parser.addValue(
         "--present", "auto|composed|surface|quads",
         [this](const std::string& v) -> std::string
@@ -232,7 +271,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "they go (trace, present, swap) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
-    parser.addValue(
+    const CLI::Option* detail = parser.addValue(
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
@@ -250,8 +289,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
         "refresh allows (in the remastered look up to 2x2 samples per pixel)");
-    parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
-    parser.addValue(
+    const CLI::Option* lensFlares =
+        parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
+    const CLI::Option* look = parser.addValue(
         "--look", "classic|remastered",
         [&presets](const std::string& v) -> std::string
         {
@@ -263,7 +303,12 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
-    parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
+    parser.addFlag("--no-dialog", m_options.skipDialog,
+                   "skip the setup dialog and start with the choices above, or the dialog's last ones");
+    m_forgetChoices = false;
+    parser.addFlag("--forget-choices", m_forgetChoices,
+                   "forget the setup dialog's remembered choices (the next dialog opens with its first-run ones), "
+                   "and exit");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(
         "--start", "SECONDS",
@@ -280,11 +325,23 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
+    m_given = Given{resolution->count() > 0,  bpp->count() > 0,    windowed->count() > 0,   mixingRate->count() > 0,
+                    audioDevice->count() > 0, detail->count() > 0, lensFlares->count() > 0, look->count() > 0};
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
-                    : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet});
+                    : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet, overwrite, checkOnly});
     if (!misplaced.empty())
         return usageError(err, misplaced);
+    const std::string conflict = conflictingOptions(
+        {{windowed, "--windowed and --fullscreen"}, {lensFlares, "--lens-flares and --no-lens-flares"}}, captureOption);
+    if (!conflict.empty())
+        return usageError(err, conflict);
+    if (capturing() && preset->count() > 0 && MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Mp4 &&
+        MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Matroska)
+        return usageError(err, "--preset is H.264's speed preset, and " + m_capture.path +
+                                   " is not an H.264 video (.mp4 or .mkv); leave --preset out");
+    if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
+        return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
     m_options.renderer.threads = m_capture.threads;
     if (capturing() && m_options.desktopSize)
     {
@@ -312,4 +369,32 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return usageError(err, problem);
     }
     return Action::Run;
+}
+
+SetupChoices CommandLine::presetsOver(const SetupChoices& remembered) const
+{
+    const SetupChoices& given = m_options.presets;
+    SetupChoices presets = remembered;
+    if (m_given.size || m_options.desktopSize)
+    {
+        presets.resolution = given.resolution;
+        presets.width = given.width;
+        presets.height = given.height;
+    }
+    if (m_given.bitDepth)
+        presets.bitDepth = given.bitDepth;
+    if (m_given.windowed)
+        presets.windowed = given.windowed;
+    if (m_given.mixingRate)
+        presets.mixingRate = given.mixingRate;
+    if (m_given.device)
+        presets.audioDevice = given.audioDevice;
+    if (m_given.detail)
+        presets.detail = given.detail;
+    if (m_given.lensFlares)
+        presets.lensFlares = given.lensFlares;
+    if (m_given.look)
+        presets.remastered = given.remastered;
+    presets.initialBlockSize = given.initialBlockSize;
+    return presets;
 }

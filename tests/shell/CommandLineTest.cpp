@@ -79,6 +79,11 @@ TEST(CommandLine, OptionsPresetEveryChoice)
     EXPECT_EQ(p.options.startMs, 305500);
     EXPECT_FALSE(p.options.loop);
     EXPECT_TRUE(parse({"--loop"}).options.loop);
+    // --size, the tools' spelling, works too.
+    const Parsed sized = parse({"--size", "640x480"});
+    ASSERT_EQ(sized.action, CommandLine::Action::Run) << sized.err;
+    EXPECT_EQ(sized.options.presets.resolution, 2);
+    EXPECT_EQ(sized.options.presets.width, 640);
 }
 
 TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
@@ -114,12 +119,40 @@ TEST(CommandLine, EveryPresenterIsChosenByName)
 
 TEST(CommandLine, LaterOptionsWin)
 {
-    const Parsed p =
-        parse({"--windowed", "--fullscreen", "--no-lens-flares", "--lens-flares", "--detail", "2", "--detail", "4"});
+    const Parsed p = parse(
+        {"--fullscreen", "--fullscreen", "--no-lens-flares", "--no-lens-flares", "--detail", "2", "--detail", "4"});
     ASSERT_EQ(p.action, CommandLine::Action::Run);
     EXPECT_FALSE(p.options.presets.windowed);
-    EXPECT_TRUE(p.options.presets.lensFlares);
+    EXPECT_FALSE(p.options.presets.lensFlares);
     EXPECT_EQ(p.options.presets.detail, 2);
+}
+
+// A flag given both ways, or two files to capture into, is a mistake to point out, not one
+// for the last to settle.
+TEST(CommandLine, OptionsAgainstEachOtherAreRefused)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen are both given; choose one"},
+        {{"--fullscreen", "--no-dialog", "--windowed"}, "--windowed and --fullscreen are both given; choose one"},
+        {{"--lens-flares", "--no-lens-flares"}, "--lens-flares and --no-lens-flares are both given; choose one"},
+        {{"--capture", "a.mp4", "--capture", "b.mkv"}, "--capture is given 2 times ('a.mp4', 'b.mkv')"},
+        {{"--capture", "a.webm", "--preset", "fast"}, "--preset is H.264's speed preset"},
+        {{"--capture", "f_%d.png", "--preset", "fast"}, "--preset is H.264's speed preset"},
+        {{"--capture", "a.mp4", "--overwrite"}, "--overwrite is for a PNG sequence"},
+        {{"--overwrite"}, "--overwrite is for --capture"},
+        {{"--check-only"}, "--check-only is for --capture"},
+    };
+    for (const Case& c : cases)
+    {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+    }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndExit)
@@ -301,6 +334,54 @@ TEST(CommandLine, StartTimeCoversTheWholeTimeline)
     EXPECT_EQ(parse({"--start", "0"}).options.startMs, 0);
     EXPECT_EQ(parse({"--start", "311"}).options.startMs, 311000);
     EXPECT_EQ(parse({"--start=236.25"}).options.startMs, 236250);
+}
+
+// The remembered choices fill in what the options do not name; what they name wins.
+TEST(CommandLine, OptionsWinOverTheRememberedChoices)
+{
+    SetupChoices remembered;
+    remembered.resolution = 2;
+    remembered.width = 640;
+    remembered.height = 480;
+    remembered.bitDepth = 1;
+    remembered.windowed = true;
+    remembered.mixingRate = 1;
+    remembered.detail = 2;
+    remembered.lensFlares = false;
+    remembered.remastered = true;
+
+    std::vector<const char*> args = {"quorvinal", "--no-dialog"};
+    CommandLine none;
+    ASSERT_EQ(none.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    const SetupChoices kept = none.presetsOver(remembered);
+    EXPECT_EQ(kept.width, 640);
+    EXPECT_EQ(kept.resolution, 2);
+    EXPECT_EQ(kept.bitDepth, 1);
+    EXPECT_TRUE(kept.windowed);
+    EXPECT_EQ(kept.mixingRate, 1);
+    EXPECT_EQ(kept.detail, 2);
+    EXPECT_FALSE(kept.lensFlares);
+    EXPECT_TRUE(kept.remastered);
+
+    args = {"quorvinal", "--resolution", "800x600", "--bpp",         "32",     "--fullscreen", "--mixing-rate",
+            "22050",     "--detail",     "1",       "--lens-flares", "--look", "classic"};
+    CommandLine every;
+    ASSERT_EQ(every.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    const SetupChoices named = every.presetsOver(remembered);
+    EXPECT_EQ(named.resolution, 3);
+    EXPECT_EQ(named.width, 800);
+    EXPECT_EQ(named.bitDepth, 0);
+    EXPECT_FALSE(named.windowed);
+    EXPECT_EQ(named.mixingRate, 0);
+    EXPECT_EQ(named.detail, 0);
+    EXPECT_TRUE(named.lensFlares);
+    EXPECT_FALSE(named.remastered);
+
+    args = {"quorvinal", "--forget-choices"};
+    CommandLine forget;
+    ASSERT_EQ(forget.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    EXPECT_TRUE(forget.forgetChoices());
+    EXPECT_FALSE(none.forgetChoices());
 }
 
 } // namespace

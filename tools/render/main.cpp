@@ -15,20 +15,21 @@ int main(int argc, char** argv)
                         "Ray traces frames headlessly and writes them as PNG: one frame of the test world, or\n"
                         "with --timeline frames of the demo's timeline.\n"
                         "Exit status: 0 on success, 1 when an image cannot be made or written, 2 on a bad option.");
-    parser
-        .addValue(
-            "-o,--output", "FILE",
-            [&o](const std::string& v) -> std::string
-            {
-                if (v.empty())
-                    return "--output needs a file name";
-                o.output = v;
-                return "";
-            },
-            "PNG file to write (required); with several timeline times it must contain %t")
-        ->required();
-    parser.addInteger("--width", o.width, 16, 4096, "value for --width", "frame width in pixels (default 640)");
-    parser.addInteger("--height", o.height, 16, 4096, "value for --height", "frame height in pixels (default 480)");
+    parser.addValue(
+        "-o,--output", "FILE",
+        [&o](const std::string& v) -> std::string
+        {
+            if (v.empty())
+                return "--output needs a file name";
+            o.output = v;
+            return "";
+        },
+        "PNG file to write (required); with several timeline times it must contain %t");
+    parser.addSize("--size", o.width, o.height, 16, 4096, "frame size (default 640x480)");
+    parser.addInteger("--width", o.width, 16, 4096, "value for --width",
+                      "frame width in pixels (older spelling of --size)");
+    parser.addInteger("--height", o.height, 16, 4096, "value for --height",
+                      "frame height in pixels (older spelling of --size)");
     parser.addValue(
         "--detail", "N",
         [&o](const std::string& v) -> std::string
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
         "finest block size in pixels: 1, 2, 4 or 8 (default 1, best quality)");
     parser.addInteger("--time", o.timeMs, 0, 100000000, "value for --time",
                       "scene time of the test world's frame in milliseconds (default 0)");
-    parser.addFlag("--flares,!--no-flares", o.lensFlares, "draw lens flares (default) or leave them out");
+    parser.addFlag("--lens-flares,--flares,!--no-lens-flares,!--no-flares", o.lensFlares,
+                   "draw lens flares (default) or leave them out (--flares and --no-flares: older spellings)");
     parser.addValue(
         "--timeline", "T[,T...]",
         [&o](const std::string& v) -> std::string
@@ -91,6 +93,17 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
+    if (o.output.empty())
+    {
+        std::fprintf(stderr, "quorvinal-render: --output is required\nTry 'quorvinal-render --help' for more "
+                             "information.\n");
+        return 2;
+    }
+    if (o.openGl && o.timeline.empty())
+    {
+        std::fprintf(stderr, "quorvinal-render: --gl draws timeline frames; give --timeline, or leave out --gl\n");
+        return 2;
+    }
     if (o.surface && o.openGl)
     {
         std::fprintf(stderr, "quorvinal-render: --present surface draws without OpenGL; leave out --gl\n");

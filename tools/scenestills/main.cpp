@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         ->required()
         ->check(CLI::IsMember(std::vector<std::string>(DemoAssembly::kSceneNames,
                                                        DemoAssembly::kSceneNames + DemoAssembly::kSceneCount)));
-    parser.app().add_option("output", output, "PNG file to write")->required();
+    parser.app().add_option("output", output, "PNG file to write")->required()->check(OptionParser::outputName());
     parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
         "--times", "T[,T...]",
@@ -73,7 +73,8 @@ int main(int argc, char** argv)
             return "";
         },
         "finest block in pixels: 1 (default), 2, 4 or 8");
-    parser.addFlag("--flares", flares, "draw the lens flares");
+    parser.addFlag("--lens-flares,--flares,!--no-lens-flares", flares,
+                   "draw the lens flares, or not (default; --flares: older spelling)");
     RendererSettings::Look look = RendererSettings::Look::Classic;
     parser.addValue(
         "--look", "classic|remastered",
