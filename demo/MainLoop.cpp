@@ -41,6 +41,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
 {
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
+    m_lastTimeMs = startMs;
     TimelineClock clock(m_platform.ticks(), startMs);
     if (m_viewer != nullptr)
         m_viewer->setFullScreenKey(m_platform.fullScreenKey());
@@ -71,6 +72,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         }
 
         const int32_t t = clock.time(m_platform.ticks());
+        m_lastTimeMs = t;
         m_demo.drawFrame(t);
         if (m_viewer != nullptr)
         {
