@@ -413,7 +413,7 @@ TEST(DemoApplication, ARememberedDeviceThatIsGoneSelectsTheFirst)
 // quit and the song's stop, from the final fade's volume when the quit comes during it.
 TEST(DemoApplication, QuittingFadesTheMusicOut)
 {
-    for (const int32_t startMs : {100000, 309000})
+    for (const int32_t startMs : {100000, 307500})
     {
         SCOPED_TRACE(startMs);
         DemoRun run;
