@@ -331,6 +331,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Matroska)
         return usageError(err, "--preset is H.264's speed preset, and " + m_capture.path +
                                    " is not an H.264 video (.mp4 or .mkv); leave --preset out");
+    if (capturing() && crf->count() > 0 && PngSequenceWriter::isPattern(m_capture.path))
+        return usageError(err, "--crf is a video codec's quality, and PNG images are lossless; leave --crf out");
     if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
         return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
     m_options.renderer.threads = m_capture.threads;

@@ -139,6 +139,7 @@ TEST(CommandLine, OptionsAgainstEachOtherAreRefused)
         {{"--capture", "a.webm", "--preset", "fast"}, "--preset is H.264's speed preset"},
         {{"--capture", "f_%d.png", "--preset", "fast"}, "--preset is H.264's speed preset"},
         {{"--capture", "a.mp4", "--overwrite"}, "--overwrite is for a PNG sequence"},
+        {{"--capture", "f_%d.png", "--crf", "20"}, "--crf is a video codec's quality"},
         {{"--overwrite"}, "--overwrite is for --capture"},
         {{"--check-only"}, "--check-only is for --capture"},
     };
