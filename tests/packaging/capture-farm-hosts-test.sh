@@ -104,8 +104,7 @@ farm_processes() {
   done
 }
 running_parts() { farm_processes | grep -c ' quorvinal$' || true; }
-none_left() { # none_left: no farm process after up to 5 s, and no work folder here or on a worker
-  for _ in $(seq 50); do [ -z "$(farm_processes)" ] && break; sleep 0.1; done
+none_left() { # none_left: the moment the farm has ended, no process of it and no work folder here or on a worker
   check "no part runs any more" test -z "$(farm_processes)"
   check "no work folder here" test -z "$(ls -A "$out" | grep -v '^out\.mp4$' || true)"
   for worker in far1 far2; do

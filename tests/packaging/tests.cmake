@@ -90,3 +90,14 @@ if(TARGET quorvinal)
     set_tests_properties(CaptureFarm.OverSshWorkers.${case} PROPERTIES PASS_REGULAR_EXPRESSION "all checks passed" TIMEOUT 180)
   endforeach()
 endif()
+
+# scripts/run.sh on a machine without a display captures instead, with the options a capture
+# takes, and names those it leaves out: the README's example, run through a copy of the script
+# whose build step does nothing and whose program checks the capture it is given (--check-only).
+if(TARGET quorvinal)
+  set(run_scratch ${CMAKE_CURRENT_BINARY_DIR}/run-without-display)
+  add_test(NAME RunScript.WithoutADisplayCapturesWithTheOptionsACaptureTakes
+    COMMAND sh -c "rm -rf '${run_scratch}' && mkdir -p '${run_scratch}/scripts' '${run_scratch}/build/shell' && cp '${PROJECT_SOURCE_DIR}/scripts/run.sh' '${run_scratch}/scripts/' && printf '#!/bin/sh\\n' > '${run_scratch}/scripts/build.sh' && printf '#!/bin/sh\\necho \"capture: $*\"\\nexec \"$<TARGET_FILE:quorvinal>\" \"$@\" --check-only\\n' > '${run_scratch}/build/shell/quorvinal' && chmod +x '${run_scratch}/build/shell/quorvinal' && env -u DISPLAY -u WAYLAND_DISPLAY bash '${run_scratch}/scripts/run.sh' --windowed --resolution 640x480 --detail 2 --no-dialog --start 199 --vsync=off 2>&1; echo exit-$?")
+  set_tests_properties(RunScript.WithoutADisplayCapturesWithTheOptionsACaptureTakes PROPERTIES
+    PASS_REGULAR_EXPRESSION "Left out, as they are for the demo on screen: --windowed --no-dialog --vsync=off\ncapture: --capture [^ ]*/out/quorvinal.mp4 --resolution 640x480 --fps 30 --resolution 640x480 --detail 2 --from 199\n.*exit-0\n$")
+endif()

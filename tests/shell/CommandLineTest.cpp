@@ -142,6 +142,10 @@ TEST(CommandLine, OptionsAgainstEachOtherAreRefused)
         {{"--capture", "f_%d.png", "--crf", "20"}, "--crf is a video codec's quality"},
         {{"--overwrite"}, "--overwrite is for --capture"},
         {{"--check-only"}, "--check-only is for --capture"},
+        {{"--capture", "a.mp4", "--fullscreen"}, "--windowed and --fullscreen are for the demo on screen"},
+        {{"--capture", "a.mp4", "--no-dialog"}, "--no-dialog is for the demo on screen"},
+        {{"--capture", "a.mp4", "--present", "surface"}, "--present is for the demo on screen"},
+        {{"--capture", "a.mp4", "--vsync", "off"}, "--vsync is for the demo on screen"},
     };
     for (const Case& c : cases)
     {
