@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
 #include "music/MusicCallbacks.h"
@@ -30,8 +31,12 @@ public:
 
     struct Options
     {
-        SetupChoices presets;          // the dialog's selections when it opens
-        bool presetDevice = false;     // presets.audioDevice was given (otherwise the first device)
+        SetupChoices presets;      // the dialog's selections when it opens
+        bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
+        std::string deviceName;    // without presetDevice: the device of this name, when listed
+        // Called when the user has pressed the dialog's Start (not with skipDialog), with the
+        // choices and the chosen device's name ("" for none), for the next run to preselect.
+        std::function<void(const SetupChoices& choices, const std::string& deviceName)> remember;
         bool skipDialog = false;       // act as if Start was pressed on the presets
         int32_t startMs = 0;           // where the timeline starts (0: the beginning)
         bool listAudioDevices = false; // print the numbered audio devices and stop
@@ -46,6 +51,7 @@ public:
         bool loop = false;                // the timeline starts again after its end, until the user quits
         SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)
         std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
+        AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

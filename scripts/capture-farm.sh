@@ -179,7 +179,7 @@ EOF
 }
 # On every worker before any part, in one visit: make the work folder and the folders above it
 # that are missing (listed, deepest first, for the cleanup), or find that the worker sees this
-# machine's folder ("own" or "shared"); then the program's version.
+# machine's folder ("own" or "shared"); then the program's version (the first line of it).
 probe="$(cat << EOF
 w=$(printf '%q' "$work")
 if [ -e "\$w/$mark" ]; then
@@ -190,7 +190,7 @@ else
   while [ ! -e "\$d" ]; do made="\$d \$made"; d="\$(dirname "\$d")"; done
   mkdir -p "\$w" && printf '%s\n' \$made | tac > "\$w/.made" && echo own || exit 1
 fi
-$(quoted "$program") --version
+$(quoted "$program") --version | head -n 1
 EOF
 )"
 

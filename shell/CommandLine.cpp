@@ -10,6 +10,7 @@
 #include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 
@@ -121,6 +122,7 @@ std::string conflictingOptions(std::initializer_list<std::pair<const CLI::Option
 CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     m_options = DemoApplication::Options();
+    m_given = Given();
     m_capture = DemoCapture::Options();
     m_checkOnly = false;
     OptionParser parser("quorvinal",
@@ -129,15 +131,19 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                         "Keys while it plays: Space pauses and plays on; Left and Right go back and on 5 s;\n"
                         "Page Up and Page Down go to the previous and the next section; Home to the start;\n"
                         "F12 saves the frame as a PNG in the pictures folder; Tab shows the time, section,\n"
-                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen.\n"
+                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen;\n"
+                        "B shows how each frame is made (the blocks, then the traced points, then nothing);\n"
+                        "C lets go of the camera path to fly through the world (the mouse looks, the wheel\n"
+                        "changes the field of view, W A S D move, Q E go down and up, Shift goes faster),\n"
+                        "and C again eases back onto the path.\n"
                         "Escape or closing the window ends the demo. Exit status: 0 when the demo ran,\n"
                         "1 when it stopped before starting (dialog cancelled, no display, a start-up error),\n"
                         "2 for a bad option.");
     SetupChoices& presets = m_options.presets;
 
     bool sizeGiven = false;
-    parser.addValue(
-        "--resolution", "WxH",
+    const CLI::Option* resolution = parser.addValue(
+        "--resolution,--size", "WxH",
         [this, &presets, &sizeGiven](const std::string& v) -> std::string
         {
             if (v == "desktop")
@@ -161,7 +167,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             }
             return "";
         },
-        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture)");
+        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture); "
+        "--size is the same");
     parser.addFlag("--mode-switch", m_options.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(
@@ -184,7 +191,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
-    parser.addValue(
+    const CLI::Option* bpp = parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string
         {
@@ -197,7 +204,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "colour depth in full screen: 32 (default) or 16");
     const CLI::Option* windowed = parser.addFlag("--windowed,!--fullscreen", presets.windowed,
                                                  "--windowed plays in a window, --fullscreen in full screen (default)");
-    parser.addValue(
+    const CLI::Option* mixingRate = parser.addValue(
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
         {
@@ -208,7 +215,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio mixing rate: 22050 (default) or 44100");
-    parser.addValue(
+    const CLI::Option* audioDevice = parser.addValue(
         "--audio-device", "N",
         [this](const std::string& v) -> std::string
         {
@@ -299,7 +306,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "they go (trace, present, swap) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
-    parser.addValue(
+    const CLI::Option* detail = parser.addValue(
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
@@ -319,7 +326,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "refresh allows (in the remastered look up to 2x2 samples per pixel)");
     const CLI::Option* lensFlares =
         parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
-    parser.addValue(
+    const CLI::Option* look = parser.addValue(
         "--look", "classic|remastered",
         [&presets](const std::string& v) -> std::string
         {
@@ -331,7 +338,24 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
-    parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
+    parser.addValue(
+        "--show", "blocks|samples",
+        [this](const std::string& v) -> std::string
+        {
+            if (!AnatomyOverlay::parse(v.c_str(), m_options.show))
+                return "invalid --show '" + v + "' (choose blocks, samples or off)";
+            m_capture.show = m_options.show;
+            return "";
+        },
+        "draw how each frame is made over it: blocks (every finished block's outline, coloured by its size, "
+        "from the first level in blue to the finest in red) or samples (every traced point as a dot); off by "
+        "default; the key B steps through them while the demo plays");
+    parser.addFlag("--no-dialog", m_options.skipDialog,
+                   "skip the setup dialog and start with the choices above, or the dialog's last ones");
+    m_forgetChoices = false;
+    parser.addFlag("--forget-choices", m_forgetChoices,
+                   "forget the setup dialog's remembered choices (the next dialog opens with its first-run ones), "
+                   "and exit");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(
         "--start", "SECONDS",
@@ -348,6 +372,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
+    m_given = Given{resolution->count() > 0,  bpp->count() > 0,    windowed->count() > 0,   mixingRate->count() > 0,
+                    audioDevice->count() > 0, detail->count() > 0, lensFlares->count() > 0, look->count() > 0};
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from"
                                           : optionOnlyForScreen(parser.app()))
@@ -393,4 +419,32 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return usageError(err, problem);
     }
     return Action::Run;
+}
+
+SetupChoices CommandLine::presetsOver(const SetupChoices& remembered) const
+{
+    const SetupChoices& given = m_options.presets;
+    SetupChoices presets = remembered;
+    if (m_given.size || m_options.desktopSize)
+    {
+        presets.resolution = given.resolution;
+        presets.width = given.width;
+        presets.height = given.height;
+    }
+    if (m_given.bitDepth)
+        presets.bitDepth = given.bitDepth;
+    if (m_given.windowed)
+        presets.windowed = given.windowed;
+    if (m_given.mixingRate)
+        presets.mixingRate = given.mixingRate;
+    if (m_given.device)
+        presets.audioDevice = given.audioDevice;
+    if (m_given.detail)
+        presets.detail = given.detail;
+    if (m_given.lensFlares)
+        presets.lensFlares = given.lensFlares;
+    if (m_given.look)
+        presets.remastered = given.remastered;
+    presets.initialBlockSize = given.initialBlockSize;
+    return presets;
 }

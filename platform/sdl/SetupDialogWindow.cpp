@@ -16,6 +16,7 @@
 #include "imgui.h"
 #include "display/GlyphFont.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/WindowIcon.h"
 #include "demo/SetupDialog.h"
 
 namespace
@@ -114,6 +115,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         SdlVideo::stop();
         return -1;
     }
+    WindowIcon::setOn(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
     {
@@ -128,7 +130,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // the demo keeps no settings between runs
+    io.IniFilename = nullptr; // no ImGui window layout file: the remembered choices are the shell's
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsClassic();
     // "Arial" resolves to its metric twin (Liberation Sans); without it ImGui's own font is used.
