@@ -1,6 +1,7 @@
 #include "app/DemoApplication.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,16 @@ int DemoApplication::run(const Options& options)
     const std::vector<std::string>& devices = dialog.deviceNames();
     if (options.listAudioDevices)
     {
+        if (devices.empty())
+        {
+            // Nothing to list is an answer too, and with a driver named that cannot start, its cause.
+            const char* driver = std::getenv("SDL_AUDIODRIVER");
+            std::fprintf(stderr, "quorvinal: no audio devices found%s%s%s\n",
+                         driver != nullptr && *driver != '\0' ? " (SDL_AUDIODRIVER is '" : "",
+                         driver != nullptr && *driver != '\0' ? driver : "",
+                         driver != nullptr && *driver != '\0' ? "': is that a sound driver this system has?)" : "");
+            return kExitNotStarted;
+        }
         for (size_t i = 0; i < devices.size(); ++i)
             std::printf("%zu: %s\n", i, devices[i].c_str());
         return kExitDemoRan;

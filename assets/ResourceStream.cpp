@@ -17,10 +17,12 @@ struct AssetKey
 
 // Compared in this order; the first equal key wins.
 constexpr AssetKey assetKeys[] = {
-    {"COMP013_TGA", 115},  {"FLARE3_TGA", 118},     {"LIGHTFLARE_TGA", 117}, {"MARB009_TGA", 111},
-    {"MULTI001_TGA", 113}, {"MUSIC023_TGA", 114},   {"DEZAZERUDIV_XM", 125}, {"RED011_TGA", 110},
-    {"WOOD057_TGA", 112},  {"BALLSFALLS_PTH", 119}, {"CANDY1_PTH", 120},     {"MUSIC_PTH", 121},
-    {"PILLS_PTH", 122},    {"SHEEP_PTH", 123},      {"TICTAC_PTH", 124},
+    {"COMP013_TGA", 115},     {"FLARE3_TGA", 118},     {"LIGHTFLARE_TGA", 117}, {"MARB009_TGA", 111},
+    {"MULTI001_TGA", 113},    {"MUSIC023_TGA", 114},   {"DEZAZERUDIV_XM", 125}, {"RED011_TGA", 110},
+    {"WOOD057_TGA", 112},     {"BALLSFALLS_PTH", 119}, {"CANDY1_PTH", 120},     {"MUSIC_PTH", 121},
+    {"PILLS_PTH", 122},       {"SHEEP_PTH", 123},      {"TICTAC_PTH", 124},     {"SHEEP-CUT_PTH", 126},
+    {"CANDY-CUT_PTH", 127},   {"MUSIC-CUT_PTH", 128},  {"TICTAC-CUT_PTH", 129}, {"PILLS-CUT_PTH", 130},
+    {"BALANCE-CUT_PTH", 131},
 };
 
 // What the system says about a resource it cannot find.

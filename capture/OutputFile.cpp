@@ -104,6 +104,7 @@ bool OutputFile::open(const std::string& path)
     m_failed = false;
     m_direct = false;
     m_unnamed = false;
+    m_inPlace = false;
     m_seekable = false;
     m_position = 0;
     m_size = 0;
@@ -183,15 +184,31 @@ bool OutputFile::createNamedTemporary(int& fd)
 
 bool OutputFile::nameUnnamedFile(int fd)
 {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    auto link = [fd, &procPath](const std::string& name)
+    {
+        return linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+               linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    // Where there is no target yet, the file is linked as the target itself: no name but the
+    // final one is ever seen, however the process ends.
+    if (link(m_finalPath))
+    {
+        m_inPlace = true;
+        return true;
+    }
+    if (errno != EEXIST)
+    {
+        const int error = errno;
+        return fail("cannot name " + m_path, error);
+    }
     // Linked under a temporary name first: a link cannot replace the target, a rename can.
     const std::string prefix =
         directoryOf(m_finalPath) + "/" + temporaryPrefix(m_finalPath) + std::to_string(getpid()) + "-";
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         m_writePath = prefix + std::to_string(g_temporaryCounter.fetch_add(1));
-        if (linkat(fd, "", AT_FDCWD, m_writePath.c_str(), AT_EMPTY_PATH) == 0 ||
-            linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, m_writePath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (link(m_writePath))
             return true;
         if (errno != EEXIST)
             break;
@@ -283,12 +300,14 @@ bool OutputFile::commit()
     if (std::fclose(file) != 0)
     {
         fail("cannot write " + m_path, errno);
+        if (m_inPlace)
+            ::unlink(m_finalPath.c_str()); // it was not there before this write
         closeAndRemove();
         return false;
     }
     if (m_direct)
         return true;
-    if (std::rename(m_writePath.c_str(), m_finalPath.c_str()) != 0)
+    if (!m_inPlace && std::rename(m_writePath.c_str(), m_finalPath.c_str()) != 0)
     {
         fail("cannot replace " + m_path, errno);
         closeAndRemove();

@@ -10,7 +10,8 @@
 // discard() or destruction without commit removes only the temporary file, so the target is
 // never deleted or truncated by a failed write. Where the file system allows it the temporary
 // file has no name until commit(), so that it ends with the process however the process
-// ends; elsewhere it is a hidden file beside the target, and the temporary files of processes
+// ends, and where there is no target yet it is linked as the target itself, so that no other
+// name is ever seen; elsewhere it is a hidden file beside the target, and the temporary files of processes
 // that no longer run are removed when the target is next opened. A symbolic link is
 // followed: the file it points to is replaced and the link stays; a loop of links is an
 // error. A target that is a device node (such as /dev/null or /dev/full) is written straight
@@ -76,6 +77,7 @@ private:
     int64_t m_size = 0;
     bool m_direct = false;  // writing straight into a non-regular target
     bool m_unnamed = false; // the temporary file has no name yet
+    bool m_inPlace = false; // the unnamed file was linked as the target itself
     bool m_seekable = false;
     bool m_failed = false;
 };

@@ -1,8 +1,14 @@
 #include "capture/PngSequenceWriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -72,6 +78,70 @@ bool endsWithPng(const std::string& path)
     for (char& c : tail)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return tail == ".png";
+}
+
+// The folder of a pattern ("." for none) and the unescaped file names around its field.
+bool splitPattern(const std::string& pattern, std::string& folder, std::string& before, std::string& after)
+{
+    size_t at = 0;
+    size_t length = 0;
+    int width = 0;
+    if (!findField(pattern, at, length, width))
+        return false;
+    const size_t slash = pattern.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (at < nameStart)
+        return false;
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : unescape(pattern.substr(0, slash));
+    before = unescape(pattern.substr(nameStart, at - nameStart));
+    after = unescape(pattern.substr(at + length));
+    return true;
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The hidden folders a sequence makes its images in: ".<sound name>.images-" then "PID-N".
+std::string stagingPrefix(const std::string& pattern)
+{
+    std::string name = baseName(PngSequenceWriter::audioPath(pattern));
+    name.erase(name.size() - 4); // ".wav"
+    return "." + name + ".images-";
+}
+
+void removeFolder(const std::string& path)
+{
+    if (DIR* listing = opendir(path.c_str()))
+    {
+        while (const dirent* entry = readdir(listing))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                (void)unlinkat(dirfd(listing), entry->d_name, 0);
+        closedir(listing);
+    }
+    (void)rmdir(path.c_str());
+}
+
+// Removes the hidden folders that sequences of processes no longer running left in `folder`.
+void removeStaleStaging(const std::string& folder, const std::string& prefix)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid > 0 && end != nullptr && *end == '-' && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 &&
+            errno == ESRCH)
+            removeFolder(folder + "/" + name);
+    }
+    closedir(listing);
 }
 
 } // namespace
@@ -144,9 +214,83 @@ std::string PngSequenceWriter::audioPath(const std::string& pattern)
     return unescape(pattern.substr(0, nameStart) + name) + ".wav";
 }
 
+std::string PngSequenceWriter::existingImage(const std::string& pattern)
+{
+    std::string folder, before, after;
+    if (!splitPattern(pattern, folder, before, after))
+        return "";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return "";
+    std::string found;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() <= before.size() + after.size() || name.compare(0, before.size(), before) != 0 ||
+            name.compare(name.size() - after.size(), after.size(), after) != 0)
+            continue;
+        const size_t digitsEnd = name.size() - after.size();
+        size_t i = before.size();
+        while (i < digitsEnd && name[i] >= '0' && name[i] <= '9')
+            ++i;
+        if (i == digitsEnd)
+        {
+            found = folder == "." ? name : folder + (folder == "/" ? "" : "/") + name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+std::string PngSequenceWriter::folderProblem(const std::string& pattern, bool replaceImages)
+{
+    std::string folder, before, after;
+    if (!splitPattern(pattern, folder, before, after))
+        return patternProblem(pattern);
+    struct stat info;
+    if (stat(folder.c_str(), &info) != 0)
+        return "cannot write " + pattern + ": the folder " + folder +
+               (errno == ENOENT ? " does not exist" : std::string(": ") + std::strerror(errno));
+    if (!S_ISDIR(info.st_mode))
+        return "cannot write " + pattern + ": " + folder + " is not a folder";
+    if (!replaceImages)
+    {
+        const std::string image = existingImage(pattern);
+        if (!image.empty())
+            return "cannot write " + pattern + ": " + image +
+                   " is there already, and the sequence would replace images of its name";
+    }
+    return "";
+}
+
+std::string PngSequenceWriter::writePath(int64_t number) const
+{
+    const std::string image = imagePath(m_pattern, number);
+    struct stat info;
+    if (m_staging.empty() || (lstat(image.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
+        return image;
+    return m_staging + "/" + baseName(image);
+}
+
+bool PngSequenceWriter::isStaged(int64_t number) const
+{
+    return !m_staging.empty() && access((m_staging + "/" + baseName(imagePath(m_pattern, number))).c_str(), F_OK) == 0;
+}
+
+void PngSequenceWriter::removeStaging()
+{
+    if (!m_staging.empty())
+        removeFolder(m_staging);
+    m_staging.clear();
+}
+
 bool PngSequenceWriter::open(const std::string& pattern, const VideoSettings& settings)
 {
+    removeStaging();
     m_error = patternProblem(pattern);
+    if (m_error.empty())
+        m_error = folderProblem(pattern, settings.m_replaceImages);
     if (!m_error.empty())
         return false;
     m_pattern = pattern;
@@ -154,17 +298,49 @@ bool PngSequenceWriter::open(const std::string& pattern, const VideoSettings& se
     m_nextNumber = settings.m_firstFrameNumber;
     m_path.reserve(pattern.size() + 32);
     m_hasAudio = settings.m_sampleRate > 0;
+    std::string folder, before, after;
+    splitPattern(pattern, folder, before, after);
+    removeStaleStaging(folder, stagingPrefix(pattern));
     if (m_hasAudio && !m_wav.open(audioPath(pattern), settings.m_sampleRate))
     {
         m_error = m_wav.error();
+        removeStaging();
         return false;
     }
     return true;
 }
 
+bool PngSequenceWriter::makeStaging()
+{
+    // Images of this name are there: the new ones replace them only when all are made.
+    const size_t slash = m_pattern.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : m_pattern.substr(0, slash);
+    const std::string prefix = folder + "/" + stagingPrefix(m_pattern) + std::to_string(getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string candidate = prefix + std::to_string(attempt);
+        if (mkdir(candidate.c_str(), 0700) == 0)
+        {
+            m_staging = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    m_error = "cannot write " + m_pattern + ": cannot make a folder for the new images in " + folder + ": " +
+              std::strerror(errno);
+    return false;
+}
+
 bool PngSequenceWriter::writeVideo(const uint8_t* rgba)
 {
-    m_path = imagePath(m_pattern, m_nextNumber);
+    // An image that would replace a file there before is made in the hidden folder; any other
+    // (a new one, or one through a link or into a device, which OutputFile writes safely) in place.
+    struct stat info;
+    if (m_staging.empty() && lstat(imagePath(m_pattern, m_nextNumber).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        !makeStaging())
+        return false;
+    m_path = writePath(m_nextNumber);
     if (!m_png.write(m_path, rgba, m_settings.m_width, m_settings.m_height, PngWriter::Format::Rgba8,
                      PngWriter::Format::Rgb8))
     {
@@ -194,15 +370,38 @@ bool PngSequenceWriter::finish()
         m_error = m_wav.error();
         return false;
     }
+    if (m_staging.empty())
+        return true;
+    for (int64_t number = m_settings.m_firstFrameNumber; number < m_nextNumber; ++number)
+    {
+        if (!isStaged(number))
+            continue;
+        const std::string image = imagePath(m_pattern, number);
+        if (std::rename((m_staging + "/" + baseName(image)).c_str(), image.c_str()) != 0)
+        {
+            m_error = "cannot replace " + image + ": " + std::strerror(errno) + "; the new images from it on are in " +
+                      m_staging;
+            m_staging.clear(); // kept for the user: the images before it have been replaced
+            return false;
+        }
+    }
+    removeStaging();
     return true;
 }
 
 void PngSequenceWriter::discard()
 {
     // A sequence is complete only with all its images and its sound: a failed one leaves none
-    // of the images this run wrote.
+    // of the images this run wrote, and every image that was there before.
     m_wav.discard();
     for (int64_t number = m_settings.m_firstFrameNumber; number < m_nextNumber; ++number)
-        ::unlink(imagePath(m_pattern, number).c_str());
+    {
+        // Written in place: a new image, or through a link that was there before and stays.
+        const std::string image = imagePath(m_pattern, number);
+        struct stat info;
+        if (!isStaged(number) && lstat(image.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(image.c_str());
+    }
+    removeStaging();
     m_nextNumber = m_settings.m_firstFrameNumber;
 }

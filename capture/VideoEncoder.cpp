@@ -63,14 +63,32 @@ std::string VideoEncoder::settingsProblem(const std::string& path, const VideoSe
     return MediaMuxer::settingsProblem(path, settings);
 }
 
-std::string VideoEncoder::targetProblem(const std::string& path)
+std::string VideoEncoder::targetProblem(const std::string& path, bool replaceImages)
 {
     struct stat info;
-    const std::string target = PngSequenceWriter::isPattern(path) ? PngSequenceWriter::audioPath(path) : path;
+    const bool sequence = PngSequenceWriter::isPattern(path);
+    const std::string target = sequence ? PngSequenceWriter::audioPath(path) : path;
     if (target.empty())
         return "";
+    if (sequence)
+    {
+        const std::string problem = PngSequenceWriter::folderProblem(path, replaceImages);
+        if (!problem.empty())
+            return problem;
+    }
     if (stat(target.c_str(), &info) != 0)
-        return errno == ENOENT ? "" : "cannot write " + target + ": " + std::strerror(errno);
+    {
+        if (errno != ENOENT)
+            return "cannot write " + target + ": " + std::strerror(errno);
+        const size_t slash = target.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+        if (stat(folder.c_str(), &info) != 0)
+            return "cannot write " + target + ": the folder " + folder +
+                   (errno == ENOENT ? " does not exist" : std::string(": ") + std::strerror(errno));
+        if (!S_ISDIR(info.st_mode))
+            return "cannot write " + target + ": " + folder + " is not a folder";
+        return "";
+    }
     if (!S_ISREG(info.st_mode))
         return "cannot write " + target + ": it is not a regular file (" +
                (S_ISDIR(info.st_mode)                              ? "a folder"

@@ -38,8 +38,9 @@ public:
     static std::string settingsProblem(const std::string& path, const VideoSettings& settings);
     // Why the target (or a sequence's WAV file) cannot take a capture: it exists and is not a
     // regular file, nor a link to one (a device, a pipe, a folder), or a link that leads
-    // nowhere (a loop); "" when it can.
-    static std::string targetProblem(const std::string& path);
+    // nowhere (a loop), its folder is missing, or (a sequence) images of its name are there
+    // and `replaceImages` is false; "" when it can.
+    static std::string targetProblem(const std::string& path, bool replaceImages = false);
 
     // Checks the settings, opens the encoders and the output and starts the encoding thread.
     bool open(const std::string& path, const VideoSettings& settings);

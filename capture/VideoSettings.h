@@ -20,6 +20,7 @@ public:
     int32_t m_threads = 0;          // encoder threads; 0: as many as the codec likes
     int32_t m_queueFrames = 3;      // frame buffers between the caller and the encoder
     int64_t m_firstFrameNumber = 0; // the number of the first image of a PNG sequence
+    bool m_replaceImages = false;   // a PNG sequence may replace images of its name already there
 
     // x264's speed presets, fastest first: the faster, the larger the file at one quality.
     static constexpr std::string_view kPresets[] = {"ultrafast", "superfast", "veryfast", "faster",   "fast",

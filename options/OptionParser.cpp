@@ -81,6 +81,12 @@ CLI::Option* OptionParser::addFlag(const std::string& names, bool& target, const
     return m_app.add_flag(names, target, help);
 }
 
+CLI::Validator OptionParser::outputName()
+{
+    return CLI::Validator(
+        [](std::string& name) { return name.empty() ? std::string("the output file name is empty") : ""; }, "FILE");
+}
+
 OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     try

@@ -46,6 +46,10 @@ public:
     // false for those after '!'; the last one given wins.
     CLI::Option* addFlag(const std::string& names, bool& target, const std::string& help);
 
+    // A check for an option or argument naming a file to write: an empty name is refused as a
+    // bad value ("the output file name is empty"), before any work.
+    static CLI::Validator outputName();
+
     // Parses the arguments; help, version and error texts go to out and err.
     Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
 

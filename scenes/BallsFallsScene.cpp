@@ -7,8 +7,7 @@
 
 void BallsFallsScene::init()
 {
-    m_path.load("", "ballsfalls.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "ballsfalls.pth", "balance-cut.pth");
 
     m_wheel = std::make_unique<ImageTexture>();
     m_wheel->loadTGA("red011.tga");

@@ -6,8 +6,7 @@
 
 void CandyScene::init()
 {
-    m_path.load("", "candy1.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "candy1.pth", "candy-cut.pth");
 
     m_marble = std::make_unique<ImageTexture>();
     m_marble->loadTGA("marb009.tga");

@@ -6,8 +6,7 @@
 
 void MusicScene::init()
 {
-    m_path.load("", "music.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "music.pth", "music-cut.pth");
 
     m_staff = std::make_unique<ImageTexture>();
     m_staff->loadTGA("music023.tga");

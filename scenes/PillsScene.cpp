@@ -7,8 +7,7 @@
 
 void PillsScene::init()
 {
-    m_path.load("", "pills.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "pills.pth", "pills-cut.pth");
 
     const Material floor = SceneKit::material({0.7f, 0.5f, 0.3f}, 0.2f, 0.0f, 0.0f, 0.0f);
     const Material mirror = SceneKit::material({0.1f, 0.1f, 0.1f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);

@@ -61,6 +61,13 @@ void SceneKit::place(Primitive* primitive, const Vector3& position)
     primitive->m_position = position;
 }
 
+void SceneKit::loadFlight(CameraPath& path, const RendererSettings& settings, const char* classic,
+                          const char* remastered)
+{
+    path.load("", settings.remastered() ? remastered : classic);
+    path.prepare();
+}
+
 void SceneKit::placeCamera(Transform& camera, const CameraPath& path, int t)
 {
     PathKey key;

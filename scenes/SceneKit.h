@@ -9,6 +9,7 @@
 #include "geometry/Texture.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
+#include "raytracer/RendererSettings.h"
 
 // The building blocks every scene uses to make its world and to move it: complete materials,
 // primitives shaped and dressed, lights, the per-frame transform pattern and the camera.
@@ -33,6 +34,11 @@ public:
     // Start of a primitive's per-frame placement: identity rotation and the given position.
     // The caller applies its rotations and then commitTransform.
     static void place(Primitive* primitive, const Vector3& position);
+
+    // Fills and prepares an empty path from the flight of the look: the classic asset, or the
+    // remastered look's own (its director's cut).
+    static void loadFlight(CameraPath& path, const RendererSettings& settings, const char* classic,
+                           const char* remastered);
 
     // The camera pose of the path at time t (ms), into the camera: orientation, then position.
     static void placeCamera(Transform& camera, const CameraPath& path, int t);

@@ -6,8 +6,7 @@
 
 void SheepScene::init()
 {
-    m_path.load("", "sheep.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "sheep.pth", "sheep-cut.pth");
 
     const Material globe = SceneKit::material({0.1f, 0.8f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
     const Material trunk = SceneKit::material({0.8f, 0.4f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);

@@ -6,8 +6,7 @@
 
 void TicTacScene::init()
 {
-    m_path.load("", "tictac.pth");
-    m_path.prepare();
+    SceneKit::loadFlight(m_path, settings(), "tictac.pth", "tictac-cut.pth");
 
     m_checker = std::make_unique<CheckerTexture>();
     m_checker->m_oddColour = Vector3(0.3f, 0.3f, 0.8f);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "capture/MediaMuxer.h"
+#include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 
 #include "demo/SetupDialog.h"
@@ -51,7 +54,10 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
     if (DemoCapture::endFrame(capture.toMs, capture.fps) <= DemoCapture::firstFrame(capture.fromMs, capture.fps))
         return "from " + fromText + " s to " + toText + " s there is no frame at " + std::to_string(capture.fps) +
                " frames per second";
-    std::string problem = VideoEncoder::targetProblem(capture.path);
+    std::string problem = VideoEncoder::targetProblem(capture.path, capture.overwrite);
+    if (!problem.empty() && PngSequenceWriter::isPattern(capture.path) && !capture.overwrite &&
+        !PngSequenceWriter::existingImage(capture.path).empty())
+        problem += " (--overwrite replaces them once the whole sequence is made)";
     if (problem.empty())
         problem = VideoEncoder::settingsProblem(capture.path, DemoCapture::videoSettings(capture));
     if (problem.empty())
@@ -59,11 +65,34 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
     return problem;
 }
 
+// Options given against each other: a flag both ways (--windowed and --fullscreen), --capture
+// twice.
+std::string conflictingOptions(std::initializer_list<std::pair<const CLI::Option*, const char*>> flags,
+                               const CLI::Option* capture)
+{
+    for (const auto& [flag, names] : flags)
+    {
+        const std::vector<std::string> given = flag->results();
+        for (const std::string& value : given)
+            if (value != given.front())
+                return std::string(names) + " are both given; choose one";
+    }
+    if (capture->count() > 1)
+    {
+        const std::vector<std::string> files = capture->results();
+        return "--capture is given " + std::to_string(files.size()) + " times ('" + files.front() + "', '" +
+               files.back() + "'); a run captures into one file";
+    }
+    return "";
+}
+
 } // namespace
 
 CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     m_options = DemoApplication::Options();
+    m_capture = DemoCapture::Options();
+    m_checkOnly = false;
     OptionParser parser("quorvinal",
                         "Plays the Quorvinal demo. The setup dialog asks for the screen, music and ray tracer\n"
                         "settings; the options below preset its choices.\n"
@@ -136,8 +165,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "colour depth in full screen: 32 (default) or 16");
-    parser.addFlag("--windowed,!--fullscreen", presets.windowed,
-                   "--windowed plays in a window, --fullscreen in full screen (default)");
+    const CLI::Option* windowed = parser.addFlag("--windowed,!--fullscreen", presets.windowed,
+                                                 "--windowed plays in a window, --fullscreen in full screen (default)");
     parser.addValue(
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
@@ -163,7 +192,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "audio device by its number in the dialog's list, from 0");
     parser.addInteger("--threads", m_capture.threads, 0, 256, "thread count",
                       "threads that trace the frames (default 0: every core)");
-    parser.addValue(
+    const CLI::Option* captureOption = parser.addValue(
         "--capture", "FILE",
         [this](const std::string& v) -> std::string
         {
@@ -206,6 +235,14 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const CLI::Option* supersample = parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
                                                        "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
+    const CLI::Option* overwrite =
+        parser.addFlag("--overwrite", m_capture.overwrite,
+                       "--capture of a PNG sequence: replace the images of its name already in the folder, once the "
+                       "whole sequence is made (without it such a folder is refused)");
+    const CLI::Option* checkOnly =
+        parser.addFlag("--check-only", m_checkOnly,
+                       "--capture: check the options and the target as a capture would, write nothing, and exit "
+                       "(0 when the capture could start, 2 when not)");
     parser.addValue(
         "--present", "auto|composed|surface|quads",
         [this](const std::string& v) -> std::string
@@ -250,7 +287,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "ray tracer's finest block in pixels: 1 (default), 2, 4 or 8, or auto: as fine as the screen's "
         "refresh allows (in the remastered look up to 2x2 samples per pixel)");
-    parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
+    const CLI::Option* lensFlares =
+        parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
     parser.addValue(
         "--look", "classic|remastered",
         [&presets](const std::string& v) -> std::string
@@ -282,9 +320,19 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         return action;
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
-                    : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet});
+                    : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet, overwrite, checkOnly});
     if (!misplaced.empty())
         return usageError(err, misplaced);
+    const std::string conflict = conflictingOptions(
+        {{windowed, "--windowed and --fullscreen"}, {lensFlares, "--lens-flares and --no-lens-flares"}}, captureOption);
+    if (!conflict.empty())
+        return usageError(err, conflict);
+    if (capturing() && preset->count() > 0 && MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Mp4 &&
+        MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Matroska)
+        return usageError(err, "--preset is H.264's speed preset, and " + m_capture.path +
+                                   " is not an H.264 video (.mp4 or .mkv); leave --preset out");
+    if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
+        return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
     m_options.renderer.threads = m_capture.threads;
     if (capturing() && m_options.desktopSize)
     {

@@ -22,6 +22,8 @@ public:
     // Whether --capture was given, and the capture it asks for.
     bool capturing() const { return !m_capture.path.empty(); }
     const DemoCapture::Options& capture() const { return m_capture; }
+    // Whether the capture was only to be checked (--check-only): parse() has done that.
+    bool checkOnly() const { return m_checkOnly; }
 
     // Sizes --resolution accepts.
     static constexpr int32_t kMinWidth = 160;
@@ -32,4 +34,5 @@ public:
 private:
     DemoApplication::Options m_options;
     DemoCapture::Options m_capture;
+    bool m_checkOnly = false;
 };

@@ -76,9 +76,9 @@ public:
     }
 
     // Skips to sample frame `position` by rendering up to it.
-    void skipTo(int64_t position, std::vector<float>& scratch)
+    void skipTo(int64_t position, std::vector<float>& scratch, const std::atomic<bool>& stop)
     {
-        while (m_position < position)
+        while (m_position < position && !stop.load())
         {
             render(std::min<int64_t>(position, m_position + 48000), scratch);
         }
@@ -275,7 +275,10 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     VideoSettings settings = videoSettings(o);
     const int64_t first = firstFrame(o.fromMs, o.fps);
     const int64_t end = endFrame(o.toMs, o.fps);
-    settings.m_firstFrameNumber = first;
+    // Images are numbered from 1 whatever part of the timeline they show, as ffmpeg numbers
+    // the images it writes and looks for the first one it reads.
+    settings.m_firstFrameNumber = 1;
+    settings.m_replaceImages = o.overwrite;
     VideoEncoder encoder;
     if (!encoder.open(o.path, settings))
     {
@@ -285,7 +288,7 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
 
     std::vector<float> audio;
     audio.reserve(static_cast<size_t>(kSampleRate / std::max(1, o.fps) + kAudioBlock) * 2 + 2);
-    music.skipTo(sampleAt(first, o.fps), audio);
+    music.skipTo(sampleAt(first, o.fps), audio, s_stopRequested);
     // One sample per pixel goes straight into the encoder's picture; n x n samples are read
     // and averaged.
     std::vector<uint8_t> rgb(n > 1 ? static_cast<size_t>(o.width) * n * o.height * n * 3 : 0);
@@ -346,6 +349,12 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     if (!o.quiet)
         std::fprintf(err, "\n");
 
+    if ((stopped || s_stopRequested.load()) && encoder.framesPushed() == 0)
+    {
+        encoder.cancel();
+        std::fprintf(err, "quorvinal: capture stopped before its first frame; nothing was written\n");
+        return kExitInterrupted;
+    }
     if (stopped || s_stopRequested.load())
     {
         if (!encoder.abort())

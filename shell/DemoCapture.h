@@ -38,6 +38,7 @@ public:
         int32_t supersample = 1;                       // n x n samples per pixel, averaged
         int32_t threads = 0;                           // tracing threads; 0: every core
         bool quiet = false;                            // no progress line
+        bool overwrite = false;                        // a PNG sequence may replace images of its name
         SoundSystemCredit soundSystem;                 // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;

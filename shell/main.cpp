@@ -54,6 +54,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    if (commandLine.checkOnly())
+        return 0;
     if (commandLine.capturing())
     {
         handleStopSignals();

@@ -31,14 +31,17 @@ struct TableAsset
 };
 
 const TableAsset tableAssets[] = {
-    {"comp013.tga", 115, Kind::Image, 200, 200, 0},  {"flare3.tga", 118, Kind::Image, 128, 128, 0},
-    {"lightflare.tga", 117, Kind::Image, 64, 64, 0}, {"marb009.tga", 111, Kind::Image, 128, 128, 0},
-    {"multi001.tga", 113, Kind::Image, 144, 144, 0}, {"music023.tga", 114, Kind::Image, 309, 73, 0},
-    {"dezazerudiv.xm", 125, Kind::Module, 0, 0, 0},  {"red011.tga", 110, Kind::Image, 96, 96, 0},
-    {"wood057.tga", 112, Kind::Image, 96, 96, 0},    {"ballsfalls.pth", 119, Kind::Path, 0, 0, 837},
-    {"candy1.pth", 120, Kind::Path, 0, 0, 677},      {"music.pth", 121, Kind::Path, 0, 0, 549},
-    {"pills.pth", 122, Kind::Path, 0, 0, 741},       {"sheep.pth", 123, Kind::Path, 0, 0, 613},
-    {"tictac.pth", 124, Kind::Path, 0, 0, 581},
+    {"comp013.tga", 115, Kind::Image, 200, 200, 0},   {"flare3.tga", 118, Kind::Image, 128, 128, 0},
+    {"lightflare.tga", 117, Kind::Image, 64, 64, 0},  {"marb009.tga", 111, Kind::Image, 128, 128, 0},
+    {"multi001.tga", 113, Kind::Image, 144, 144, 0},  {"music023.tga", 114, Kind::Image, 309, 73, 0},
+    {"dezazerudiv.xm", 125, Kind::Module, 0, 0, 0},   {"red011.tga", 110, Kind::Image, 96, 96, 0},
+    {"wood057.tga", 112, Kind::Image, 96, 96, 0},     {"ballsfalls.pth", 119, Kind::Path, 0, 0, 837},
+    {"candy1.pth", 120, Kind::Path, 0, 0, 677},       {"music.pth", 121, Kind::Path, 0, 0, 549},
+    {"pills.pth", 122, Kind::Path, 0, 0, 741},        {"sheep.pth", 123, Kind::Path, 0, 0, 613},
+    {"tictac.pth", 124, Kind::Path, 0, 0, 581},       {"sheep-cut.pth", 126, Kind::Path, 0, 0, 709},
+    {"candy-cut.pth", 127, Kind::Path, 0, 0, 709},    {"music-cut.pth", 128, Kind::Path, 0, 0, 709},
+    {"tictac-cut.pth", 129, Kind::Path, 0, 0, 709},   {"pills-cut.pth", 130, Kind::Path, 0, 0, 709},
+    {"balance-cut.pth", 131, Kind::Path, 0, 0, 1925},
 };
 
 std::vector<unsigned char> readAll(ResourceStream& stream)
@@ -54,9 +57,9 @@ std::vector<unsigned char> sourceFile(const char* fileName)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(AssetStore, HoldsExactlyTheFifteenTabledAssets)
+TEST(AssetStore, HoldsExactlyTheTabledAssets)
 {
-    ASSERT_EQ(AssetStore::entryCount(), 15);
+    ASSERT_EQ(AssetStore::entryCount(), static_cast<int32_t>(std::size(tableAssets)));
     std::set<int32_t> identifiers;
     for (int32_t i = 0; i < AssetStore::entryCount(); ++i)
         identifiers.insert(AssetStore::entry(i).identifier);

@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +255,34 @@ TEST(OutputFile, NoTemporaryFileOutlivesAKilledWriter)
 
 // A temporary file left with a name by a process that ended (as one from a file system without
 // unnamed files) goes when its target is next written; other files beside it stay.
+// A new file gets no name but its own at any moment, so that a process killed at any point
+// leaves either nothing or the whole file: the folder sees one name made and nothing renamed.
+TEST(OutputFile, ANewFileIsNeverSeenUnderAnotherName)
+{
+    TempDir dir;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM), 0);
+    const std::vector<uint8_t> bytes = pattern(5000);
+    OutputFile file;
+    ASSERT_TRUE(file.open(dir / "new.png")) << file.error();
+    ASSERT_TRUE(file.write(bytes.data(), bytes.size()));
+    ASSERT_TRUE(file.commit()) << file.error();
+    std::vector<std::string> seen;
+    alignas(inotify_event) char events[4096];
+    ssize_t got = 0;
+    while ((got = read(watch, events, sizeof events)) > 0)
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            seen.push_back(std::string(event->mask & IN_CREATE ? "made " : "renamed ") + event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    close(watch);
+    EXPECT_EQ(seen, std::vector<std::string>{"made new.png"});
+    EXPECT_EQ(readBytes(dir / "new.png"), bytes);
+}
+
 TEST(OutputFile, TemporaryFilesOfEndedProcessesAreRemoved)
 {
     TempDir dir;

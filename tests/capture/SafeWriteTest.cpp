@@ -37,6 +37,7 @@ std::string encode(const std::string& path, int32_t sampleRate)
     settings.m_height = 48;
     settings.m_fps = 25;
     settings.m_sampleRate = sampleRate;
+    settings.m_replaceImages = true; // a sequence over an image of its name, as with a video's target
     VideoEncoder encoder;
     if (!encoder.open(path, settings))
         return encoder.error();

@@ -333,6 +333,71 @@ TEST(VideoEncoder, AFailedSequenceLeavesNoPartOfItself)
     EXPECT_TRUE(dir.names().empty()) << dir.names().front();
 }
 
+// Images of the sequence's name already in the folder: without leave to replace them the
+// sequence does not start; with it, a sequence that fails midway (its sound outgrows the room
+// on the disk) leaves every one of them as it was and nothing else, and one that completes
+// replaces those it numbers, keeps the others and leaves no folder of its own.
+TEST(VideoEncoder, ImagesThereBeforeAreReplacedOnlyByAWholeSequence)
+{
+    TempDir dir;
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    for (const char* name : {"f_001.png", "f_002.png", "f_003.png", "f_200.png"})
+        ASSERT_TRUE(testfiles::writeBytes(dir / name, old));
+    const std::vector<std::string> before = dir.names();
+    const std::string pattern = dir / "f_%03d.png";
+    VideoSettings settings = smallSettings();
+    settings.m_firstFrameNumber = 1;
+
+    VideoEncoder refused;
+    EXPECT_FALSE(refused.open(pattern, settings));
+    EXPECT_NE(refused.error().find("f_0"), std::string::npos) << refused.error();
+    EXPECT_EQ(VideoEncoder::targetProblem(pattern), refused.error());
+    EXPECT_EQ(VideoEncoder::targetProblem(pattern, true), "");
+
+    settings.m_replaceImages = true;
+    const std::string result = testfiles::runInChild(
+        [&]
+        {
+            VideoEncoder encoder;
+            if (!encoder.open(pattern, settings))
+                return "open: " + encoder.error();
+            const std::vector<uint8_t> frame = testfiles::testFrame(kWidth, kHeight, 0);
+            const std::vector<float> sound = testfiles::sine(48000, 440.0, 0, 48000 / kFps);
+            for (int32_t n = 0; n < 60; ++n)
+                if (!encoder.pushFrame(frame.data()) || !encoder.pushAudio(sound.data(), 48000 / kFps))
+                    break;
+            if (encoder.finish())
+                return std::string("finished a sequence that did not fit");
+            return encoder.error();
+        },
+        false, 64 * 1024);
+    EXPECT_NE(result.find(std::strerror(EFBIG)), std::string::npos) << result;
+    EXPECT_EQ(dir.names(), before);
+    for (const std::string& name : before)
+        EXPECT_EQ(testfiles::readBytes(dir / name), old) << name;
+
+    VideoEncoder encoder;
+    ASSERT_TRUE(encoder.open(pattern, settings)) << encoder.error();
+    pushCapture(encoder, 5, 48000);
+    ASSERT_TRUE(encoder.finish()) << encoder.error();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"f.wav", "f_001.png", "f_002.png", "f_003.png", "f_004.png",
+                                                     "f_005.png", "f_200.png"}));
+    EXPECT_EQ(decodePngRgb(dir / "f_002.png"), rgbOf(testfiles::testFrame(kWidth, kHeight, 1)));
+    EXPECT_EQ(testfiles::readBytes(dir / "f_200.png"), old);
+}
+
+// A sequence whose folder is missing is refused before anything is made, with the folder named.
+TEST(VideoEncoder, AMissingFolderIsRefusedBeforeAnyWork)
+{
+    TempDir dir;
+    for (const char* name : {"none/f_%d.png", "none/out.mp4"})
+    {
+        const std::string problem = VideoEncoder::targetProblem(dir / name);
+        EXPECT_NE(problem.find("the folder " + dir.path() + "/none does not exist"), std::string::npos) << problem;
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
 TEST(VideoEncoder, StoppedEarlyItFinishesAFileThatPlaysToTheLastFrame)
 {
     for (const char* extension : {"mp4", "webm"})
@@ -397,7 +462,7 @@ TEST(VideoEncoder, BadRequestsAreRefusedWithAReasonAndNoFile)
         {dir / "clip.mp4", badPreset, "preset"},
         {dir / "clip.mp4", badCrf, "crf"},
         {dir / "missing/clip.mp4", smallSettings(), std::strerror(ENOENT)},
-        {dir / "missing/f%d.png", smallSettings(), std::strerror(ENOENT)},
+        {dir / "missing/f%d.png", smallSettings(), "the folder " + dir.path() + "/missing does not exist"},
         {dir / "f%d.jpg", smallSettings(), ".png"},
     };
     for (const Case& c : cases)

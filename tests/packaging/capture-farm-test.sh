@@ -39,7 +39,7 @@ check "joined capture has $frames frames" test "$(count_frames farm.mp4)" -eq "$
 
 # Per-frame PSNR (dB, 99 for equal frames) of a capture against the lossless images, frame for
 # frame or (with "next") against the image after each frame.
-first_image=$((60 * 30))
+first_image=1 # a sequence is numbered from 1
 psnr_per_frame() { # psnr_per_frame CAPTURE OUT [next]
   local start=$first_image
   [ "${3-}" = next ] && start=$((first_image + 1))

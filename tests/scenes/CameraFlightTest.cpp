@@ -1,5 +1,6 @@
-// The scenes' camera paths: the assets' keys, and the flights they give when played back by
-// the scenes: outside every primitive, above every floor, the subject in view, upright, smooth.
+// The scenes' camera paths, the classic look's and the remastered look's own: the assets' keys,
+// and the flights they give when played back by the scenes: outside every primitive, above every
+// floor, the subject in view, upright, smooth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ struct Flight
     const char* scene;
     const char* asset;
     int keys;
-    Vector3 first;
+    Vector3 first; // prescribed first and last positions (classic flights only)
     Vector3 last;
     int windowEnd;                // ms: the scene is drawn from 0 to here
     std::vector<Vector3> subject; // points that must stay in the picture
@@ -29,12 +30,14 @@ struct Flight
     float startSpeed = 4.0f;
     float startAcceleration = 4.0f;
     float startTurnChange = 0.6f;
+    RendererSettings::Look look = RendererSettings::Look::Classic;
+    bool prescribed = true; // the first and last positions are the scene's own
 };
 
 // Failure messages name the flight rather than dumping its bytes.
 void PrintTo(const Flight& f, std::ostream* os)
 {
-    *os << f.scene;
+    *os << f.scene << (f.look == RendererSettings::Look::Remastered ? " remastered" : "");
 }
 
 // Playback leaves key 0 with the tangent the looping path gives it, (key 1 - last key) / 2 per
@@ -112,6 +115,37 @@ std::vector<Flight> flights()
     };
 }
 
+// The remastered look's flights choose every key themselves: they start at rest and keep to the
+// limits everywhere, and Balance's never loops within its 106 s.
+std::vector<Flight> remasteredFlights()
+{
+    std::vector<Flight> all;
+    const std::pair<const char*, int> keys[] = {{"sheep-cut.pth", 22},  {"candy-cut.pth", 22}, {"music-cut.pth", 22},
+                                                {"tictac-cut.pth", 22}, {"pills-cut.pth", 22}, {"balance-cut.pth", 60}};
+    int k = 0;
+    for (Flight f : flights())
+    {
+        f.asset = keys[k].first;
+        f.keys = keys[k].second;
+        ++k;
+        f.look = RendererSettings::Look::Remastered;
+        f.prescribed = false;
+        f.startSpeed = 4.0f;
+        f.startAcceleration = 4.0f;
+        f.startTurnChange = 0.6f;
+        all.push_back(f);
+    }
+    return all;
+}
+
+std::vector<Flight> allFlights()
+{
+    std::vector<Flight> all = flights();
+    for (const Flight& f : remasteredFlights())
+        all.push_back(f);
+    return all;
+}
+
 float dot4(const Quaternion& a, const Quaternion& b)
 {
     return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
@@ -160,15 +194,26 @@ TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
         const PathKey& next = path.key((i + 1) % f.keys);
         EXPECT_GT(dot4(k.m_orientation, next.m_orientation), 0.0f);
     }
-    EXPECT_VEC_NEAR(path.key(0).m_position, f.first.x, f.first.y, f.first.z, 1e-5f);
-    const Vector3 last = path.key(f.keys - 1).m_position;
-    EXPECT_VEC_NEAR(last, f.last.x, f.last.y, f.last.z, 0.01f);
+    if (f.prescribed)
+    {
+        EXPECT_VEC_NEAR(path.key(0).m_position, f.first.x, f.first.y, f.first.z, 1e-5f);
+        const Vector3 last = path.key(f.keys - 1).m_position;
+        EXPECT_VEC_NEAR(last, f.last.x, f.last.y, f.last.z, 0.01f);
+    }
+    // The scene plays the flight of its look.
+    auto scene = probe::makeScene(f.scene, f.look);
+    scene->update(0);
+    const Vector3 eye = scene->m_camera.getPosition();
+    EXPECT_VEC_NEAR(eye, path.key(0).m_position.x, path.key(0).m_position.y, path.key(0).m_position.z, 1e-6f);
+    // Within the scene's window a remastered flight never starts over (the classic Balance does).
+    if (!f.prescribed)
+        EXPECT_GT(path.key(f.keys - 1).m_time, f.windowEnd) << f.scene;
 }
 
 TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
 {
     const Flight& f = GetParam();
-    auto scene = probe::makeScene(f.scene);
+    auto scene = probe::makeScene(f.scene, f.look);
     const float margin = 0.05f;
     for (int t = 0; t <= f.windowEnd; t += 100)
     {
@@ -203,7 +248,7 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
 TEST_P(CameraFlight, SubjectStaysInViewAndThePictureUpright)
 {
     const Flight& f = GetParam();
-    auto scene = probe::makeScene(f.scene);
+    auto scene = probe::makeScene(f.scene, f.look);
     for (int t = 0; t <= f.windowEnd; t += 100)
     {
         scene->update(t);
@@ -228,7 +273,7 @@ TEST_P(CameraFlight, SubjectStaysInViewAndThePictureUpright)
 TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
 {
     const Flight& f = GetParam();
-    auto scene = probe::makeScene(f.scene);
+    auto scene = probe::makeScene(f.scene, f.look);
     const int step = 50;
     const float perSecond = 1000.0f / step;
     std::vector<Vector3> eyes;
@@ -266,7 +311,11 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
     EXPECT_LT(turnChange[1], 0.6f) << f.scene;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllScenes, CameraFlight, ::testing::ValuesIn(flights()),
-                         [](const ::testing::TestParamInfo<Flight>& info) { return std::string(info.param.scene); });
+INSTANTIATE_TEST_SUITE_P(AllScenes, CameraFlight, ::testing::ValuesIn(allFlights()),
+                         [](const ::testing::TestParamInfo<Flight>& info)
+                         {
+                             return std::string(info.param.scene) +
+                                    (info.param.look == RendererSettings::Look::Remastered ? "Remastered" : "");
+                         });
 
 } // namespace

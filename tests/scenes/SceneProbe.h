@@ -18,11 +18,15 @@
 namespace probe
 {
 
-inline std::unique_ptr<Scene> makeScene(const std::string& name)
+inline std::unique_ptr<Scene> makeScene(const std::string& name,
+                                        RendererSettings::Look look = RendererSettings::Look::Classic)
 {
     std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
+    {
+        scene->setSettings(RendererSettings{.look = look});
         scene->init();
+    }
     return scene;
 }
 

@@ -114,12 +114,40 @@ TEST(CommandLine, EveryPresenterIsChosenByName)
 
 TEST(CommandLine, LaterOptionsWin)
 {
-    const Parsed p =
-        parse({"--windowed", "--fullscreen", "--no-lens-flares", "--lens-flares", "--detail", "2", "--detail", "4"});
+    const Parsed p = parse(
+        {"--fullscreen", "--fullscreen", "--no-lens-flares", "--no-lens-flares", "--detail", "2", "--detail", "4"});
     ASSERT_EQ(p.action, CommandLine::Action::Run);
     EXPECT_FALSE(p.options.presets.windowed);
-    EXPECT_TRUE(p.options.presets.lensFlares);
+    EXPECT_FALSE(p.options.presets.lensFlares);
     EXPECT_EQ(p.options.presets.detail, 2);
+}
+
+// A flag given both ways, or two files to capture into, is a mistake to point out, not one
+// for the last to settle.
+TEST(CommandLine, OptionsAgainstEachOtherAreRefused)
+{
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen are both given; choose one"},
+        {{"--fullscreen", "--no-dialog", "--windowed"}, "--windowed and --fullscreen are both given; choose one"},
+        {{"--lens-flares", "--no-lens-flares"}, "--lens-flares and --no-lens-flares are both given; choose one"},
+        {{"--capture", "a.mp4", "--capture", "b.mkv"}, "--capture is given 2 times ('a.mp4', 'b.mkv')"},
+        {{"--capture", "a.webm", "--preset", "fast"}, "--preset is H.264's speed preset"},
+        {{"--capture", "f_%d.png", "--preset", "fast"}, "--preset is H.264's speed preset"},
+        {{"--capture", "a.mp4", "--overwrite"}, "--overwrite is for a PNG sequence"},
+        {{"--overwrite"}, "--overwrite is for --capture"},
+        {{"--check-only"}, "--check-only is for --capture"},
+    };
+    for (const Case& c : cases)
+    {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.action, CommandLine::Action::Error) << c.message;
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+    }
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAndExit)

@@ -95,11 +95,12 @@ TEST(DemoCapture, PngSequenceEqualsTheLiveFramesAndRangesJoin)
     {
         const std::vector<uint8_t> live = liveFrame(160, 120, 2, n * 100);
         ASSERT_TRUE(png.write(dir / "live.png", live.data(), 160, 120, PngWriter::Format::Rgb8)) << png.error();
+        // The images are numbered from 1, whatever time the range starts at.
         char name[32];
-        std::snprintf(name, sizeof name, "cut_%05d.png", n);
+        std::snprintf(name, sizeof name, "cut_%05d.png", n - 508);
         EXPECT_EQ(testfiles::readBytes(dir / name), testfiles::readBytes(dir / "live.png")) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir / "cut_00512.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cut_00004.png"));
 
     ASSERT_EQ(capture(small(dir / "wide_%05d.png", 50000, 52000, 10)), DemoCapture::kExitDone);
     const std::vector<int16_t> range = wavSamples(dir / "cut.wav");

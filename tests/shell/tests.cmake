@@ -117,6 +117,7 @@ if(TARGET quorvinal-musiccheck)
   file(SIZE ${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm module_size)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm)
   foreach(case IN ITEMS "folder|.|it is a folder" "device|/dev/zero|it is not a regular file"
+                        "pipe|fifo.xm|fifo.xm: it is not a regular file \\(a pipe\\)"
                         "cut|cut.xm|cut.xm: the module is cut: the file ends inside a pattern header"
                         "cut-samples|late.xm|late.xm: the module is cut: its headers declare ${module_size} bytes, the file holds 310000")
     string(REPLACE "|" ";" case "${case}")
@@ -124,7 +125,7 @@ if(TARGET quorvinal-musiccheck)
     list(GET case 1 file)
     list(GET case 2 message)
     add_test(NAME MusicCheck.Refuses.${name}
-      COMMAND sh -c "rm -rf '${module_out}-${name}' && mkdir -p '${module_out}-${name}' && cd '${module_out}-${name}' && head -c 34467 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > cut.xm && head -c 310000 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > late.xm && timeout 60 \"$<TARGET_FILE:quorvinal-musiccheck>\" '${file}' 2>&1; echo exit-$?")
+      COMMAND sh -c "rm -rf '${module_out}-${name}' && mkdir -p '${module_out}-${name}' && cd '${module_out}-${name}' && head -c 34467 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > cut.xm && head -c 310000 '${PROJECT_SOURCE_DIR}/resources/dezazerudiv.xm' > late.xm && mkfifo fifo.xm && timeout 60 \"$<TARGET_FILE:quorvinal-musiccheck>\" '${file}' 2>&1; echo exit-$?")
     set_tests_properties(MusicCheck.Refuses.${name} PROPERTIES
       PASS_REGULAR_EXPRESSION "quorvinal-musiccheck: [^\n]*${message}.*exit-1" TIMEOUT 90)
   endforeach()
@@ -170,4 +171,94 @@ if(TARGET quorvinal-assetgen)
     COMMAND sh -c "rm -rf '${assets_kept}' && mkdir -p '${assets_kept}/out' && printf 'the file before' > '${assets_kept}/out/marb009.tga' && cp '${assets_kept}/out/marb009.tga' '${assets_kept}/before' && (trap '' XFSZ; ulimit -f 8; exec \"$<TARGET_FILE:quorvinal-assetgen>\" '${assets_kept}/out') 2>&1; status=$?; test $status -eq 1 && cmp '${assets_kept}/out/marb009.tga' '${assets_kept}/before' && test \"$(ls -A '${assets_kept}/out')\" = marb009.tga && echo unchanged")
   set_tests_properties(FailedWrite.quorvinal-assetgen.AnExistingAssetStaysUnchanged PROPERTIES
     PASS_REGULAR_EXPRESSION "quorvinal-assetgen: cannot write [^\n]*marb009\\.tga: File too large.*unchanged" TIMEOUT 300)
+endif()
+
+# The art check reads the credits' frames from a folder: a pipe among them is refused at once
+# (it would hold the check in open() until something wrote into it).
+if(TARGET quorvinal-artcheck)
+  set(credits_out ${CMAKE_CURRENT_BINARY_DIR}/artcheck-credits-pipe)
+  add_test(NAME ArtCheck.APipeAmongTheCreditsFramesIsRefusedAtOnce
+    COMMAND sh -c "rm -rf '${credits_out}' && mkdir -p '${credits_out}' && mkfifo '${credits_out}/c236000.png' && timeout 60 \"$<TARGET_FILE:quorvinal-artcheck>\" --credits '${credits_out}' 2>&1; echo exit-$?")
+  set_tests_properties(ArtCheck.APipeAmongTheCreditsFramesIsRefusedAtOnce PROPERTIES
+    PASS_REGULAR_EXPRESSION "c236000\\.png: it is not a regular file \\(a pipe\\).*exit-1" TIMEOUT 90)
+endif()
+
+# A PNG sequence never costs the images that were in its folder before it. Over images of its
+# name it is refused before any work unless --overwrite is given; with --overwrite, a sequence
+# that fails (its sound outgrows a file-size limit after a few images) leaves every image as it
+# was and nothing else. Its images are numbered from 1 whatever part of the timeline they
+# show, so that ffmpeg's image input reads them with no start number.
+if(TARGET quorvinal)
+  set(sequence_out ${CMAKE_CURRENT_BINARY_DIR}/png-sequence)
+  set(sequence_setup "rm -rf \"$0\" && mkdir -p \"$0\" && cd \"$0\" && for n in 00001 00002 00003 00200; do printf \"old $n\" > f_$n.png; done")
+  set(sequence_kept "for n in 00001 00002 00003 00200; do test \"$(cat f_$n.png)\" = \"old $n\" || exit 1; done && test \"$(ls -A | tr '\\n' ' ')\" = 'f_00001.png f_00002.png f_00003.png f_00200.png ' && echo kept-as-it-was")
+  set(sequence_capture "\"$<TARGET_FILE:quorvinal>\" --resolution 160x120 --fps 10 --detail 8 --quiet --to 2 --capture f_%05d.png")
+  add_test(NAME Quorvinal.APngSequenceOverImagesOfItsNameIsRefusedWithoutOverwrite
+    COMMAND sh -c "${sequence_setup} && ${sequence_capture} 2>&1; echo exit-$?; ${sequence_kept}" ${sequence_out}-refused)
+  set_tests_properties(Quorvinal.APngSequenceOverImagesOfItsNameIsRefusedWithoutOverwrite PROPERTIES
+    PASS_REGULAR_EXPRESSION "f_00[0-9]+\\.png is there already.*--overwrite replaces them.*exit-2\nkept-as-it-was"
+    TIMEOUT 60)
+  add_test(NAME Quorvinal.AFailedPngSequenceLeavesTheImagesThatWereThere
+    COMMAND sh -c "${sequence_setup} && (trap '' XFSZ; ulimit -f 100; exec ${sequence_capture} --overwrite) 2>&1; echo exit-$?; ${sequence_kept}" ${sequence_out}-failed)
+  set_tests_properties(Quorvinal.AFailedPngSequenceLeavesTheImagesThatWereThere PROPERTIES
+    PASS_REGULAR_EXPRESSION "File too large.*exit-1\nkept-as-it-was" TIMEOUT 60)
+  set(numbered_out ${CMAKE_CURRENT_BINARY_DIR}/png-sequence-numbered)
+  add_test(NAME Quorvinal.APngSequenceIsNumberedFromOneForFfmpeg
+    COMMAND sh -c "rm -rf '${numbered_out}' && mkdir -p '${numbered_out}' && cd '${numbered_out}' && \"$<TARGET_FILE:quorvinal>\" --resolution 160x120 --fps 10 --detail 8 --quiet --from 60 --to 61 --capture f_%05d.png && ls f_*.png | tr '\\n' ' ' && ffprobe -v error -framerate 10 -i f_%05d.png -count_frames -show_entries stream=nb_read_frames -of csv=p=0")
+  set_tests_properties(Quorvinal.APngSequenceIsNumberedFromOneForFfmpeg PROPERTIES
+    PASS_REGULAR_EXPRESSION "\nf_00001.png f_00002.png [^\n]*f_00010.png 10\n" TIMEOUT 60)
+
+  # A capture stopped before its first frame (here while the music is wound on to 310 s) ends
+  # as every stopped capture does, with 130, and leaves nothing.
+  set(early_out ${CMAKE_CURRENT_BINARY_DIR}/capture-stopped-early)
+  add_test(NAME Quorvinal.ASignalBeforeTheFirstFrameExitsWith130
+    COMMAND sh -c "rm -rf '${early_out}' && mkdir -p '${early_out}' && timeout --preserve-status -s INT 0.3 \"$<TARGET_FILE:quorvinal>\" --capture '${early_out}/x.mp4' --from 310 --to 311 --resolution 160x120 --quiet 2>&1; echo exit-$?; test -z \"$(ls -A '${early_out}')\" && echo left-nothing")
+  set_tests_properties(Quorvinal.ASignalBeforeTheFirstFrameExitsWith130 PROPERTIES
+    PASS_REGULAR_EXPRESSION "stopped before its first frame; nothing was written\nexit-130\nleft-nothing" TIMEOUT 60)
+
+  # --check-only answers whether a capture could start, and writes nothing.
+  set(check_out ${CMAKE_CURRENT_BINARY_DIR}/capture-check-only)
+  add_test(NAME Quorvinal.CheckOnlyAnswersAndWritesNothing
+    COMMAND sh -c "rm -rf '${check_out}' && mkdir -p '${check_out}' && cd '${check_out}' && \"$<TARGET_FILE:quorvinal>\" --capture x.mp4 --to 1 --check-only; echo exit-$?; \"$<TARGET_FILE:quorvinal>\" --capture x.mp4 --resolution 161x120 --check-only 2>&1; echo exit-$?; test -z \"$(ls -A)\" && echo wrote-nothing")
+  set_tests_properties(Quorvinal.CheckOnlyAnswersAndWritesNothing PROPERTIES
+    PASS_REGULAR_EXPRESSION "^exit-0\nquorvinal: [^\n]*161x120[^\n]*\n[^\n]*\nexit-2\nwrote-nothing" TIMEOUT 60)
+endif()
+
+# One rule for the exit status of every program: 2 for options that are bad, ignored or
+# against each other, before any work and with a message that names them; nothing is written.
+# PROGRAM|ARGUMENTS|MESSAGE
+set(refusals_out ${CMAKE_CURRENT_BINARY_DIR}/refused-options)
+foreach(case IN ITEMS
+    "quorvinal|--windowed --fullscreen|--windowed and --fullscreen are both given"
+    "quorvinal|--capture a.mp4 --capture b.mp4 --to 1|--capture is given 2 times \\('a.mp4', 'b.mp4'\\)"
+    "quorvinal|--capture a.webm --preset fast --to 1|--preset is H.264's speed preset, and a.webm is not"
+    "quorvinal|--capture a.mp4 --overwrite --to 1|--overwrite is for a PNG sequence"
+    "quorvinal|--capture '' --to 1|--capture needs a file name"
+    "quorvinal|--capture none/a.mp4 --to 1|cannot write none/a.mp4: the folder none does not exist"
+    "quorvinal|--capture none/f_%d.png --to 1|cannot write none/f_%d.png: the folder none does not exist"
+    "quorvinal-render|--bogus|--bogus"
+    "quorvinal-render|--gl --output a.png|--gl draws timeline frames"
+    "quorvinal-render|--output ''|--output needs a file name"
+    "quorvinal-scenestills|candy ''|the output file name is empty"
+    "quorvinal-musicrender|''|the output file name is empty"
+    "quorvinal-compose|''|the output file name is empty")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 program)
+  list(GET case 1 args)
+  list(GET case 2 message)
+  if(TARGET ${program})
+    string(MAKE_C_IDENTIFIER "${args}" name)
+    add_test(NAME Refused.${program}.${name}
+      COMMAND sh -c "rm -rf '${refusals_out}/${name}' && mkdir -p '${refusals_out}/${name}' && cd '${refusals_out}/${name}' && \"$<TARGET_FILE:${program}>\" ${args} 2>&1; echo exit-$?; test -z \"$(ls -A)\" && echo wrote-nothing")
+    set_tests_properties(Refused.${program}.${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${program}: [^\n]*${message}.*exit-2\nwrote-nothing" TIMEOUT 60)
+  endif()
+endforeach()
+
+# Listing the audio devices when the sound system cannot start says so and ends with 1.
+if(TARGET quorvinal)
+  add_test(NAME Quorvinal.NoAudioDevicesToListIsSaid
+    COMMAND sh -c "SDL_AUDIODRIVER=no-such-driver \"$<TARGET_FILE:quorvinal>\" --list-audio-devices 2>&1; echo exit-$?")
+  set_tests_properties(Quorvinal.NoAudioDevicesToListIsSaid PROPERTIES
+    PASS_REGULAR_EXPRESSION "quorvinal: no audio devices found \\(SDL_AUDIODRIVER is 'no-such-driver'.*exit-1" TIMEOUT 60)
 endif()

@@ -33,7 +33,7 @@ std::vector<uint8_t> readFile(const std::string& path)
 TEST(AssetGenerator, RegeneratesTheCommittedAssetsByteForByte)
 {
     const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
-    ASSERT_EQ(assets.size(), 14u);
+    ASSERT_EQ(assets.size(), 20u);
     for (const AssetGenerator::Asset& asset : assets)
     {
         SCOPED_TRACE(asset.name);
@@ -74,7 +74,13 @@ TEST(AssetGenerator, WritesEveryAssetOfTheTableWithItsSize)
                                  {"music.pth", 549},
                                  {"tictac.pth", 581},
                                  {"pills.pth", 741},
-                                 {"ballsfalls.pth", 837}};
+                                 {"ballsfalls.pth", 837},
+                                 {"sheep-cut.pth", 709},
+                                 {"candy-cut.pth", 709},
+                                 {"music-cut.pth", 709},
+                                 {"tictac-cut.pth", 709},
+                                 {"pills-cut.pth", 709},
+                                 {"balance-cut.pth", 1925}};
     const std::vector<AssetGenerator::Asset> assets = AssetGenerator::generate();
     ASSERT_EQ(assets.size(), std::size(expected));
     for (size_t i = 0; i < assets.size(); ++i)

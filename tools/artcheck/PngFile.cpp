@@ -1,5 +1,7 @@
 #include "tools/artcheck/PngFile.h"
 
+#include "options/InputFile.h"
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -38,8 +40,6 @@ std::string layoutProblem(std::FILE* file)
     struct stat info;
     if (fstat(fileno(file), &info) != 0)
         return std::strerror(errno);
-    if (!S_ISREG(info.st_mode))
-        return "it is not a regular file";
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     unsigned char head[16];
     if (std::fread(head, 1, 8, file) != 8 || png_sig_cmp(head, 0, 8) != 0)
@@ -92,10 +92,12 @@ bool PngFile::readRgb(const std::string& path, int& width, int& height, std::vec
 {
     Decoder d;
     ReadState state;
-    d.file = std::fopen(path.c_str(), "rb");
+    struct stat info;
+    std::string why;
+    d.file = InputFile::openRegular(path, info, why);
     if (d.file == nullptr)
     {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + why;
         return false;
     }
     const std::string problem = layoutProblem(d.file);

@@ -158,27 +158,38 @@ SceneGeometry::Box SceneGeometry::subjectOutline(const Scene& scene, const std::
     return outline(scene, spheres, cylinders);
 }
 
+SceneGeometry::Sight SceneGeometry::lightSight(Scene& scene, int index) const
+{
+    const Light* light = scene.world().light(index);
+    double x, y;
+    if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
+        return Sight::OutOfPicture;
+    const Vector3 d = light->m_position.minus(m_eye);
+    const float r2 = d.dot(d);
+    const float r = std::sqrt(r2);
+    Ray ray{m_eye, d.scaled(1.0f / r)};
+    for (int p = 0; p < scene.world().primitiveCount(); ++p)
+    {
+        float t = 0.0f;
+        if (scene.world().primitive(p)->intersect(ray, t) && t * t < r2)
+            return Sight::Hidden;
+    }
+    return Sight::Seen;
+}
+
 std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
 {
     std::vector<Glow> glows;
     for (int i = 0; i < scene.world().lightCount(); ++i)
     {
-        const Light* light = scene.world().light(i);
-        double x, y;
-        if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
+        if (lightSight(scene, i) != Sight::Seen)
             continue;
+        const Light* light = scene.world().light(i);
+        double x = 0.0, y = 0.0;
+        project(light->m_position, x, y);
         const Vector3 d = light->m_position.minus(m_eye);
-        const float r2 = d.dot(d);
-        const float r = std::sqrt(r2);
-        Ray ray{m_eye, d.scaled(1.0f / r)};
-        bool hidden = false;
-        for (int p = 0; p < scene.world().primitiveCount() && !hidden; ++p)
-        {
-            float t = 0.0f;
-            hidden = scene.world().primitive(p)->intersect(ray, t) && t * t < r2;
-        }
-        if (!hidden)
-            glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->m_intensity / r});
+        const float r = std::sqrt(d.dot(d));
+        glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->m_intensity / r});
     }
     return glows;
 }

@@ -56,6 +56,16 @@ public:
     // not hidden by any primitive.
     std::vector<Glow> visibleGlows(Scene& scene) const;
 
+    // How the camera sees a light (by index): outside the picture (or behind the camera), inside
+    // it but hidden by a primitive, or seen, drawing a flare.
+    enum class Sight
+    {
+        OutOfPicture,
+        Hidden,
+        Seen
+    };
+    Sight lightSight(Scene& scene, int light) const;
+
     // How far the bright part of the glow image ("lightflare.tga") reaches from its centre, as a
     // share of the image's half side: the distance along the middle row to the first texel below
     // a fifth of the centre's brightness (sum of its channels). 0 without the image.

@@ -97,6 +97,37 @@ bool ShotFraming::wholeAndCentred(const SceneGeometry::Box& outline)
            std::fabs(centre) <= 0.5 * third;
 }
 
+bool ShotFraming::whole(const SceneGeometry::Box& outline)
+{
+    return outline.valid && outline.minX >= -SceneGeometry::kHalfWidth && outline.maxX <= SceneGeometry::kHalfWidth &&
+           outline.minY >= -SceneGeometry::kHalfHeight && outline.maxY <= SceneGeometry::kHalfHeight;
+}
+
+bool ShotFraming::centredIn(const SceneGeometry::Box& outline, double share)
+{
+    if (!outline.valid)
+        return false;
+    const double cx = 0.5 * (outline.minX + outline.maxX);
+    const double cy = 0.5 * (outline.minY + outline.maxY);
+    return std::fabs(cx) <= share * SceneGeometry::kHalfWidth && std::fabs(cy) <= share * SceneGeometry::kHalfHeight;
+}
+
+bool ShotFraming::onThird(const SceneGeometry::Box& outline)
+{
+    if (!outline.valid)
+        return false;
+    const double width = 2.0 * SceneGeometry::kHalfWidth;
+    const double cx = 0.5 * (outline.minX + outline.maxX);
+    const double cy = 0.5 * (outline.minY + outline.maxY);
+    return std::fabs(std::fabs(cx) - width / 6.0) <= kThirdReach * width &&
+           std::fabs(cy) <= kMiddleShare * SceneGeometry::kHalfHeight;
+}
+
+bool ShotFraming::hasHeadroom(const SceneGeometry::Box& outline)
+{
+    return outline.valid && outline.minY >= -SceneGeometry::kHalfHeight * (1.0 - 2.0 * kHeadroom);
+}
+
 bool ShotFraming::seen(Scene& scene, const SceneGeometry& view, const std::vector<int>& spheres)
 {
     if (spheres.empty())

@@ -51,6 +51,24 @@ public:
     // third across.
     static bool wholeAndCentred(const SceneGeometry::Box& outline);
 
+    // True when an unclipped outline lies wholly in the picture.
+    static bool whole(const SceneGeometry::Box& outline);
+
+    // True when the outline's centre lies within the middle share (0..1) of the picture's width
+    // and of its height.
+    static constexpr double kMiddleShare = 0.4;
+    static bool centredIn(const SceneGeometry::Box& outline, double share = kMiddleShare);
+
+    // True when the outline's centre stands on one of the picture's vertical thirds (within
+    // kThirdReach of the width from the line) and within the middle 40 % of its height.
+    static constexpr double kThirdReach = 0.07;
+    static bool onThird(const SceneGeometry::Box& outline);
+
+    // True when the outline's top lies at least kHeadroom of the picture's height below its top
+    // edge.
+    static constexpr double kHeadroom = 0.05;
+    static bool hasHeadroom(const SceneGeometry::Box& outline);
+
     // True when the camera sees the centre of the first of the listed spheres: inside the
     // picture, and no primitive but the listed spheres on the sight line before it.
     static bool seen(Scene& scene, const SceneGeometry& view, const std::vector<int>& spheres);

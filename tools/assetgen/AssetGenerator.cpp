@@ -2,6 +2,7 @@
 
 #include "capture/OutputFile.h"
 #include "tools/assetgen/CameraFlights.h"
+#include "tools/assetgen/DirectorsCut.h"
 #include "tools/assetgen/TextureArt.h"
 
 std::vector<AssetGenerator::Asset> AssetGenerator::generate()
@@ -21,6 +22,12 @@ std::vector<AssetGenerator::Asset> AssetGenerator::generate()
     assets.push_back({"tictac.pth", CameraFlights::tictac().encodePath()});
     assets.push_back({"pills.pth", CameraFlights::pills().encodePath()});
     assets.push_back({"ballsfalls.pth", CameraFlights::ballsfalls().encodePath()});
+    assets.push_back({"sheep-cut.pth", DirectorsCut::sheep().encodePath()});
+    assets.push_back({"candy-cut.pth", DirectorsCut::candy().encodePath()});
+    assets.push_back({"music-cut.pth", DirectorsCut::music().encodePath()});
+    assets.push_back({"tictac-cut.pth", DirectorsCut::tictac().encodePath()});
+    assets.push_back({"pills-cut.pth", DirectorsCut::pills().encodePath()});
+    assets.push_back({"balance-cut.pth", DirectorsCut::balance().encodePath()});
     return assets;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-// Produces every generated asset of the demo: the eight TGA textures and the six camera
-// paths. The output depends on nothing but this code, so every run writes the same bytes.
+// Produces every generated asset of the demo: the eight TGA textures, the six classic camera
+// paths and the remastered look's six. The output depends on nothing but this code, so every run writes the same bytes.
 class AssetGenerator
 {
 public:
@@ -15,7 +15,7 @@ public:
         std::vector<uint8_t> bytes; // complete file contents
     };
 
-    // All fourteen assets, textures first, in a fixed order.
+    // All twenty assets, textures first, in a fixed order.
     static std::vector<Asset> generate();
 
     // Writes every asset into the folder (which must exist), each through a temporary file

@@ -29,6 +29,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quorvinal-assetgen: %s\n", error.c_str());
         return 1;
     }
-    std::printf("wrote 14 assets into %s\n", folder.c_str());
+    std::printf("wrote %zu assets into %s\n", AssetGenerator::generate().size(), folder.c_str());
     return 0;
 }

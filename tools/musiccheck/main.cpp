@@ -16,6 +16,8 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include "options/InputFile.h"
+
 #include "demo/TimelineSchedule.h"
 #include "options/OptionParser.h"
 #include "tools/musiccheck/AudioMetrics.h"
@@ -51,12 +53,10 @@ long frameAt(int ms)
 // Reads a module whole: a regular file of at most kMaxModuleBytes, checked before reading.
 bool readModule(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
     struct stat info;
-    if (file == nullptr || fstat(fileno(file), &info) != 0)
-        error = std::strerror(errno);
-    else if (!S_ISREG(info.st_mode))
-        error = S_ISDIR(info.st_mode) ? "it is a folder, not a module file" : "it is not a regular file";
+    std::FILE* file = InputFile::openRegular(path, info, error);
+    if (file == nullptr)
+        ; // error says why
     else if (info.st_size == 0)
         error = "the file is empty";
     else if (static_cast<uint64_t>(info.st_size) > kMaxModuleBytes)

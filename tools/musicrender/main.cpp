@@ -54,7 +54,9 @@ int main(int argc, char** argv)
                         "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.\n"
                         "Exit status: 0 on success, 1 when the song cannot be played or the file written, 2 on a\n"
                         "bad option.");
-    parser.app().add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)");
+    parser.app()
+        .add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)")
+        ->check(OptionParser::outputName());
     parser.addFlag("--demo-fade", demoFade, "apply the demo's music volume over the timeline (its final fade)");
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))

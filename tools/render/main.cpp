@@ -15,18 +15,16 @@ int main(int argc, char** argv)
                         "Ray traces frames headlessly and writes them as PNG: one frame of the test world, or\n"
                         "with --timeline frames of the demo's timeline.\n"
                         "Exit status: 0 on success, 1 when an image cannot be made or written, 2 on a bad option.");
-    parser
-        .addValue(
-            "-o,--output", "FILE",
-            [&o](const std::string& v) -> std::string
-            {
-                if (v.empty())
-                    return "--output needs a file name";
-                o.output = v;
-                return "";
-            },
-            "PNG file to write (required); with several timeline times it must contain %t")
-        ->required();
+    parser.addValue(
+        "-o,--output", "FILE",
+        [&o](const std::string& v) -> std::string
+        {
+            if (v.empty())
+                return "--output needs a file name";
+            o.output = v;
+            return "";
+        },
+        "PNG file to write (required); with several timeline times it must contain %t");
     parser.addInteger("--width", o.width, 16, 4096, "value for --width", "frame width in pixels (default 640)");
     parser.addInteger("--height", o.height, 16, 4096, "value for --height", "frame height in pixels (default 480)");
     parser.addValue(
@@ -91,6 +89,17 @@ int main(int argc, char** argv)
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
+    if (o.output.empty())
+    {
+        std::fprintf(stderr, "quorvinal-render: --output is required\nTry 'quorvinal-render --help' for more "
+                             "information.\n");
+        return 2;
+    }
+    if (o.openGl && o.timeline.empty())
+    {
+        std::fprintf(stderr, "quorvinal-render: --gl draws timeline frames; give --timeline, or leave out --gl\n");
+        return 2;
+    }
     if (o.surface && o.openGl)
     {
         std::fprintf(stderr, "quorvinal-render: --present surface draws without OpenGL; leave out --gl\n");

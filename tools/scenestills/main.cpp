@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         ->required()
         ->check(CLI::IsMember(
             std::vector<std::string>(DemoScenes::kNames, DemoScenes::kNames + DemoAssembly::kSceneCount)));
-    parser.app().add_option("output", output, "PNG file to write")->required();
+    parser.app().add_option("output", output, "PNG file to write")->required()->check(OptionParser::outputName());
     parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
         "--times", "T[,T...]",

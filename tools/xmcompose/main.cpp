@@ -11,7 +11,9 @@ int main(int argc, char** argv)
 {
     std::string path = std::string(QUORVINAL_SOURCE_DIR) + "/resources/dezazerudiv.xm";
     OptionParser parser("quorvinal-compose", "Composes the demo's soundtrack and writes it as an XM module.");
-    parser.app().add_option("output", path, "XM file to write (default: resources/dezazerudiv.xm in the source tree)");
+    parser.app()
+        .add_option("output", path, "XM file to write (default: resources/dezazerudiv.xm in the source tree)")
+        ->check(OptionParser::outputName());
     int exitCode = 0;
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
