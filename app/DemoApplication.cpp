@@ -1,5 +1,6 @@
 #include "app/DemoApplication.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -62,8 +63,13 @@ void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) 
     SetupChoices& choices = dialog.choices();
     const int device = choices.audioDevice;
     choices = options.presets;
-    if (!options.presetDevice)
-        choices.audioDevice = device;
+    if (options.presetDevice)
+        return;
+    choices.audioDevice = device;
+    const std::vector<std::string>& names = dialog.deviceNames();
+    const auto named = std::find(names.begin(), names.end(), options.deviceName);
+    if (!options.deviceName.empty() && named != names.end())
+        choices.audioDevice = static_cast<int>(named - names.begin());
 }
 
 bool DemoApplication::pictureFits(DemoAssembly& demo) const
@@ -123,6 +129,12 @@ int DemoApplication::run(const Options& options)
     const int answer = options.skipDialog ? dialog.start() : m_dialog(dialog);
     if (answer != SetupDialog::kStart)
         return kExitNotStarted;
+    if (!options.skipDialog && options.remember)
+    {
+        const int chosen = dialog.choices().audioDevice;
+        const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < devices.size();
+        options.remember(dialog.choices(), listed ? devices[static_cast<size_t>(chosen)] : std::string());
+    }
     m_settings = dialog.settings();
     DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
     if (!pictureFits(demo))

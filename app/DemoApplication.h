@@ -30,8 +30,12 @@ public:
 
     struct Options
     {
-        SetupChoices presets;          // the dialog's selections when it opens
-        bool presetDevice = false;     // presets.audioDevice was given (otherwise the first device)
+        SetupChoices presets;      // the dialog's selections when it opens
+        bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
+        std::string deviceName;    // without presetDevice: the device of this name, when listed
+        // Called when the user has pressed the dialog's Start (not with skipDialog), with the
+        // choices and the chosen device's name ("" for none), for the next run to preselect.
+        std::function<void(const SetupChoices& choices, const std::string& deviceName)> remember;
         bool skipDialog = false;       // act as if Start was pressed on the presets
         int32_t startMs = 0;           // where the timeline starts (0: the beginning)
         bool listAudioDevices = false; // print the numbered audio devices and stop

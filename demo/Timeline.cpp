@@ -4,6 +4,7 @@
 
 #include "raytracer/Scene.h"
 #include "demo/CreditsScroller.h"
+#include "demo/SceneGlimpse.h"
 #include "display/Display.h"
 
 namespace
@@ -27,7 +28,8 @@ bool inside(int32_t value, int32_t low, int32_t high)
 
 Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
                    RendererSettings::Look look)
-    : m_display(display), m_fonts(fonts), m_credits(credits), m_text(look)
+    : m_display(display), m_fonts(fonts), m_credits(credits), m_text(look),
+      m_glimpses(look == RendererSettings::Look::Remastered)
 {
     for (int32_t k = 0; k < kSceneCount; ++k)
     {
@@ -58,6 +60,10 @@ void Timeline::fade(double opacity)
 void Timeline::drawItems(int32_t t)
 {
     const int32_t halfHeight = m_display.height() / 2;
+    if (m_glimpses)
+    {
+        drawGlimpse(t);
+    }
 
     // Intro.
     if (t < 7500)
@@ -110,6 +116,20 @@ void Timeline::drawItems(int32_t t)
     if (e > 0)
     {
         fade(e * kFinalFadeRate);
+    }
+}
+
+void Timeline::drawGlimpse(int32_t t)
+{
+    // The first scene runs behind the intro and behind its own card, the others behind their
+    // cards, each up to its start; the bounds stay black, as the fades leave them.
+    for (int32_t k = 0; k < kSceneCount; ++k)
+    {
+        const bool behindIntro = k == 0 && inside(t, 0, S::kFirstBlockStart);
+        if (m_scenes[k] != nullptr && (behindIntro || inside(t, S::blockStart(k), S::sceneStart(k))))
+        {
+            SceneGlimpse::draw(m_display, *m_scenes[k], t - S::sceneStart(k));
+        }
     }
 }
 

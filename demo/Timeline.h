@@ -22,7 +22,8 @@ public:
     static constexpr const char* kDemoTitle = "Quorvinal";
 
     // The scenes in play order; the timeline draws through them and never owns them.
-    // The look decides whether the titles stand on a soft shadow.
+    // The look decides whether the titles stand on a soft shadow, and whether the intro and
+    // the title cards stand over the coming scene (SceneGlimpse) instead of black.
     Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
              RendererSettings::Look look = RendererSettings::Look::Classic);
 
@@ -34,6 +35,7 @@ public:
     static int32_t blockTitle(int32_t k, const char* lines[2]);
 
 private:
+    void drawGlimpse(int32_t t);
     void drawGroupName();
     void drawBlock(int32_t k, int32_t s);
     void fade(double opacity);
@@ -43,4 +45,5 @@ private:
     Scene* m_scenes[kSceneCount];
     CreditsScroller& m_credits;
     ShadowedText m_text;
+    bool m_glimpses;
 };

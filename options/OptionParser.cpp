@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "BuildVersion.h"
+#include "options/HelpFormatter.h"
 
 OptionParser::OptionParser(std::string program, std::string description)
     : m_program(std::move(program)), m_app(std::move(description), m_program)
@@ -14,6 +16,7 @@ OptionParser::OptionParser(std::string program, std::string description)
     m_app.set_version_flag("-V,--version", m_program + " " + version(), "show the version and exit");
     m_app.set_help_flag("-h,--help", "show this help and exit");
     m_app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    m_app.formatter(std::make_shared<HelpFormatter>());
     m_app.get_formatter()->column_width(30);
 }
 
@@ -103,7 +106,7 @@ OptionParser::Action OptionParser::parse(int argc, const char* const* argv, std:
     catch (const CLI::CallForVersion&)
     {
         errno = 0;
-        const int written = std::fprintf(out, "%s %s\n", m_program.c_str(), version());
+        const int written = std::fprintf(out, "%s %s\n%s", m_program.c_str(), version(), kLicenceNotice);
         return answered(out, err, written < 0 ? errno : 0);
     }
     catch (const CLI::ParseError& e)

@@ -26,6 +26,18 @@ public:
     static constexpr int kExitWriteFailed = 1;
     // The version of this build, e.g. "1.0.0+git157.g6cb99a0" from a git checkout.
     static const char* version();
+    // What --version says after the version: the licence, and the libraries built into the
+    // programs with the notices their licences ask for.
+    static constexpr const char* kLicenceNotice =
+        "Copyright 2026 The Quorvinal developers.\n"
+        "License GPL-2.0-or-later <https://www.gnu.org/licenses/old-licenses/gpl-2.0.html>.\n"
+        "This is free software: you are free to change and redistribute it. There is NO WARRANTY.\n"
+        "\n"
+        "Built with Dear ImGui (MIT, (c) Omar Cornut), CLI11 (BSD-3-Clause, (c) University of\n"
+        "Cincinnati) and Google Highway (Apache-2.0, (c) Google LLC); uses libopenmpt, SDL 2,\n"
+        "FFmpeg's libraries, libpng, fontconfig and FreeType. Portions of this software are\n"
+        "copyright (c) 2022 The FreeType Project (https://www.freetype.org). All rights reserved.\n"
+        "The licences: /usr/share/doc/quorvinal/copyright.\n";
 
     OptionParser(std::string program, std::string description);
 

@@ -6,6 +6,7 @@
 #include "geometry/Light.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "raytracer/Backdrop.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
 #include "raytracer/World.h"
@@ -92,6 +93,20 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
     // Surface colours, unlit hits' colours, and the lit hits gathered once for all lights.
     PacketKernels::LitLanes& lit = m_lit;
     const int32_t m = PacketKernels::materials(snapshot, l.m_hit, at, count, l.m_material, lit, m_lane);
+    // Rays that leave the world meet the backdrop, looked up one at a time as trace does.
+    if (const Backdrop* backdrop = world.backdrop())
+    {
+        PacketKernels::MaterialLanes& sum = l.m_material;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (l.m_hit[i] >= 0)
+                continue;
+            const Vector3 c = backdrop->colour(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
+            sum.sumX[i] = c.x;
+            sum.sumY[i] = c.y;
+            sum.sumZ[i] = c.z;
+        }
+    }
     if (m == 0 || world.lightCount() == 0)
         return;
     // Padding lanes repeat the first one.

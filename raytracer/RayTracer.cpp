@@ -7,6 +7,7 @@
 #include "geometry/Light.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
+#include "raytracer/Backdrop.h"
 #include "raytracer/World.h"
 
 namespace
@@ -45,7 +46,8 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
     float t = 0.0f;
     if (!findNearest(world, ray, p, t, primary))
     {
-        colour = Vector3(0.0f, 0.0f, 0.0f);
+        const Backdrop* backdrop = world.backdrop();
+        colour = backdrop ? backdrop->colour(ray.direction) : Vector3(0.0f, 0.0f, 0.0f);
         return;
     }
     const Vector3 point = ray.origin.plus(ray.direction.scaled(t));

@@ -1,5 +1,8 @@
 #include "raytracer/Scene.h"
 
+#include <cassert>
+#include <cmath>
+
 #include "display/Display.h"
 #include "core/FrameStages.h"
 #include "raytracer/RayTracer.h"
@@ -62,17 +65,41 @@ void Scene::drawLensFlares(Display& display)
         m_flares.draw(display, m_world, m_cameraMatrix, m_eye);
 }
 
+void Scene::leadIn(int32_t timeMs)
+{
+    assert(timeMs < 0);
+    update(kOpeningMoveMs);
+    const Vector3 ahead = m_camera.getPosition();
+    update(0);
+    const Vector3 start = m_camera.getPosition();
+    const Quaternion facing = m_camera.getOrientation();
+    update(timeMs);
+    const float before = static_cast<float>(-timeMs);
+    const float back = kLeadInMs * (1.0f - std::exp(-before / kLeadInMs)) / static_cast<float>(kOpeningMoveMs);
+    m_camera.setPosition(start.plus(start.minus(ahead).scaled(back)));
+    // The opening orientation turned about the camera's vertical (its y axis).
+    const float half = 0.0005f * kPanRadiansPerSecond * before;
+    const float c = std::cos(half);
+    const float s = std::sin(half);
+    m_camera.setOrientation(Quaternion(facing.w * c - facing.y * s, facing.x * c - facing.z * s,
+                                       facing.y * c + facing.w * s, facing.z * c + facing.x * s));
+}
+
 bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 {
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
-    update(timeMs);
+    if (timeMs < 0)
+        leadIn(timeMs);
+    else
+        update(timeMs);
     m_timeMs = timeMs;
     if (m_settings.remastered() || m_bilinearTextures)
     {
         m_world.setBilinearTextures(m_settings.remastered());
         m_bilinearTextures = m_settings.remastered();
     }
+    m_world.setBackdrop(m_settings.remastered() && !m_backdrop.isBlack() ? &m_backdrop : nullptr);
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);

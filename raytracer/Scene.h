@@ -10,6 +10,7 @@
 #include "geometry/Ray.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
+#include "raytracer/Backdrop.h"
 #include "raytracer/FrameRenderer.h"
 #include "raytracer/LensFlares.h"
 #include "raytracer/RendererSettings.h"
@@ -36,7 +37,11 @@ public:
     virtual ~Scene();
     virtual void init();
     // Draws one frame of the scene at the given time (ms): traceFrame, the recorded quads
-    // issued band by band, then the lens flares (when on).
+    // issued band by band, then the lens flares (when on). Before the scene starts (a negative
+    // time) the world runs as ever and the camera is on its way to the opening pose: drawn back
+    // along the line of its opening move (at that move's speed near the start, easing to at
+    // most kLeadInMs of it further back) and turned aside about the vertical, panning onto the
+    // opening direction at kPanRadiansPerSecond.
     virtual void render(Display& display, int32_t timeMs);
     virtual void update(int32_t timeMs);
 
@@ -77,16 +82,26 @@ protected:
     void addLight(Light* light) { m_world.addLight(light); }
     // A primitive of another kind (traced by the scalar tracer only).
     void addPrimitive(Primitive* primitive) { m_world.addPrimitive(primitive); }
+    // What rays that leave the world meet in the remastered look (the classic look has black).
+    void setBackdrop(const Backdrop::Palette& palette) { m_backdrop = Backdrop(palette); }
 
 private:
     // Everything render does before the flares; returns whether the quads were recorded.
     bool traceBands(Display& display, int32_t timeMs, bool record);
+    // The world at timeMs (negative: before the scene starts) seen from the opening move
+    // continued back to that time.
+    void leadIn(int32_t timeMs);
+    // The part of the opening move the lead-in continues, how much of it at most, and the pan.
+    static constexpr int32_t kOpeningMoveMs = 500;
+    static constexpr float kLeadInMs = 3000.0f;
+    static constexpr float kPanRadiansPerSecond = 0.03f;
 
     World m_world;
     RendererSettings m_settings;
     FrameRenderer m_ownRenderer;
     FrameRenderer* m_renderer = &m_ownRenderer;
     LensFlares m_flares;
+    Backdrop m_backdrop;             // black until the scene gives it colours
     Matrix3 m_cameraMatrix;          // camera to world, rebuilt every frame
     Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
     int32_t m_timeMs = 0;            // scene time of the last frame

@@ -5,6 +5,7 @@
 
 #include "geometry/Vector3.h"
 
+class Backdrop;
 class Cylinder;
 class Light;
 class Plane;
@@ -51,6 +52,11 @@ public:
     // Whether every texture on the primitives can be sampled from several threads at once.
     bool texturesSharable() const;
 
+    // What rays that leave the world meet: the backdrop (kept alive by whoever sets it), or
+    // black when there is none.
+    void setBackdrop(const Backdrop* backdrop) { m_backdrop = backdrop; }
+    const Backdrop* backdrop() const { return m_backdrop; }
+
     // Sets every primitive's texture to bilinear (on) or nearest-texel sampling.
     void setBilinearTextures(bool on) const;
 
@@ -68,4 +74,5 @@ private:
     std::vector<Cylinder*> m_cylinders;
     std::vector<Primitive*> m_others;
     std::vector<Light*> m_lights;
+    const Backdrop* m_backdrop = nullptr;
 };

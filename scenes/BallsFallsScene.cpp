@@ -32,6 +32,10 @@ void BallsFallsScene::init()
     addCylinder(SceneKit::cylinder(blue, 0.02f, -0.18f, 0.18f));    // axle
 
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
+
+    // Deep green-black with a faint glow along the horizon.
+    setBackdrop(Backdrop::Palette{
+        {0.03f, 0.10f, 0.06f}, {0.07f, 0.19f, 0.11f}, {0.03f, 0.08f, 0.05f}, {0.06f, 0.12f, 0.06f}, 0.1f});
 }
 
 void BallsFallsScene::update(int32_t t)

@@ -24,6 +24,10 @@ void CandyScene::init()
 
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 0.8f, 1.0f}, 1.0f, 0.1f));
     addLight(SceneKit::light({-2.0f, -2.0f, 2.0f}, {1.0f, 1.0f, 0.8f}, 1.0f, 0.1f));
+
+    // Warm pastels: pink overhead, cream at the horizon, for the marble to mirror.
+    setBackdrop(Backdrop::Palette{
+        {0.72f, 0.42f, 0.55f}, {0.95f, 0.84f, 0.72f}, {0.55f, 0.36f, 0.42f}, {0.05f, 0.04f, 0.02f}, 0.2f});
 }
 
 void CandyScene::update(int32_t t)

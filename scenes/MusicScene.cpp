@@ -25,6 +25,10 @@ void MusicScene::init()
     addCylinder(SceneKit::cylinder(ink, 0.02f, -0.25f, 0.25f));
 
     addLight(SceneKit::light({1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
+
+    // An old score: sepia along the horizon, paper white above it.
+    setBackdrop(Backdrop::Palette{
+        {0.86f, 0.81f, 0.68f}, {0.50f, 0.41f, 0.28f}, {0.30f, 0.22f, 0.14f}, {0.05f, 0.04f, 0.02f}, 0.1f});
 }
 
 void MusicScene::update(int32_t t)

@@ -33,6 +33,10 @@ void SheepScene::init()
 
     addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 0.8f}, 1.0f, 0.1f));
     addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 1.0f}, 0.3f, 0.1f));
+
+    // A dusk sky: deep blue overhead, violet towards a faint glow on the horizon.
+    setBackdrop(Backdrop::Palette{
+        {0.06f, 0.07f, 0.26f}, {0.26f, 0.15f, 0.36f}, {0.07f, 0.04f, 0.14f}, {0.16f, 0.09f, 0.12f}, 0.12f});
 }
 
 void SheepScene::update(int32_t t)

@@ -120,7 +120,7 @@ for login in "${logins[@]}"; do
   fi
 done
 # Parts from different builds would not join into one picture: every host must run the same one.
-versions="$(parallel --nonall --sshlogin "$sshlogin" "$(quoted "$program")" --version | sort -u)" \
+versions="$(parallel --nonall --sshlogin "$sshlogin" "$(quoted "$program") --version | head -n 1" | sort -u)" \
   || { echo "capture-farm.sh: '$program --version' failed on a worker" >&2; exit 1; }
 if [ "$(wc -l <<< "$versions")" -ne 1 ]; then
   echo "capture-farm.sh: the workers run different builds:" >&2

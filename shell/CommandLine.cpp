@@ -91,6 +91,7 @@ std::string conflictingOptions(std::initializer_list<std::pair<const CLI::Option
 CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
 {
     m_options = DemoApplication::Options();
+    m_given = Given();
     m_capture = DemoCapture::Options();
     m_checkOnly = false;
     OptionParser parser("quorvinal",
@@ -106,8 +107,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     SetupChoices& presets = m_options.presets;
 
     bool sizeGiven = false;
-    parser.addValue(
-        "--resolution", "WxH",
+    const CLI::Option* resolution = parser.addValue(
+        "--resolution,--size", "WxH",
         [this, &presets, &sizeGiven](const std::string& v) -> std::string
         {
             if (v == "desktop")
@@ -131,7 +132,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             }
             return "";
         },
-        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture)");
+        "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture); "
+        "--size is the same");
     parser.addFlag("--mode-switch", m_options.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(
@@ -154,7 +156,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
-    parser.addValue(
+    const CLI::Option* bpp = parser.addValue(
         "--bpp", "N",
         [&presets](const std::string& v) -> std::string
         {
@@ -167,7 +169,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "colour depth in full screen: 32 (default) or 16");
     const CLI::Option* windowed = parser.addFlag("--windowed,!--fullscreen", presets.windowed,
                                                  "--windowed plays in a window, --fullscreen in full screen (default)");
-    parser.addValue(
+    const CLI::Option* mixingRate = parser.addValue(
         "--mixing-rate", "HZ",
         [&presets](const std::string& v) -> std::string
         {
@@ -178,7 +180,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio mixing rate: 22050 (default) or 44100");
-    parser.addValue(
+    const CLI::Option* audioDevice = parser.addValue(
         "--audio-device", "N",
         [this](const std::string& v) -> std::string
         {
@@ -269,7 +271,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                    "they go (trace, present, swap) at the end");
     parser.addFlag("--list-audio-devices", m_options.listAudioDevices,
                    "print the numbered audio devices that --audio-device takes, and exit");
-    parser.addValue(
+    const CLI::Option* detail = parser.addValue(
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
@@ -289,7 +291,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "refresh allows (in the remastered look up to 2x2 samples per pixel)");
     const CLI::Option* lensFlares =
         parser.addFlag("--lens-flares,!--no-lens-flares", presets.lensFlares, "draw lens flares (default) or not");
-    parser.addValue(
+    const CLI::Option* look = parser.addValue(
         "--look", "classic|remastered",
         [&presets](const std::string& v) -> std::string
         {
@@ -301,7 +303,12 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
-    parser.addFlag("--no-dialog", m_options.skipDialog, "skip the setup dialog and start with the choices above");
+    parser.addFlag("--no-dialog", m_options.skipDialog,
+                   "skip the setup dialog and start with the choices above, or the dialog's last ones");
+    m_forgetChoices = false;
+    parser.addFlag("--forget-choices", m_forgetChoices,
+                   "forget the setup dialog's remembered choices (the next dialog opens with its first-run ones), "
+                   "and exit");
     parser.addFlag("--loop", m_options.loop, "start again at 0 s after the final fade, for ever (Escape ends it)");
     const CLI::Option* start = parser.addValue(
         "--start", "SECONDS",
@@ -318,6 +325,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     const Action action = parser.parse(argc, argv, out, err);
     if (action != Action::Run)
         return action;
+    m_given = Given{resolution->count() > 0,  bpp->count() > 0,    windowed->count() > 0,   mixingRate->count() > 0,
+                    audioDevice->count() > 0, detail->count() > 0, lensFlares->count() > 0, look->count() > 0};
     const std::string misplaced =
         capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
                     : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet, overwrite, checkOnly});
@@ -360,4 +369,32 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return usageError(err, problem);
     }
     return Action::Run;
+}
+
+SetupChoices CommandLine::presetsOver(const SetupChoices& remembered) const
+{
+    const SetupChoices& given = m_options.presets;
+    SetupChoices presets = remembered;
+    if (m_given.size || m_options.desktopSize)
+    {
+        presets.resolution = given.resolution;
+        presets.width = given.width;
+        presets.height = given.height;
+    }
+    if (m_given.bitDepth)
+        presets.bitDepth = given.bitDepth;
+    if (m_given.windowed)
+        presets.windowed = given.windowed;
+    if (m_given.mixingRate)
+        presets.mixingRate = given.mixingRate;
+    if (m_given.device)
+        presets.audioDevice = given.audioDevice;
+    if (m_given.detail)
+        presets.detail = given.detail;
+    if (m_given.lensFlares)
+        presets.lensFlares = given.lensFlares;
+    if (m_given.look)
+        presets.remastered = given.remastered;
+    presets.initialBlockSize = given.initialBlockSize;
+    return presets;
 }

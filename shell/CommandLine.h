@@ -19,6 +19,11 @@ public:
     Action parse(int argc, const char* const* argv, std::FILE* out = stdout, std::FILE* err = stderr);
 
     const DemoApplication::Options& options() const { return m_options; }
+    // The dialog's presets over remembered choices: the choices the options named, the
+    // remembered ones for the rest.
+    SetupChoices presetsOver(const SetupChoices& remembered) const;
+    // Whether --forget-choices was given: the remembered choices are to be removed.
+    bool forgetChoices() const { return m_forgetChoices; }
     // Whether --capture was given, and the capture it asks for.
     bool capturing() const { return !m_capture.path.empty(); }
     const DemoCapture::Options& capture() const { return m_capture; }
@@ -32,7 +37,16 @@ public:
     static constexpr int32_t kMaxHeight = 4320;
 
 private:
+    // Which of the dialog's choices the options named.
+    struct Given
+    {
+        bool size = false, bitDepth = false, windowed = false, mixingRate = false, device = false, detail = false,
+             lensFlares = false, look = false;
+    };
+
     DemoApplication::Options m_options;
+    Given m_given;
+    bool m_forgetChoices = false;
     DemoCapture::Options m_capture;
     bool m_checkOnly = false;
 };

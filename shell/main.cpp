@@ -14,6 +14,7 @@
 #include "shell/CommandLine.h"
 #include "app/DemoApplication.h"
 #include "shell/DemoCapture.h"
+#include "shell/RememberedChoices.h"
 
 namespace
 {
@@ -56,6 +57,20 @@ int main(int argc, char** argv)
 
     if (commandLine.checkOnly())
         return 0;
+
+    const std::string choicesPath = RememberedChoices::defaultPath();
+    if (commandLine.forgetChoices())
+    {
+        std::string error;
+        if (!RememberedChoices::forget(choicesPath, error))
+        {
+            std::fprintf(stderr, "quorvinal: %s\n", error.c_str());
+            return DemoApplication::kExitNotStarted;
+        }
+        std::printf("quorvinal: the setup dialog's remembered choices are forgotten (%s)\n", choicesPath.c_str());
+        return DemoApplication::kExitDemoRan;
+    }
+
     if (commandLine.capturing())
     {
         handleStopSignals();
@@ -66,6 +81,29 @@ int main(int argc, char** argv)
 
     DemoApplication::Options options = commandLine.options();
     options.soundSystem = SdlAudioOutput::kCredit;
+    // The dialog opens with its last choices, unless the options name others; Start keeps them.
+    SetupChoices remembered;
+    std::string warning;
+    switch (RememberedChoices::load(choicesPath, remembered, options.deviceName, warning))
+    {
+    case RememberedChoices::Loaded::Choices:
+        options.presets = commandLine.presetsOver(remembered);
+        break;
+    case RememberedChoices::Loaded::Ignored:
+        std::fprintf(stderr, "quorvinal: %s\n", warning.c_str());
+        break;
+    case RememberedChoices::Loaded::NoFile:
+        break;
+    }
+    if (!choicesPath.empty())
+    {
+        options.remember = [choicesPath](const SetupChoices& choices, const std::string& device)
+        {
+            std::string error;
+            if (!RememberedChoices::save(choicesPath, choices, device, error))
+                std::fprintf(stderr, "quorvinal: cannot remember the setup dialog's choices: %s\n", error.c_str());
+        };
+    }
     if (options.renderer.presenter == RendererSettings::Presenter::Automatic)
     {
         // OpenGL drawn on the processor costs a frame more than the window surface does.

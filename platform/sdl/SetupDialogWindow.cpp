@@ -128,7 +128,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr; // the demo keeps no settings between runs
+    io.IniFilename = nullptr; // no ImGui window layout file: the remembered choices are the shell's
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsClassic();
     // "Arial" resolves to its metric twin (Liberation Sans); without it ImGui's own font is used.

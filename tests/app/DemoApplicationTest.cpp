@@ -25,6 +25,8 @@ struct DemoRun
     bool soundEnabled = false;
     int dialogAnswer = SetupDialog::kStart;
     SetupChoices dialogChoices; // what the "user" selects before pressing Start
+    SetupChoices shownChoices;  // what the dialog showed when it opened
+    int dialogDevice = -1;      // the device the "user" selects (-1: leaves the selection)
 
     int go(DemoApplication::Options options = DemoApplication::Options())
     {
@@ -34,11 +36,12 @@ struct DemoRun
                             [this](SetupDialog& dialog)
                             {
                                 log.add("dialog.shown");
+                                shownChoices = dialog.choices();
                                 if (dialogAnswer != SetupDialog::kStart)
                                     return dialog.cancel();
                                 const int device = dialog.choices().audioDevice;
                                 dialog.choices() = dialogChoices;
-                                dialog.choices().audioDevice = device;
+                                dialog.choices().audioDevice = dialogDevice < 0 ? device : dialogDevice;
                                 return dialog.start();
                             });
         const int code = app.run(options);
@@ -335,6 +338,69 @@ TEST(DemoApplication, ListingTheAudioDevicesPrintsThemAndStops)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "0: Default device\n1: USB headset\n");
     EXPECT_FALSE(run.log.has("dialog.shown"));
     EXPECT_FALSE(run.log.has("display.createWindow"));
+}
+
+// Start hands the choices and the device's name over to be remembered; a run given them back
+// (as the program does from its settings file) opens its dialog with them.
+TEST(DemoApplication, ASecondRunPreselectsTheFirstRunsChoices)
+{
+    int remembered = 0;
+    DemoApplication::Options second;
+    auto remember = [&remembered, &second](const SetupChoices& choices, const std::string& device)
+    {
+        ++remembered;
+        second.presets = choices;
+        second.deviceName = device;
+    };
+    DemoRun first;
+    first.dialogChoices.resolution = 2;
+    first.dialogChoices.windowed = true;
+    first.dialogChoices.mixingRate = 1;
+    first.dialogChoices.detail = 3;
+    first.dialogChoices.lensFlares = false;
+    first.dialogDevice = 1;
+    DemoApplication::Options firstOptions;
+    firstOptions.remember = remember;
+    ASSERT_EQ(first.go(firstOptions), DemoApplication::kExitDemoRan);
+    EXPECT_EQ(first.shownChoices.resolution, 0) << "the first run opens with the first-run choices";
+    EXPECT_TRUE(first.shownChoices.lensFlares);
+    ASSERT_EQ(remembered, 1);
+    EXPECT_EQ(second.deviceName, "USB headset");
+
+    second.presets.audioDevice = 0; // the file keeps the device by its name only
+    second.remember = remember;
+    DemoRun run;
+    run.dialogChoices = first.dialogChoices; // the user starts with them unchanged
+    ASSERT_EQ(run.go(second), DemoApplication::kExitDemoRan);
+    EXPECT_EQ(run.shownChoices.resolution, 2);
+    EXPECT_TRUE(run.shownChoices.windowed);
+    EXPECT_EQ(run.shownChoices.mixingRate, 1);
+    EXPECT_EQ(run.shownChoices.detail, 3);
+    EXPECT_FALSE(run.shownChoices.lensFlares);
+    EXPECT_EQ(run.shownChoices.audioDevice, 1) << "the device found again by its name";
+    EXPECT_EQ(remembered, 2);
+
+    // Skipping the dialog starts with them too, and remembers nothing; so does Cancel.
+    DemoRun unattended;
+    second.skipDialog = true;
+    ASSERT_EQ(unattended.go(second), DemoApplication::kExitDemoRan);
+    EXPECT_EQ(unattended.display.width(), 640);
+    EXPECT_TRUE(unattended.log.has("sound.setDriver 1"));
+    DemoRun cancelled;
+    cancelled.dialogAnswer = SetupDialog::kCancel;
+    second.skipDialog = false;
+    EXPECT_EQ(cancelled.go(second), DemoApplication::kExitNotStarted);
+    EXPECT_EQ(remembered, 2);
+}
+
+// A remembered device that is gone leaves the first device selected.
+TEST(DemoApplication, ARememberedDeviceThatIsGoneSelectsTheFirst)
+{
+    DemoRun run;
+    DemoApplication::Options options;
+    options.deviceName = "Headphones unplugged last week";
+    ASSERT_EQ(run.go(options), DemoApplication::kExitDemoRan);
+    EXPECT_EQ(run.shownChoices.audioDevice, 0);
 }
 
 } // namespace

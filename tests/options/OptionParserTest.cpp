@@ -100,7 +100,11 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
 
     const Parsed version = run({"--version"});
     EXPECT_EQ(version.action, OptionParser::Action::Exit);
-    EXPECT_EQ(version.out, std::string("tool ") + OptionParser::version() + "\n");
+    EXPECT_EQ(version.out, std::string("tool ") + OptionParser::version() + "\n" + OptionParser::kLicenceNotice);
+    // The licence, and the notices the built-in libraries' licences ask for.
+    for (const char* notice : {"GPL-2.0-or-later", "Dear ImGui (MIT", "CLI11 (BSD-3-Clause", "Highway (Apache-2.0",
+                               "The FreeType Project", "NO WARRANTY"})
+        EXPECT_NE(version.out.find(notice), std::string::npos) << notice;
 
     const Parsed good = run({"--count", "7", "--on", "--off", "--on"});
     EXPECT_EQ(good.action, OptionParser::Action::Run);
@@ -129,6 +133,33 @@ TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
     EXPECT_NE(run({"--count", "0x7"}).err.find("invalid count '0x7'"), std::string::npos);
     EXPECT_NE(run({"--size", "640x4097"}).err.find("invalid size '640x4097' (WxH, each from 8 to 4096)"),
               std::string::npos);
+}
+
+// --help (and the manual pages written from it) names each option and its value only: CLI11's
+// own annotations made lines like "--on,--off{false}" and "scene TEXT:{a,b} REQUIRED".
+TEST(OptionParser, HelpLinesNameTheOptionsWithoutAnnotations)
+{
+    OptionParser parser("tool", "A tool.");
+    bool flag = false;
+    int32_t count = 1;
+    std::string scene, output;
+    parser.addFlag("--on,!--off", flag, "switch");
+    parser.addInteger("-c,--count", count, 1, 10, "count", "how many");
+    parser.app().add_option("-o,--output", output, "file to write")->required();
+    parser.app().add_option("scene", scene, "which scene")->check(CLI::IsMember({"sheep", "candy"}))->required();
+    const std::string help = parser.app().help();
+    struct Line
+    {
+        const char* text;
+        bool present;
+    };
+    const Line lines[] = {
+        {"  --on, --off ", true}, {"  -c, --count N ", true}, {"  -o, --output TEXT ", true},
+        {"  scene ", true},       {"{false}", false},         {"REQUIRED", false},
+        {"TEXT:", false},         {"{sheep", false},          {"INT", false},
+    };
+    for (const Line& line : lines)
+        EXPECT_EQ(help.find(line.text) != std::string::npos, line.present) << line.text << " in\n" << help;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/CheckerTexture.h"
@@ -40,11 +41,15 @@ class PacketAgainstScalar : public ::testing::TestWithParam<std::string>
 };
 
 // Every scene over its whole flight: the packet tracer's samples and quads are the scalar
-// tracer's (which traces on one thread), bit for bit, on one worker and on two.
+// tracer's (which traces on one thread), bit for bit, on one worker and on two, in both looks
+// (the remastered one with its backdrop, seen directly and in the mirrors, and textures
+// sampled bilinearly).
 TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
 {
     const std::string name = GetParam();
-    for (int32_t workers : {1, 2})
+    for (const auto& [workers, look] :
+         {std::pair{1, RendererSettings::Look::Classic}, std::pair{2, RendererSettings::Look::Classic},
+          std::pair{2, RendererSettings::Look::Remastered}})
     {
         TracePool pool(workers);
         std::unique_ptr<Scene> packets = probe::makeScene(name);
@@ -53,7 +58,7 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         {
             s->renderer().setTracePool(&pool);
             s->renderer().keepEverySample(true);
-            s->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = 4});
+            s->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = 4, .look = look});
         }
         scalar->renderer().setPacketTracing(false);
         QuadRecordingDisplay a, b;
@@ -61,7 +66,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         b.configure(203, 151, 0.8f, 32, false);
         for (int32_t t = 0; t <= 31000; t += 1550)
         {
-            SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
+            SCOPED_TRACE(name + " at " + std::to_string(t) + " ms on " + std::to_string(workers) + " workers" +
+                         (look == RendererSettings::Look::Remastered ? ", remastered" : ""));
             a.gradients.clear();
             b.gradients.clear();
             packets->render(a, t);

@@ -79,6 +79,11 @@ TEST(CommandLine, OptionsPresetEveryChoice)
     EXPECT_EQ(p.options.startMs, 305500);
     EXPECT_FALSE(p.options.loop);
     EXPECT_TRUE(parse({"--loop"}).options.loop);
+    // --size, the tools' spelling, works too.
+    const Parsed sized = parse({"--size", "640x480"});
+    ASSERT_EQ(sized.action, CommandLine::Action::Run) << sized.err;
+    EXPECT_EQ(sized.options.presets.resolution, 2);
+    EXPECT_EQ(sized.options.presets.width, 640);
 }
 
 TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
@@ -329,6 +334,54 @@ TEST(CommandLine, StartTimeCoversTheWholeTimeline)
     EXPECT_EQ(parse({"--start", "0"}).options.startMs, 0);
     EXPECT_EQ(parse({"--start", "311"}).options.startMs, 311000);
     EXPECT_EQ(parse({"--start=236.25"}).options.startMs, 236250);
+}
+
+// The remembered choices fill in what the options do not name; what they name wins.
+TEST(CommandLine, OptionsWinOverTheRememberedChoices)
+{
+    SetupChoices remembered;
+    remembered.resolution = 2;
+    remembered.width = 640;
+    remembered.height = 480;
+    remembered.bitDepth = 1;
+    remembered.windowed = true;
+    remembered.mixingRate = 1;
+    remembered.detail = 2;
+    remembered.lensFlares = false;
+    remembered.remastered = true;
+
+    std::vector<const char*> args = {"quorvinal", "--no-dialog"};
+    CommandLine none;
+    ASSERT_EQ(none.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    const SetupChoices kept = none.presetsOver(remembered);
+    EXPECT_EQ(kept.width, 640);
+    EXPECT_EQ(kept.resolution, 2);
+    EXPECT_EQ(kept.bitDepth, 1);
+    EXPECT_TRUE(kept.windowed);
+    EXPECT_EQ(kept.mixingRate, 1);
+    EXPECT_EQ(kept.detail, 2);
+    EXPECT_FALSE(kept.lensFlares);
+    EXPECT_TRUE(kept.remastered);
+
+    args = {"quorvinal", "--resolution", "800x600", "--bpp",         "32",     "--fullscreen", "--mixing-rate",
+            "22050",     "--detail",     "1",       "--lens-flares", "--look", "classic"};
+    CommandLine every;
+    ASSERT_EQ(every.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    const SetupChoices named = every.presetsOver(remembered);
+    EXPECT_EQ(named.resolution, 3);
+    EXPECT_EQ(named.width, 800);
+    EXPECT_EQ(named.bitDepth, 0);
+    EXPECT_FALSE(named.windowed);
+    EXPECT_EQ(named.mixingRate, 0);
+    EXPECT_EQ(named.detail, 0);
+    EXPECT_TRUE(named.lensFlares);
+    EXPECT_FALSE(named.remastered);
+
+    args = {"quorvinal", "--forget-choices"};
+    CommandLine forget;
+    ASSERT_EQ(forget.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
+    EXPECT_TRUE(forget.forgetChoices());
+    EXPECT_FALSE(none.forgetChoices());
 }
 
 } // namespace

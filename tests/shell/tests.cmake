@@ -63,6 +63,35 @@ if(TARGET quorvinal-scenestills AND TARGET quorvinal-render)
     COMMAND sh -c "rm -rf '${sheet_out}' && mkdir -p '${sheet_out}' && \"$<TARGET_FILE:quorvinal-scenestills>\" candy '${sheet_out}/sheet.png' --times 2000 --size 320x240 --flares && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --width 320 --height 240 --output '${sheet_out}/timeline.png' && cmp '${sheet_out}/sheet.png' '${sheet_out}/timeline.png'")
 endif()
 
+# One spelling for one thing in every program: --size WxH and --lens-flares, the tools' older
+# spellings (--width/--height, --flares) kept and drawing the same frame.
+if(TARGET quorvinal-scenestills AND TARGET quorvinal-render)
+  set(vocabulary_out ${CMAKE_CURRENT_BINARY_DIR}/one-vocabulary)
+  add_test(NAME Options.OneSpellingAcrossTheTools
+    COMMAND sh -c "rm -rf '${vocabulary_out}' && mkdir -p '${vocabulary_out}' && cd '${vocabulary_out}' && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --size 160x120 --lens-flares --detail 4 --output new.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --width 160 --height 120 --flares --detail 4 --output old.png && cmp new.png old.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --size 160x120 --no-lens-flares --detail 4 --output off.png && ! cmp -s new.png off.png && \"$<TARGET_FILE:quorvinal-scenestills>\" candy sheet.png --times 2000 --size 160x120 --lens-flares --detail 4 && cmp sheet.png new.png")
+endif()
+
+# The music renderer with no file name writes into the folder it runs in.
+if(TARGET quorvinal-musicrender)
+  set(music_out ${CMAKE_CURRENT_BINARY_DIR}/musicrender-here)
+  add_test(NAME MusicRender.WritesIntoTheCurrentFolderByDefault
+    COMMAND sh -c "rm -rf '${music_out}' && mkdir -p '${music_out}' && cd '${music_out}' && \"$<TARGET_FILE:quorvinal-musicrender>\" > /dev/null && test -s dezazerudiv.wav && test \"$(ls -A)\" = dezazerudiv.wav")
+endif()
+
+# The dialog's remembered choices: a corrupt file is named in one line and ignored, the demo
+# runs on its options; --forget-choices removes the file.
+if(TARGET quorvinal)
+  set(config_home ${CMAKE_CURRENT_BINARY_DIR}/remembered-choices)
+  add_test(NAME Quorvinal.ACorruptSettingsFileIsReportedAndIgnored
+    COMMAND sh -c "rm -rf '${config_home}' && mkdir -p '${config_home}/quorvinal' && printf 'detail=3\\n' > '${config_home}/quorvinal/setup.conf' && XDG_CONFIG_HOME='${config_home}' \"$<TARGET_FILE:quorvinal>\" --no-dialog --windowed --resolution 160x120 --detail 8 --start 310.5 2>&1; test $? -eq 0 && echo exited-with-zero")
+  set_tests_properties(Quorvinal.ACorruptSettingsFileIsReportedAndIgnored PROPERTIES
+    PASS_REGULAR_EXPRESSION "quorvinal: ignoring the remembered choices in [^\n]*/quorvinal/setup.conf: line 1: invalid detail '3'\n.*exited-with-zero"
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy" TIMEOUT 120)
+  add_test(NAME Quorvinal.ForgettingTheChoicesRemovesTheFile
+    COMMAND sh -c "rm -rf '${config_home}-forget' && mkdir -p '${config_home}-forget/quorvinal' && printf 'detail=2\\n' > '${config_home}-forget/quorvinal/setup.conf' && XDG_CONFIG_HOME='${config_home}-forget' \"$<TARGET_FILE:quorvinal>\" --forget-choices && test ! -e '${config_home}-forget/quorvinal/setup.conf' && echo forgotten")
+  set_tests_properties(Quorvinal.ForgettingTheChoicesRemovesTheFile PROPERTIES PASS_REGULAR_EXPRESSION "forgotten")
+endif()
+
 # Unattended runs never wait for an answer: with --no-dialog, a sound system that cannot start
 # and a full-screen size the screen does not offer (the virtual screen offers only its own)
 # are reported on standard error, the demo falls back to silence and a window, and ends with 0.

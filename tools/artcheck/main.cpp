@@ -19,7 +19,8 @@
 // flare whole or not at all, so every switch is a pop). --look picks the look of the rendered
 // frames (default classic). --credits-contrast renders the timeline over the credits every second
 // in that look and, against the same text drawn alone, gives the share of text pixels at 3:1 or
-// more against their surroundings (FrameStats::textContrastOverSurroundings).
+// more against their surroundings (FrameStats::textContrastOverSurroundings). --titles-contrast
+// does the same for the intro and every title card, every --every ms (TitleContrast).
 //
 // --shots measures only the shots, from the world at 30 frames a second (ShotReport): subject
 // width and place, ghost rings over the subject and in the picture, SheepWorld's sheep seen.
@@ -43,6 +44,7 @@
 #include "tools/artcheck/PngFile.h"
 #include "tools/artcheck/SceneGeometry.h"
 #include "tools/artcheck/ShotReport.h"
+#include "tools/artcheck/TitleContrast.h"
 
 namespace
 {
@@ -371,6 +373,10 @@ int main(int argc, char** argv)
     bool creditsContrast = false;
     parser.addFlag("--credits-contrast", creditsContrast,
                    "render the credits every second and measure their text against its surroundings");
+    bool titlesContrast = false;
+    parser.addFlag("--titles-contrast", titlesContrast,
+                   "render the intro and the title cards every --every ms and measure their text against its "
+                   "surroundings");
     parser.addFlag("--shots", shots,
                    "measure only the shots (subject width and place, ghost rings), from the world, without rendering");
     parser.addFlag("--verbose", g_verbose,
@@ -379,7 +385,9 @@ int main(int argc, char** argv)
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
-    if (scenes.empty() && credits.empty() && !creditsContrast)
+    if (titlesContrast && TitleContrast::measure(width, height, g_look, every, g_verbose) != 0)
+        return 1;
+    if (scenes.empty() && credits.empty() && !creditsContrast && !titlesContrast)
     {
         for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
             scenes.push_back(k);

@@ -48,14 +48,14 @@ void measure(const std::vector<int16_t>& s, size_t from, size_t to, double& peak
 int main(int argc, char** argv)
 {
     bool demoFade = false;
-    std::string path = std::string(QUORVINAL_BINARY_DIR) + "/dezazerudiv.wav";
+    std::string path = "dezazerudiv.wav";
     OptionParser parser(kProgram,
                         "Plays the soundtrack embedded in the program through the demo's file callbacks into a\n"
                         "44100 Hz 16-bit stereo WAV file and prints the level of every section of the timeline.\n"
                         "Exit status: 0 on success, 1 when the song cannot be played or the file written, 2 on a\n"
                         "bad option.");
     parser.app()
-        .add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the build folder)")
+        .add_option("output", path, "WAV file to write (default: dezazerudiv.wav in the current folder)")
         ->check(OptionParser::outputName());
     parser.addFlag("--demo-fade", demoFade, "apply the demo's music volume over the timeline (its final fade)");
     int exitCode = 0;

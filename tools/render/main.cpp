@@ -25,8 +25,11 @@ int main(int argc, char** argv)
             return "";
         },
         "PNG file to write (required); with several timeline times it must contain %t");
-    parser.addInteger("--width", o.width, 16, 4096, "value for --width", "frame width in pixels (default 640)");
-    parser.addInteger("--height", o.height, 16, 4096, "value for --height", "frame height in pixels (default 480)");
+    parser.addSize("--size", o.width, o.height, 16, 4096, "frame size (default 640x480)");
+    parser.addInteger("--width", o.width, 16, 4096, "value for --width",
+                      "frame width in pixels (older spelling of --size)");
+    parser.addInteger("--height", o.height, 16, 4096, "value for --height",
+                      "frame height in pixels (older spelling of --size)");
     parser.addValue(
         "--detail", "N",
         [&o](const std::string& v) -> std::string
@@ -40,7 +43,8 @@ int main(int argc, char** argv)
         "finest block size in pixels: 1, 2, 4 or 8 (default 1, best quality)");
     parser.addInteger("--time", o.timeMs, 0, 100000000, "value for --time",
                       "scene time of the test world's frame in milliseconds (default 0)");
-    parser.addFlag("--flares,!--no-flares", o.lensFlares, "draw lens flares (default) or leave them out");
+    parser.addFlag("--lens-flares,--flares,!--no-lens-flares,!--no-flares", o.lensFlares,
+                   "draw lens flares (default) or leave them out (--flares and --no-flares: older spellings)");
     parser.addValue(
         "--timeline", "T[,T...]",
         [&o](const std::string& v) -> std::string

@@ -73,7 +73,8 @@ int main(int argc, char** argv)
             return "";
         },
         "finest block in pixels: 1 (default), 2, 4 or 8");
-    parser.addFlag("--flares", flares, "draw the lens flares");
+    parser.addFlag("--lens-flares,--flares,!--no-lens-flares", flares,
+                   "draw the lens flares, or not (default; --flares: older spelling)");
     RendererSettings::Look look = RendererSettings::Look::Classic;
     parser.addValue(
         "--look", "classic|remastered",

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "raytracer/Backdrop.h"
+#include "raytracer/RayTracer.h"
+#include "tests/raytracer/SceneTestSupport.h"
+
+namespace
+{
+
+const Backdrop::Palette kDusk{Vector3(0.1f, 0.1f, 0.4f), Vector3(0.4f, 0.2f, 0.4f), Vector3(0.05f, 0.0f, 0.1f),
+                              Vector3(0.2f, 0.1f, 0.0f), 0.25f};
+
+void expectColour(const Vector3& c, const Vector3& e, float tol = 1e-5f)
+{
+    EXPECT_NEAR(c.x, e.x, tol);
+    EXPECT_NEAR(c.y, e.y, tol);
+    EXPECT_NEAR(c.z, e.z, tol);
+}
+
+// A camera that drifts along +x at 1 unit a second, facing down +z.
+class DriftingScene : public OpenScene
+{
+public:
+    void update(int32_t t) override
+    {
+        m_camera.setPosition(Vector3(0.001f * static_cast<float>(t), 0.0f, 0.0f));
+        m_camera.setOrientation(Quaternion());
+    }
+};
+
+} // namespace
+
+TEST(BackdropTest, ColoursFollowTheHeightAboveTheHorizon)
+{
+    EXPECT_TRUE(Backdrop().isBlack());
+    expectColour(Backdrop().colour(0.0f, -1.0f, 0.0f), Vector3(0, 0, 0), 0.0f);
+
+    const Backdrop dusk(kDusk);
+    EXPECT_FALSE(dusk.isBlack());
+    const float farGlow = std::exp(-1.0f / kDusk.glowHeight);
+    struct Case
+    {
+        const char* what;
+        Vector3 direction;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"straight up (y points down)", Vector3(0, -1, 0), kDusk.zenith.plus(kDusk.glow.scaled(farGlow))},
+        {"straight down", Vector3(0, 1, 0), kDusk.nadir.plus(kDusk.glow.scaled(farGlow))},
+        {"along the horizon", Vector3(1, 0, 0), kDusk.horizon.plus(kDusk.glow)},
+        {"along the horizon, another way", Vector3(0, 0, -1), kDusk.horizon.plus(kDusk.glow)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        expectColour(dusk.colour(c.direction), c.expected);
+    }
+    // Brighter towards the horizon's glow from above, in steps no larger than the table's.
+    float last = 0.0f;
+    for (int32_t i = 0; i <= 20; ++i)
+    {
+        const float up = 1.0f - 0.05f * static_cast<float>(i);
+        const Vector3 c = dusk.colour(0.0f, -up, std::sqrt(1.0f - up * up));
+        EXPECT_GE(c.x, last) << "at height " << up;
+        last = c.x;
+    }
+}
+
+TEST(BackdropTest, MissedRaysAndMirrorsMeetTheBackdrop)
+{
+    const Backdrop dusk(kDusk);
+    OpenScene scene;
+    // A mirror wall (black itself, half reflective) seen at 45 degrees: the reflected ray runs
+    // along the horizon and meets nothing.
+    scene.addPlane(newWall(0.0f, plainMaterial(Vector3(0, 0, 0), 0.0f, 0.5f), false));
+    const float k = std::sqrt(0.5f);
+    const Ray slanted{Vector3(5.0f, 0.0f, -5.0f), Vector3(-k, 0.0f, k)};
+    const Ray upward{Vector3(5.0f, 0.0f, -5.0f), Vector3(0.0f, -k, -k)}; // away from the wall
+    Vector3 c;
+    scene.trace(c, slanted, false);
+    expectColour(c, Vector3(0, 0, 0), 0.0f); // no backdrop: black
+
+    scene.world().setBackdrop(&dusk);
+    scene.trace(c, upward, false);
+    expectColour(c, dusk.colour(upward.direction), 0.0f);
+    scene.trace(c, slanted, false);
+    expectColour(c, dusk.colour(-k, 0.0f, -k).scaled(0.5f), 1e-6f);
+}
+
+TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
+{
+    DriftingScene scene;
+    QuadRecordingDisplay display;
+    display.configure(32, 24, 0.8f, 32, false);
+    scene.render(display, 0);
+    expectColour(scene.m_camera.getPosition(), Vector3(0, 0, 0), 0.0f);
+    // 2 s early: drawn back along -x, by less than 2 s of the move (it eases out further back).
+    scene.render(display, -2000);
+    const Vector3 early = scene.m_camera.getPosition();
+    EXPECT_LT(early.x, -1.0f);
+    EXPECT_GT(early.x, -2.0f);
+    EXPECT_FLOAT_EQ(early.y, 0.0f);
+    EXPECT_FLOAT_EQ(early.z, 0.0f);
+    // Turned about the vertical only, and by more the earlier it is.
+    const Quaternion q = scene.m_camera.getOrientation();
+    EXPECT_FLOAT_EQ(q.x, 0.0f);
+    EXPECT_FLOAT_EQ(q.z, 0.0f);
+    EXPECT_GT(std::fabs(q.y), 0.0f);
+    scene.render(display, -20000);
+    EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
+    EXPECT_LT(scene.m_camera.getPosition().x, early.x);
+}
