@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The demo in a web browser.
-#   bash scripts/web.sh           installs what is missing (scripts/web-dependencies.txt), builds
-#                                 libopenmpt and FreeType for wasm once (scripts/web-thirdparty.sh,
-#                                 cached outside the clone) and the page into build-web/site/
+#   bash scripts/web.sh           installs what is missing (scripts/web-dependencies.txt and
+#                                 scripts/dependencies.txt), builds the desktop's frame renderer
+#                                 (quorvinal-render, in build/, for the page's poster and the
+#                                 checks' reference frames), libopenmpt and FreeType for wasm once
+#                                 (scripts/web-thirdparty.sh, cached outside the clone) and the
+#                                 page into build-web/site/
 #   bash scripts/web.sh --serve   the same, then serves the page on 127.0.0.1 with the two
 #                                 cross-origin isolation headers and prints its address
 #   bash scripts/web.sh --test    the same, then the checks in headless Chromium (scripts/web_checks.py)
-# QUORVINAL_WEB_BUILD_DIR changes build-web/; QUORVINAL_WEB_PORT the port (default 8311).
+# QUORVINAL_WEB_BUILD_DIR changes build-web/, QUORVINAL_BUILD_DIR build/; QUORVINAL_WEB_PORT the
+# port (default 8311); QUORVINAL_WEB_VIDEO a video capture of the demo (build/shell/quorvinal
+# --capture) that the site ships beside the page, which then links to it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 action="${1:-build}"
@@ -16,9 +21,25 @@ case "$action" in
 esac
 
 bash "$root/scripts/install-dependencies.sh" "$root/scripts/web-dependencies.txt"
+bash "$root/scripts/install-dependencies.sh"
 # The machine's node may not be Debian's: emscripten's tools need Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 build="${QUORVINAL_WEB_BUILD_DIR:-$root/build-web}"
+jobs="${QUORVINAL_WEB_JOBS:-$(nproc)}"
+
+# The desktop's renderer, built natively: it renders the poster at build time and the frames the
+# checks compare the page's with. Configured once, like scripts/build.sh does.
+started=$SECONDS
+native="${QUORVINAL_BUILD_DIR:-$root/build}"
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  mkdir -p "$native"
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release > "$native.configure.log" 2>&1 ||
+    { cat "$native.configure.log"; exit 1; }
+fi
+cmake --build "$native" --target quorvinal-render -j"$jobs" > "$native.render-build.log" 2>&1 ||
+  { tail -50 "$native.render-build.log"; exit 1; }
+render="$native/tools/render/quorvinal-render"
+echo "The desktop's renderer: $render ($((SECONDS - started)) s)"
 
 started=$SECONDS
 deps="$(bash "$root/scripts/web-thirdparty.sh")"
@@ -26,11 +47,12 @@ echo "Third-party libraries for wasm: $deps ($((SECONDS - started)) s)"
 started=$SECONDS
 mkdir -p "$build"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVINAL_WEB_DEPS="$deps" \
+  -DQUORVINAL_RENDER="$render" -DQUORVINAL_WEB_VIDEO="${QUORVINAL_WEB_VIDEO:-}" \
   > "$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"${QUORVINAL_WEB_JOBS:-$(nproc)}"
+cmake --build "$build" -j"$jobs"
 echo "The page is in $build/site ($((SECONDS - started)) s)"
 
 case "$action" in
   --serve) exec python3 "$root/scripts/web_server.py" "$build/site" --port "${QUORVINAL_WEB_PORT:-8311}" ;;
-  --test) exec python3 "$root/scripts/web_checks.py" --site "$build/site" --root "$root" ;;
+  --test) exec python3 "$root/scripts/web_checks.py" --site "$build/site" --root "$root" --native-build "$native" ;;
 esac

@@ -33,6 +33,10 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def send_error(self, code, message=None, explain=None):
+        self.server.errors.append((code, self.path))
+        super().send_error(code, message, explain)
+
     def do_POST(self):
         if self.path.split("?")[0] != "/report":
             self.send_error(404)
@@ -83,6 +87,7 @@ def make_server(site, port=0, isolate=True, verbose=False):
     handler = functools.partial(SiteHandler, directory=site, isolate=isolate)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     server.events = Events()
+    server.errors = []  # (status, path) of every request answered with an error
     server.verbose = verbose
     server.daemon_threads = True
     return server

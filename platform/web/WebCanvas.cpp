@@ -43,14 +43,9 @@ EM_BOOL WebCanvas::onKey(int, const EmscriptenKeyboardEvent* event, void* user)
         canvas.m_escaped = true;
         break;
     case WebKeys::Action::Fullscreen:
-    {
-        EmscriptenFullscreenStrategy strategy = {};
-        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
-        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_NEAREST;
-        emscripten_request_fullscreen_strategy(kSelector, true, &strategy);
+        // The page enters full screen in the key's own event (a browser allows it only there);
+        // this thread sees the key too late for that.
         break;
-    }
     case WebKeys::Action::Viewer:
         if (canvas.m_keyCount < kKeyQueue)
             canvas.m_keys[canvas.m_keyCount++] = key.viewerKey;

@@ -9,9 +9,9 @@
 class WebAudioOutput;
 
 // The page's canvas as the main loop sees it, on emscripten's html5 events: the viewer's keys
-// (web/portable/WebKeys: Space, the arrows, Page Up and Down, Home, Tab, F1, F12), Escape ends
-// the demo, F asks for full screen, a hidden page pauses the demo and its music until it is
-// shown again, and a canvas that fits the window follows the window's size at the device's
+// (platform/web/portable/WebKeys: Space, the arrows, Page Up and Down, Home, Tab, F1, F12), Escape ends
+// the demo (F, full screen, is the page's own), a hidden page pauses the demo and its music
+// until it is shown again, and a canvas that fits the window follows the window's size at the device's
 // pixel ratio. The clock is the music's (the frames the page has played) while the music
 // plays, and otherwise the page's clock with the hidden time left out.
 //

@@ -5,7 +5,7 @@
 
 #include "platform/web/WebCanvas.h"
 
-WebDisplay::WebDisplay(WebCanvas& canvas) : m_canvas(canvas) {}
+WebDisplay::WebDisplay(WebCanvas& canvas) : ImageDisplay(Storage::Composed), m_canvas(canvas) {}
 
 WebDisplay::~WebDisplay()
 {
@@ -41,11 +41,13 @@ void WebDisplay::swapBuffers()
     if (!m_open)
         return;
     waitUntilShown();
-    m_rgb.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3);
-    readRgb(m_rgb.data());
+    // Copied by rows on the tracing workers, so that the page uploads it as it is and this
+    // thread can draw the next frame meanwhile.
+    m_rgba.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
+    readRgba(m_rgba.data());
     m_pending.store(1);
     // The frame's timeline time and the music heard then go with it, for the page's checks.
-    MAIN_THREAD_ASYNC_EM_ASM({ Module.quorvinalPresenter.show($0, $1, $2, $3, $4, $5, $6 >>> 0); }, m_rgb.data(),
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.quorvinalPresenter.show($0, $1, $2, $3, $4, $5, $6 >>> 0); }, m_rgba.data(),
                              m_width, m_height, static_cast<void*>(&m_pending), m_label, m_canvas.frameTime(),
                              m_canvas.frameHeard());
 }

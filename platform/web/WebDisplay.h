@@ -8,10 +8,12 @@
 
 class WebCanvas;
 
-// The picture in the page: every frame is drawn on the processor exactly as the CPU display
-// draws it (traced blocks, flares, titles, fades, credits), then handed to the page, which
-// shows it at its next animation frame with one WebGL2 texture upload and one quad. At most one
-// frame waits to be shown: swapBuffers waits until the page has taken the previous one.
+// The picture in the page: every frame is composed on the processor in 8-bit levels exactly as
+// the desktop's window surface shows it (traced blocks, flares, titles, fades, credits), copied
+// as RGBA by rows on the tracing workers, then handed to the page, which shows it at its next
+// animation frame with one WebGL2 texture upload and one quad. At most one frame waits to be
+// shown: swapBuffers waits until the page has taken the previous one (a hidden page takes it
+// without showing it).
 //
 // A canvas that fits the window takes the window's new size at the next frame, as a resized
 // desktop window does.
@@ -34,7 +36,7 @@ public:
 
 private:
     WebCanvas& m_canvas;
-    std::vector<uint8_t> m_rgb;        // the frame being shown, 8-bit RGB, top row first
+    std::vector<uint8_t> m_rgba;       // the frame being shown, 8-bit RGBA, top row first
     std::atomic<int32_t> m_pending{0}; // 1 while the page has not shown m_rgb yet (the page clears it)
     int32_t m_label = -1;
     bool m_open = false;

@@ -34,36 +34,47 @@ bool flag(const std::string& text, bool& out)
 
 } // namespace
 
-bool WebSetup::apply(const std::string& name, const std::string& value)
+std::string WebSetup::apply(const std::string& name, const std::string& value)
 {
     SetupChoices& presets = m_options.presets;
+    const std::string quoted = "\"" + value + "\"";
     if (name == "size")
     {
         m_fitWindow = value == "fit";
         if (m_fitWindow)
-            return true;
+            return "";
         const size_t x = value.find('x');
-        return x != std::string::npos && number(value.substr(0, x), 16, 7680, presets.width) &&
-               number(value.substr(x + 1), 16, 4320, presets.height);
+        if (x == std::string::npos || !number(value.substr(0, x), kMinSide, kMaxWidth, presets.width) ||
+            !number(value.substr(x + 1), kMinSide, kMaxHeight, presets.height))
+            return "The size must be \"fit\" or WIDTHxHEIGHT, from " + std::to_string(kMinSide) + "x" +
+                   std::to_string(kMinSide) + " to " + std::to_string(kMaxWidth) + "x" + std::to_string(kMaxHeight) +
+                   " (not " + quoted + ").";
+        return "";
     }
     if (name == "detail")
     {
         int32_t pixels = 0;
         if (!number(value, 1, 8, pixels) || (pixels & (pixels - 1)) != 0)
-            return false;
+            return "The detail is the finest block's side: 1, 2, 4 or 8 pixels (not " + quoted + ").";
         presets.detail = pixels == 1 ? 0 : pixels == 2 ? 1 : pixels == 4 ? 2 : 3;
-        return true;
+        return "";
     }
     if (name == "flares")
-        return flag(value, presets.lensFlares);
+        return flag(value, presets.lensFlares) ? "" : "Lens flares are 0 (off) or 1 (on) (not " + quoted + ").";
     if (name == "start")
-        return number(value, 0, TimelineSchedule::kEnd, m_options.startMs);
+        return number(value, 0, TimelineSchedule::kEnd, m_options.startMs)
+                   ? ""
+                   : "The start is a whole number of milliseconds from 0 to " + std::to_string(TimelineSchedule::kEnd) +
+                         " (not " + quoted + ").";
     if (name == "workers")
-        return number(value, 1, kMaxWorkers, m_workers);
+        return number(value, 1, kMaxWorkers, m_workers)
+                   ? ""
+                   : "Tracing workers must be a whole number from 1 to " + std::to_string(kMaxWorkers) +
+                         (value.empty() ? std::string(" (the field is empty).") : " (not " + quoted + ").");
     if (name == "stats")
-        return flag(value, m_options.statistics);
+        return flag(value, m_options.statistics) ? "" : "stats is 0 or 1 (not " + quoted + ").";
     if (name == "sound")
-        return flag(value, m_sound);
+        return flag(value, m_sound) ? "" : "sound is 0 or 1 (not " + quoted + ").";
     if (name == "run")
     {
         if (value == "demo")
@@ -73,8 +84,8 @@ bool WebSetup::apply(const std::string& name, const std::string& value)
         else if (value == "benchmark")
             m_run = Run::Benchmark;
         else
-            return false;
-        return true;
+            return "run is demo, stills or benchmark (not " + quoted + ").";
+        return "";
     }
     if (name == "times")
     {
@@ -85,13 +96,14 @@ bool WebSetup::apply(const std::string& name, const std::string& value)
             const size_t comma = std::min(value.find(',', from), value.size());
             int32_t t = 0;
             if (!number(value.substr(from, comma - from), 0, TimelineSchedule::kEnd, t))
-                return false;
+                return "times are milliseconds from 0 to " + std::to_string(TimelineSchedule::kEnd) +
+                       ", separated by commas (not " + quoted + ").";
             m_times.push_back(t);
             from = comma + 1;
         }
-        return true;
+        return "";
     }
-    return false;
+    return "There is no setting \"" + name + "\".";
 }
 
 RendererSettings WebSetup::rendererSettings() const
@@ -113,16 +125,15 @@ bool WebSetup::parse(int argc, const char* const* argv)
     {
         const std::string argument = argv[i];
         const size_t equals = argument.find('=');
-        if (equals == std::string::npos || !apply(argument.substr(0, equals), argument.substr(equals + 1)))
-        {
-            m_error = "not understood: " + argument;
+        m_error = equals == std::string::npos ? "Not a setting: \"" + argument + "\"."
+                                              : apply(argument.substr(0, equals), argument.substr(equals + 1));
+        if (!m_error.empty())
             return false;
-        }
     }
     m_options.renderer.threads = m_workers; // the assembly's trace pool
     if (m_run == Run::Stills && m_times.empty())
     {
-        m_error = "run=stills needs times=<ms>,...";
+        m_error = "run=stills needs times=<ms>,... (the frames to draw).";
         return false;
     }
     return true;

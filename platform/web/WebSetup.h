@@ -21,7 +21,8 @@ public:
         Benchmark
     };
 
-    // False, with the reason in error(), for an argument it does not know or a value out of range.
+    // False, with the reason in error() (a sentence for the viewer), for an argument it does not
+    // know or a value out of range.
     bool parse(int argc, const char* const* argv);
 
     const DemoApplication::Options& options() const { return m_options; }
@@ -39,9 +40,14 @@ public:
 
     // Workers at most, whatever the page asks for.
     static constexpr int32_t kMaxWorkers = 8;
+    // The sizes a fixed size may take; whether one fits the page's memory is decided later.
+    static constexpr int32_t kMinSide = 16;
+    static constexpr int32_t kMaxWidth = 7680;
+    static constexpr int32_t kMaxHeight = 4320;
 
 private:
-    bool apply(const std::string& name, const std::string& value);
+    // What is wrong with one setting, or empty when it was taken.
+    std::string apply(const std::string& name, const std::string& value);
 
     DemoApplication::Options m_options;
     Run m_run = Run::Demo;

@@ -1,17 +1,21 @@
-// The page around the program (quorvinal.js, built from web/): the setup form and Start, the
-// cross-origin isolation check, the presenter that shows each frame the program hands over
-// with one WebGL2 texture upload and one quad, and the audio context whose worklet plays the
-// program's ring buffer. Query parameters preset the form (size, detail, flares, start,
-// workers, stats, run, times, sound); autostart=1 presses Start; escapeAfter=<ms>
-// presses Escape that long after Start; keys=<ms>:<key>,... presses keys (DOM key names) that
-// long after the first frame of the demo; hide=<ms>:<ms> hides the page and shows it again
-// then; grab=<ms> reads back the first frame shown at that timeline time; report=1 sends what
+// The page around the program (quorvinal.js, built from platform/web/): the poster with its play button,
+// the settings (remembered in the browser), the loading bar, the cross-origin isolation check,
+// the presenter that shows each frame the program hands over with one WebGL2 texture upload
+// and one quad (and comes back when the browser loses the WebGL context), the audio context
+// whose worklet plays the program's ring buffer, full screen, the touch controls, the end with
+// "Play again", and the service worker that keeps the page for a visit without the network.
+//
+// Query parameters preset the settings (size, detail, flares, start, workers, stats, run,
+// times, sound); autostart=1 presses Play; escapeAfter=<ms> presses Escape that long after
+// Play; keys=<ms>:<key>,... presses keys (DOM key names) that long after the first frame of the
+// demo; grab=<ms> reads back the first frame shown at that timeline time; report=1 sends what
 // happens to the server that served the page (POST /report), for the browser checks.
 "use strict";
 
 const query = new URLSearchParams(location.search);
 const reporting = query.get("report") === "1";
-const statusLine = document.getElementById("status");
+const element = (id) => document.getElementById(id);
+const statusLine = element("status");
 
 let reportsSent = 0;
 function report(event) {
@@ -26,26 +30,54 @@ function say(text, isError) {
   statusLine.className = isError ? "error" : "";
 }
 
+// One of the page's screens at a time: the poster, the settings, the player, the end.
+function showScreen(id) {
+  for (const screen of ["front", "settings", "player", "end"]) element(screen).hidden = screen !== id;
+}
+
 const presenter = {
-  canvas: document.getElementById("canvas"),
+  canvas: element("canvas"),
   gl: null,
   texture: null,
   textureWidth: 0,
   textureHeight: 0,
   waiting: null,
   framesShown: 0,
+  lastTime: -1, // the timeline time of the last frame shown
+  contextLosses: 0,
   timelineShown: false,
+  fit: false,
   frames: [], // [timeline ms, music frames heard then, page ms], not yet reported
   grab: query.has("grab") ? Number(query.get("grab")) : null,
 
+  // The context, the shader and the texture; again after the browser restored a lost context.
   open() {
-    const gl = this.canvas.getContext("webgl2", {
+    if (!this.gl) {
+      this.canvas.addEventListener("webglcontextlost", (event) => {
+        event.preventDefault(); // asks the browser to restore it
+        this.contextLosses++;
+        this.texture = null;
+        report({ event: "contextlost", wall: performance.now() });
+        this.release(); // the program does not wait for a picture that cannot be shown
+      });
+      this.canvas.addEventListener("webglcontextrestored", () => {
+        const ok = this.build();
+        report({ event: "contextrestored", ok: !!ok, wall: performance.now() });
+        if (!ok) say("The picture could not be shown again after the browser reset its graphics.", true);
+      });
+    }
+    this.gl = this.canvas.getContext("webgl2", {
       alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true,
     });
-    if (!gl) {
+    if (!this.gl) {
       say("This browser cannot draw with WebGL2.", true);
       return 0;
     }
+    return this.build();
+  },
+
+  build() {
+    const gl = this.gl;
     const compile = (type, text) => {
       const shader = gl.createShader(type);
       gl.shaderSource(shader, text);
@@ -69,6 +101,7 @@ const presenter = {
       void main() { colour = vec4(texture(picture, uv).rgb, 1.0); }`));
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+      if (gl.isContextLost()) return 1; // built again when it is restored
       say("The picture's shader cannot be built: " + gl.getProgramInfoLog(program), true);
       return 0;
     }
@@ -79,44 +112,75 @@ const presenter = {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
-    this.gl = gl;
+    this.textureWidth = 0;
+    this.textureHeight = 0;
     return 1;
   },
 
-  // A frame from the program: RGB bytes at ptr; the program waits for the word at flag to
-  // drop to 0 before it hands over the next one.
+  // A frame from the program: RGBA bytes at ptr; the program waits for the word at flag to
+  // drop to 0 before it hands over the next one. A hidden page or a lost context takes it at
+  // once without showing it, so that the program goes on to see why.
   show(ptr, width, height, flag, label, time, heard) {
     const first = this.waiting === null;
     this.waiting = { ptr, width, height, flag, label, time, heard };
-    if (first) requestAnimationFrame(() => this.draw());
+    if (document.hidden || !this.texture) this.release();
+    else if (first) requestAnimationFrame(() => this.draw());
+  },
+
+  release() {
+    const frame = this.waiting;
+    this.waiting = null;
+    if (frame) this.done(frame);
+  },
+
+  done(frame) {
+    Atomics.store(Module.HEAP32, frame.flag >> 2, 0);
+    Atomics.notify(Module.HEAP32, frame.flag >> 2);
+  },
+
+  // The canvas's size on the page: the window's when it fits it; otherwise the picture's size
+  // in CSS pixels, scaled down to the window when larger, and up to it in full screen.
+  layout() {
+    const style = this.canvas.style;
+    if (this.fit) {
+      style.width = "100vw";
+      style.height = "100vh";
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    const width = this.canvas.width / ratio, height = this.canvas.height / ratio;
+    let scale = Math.min(window.innerWidth / width, window.innerHeight / height);
+    if (!document.fullscreenElement) scale = Math.min(1, scale);
+    style.width = Math.floor(width * scale) + "px";
+    style.height = Math.floor(height * scale) + "px";
   },
 
   draw() {
     const frame = this.waiting;
     this.waiting = null;
     const gl = this.gl;
-    if (!frame || !gl) return;
+    if (!frame) return;
+    if (!gl || !this.texture || gl.isContextLost()) {
+      this.done(frame);
+      return;
+    }
     if (this.canvas.width !== frame.width || this.canvas.height !== frame.height) {
       this.canvas.width = frame.width;
       this.canvas.height = frame.height;
-      if (!document.body.classList.contains("fit")) {
-        const ratio = window.devicePixelRatio || 1;
-        this.canvas.style.width = frame.width / ratio + "px";
-        this.canvas.style.height = frame.height / ratio + "px";
-      }
+      this.layout();
     }
-    const pixels = Module.HEAPU8.subarray(frame.ptr, frame.ptr + frame.width * frame.height * 3);
+    const pixels = Module.HEAPU8.subarray(frame.ptr, frame.ptr + frame.width * frame.height * 4);
     if (this.textureWidth !== frame.width || this.textureHeight !== frame.height) {
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB8, frame.width, frame.height, 0, gl.RGB, gl.UNSIGNED_BYTE, pixels);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, frame.width, frame.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
       this.textureWidth = frame.width;
       this.textureHeight = frame.height;
     } else {
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.RGB, gl.UNSIGNED_BYTE, pixels);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
     }
     gl.viewport(0, 0, frame.width, frame.height);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     this.framesShown++;
+    this.lastTime = frame.time;
     if (frame.time >= 0 && !this.timelineShown) {
       this.timelineShown = true; // the first frame of the timeline (the ones before are black)
       scriptedEvents();
@@ -127,8 +191,7 @@ const presenter = {
       this.grab = null;
       this.reportCanvas(frame.time);
     }
-    Atomics.store(Module.HEAP32, frame.flag >> 2, 0);
-    Atomics.notify(Module.HEAP32, frame.flag >> 2);
+    this.done(frame);
   },
 
   // The canvas as shown, read back (top row first, RGB) and sent to the checks.
@@ -152,7 +215,7 @@ const presenter = {
   },
 
   close() {
-    this.waiting = null;
+    this.release();
   },
 };
 
@@ -161,11 +224,17 @@ const audio = {
   node: null,
   control: null,
 
-  // Inside Start's click: browsers start sound only after a gesture.
+  // Inside Play's click: browsers start sound only after a gesture. True when the sound runs; a
+  // browser that wants a gesture first (Play pressed for the viewer, autostart=1) never starts
+  // it, so it is given a moment and then let go.
   async prepare() {
     this.context = new AudioContext({ sampleRate: 44100, latencyHint: "interactive" });
     await this.context.audioWorklet.addModule("audio-worklet.js");
-    await this.context.resume();
+    const waited = new Promise((resolve) => setTimeout(resolve, 1500));
+    await Promise.race([this.context.resume(), waited]);
+    if (this.context.state === "running") return true;
+    await this.close();
+    return false;
   },
 
   start(ring, frames, control, rate) {
@@ -178,7 +247,7 @@ const audio = {
   },
 
   pause(paused) {
-    if (this.context) (paused ? this.context.suspend() : this.context.resume());
+    if (this.context && this.context.state !== "closed") (paused ? this.context.suspend() : this.context.resume());
   },
 
   stop() {
@@ -186,46 +255,119 @@ const audio = {
     this.node = null;
   },
 
+  // The end of a run: the context and its worklet are let go, so nothing plays or ticks on.
+  async close() {
+    this.stop();
+    const context = this.context;
+    this.context = null;
+    this.control = null;
+    if (context && context.state !== "closed") await context.close().catch(() => {});
+    return context ? context.state : "none";
+  },
+
   // Frames played, underruns, the hold and where the sound after the last discard began (the
-  // ring's control words, web/portable/AudioRing).
+  // ring's control words, platform/web/portable/AudioRing).
   counters() {
-    if (this.control === null) return null;
+    if (this.control === null || !this.context) return null;
     const word = (i) => Atomics.load(Module.HEAP32, (this.control >> 2) + i);
     return { played: word(2) >>> 0, underruns: word(3), held: word(5), resumedAt: word(6) >>> 0,
-             rate: this.context.sampleRate };
+             rate: this.context.sampleRate, state: this.context.state };
   },
 };
 
-const missingHeaders = async () => {
-  // Shared memory (the tracing threads) needs a cross-origin isolated page; name what is missing.
-  if (window.crossOriginIsolated) return [];
-  const wanted = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
-  const missing = [];
-  try {
-    const response = await fetch(location.href, { method: "HEAD", cache: "no-store" });
-    for (const [name, value] of Object.entries(wanted)) {
-      if ((response.headers.get(name) || "").toLowerCase() !== value) missing.push(`${name}: ${value}`);
+// A hidden page pauses the music at once, here on the page's own thread; the program holds the
+// timeline when it sees the page hidden (platform/web/WebCanvas), and frames it hands over meanwhile are
+// taken without being shown (the browser gives a hidden page no animation frames).
+document.addEventListener("visibilitychange", () => {
+  report({ event: document.hidden ? "hidden" : "shown", wall: performance.now(), ...(audio.counters() || {}) });
+  if (!running) return;
+  if (document.hidden) presenter.release();
+  audio.pause(document.hidden);
+});
+
+// Full screen, entered in the key's or the button's own event, which a browser requires.
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else if (running) {
+    element("player").requestFullscreen({ navigationUI: "hide" }).catch((e) => say("No full screen: " + e.message, true));
+  }
+}
+window.addEventListener("keydown", (event) => {
+  if ((event.key === "f" || event.key === "F") && !event.repeat && running) toggleFullscreen();
+});
+document.addEventListener("fullscreenchange", () => presenter.layout());
+window.addEventListener("resize", () => { if (running) presenter.layout(); });
+element("fullscreenButton").addEventListener("click", toggleFullscreen);
+
+// Touch: a tap pauses or plays on (Space), a swipe sideways goes back or on 5 s (Left, Right).
+(() => {
+  const player = element("player");
+  let touch = null;
+  const press = (key) => window.dispatchEvent(new KeyboardEvent("keydown", { key }));
+  player.addEventListener("touchstart", (event) => {
+    if (event.target !== presenter.canvas || event.touches.length !== 1) return;
+    const t = event.touches[0];
+    touch = { x: t.clientX, y: t.clientY, at: performance.now() };
+  }, { passive: true });
+  player.addEventListener("touchend", (event) => {
+    if (!touch || event.changedTouches.length !== 1) return;
+    const t = event.changedTouches[0];
+    const dx = t.clientX - touch.x, dy = t.clientY - touch.y;
+    const quick = performance.now() - touch.at < 600;
+    touch = null;
+    if (Math.abs(dx) < 12 && Math.abs(dy) < 12 && quick) press(" ");
+    else if (Math.abs(dx) > 50 && Math.abs(dx) > 2 * Math.abs(dy)) press(dx > 0 ? "ArrowRight" : "ArrowLeft");
+    else return;
+    event.preventDefault();
+  });
+})();
+
+// The settings: the form's fields, remembered in the browser; query parameters go first.
+const settings = {
+  key: "quorvinal.settings",
+  fields: { size: "value", detail: "value", flares: "checked", startTime: "value", workers: "value", stats: "checked" },
+
+  load() {
+    let saved = {};
+    try {
+      saved = JSON.parse(localStorage.getItem(this.key) || "{}");
+    } catch (e) {}
+    for (const [id, property] of Object.entries(this.fields)) {
+      if (saved[id] !== undefined) element(id)[property] = saved[id];
     }
-  } catch (e) {}
-  if (missing.length === 0) missing.push("(the page is not cross-origin isolated: serve it over http://localhost or https)");
-  return missing;
+  },
+
+  save() {
+    const values = {};
+    for (const [id, property] of Object.entries(this.fields)) values[id] = element(id)[property];
+    try {
+      localStorage.setItem(this.key, JSON.stringify(values));
+    } catch (e) {}
+  },
 };
 
 function choices() {
-  const value = (id) => (query.has(id) ? query.get(id) : document.getElementById(id).value);
-  const checked = (id) => (query.has(id) ? query.get(id) === "1" : document.getElementById(id).checked);
+  const value = (id) => (query.has(id) ? query.get(id) : element(id).value.trim());
+  const checked = (id) => (query.has(id) ? query.get(id) === "1" : element(id).checked);
   const size = value("size");
+  const startTime = element("startTime").value.trim();
+  const start = query.has("start") ? query.get("start")
+                : /^\d+(\.\d+)?$/.test(startTime) ? String(Math.round(1000 * Number(startTime))) : startTime;
   const args = [
     "size=" + size,
     "detail=" + value("detail"),
     "flares=" + (checked("flares") ? 1 : 0),
-    "start=" + (query.has("start") ? query.get("start") : Math.round(1000 * Number(value("startTime")))),
+    "start=" + start,
     "workers=" + value("workers"),
     "stats=" + (checked("stats") ? 1 : 0),
   ];
   for (const name of ["run", "times", "sound"]) if (query.has(name)) args.push(name + "=" + query.get(name));
   return { args, fit: size === "fit" };
 }
+
+let running = false;
+let ready = false;
 
 var Module = {
   noInitialRun: true,
@@ -234,7 +376,7 @@ var Module = {
   quorvinalAudio: audio,
   print(text) { console.log(text); report({ event: "print", text }); },
   printErr(text) { console.warn(text); report({ event: "print", text }); },
-  // F12: the frame as a PNG download (web/capture/PngWriter.cpp); rows top first, `stride`
+  // F12: the frame as a PNG download (platform/web/capture/PngWriter.cpp); rows top first, `stride`
   // bytes apart, 3 or 4 channels. Copies the pixels before it returns.
   quorvinalDownload(name, ptr, width, height, channels, stride) {
     const canvas = document.createElement("canvas");
@@ -264,25 +406,41 @@ var Module = {
     return 1;
   },
   quorvinalMessage(caption, text) { say(caption + ": " + text, true); report({ event: "message", caption, text }); },
-  quorvinalEnded(code, escaped, underruns) {
-    document.body.classList.remove("playing");
-    document.getElementById("setup").style.display = "none";
-    const text = escaped ? "The demo was ended with Escape." : code === 0 ? "The demo is over." : "The demo could not start.";
-    say(text + " Reload the page to see it again.", code !== 0);
+  // The program's end: how it ended, the worklet's underruns and, when it could not start, why.
+  async quorvinalEnded(code, escaped, underruns, reason) {
+    running = false;
+    if (document.fullscreenElement) await document.exitFullscreen().catch(() => {});
+    const audioState = await audio.close();
+    presenter.close();
+    const end = element("end");
+    end.classList.toggle("error", code !== 0);
+    const text = reason ? reason
+                 : escaped ? "The demo was ended with Escape."
+                 : code === 0 ? "The demo is over."
+                 : statusLine.textContent || "The demo could not start.";
+    element("endText").textContent = text;
+    element("again").textContent = reason ? "Try again" : "Play again";
+    showScreen("end");
+    say("");
+    element(reason ? "endSettings" : "again").focus();
     if (presenter.frames.length > 0) report({ event: "frames", frames: presenter.frames });
     presenter.frames = [];
-    report({ event: "ended", code, escaped: !!escaped, underruns, status: statusLine.textContent,
-             framesShown: presenter.framesShown });
+    report({ event: "ended", code, escaped: !!escaped, underruns, status: text, reason, audioState,
+             framesShown: presenter.framesShown, contextLosses: presenter.contextLosses,
+             fullscreen: !!document.fullscreenElement, again: !element("again").hidden,
+             backToSettings: !element("endSettings").hidden && !element("end").hidden });
   },
   onRuntimeInitialized() {
-    const button = document.getElementById("start");
-    button.disabled = false;
-    button.textContent = "Start";
+    ready = true;
+    loader.done();
+    for (const button of [element("play"), element("start")]) button.disabled = false;
+    element("start").textContent = "Play";
+    report({ event: "ready" });
     if (query.get("autostart") === "1") start();
   },
 };
 
-// The checks' keys and hiding (keys=, hide=), timed from the first frame of the demo.
+// The checks' keys (keys=), timed from the first frame of the demo.
 function scriptedEvents() {
   for (const step of (query.get("keys") || "").split(",").filter((x) => x)) {
     const [at, key] = step.split(":");
@@ -291,30 +449,34 @@ function scriptedEvents() {
       window.dispatchEvent(new KeyboardEvent("keydown", { key: key === "Space" ? " " : key }));
     }, Number(at));
   }
-  if (query.has("hide")) {
-    const [hideAt, showAt] = query.get("hide").split(":").map(Number);
-    // The page's visibility as the browser reports it when the tab goes to the background.
-    const setHidden = (hidden) => {
-      Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
-      Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
-      report({ event: hidden ? "hidden" : "shown", wall: performance.now(), ...(audio.counters() || {}) });
-      document.dispatchEvent(new Event("visibilitychange"));
-    };
-    setTimeout(() => setHidden(true), hideAt);
-    setTimeout(() => setHidden(false), showAt);
-  }
 }
 
 async function start() {
+  if (running || !ready) return;
   const { args, fit } = choices();
-  document.body.classList.add("playing");
-  document.body.classList.toggle("fit", fit);
+  settings.save();
+  running = true;
+  presenter.fit = fit;
+  presenter.timelineShown = false;
+  element("note").textContent = "";
+  showScreen("player");
   say("");
   if (!query.has("run") && query.get("sound") !== "0") {
+    let started = false;
     try {
-      await audio.prepare();
+      started = await audio.prepare();
     } catch (e) {
       say("The sound cannot start: " + e, true);
+      started = true; // the demo plays on without it, as on a machine with no sound card
+    }
+    if (!started) {
+      // The browser wants a click before it plays sound: back to the poster, which asks for one.
+      running = false;
+      showScreen("front");
+      element("note").textContent = "This browser plays sound only after a click: press Play.";
+      element("play").focus();
+      report({ event: "gesture", wall: performance.now() });
+      return;
     }
   }
   report({ event: "started", args, isolated: window.crossOriginIsolated, cores: navigator.hardwareConcurrency });
@@ -326,21 +488,124 @@ async function start() {
   }
 }
 
+// The program's files, fetched with their bytes counted for the loading bar, then handed to
+// quorvinal.js (the wasm binary and the packed fonts) so that it fetches nothing again.
+const loader = {
+  files: { "quorvinal.wasm": null, "quorvinal.data": null },
+  loaded: {},
+  total: {},
+
+  progress() {
+    const mb = (bytes) => (bytes / 1048576).toFixed(1);
+    const loaded = Object.values(this.loaded).reduce((a, b) => a + b, 0);
+    const total = Object.values(this.total).reduce((a, b) => a + b, 0);
+    const box = element("loading");
+    box.querySelector(".fill").style.width = total ? (100 * loaded / total).toFixed(1) + "%" : "0";
+    box.querySelector(".text").textContent = total ? `Loading ${mb(loaded)} of ${mb(total)} MB` : "Loading\u2026";
+  },
+
+  async fetchCounted(name) {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+    this.total[name] = Number(response.headers.get("Content-Length")) || 0;
+    this.loaded[name] = 0;
+    const reader = response.body.getReader();
+    const parts = [];
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      this.loaded[name] += value.length;
+      if (this.loaded[name] > this.total[name]) this.total[name] = this.loaded[name];
+      this.progress();
+    }
+    const bytes = new Uint8Array(this.loaded[name]);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes.buffer;
+  },
+
+  async load() {
+    this.progress();
+    const names = Object.keys(this.files);
+    const buffers = await Promise.all(names.map((name) => this.fetchCounted(name)));
+    names.forEach((name, i) => (this.files[name] = buffers[i]));
+    Module.wasmBinary = this.files["quorvinal.wasm"];
+    Module.getPreloadedPackage = (name) => {
+      const buffer = this.files["quorvinal.data"];
+      this.files["quorvinal.data"] = null;
+      return name.endsWith("quorvinal.data") ? buffer : null;
+    };
+    const script = document.createElement("script");
+    script.src = "quorvinal.js";
+    script.onerror = () => this.failed(new Error("quorvinal.js could not be loaded"));
+    document.body.appendChild(script);
+  },
+
+  done() {
+    element("loading").hidden = true;
+  },
+
+  failed(error) {
+    element("loading").querySelector(".text").textContent = "The demo could not be loaded: " + error.message;
+    element("loading").classList.add("error");
+    report({ event: "loadfailed", text: error.message });
+  },
+};
+
+const missingHeaders = async () => {
+  // Shared memory (the tracing threads) needs a cross-origin isolated page; name what is missing.
+  if (window.crossOriginIsolated) return [];
+  const wanted = { "cross-origin-opener-policy": "same-origin", "cross-origin-embedder-policy": "require-corp" };
+  const missing = [];
+  try {
+    const response = await fetch(location.href, { method: "HEAD", cache: "no-store" });
+    for (const [name, value] of Object.entries(wanted)) {
+      if ((response.headers.get(name) || "").toLowerCase() !== value) missing.push(`${name}: ${value}`);
+    }
+  } catch (e) {}
+  if (missing.length === 0) missing.push("(the page is not cross-origin isolated: serve it over http://localhost or https)");
+  return missing;
+};
+
 (async () => {
-  const workers = document.getElementById("workers");
-  workers.value = Math.max(1, Math.min(8, navigator.hardwareConcurrency || 2));
-  const missing = await missingHeaders();
-  if (missing.length > 0) {
-    say("This page needs shared memory, so the server must send these headers with it: " + missing.join("; "), true);
-    document.getElementById("start").textContent = "Cannot start";
-    report({ event: "isolation", isolated: false, missing });
-    Module.onRuntimeInitialized = () => {};
-    return;
-  }
-  document.getElementById("setup").addEventListener("submit", (event) => {
+  settings.load();
+  const workers = element("workers");
+  if (!localStorage.getItem(settings.key)) workers.value = Math.max(1, Math.min(8, navigator.hardwareConcurrency || 2));
+  const openSettings = (event) => {
+    event.preventDefault();
+    showScreen("settings");
+    element("size").focus();
+  };
+  element("settingsLink").addEventListener("click", openSettings);
+  element("endSettings").addEventListener("click", openSettings);
+  element("settingsBack").addEventListener("click", (event) => {
+    event.preventDefault();
+    showScreen("front");
+  });
+  element("setup").addEventListener("change", () => settings.save());
+  element("setup").addEventListener("submit", (event) => {
     event.preventDefault();
     start();
   });
+  element("play").addEventListener("click", start);
+  element("again").addEventListener("click", start);
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("service-worker.js").catch((e) => console.warn("No offline copy: " + e));
+  }
+  const missing = await missingHeaders();
+  if (missing.length > 0) {
+    const text = "This page needs shared memory, so the server must send these headers with it: " + missing.join("; ");
+    element("loading").hidden = true;
+    element("note").textContent = text;
+    say(text, true);
+    element("start").textContent = "Cannot start";
+    report({ event: "isolation", isolated: false, missing });
+    return;
+  }
   // Samples of the music's clock against the page's, for the checks.
   if (reporting) {
     setInterval(() => {
@@ -352,8 +617,9 @@ async function start() {
       }
     }, 500);
   }
-  // escapeAfter=<ms>: the checks' Escape key, pressed that long after Start.
+  // escapeAfter=<ms>: the checks' Escape key, pressed that long after Play.
   if (query.has("escapeAfter")) {
     Module.quorvinalEscapeAfter = Number(query.get("escapeAfter"));
   }
+  loader.load().catch((e) => loader.failed(e));
 })();
