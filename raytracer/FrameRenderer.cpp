@@ -20,6 +20,12 @@ int32_t FrameRenderer::workerCount() const
     return m_tracePool ? m_tracePool->workerCount() : 1;
 }
 
+void FrameRenderer::wakeWorkers()
+{
+    if (m_tracePool != nullptr)
+        m_tracePool->wake();
+}
+
 FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
 {
     if (static_cast<int32_t>(m_workers.size()) <= index)
@@ -204,13 +210,6 @@ FrameRenderer::Band FrameRenderer::band(int32_t workerIndex, int32_t index)
 }
 
 template <typename SinkOf>
-struct FrameRenderer::ParallelFrame
-{
-    FrameRenderer* renderer;
-    SinkOf* sinkOf;
-};
-
-template <typename SinkOf>
 void FrameRenderer::traceParallel(SinkOf& sinkOf)
 {
     TracePool& pool = *m_tracePool;
@@ -224,22 +223,17 @@ void FrameRenderer::traceParallel(SinkOf& sinkOf)
     m_schedule.start(bands, workers);
     for (int32_t w = 0; w < workers; ++w)
         worker(w).taker = m_schedule.taker(w);
-    ParallelFrame<SinkOf> frame{this, &sinkOf};
-    pool.run(bands, &FrameRenderer::runBand<SinkOf>, &frame);
-}
-
-template <typename SinkOf>
-void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
-{
-    ParallelFrame<SinkOf>& f = *static_cast<ParallelFrame<SinkOf>*>(frame);
-    FrameRenderer& r = *f.renderer;
-    // As many tasks as bands: there is always one left for this task.
-    const int32_t index = r.m_schedule.take(r.m_workers[worker]->taker);
-    if (index < 0)
-        return;
-    Band b = r.band(worker, index);
-    r.traceBandPackets(b, (*f.sinkOf)(b, index));
-    r.m_traceGrid->finishBand(worker);
+    pool.forEach(bands,
+                 [&](int32_t, int32_t w)
+                 {
+                     // As many tasks as bands: there is always one left for this task.
+                     const int32_t index = m_schedule.take(m_workers[w]->taker);
+                     if (index < 0)
+                         return;
+                     Band b = band(w, index);
+                     traceBandPackets(b, sinkOf(b, index));
+                     m_traceGrid->finishBand(w);
+                 });
 }
 
 template <typename Visit>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/Display.h"
+#include "display/View.h"
 #include "core/FrameStages.h"
 #include "geometry/CameraOverride.h"
 #include "raytracer/RayTracer.h"
@@ -113,6 +114,7 @@ void Scene::leadIn(int32_t timeMs)
 
 void Scene::prepareFrame(Display& display, int32_t timeMs)
 {
+    m_renderer->wakeWorkers();
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
     if (timeMs < 0)
@@ -132,6 +134,13 @@ void Scene::prepareFrame(Display& display, int32_t timeMs)
         m_bilinearTextures = m_settings.remastered();
     }
     m_world.setBackdrop(m_settings.remastered() && !m_backdrop.isBlack() ? &m_backdrop : nullptr);
+    if (m_settings.remastered())
+    {
+        // The view plane at distance 1 spans the picture's width across twice its half-width.
+        const double across = 2.0 * View::forSize(display.width(), display.height()).halfWidth();
+        const int32_t samples = display.width() * (m_settings.supersample > 1 ? m_settings.supersample : 1);
+        filterTextures(m_camera.getPosition(), static_cast<float>(samples / across));
+    }
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);
