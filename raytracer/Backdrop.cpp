@@ -25,4 +25,13 @@ Backdrop::Backdrop(const Palette& palette)
         const float glow = std::exp(-std::fabs(up) / palette.glowHeight);
         m_table[static_cast<size_t>(i)] = base.plus(palette.glow.scaled(glow));
     }
+    if (hazes())
+    {
+        m_hazeStep = static_cast<float>(kHazeEntries - 1) / (kHazeDepths * m_hazeDepth);
+        for (int32_t i = 0; i < kHazeEntries; ++i)
+        {
+            const float depths = kHazeDepths * static_cast<float>(i) / static_cast<float>(kHazeEntries - 1);
+            m_haze[static_cast<size_t>(i)] = m_hazeMost * (1.0f - std::exp(-depths));
+        }
+    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,16 +56,28 @@ public:
     }
     Vector3 colour(const Vector3& direction) const { return colour(direction.x, direction.y, direction.z); }
 
-    // A surface's colour seen at distance t along the unit direction (x, y, z), through the haze.
+    // A surface's colour seen at distance t along the unit direction (x, y, z), through the haze
+    // (its share looked up by distance, as the colour by height).
     Vector3 hazed(const Vector3& surface, float x, float y, float z, float t) const
     {
         if (!(t > m_hazeFrom))
             return surface;
-        const float h = m_hazeMost * (1.0f - std::exp((m_hazeFrom - t) / m_hazeDepth));
+        float at = (t - m_hazeFrom) * m_hazeStep;
+        at = at < static_cast<float>(kHazeEntries - 1) ? at : static_cast<float>(kHazeEntries - 1);
+        const int32_t i = static_cast<int32_t>(at);
+        const int32_t j = i + 1 < kHazeEntries ? i + 1 : i;
+        const float f = at - static_cast<float>(i);
+        const float a = m_haze[static_cast<size_t>(i)];
+        const float h = a + (m_haze[static_cast<size_t>(j)] - a) * f;
         const Vector3 b = colour(x, y, z);
         return Vector3(surface.x + (b.x - surface.x) * h, surface.y + (b.y - surface.y) * h,
                        surface.z + (b.z - surface.z) * h);
     }
+
+    // The haze's table: its share from hazeFrom out to kHazeDepths depths further, where it
+    // has all but reached hazeMost and stays.
+    static constexpr int32_t kHazeEntries = 128;
+    static constexpr float kHazeDepths = 6.0f;
 
 private:
     std::array<Vector3, kEntries> m_table{};
@@ -74,4 +85,6 @@ private:
     float m_hazeFrom = 0.0f;
     float m_hazeDepth = 0.0f;
     float m_hazeMost = 0.0f;
+    float m_hazeStep = 0.0f; // table entries per unit of distance
+    std::array<float, kHazeEntries> m_haze{};
 };

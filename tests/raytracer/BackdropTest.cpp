@@ -130,8 +130,9 @@ TEST(BackdropTest, FarSurfacesFadeTowardsTheBackdropBehindThem)
         return (backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, t).z - surface.z) / (behind.z - surface.z);
     };
     expectColour(backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, 4.0f), surface, 0.0f); // not yet
-    EXPECT_NEAR(share(14.0f), 0.8f * (1.0f - std::exp(-1.0f)), 1e-5f);
-    EXPECT_NEAR(share(1000.0f), 0.8f, 1e-5f);
+    // Looked up in a table: within its steps of the exponential fade.
+    EXPECT_NEAR(share(14.0f), 0.8f * (1.0f - std::exp(-1.0f)), 2e-3f);
+    EXPECT_NEAR(share(1000.0f), 0.8f * (1.0f - std::exp(-Backdrop::kHazeDepths)), 1e-5f);
     EXPECT_LT(share(8.0f), share(9.0f));
 
     // A far wall is traced hazed; with hazeMost 0 the haze is off.
