@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Assert.h"
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
 #include "display/SampleAverage.h"
@@ -77,6 +78,7 @@ bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
 bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
                           const RendererSettings& settings, bool record)
 {
+    QUORVINAL_ASSERT(RendererSettings::isDetail(settings.finestBlockPixels) && settings.supersample >= 1);
     ++m_frameNumber;
     m_world = &world;
     m_camera = camera;
