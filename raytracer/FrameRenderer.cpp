@@ -77,7 +77,7 @@ bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
 
 bool FrameRenderer::begin(const Frame& frame, bool supersampled)
 {
-    QUORVINAL_ASSERT(RendererSettings::isDetail(settings.finestBlockPixels) && settings.supersample >= 1);
+    QUORVINAL_ASSERT(RendererSettings::isDetail(frame.settings.finestBlockPixels) && frame.settings.supersample >= 1);
     ++m_frameNumber;
     m_world = &frame.world;
     m_camera = frame.camera;
