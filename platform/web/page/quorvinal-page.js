@@ -67,7 +67,7 @@ const presenter = {
       });
     }
     this.gl = this.canvas.getContext("webgl2", {
-      alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true,
+      alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: false,
     });
     if (!this.gl) {
       say("This browser cannot draw with WebGL2.", true);
@@ -194,12 +194,24 @@ const presenter = {
     this.done(frame);
   },
 
-  // The canvas as shown, read back (top row first, RGB) and sent to the checks.
-  reportCanvas(label) {
+  // The canvas as shown, as RGBA rows bottom first: the last frame's texture drawn again and read
+  // back in the same task (the drawing buffer is not kept once the page has composited it,
+  // which spares the browser a copy of every frame).
+  readBack() {
     const gl = this.gl;
     const w = this.canvas.width, h = this.canvas.height;
     const rgba = new Uint8Array(w * h * 4);
+    if (!gl || !this.texture) return rgba;
+    gl.viewport(0, 0, w, h);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return rgba;
+  },
+
+  // The canvas as shown, read back (top row first, RGB) and sent to the checks.
+  reportCanvas(label) {
+    const w = this.canvas.width, h = this.canvas.height;
+    const rgba = this.readBack();
     const rgb = new Uint8Array(w * h * 3);
     for (let y = 0; y < h; y++) {
       const from = (h - 1 - y) * w * 4, to = y * w * 3;
