@@ -674,6 +674,10 @@ class Checks:
                 self.check("the phone's run plays", False, "no frame of the timeline")
                 return
             time.sleep(1)
+            size = page.eval("[presenter.canvas.width, presenter.canvas.height,"
+                             " Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]")
+            self.check("fitting the window, the picture has the phone's pixel size", size[:2] == size[2:],
+                       f"{size[0]}x{size[1]} for a {size[2]}x{size[3]} screen")
             button = page.eval("getComputedStyle(element('fullscreenButton')).display !== 'none'")
             self.check("on a phone the full-screen button is there", button)
             self.shot(page, "phone-playing.png")

@@ -472,6 +472,7 @@ async function start() {
   presenter.timelineShown = false;
   element("note").textContent = "";
   showScreen("player");
+  presenter.layout(); // a canvas that fits the window has the window's size before the program asks for it
   say("");
   if (!query.has("run") && query.get("sound") !== "0") {
     let started = false;
