@@ -193,6 +193,7 @@ int DemoApplication::run(const Options& options)
     }
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
     ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder);
+    viewer.setAnatomyMode(options.show);
     MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);
     loop.run(options.startMs);
 

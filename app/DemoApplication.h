@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
 #include "music/MusicCallbacks.h"
@@ -50,6 +51,7 @@ public:
         bool loop = false;                // the timeline starts again after its end, until the user quits
         SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)
         std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
+        AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
     };
 
     // minimumSoundVersion and soundLibraryName describe the sound system the program was built for;

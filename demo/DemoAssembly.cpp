@@ -1,5 +1,7 @@
 #include "demo/DemoAssembly.h"
 
+#include <algorithm>
+
 #include "display/Display.h"
 #include "raytracer/FrameRenderer.h"
 #include "raytracer/Scene.h"
@@ -110,10 +112,53 @@ void DemoAssembly::drawFrame(int32_t t)
         m_credits->m_font = m_fonts.creditsFont();
         m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
     }
+    const int32_t framesBefore = m_renderer->frameNumber();
     if (m_timeline)
     {
         m_timeline->drawItems(t);
     }
+    m_tracedLastFrame = m_renderer->frameNumber() != framesBefore;
+    if (m_tracedLastFrame)
+        AnatomyOverlay::draw(m_display, m_renderer->anatomy(), m_anatomyMode);
+}
+
+void DemoAssembly::setCameraOverride(CameraOverride* override)
+{
+    for (int32_t k = 0; k < kSceneCount; ++k)
+        if (m_scenes[k])
+            m_scenes[k]->setCameraOverride(override, k);
+}
+
+bool DemoAssembly::flightBox(int32_t k, Vector3& min, Vector3& max) const
+{
+    Scene* scene = this->scene(k);
+    if (scene == nullptr)
+        return false;
+    for (int32_t t = 0; t <= TimelineSchedule::sceneLength(k); t += kFlightStepMs)
+    {
+        // A scene's update is a function of its time alone; the next frame places it again.
+        scene->update(t);
+        const Vector3 p = scene->m_camera.getPosition();
+        if (t == 0)
+            min = max = p;
+        min = Vector3(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+        max = Vector3(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+    }
+    return true;
+}
+
+int32_t DemoAssembly::sceneAt(int32_t t)
+{
+    for (int32_t k = kSceneCount - 1; k >= 0; --k)
+        if (t >= TimelineSchedule::blockStart(k))
+            return k;
+    return -1;
+}
+
+void DemoAssembly::showAnatomy(AnatomyOverlay::Mode mode, bool kept)
+{
+    m_anatomyMode = mode;
+    m_renderer->keepAnatomy(kept || mode != AnatomyOverlay::Mode::Off);
 }
 
 void DemoAssembly::setDetail(int32_t detailPixels, int32_t supersample)

@@ -5,14 +5,17 @@
 #include <memory>
 #include <string>
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/CreditsScroller.h"
 #include "demo/DemoFonts.h"
 #include "demo/Timeline.h"
 #include "demo/TimelineSchedule.h"
 #include "raytracer/RendererSettings.h"
 
+class CameraOverride;
 class Display;
 class FrameRenderer;
+struct Vector3;
 class Scene;
 class TracePool;
 
@@ -69,6 +72,23 @@ public:
     int32_t detail() const { return m_settings.finestBlockPixels; }
     int32_t supersample() const { return m_settings.supersample; }
     void setDetail(int32_t detailPixels, int32_t supersample = 1);
+    // How the frames show how they were made (AnatomyOverlay), from the next frame on; with
+    // `kept`, the renderer keeps each frame's anatomy (for the status line's figures) even when
+    // nothing is shown. Off and not kept (the default) costs nothing.
+    void showAnatomy(AnatomyOverlay::Mode mode, bool kept = false);
+    AnatomyOverlay::Mode anatomyMode() const { return m_anatomyMode; }
+    // Whether the last frame drawn traced a scene (and so has an anatomy, when kept).
+    bool tracedLastFrame() const { return m_tracedLastFrame; }
+    // Gives every scene something that may take its camera over after its path placed it
+    // (null: none).
+    void setCameraOverride(CameraOverride* override);
+    // The box around scene k's own camera flight over its whole time (its path's poses every
+    // kFlightStepMs); false, leaving min and max alone, when there is no such scene.
+    static constexpr int32_t kFlightStepMs = 250;
+    bool flightBox(int32_t k, Vector3& min, Vector3& max) const;
+    // The scene whose world the timeline shows (or is about to show, under its title card) at
+    // t: -1 before the first title card.
+    static int32_t sceneAt(int32_t t);
     const DemoFonts& fonts() const { return m_fonts; }
     Scene* scene(int32_t index) const;
     const CreditsScroller* credits() const { return m_credits.get(); }
@@ -85,4 +105,6 @@ private:
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;
     int32_t m_fontsLayout = 0; // the display's layout the fonts were made for
+    AnatomyOverlay::Mode m_anatomyMode = AnatomyOverlay::Mode::Off;
+    bool m_tracedLastFrame = false;
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "camera/FreeCamera.h"
+
 // The keys a viewer presses while the demo plays (besides Escape, which quits).
 enum class ViewerKey
 {
@@ -14,7 +16,9 @@ enum class ViewerKey
     Home,
     Tab,
     F1,
-    F12
+    F12,
+    B, // how the frame is made: blocks, samples, off
+    C  // the free camera, and back onto the path
 };
 
 // What the main loop needs from the platform: the event queue and a millisecond tick clock.
@@ -39,4 +43,10 @@ public:
     // The key that switches between full screen and a window, as the viewer's key list names
     // it; nullptr where the platform has no such key.
     virtual const char* fullScreenKey() const { return nullptr; }
+    // What the viewer did to steer the free camera since the last call (keys held, pointer
+    // moved, wheel turned); the movements are counted from the call on. Nothing by default.
+    virtual FlightInput takeFlightInput() { return FlightInput(); }
+    // While the free camera flies, the pointer is held in the window and only its movement
+    // counts (relative mode); false gives it back. Ignored by default.
+    virtual void holdPointer(bool held) { (void)held; }
 };

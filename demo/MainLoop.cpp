@@ -1,5 +1,6 @@
 #include "demo/MainLoop.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "demo/AutoDetail.h"
@@ -10,6 +11,7 @@
 #include "demo/TimelineSchedule.h"
 #include "demo/ViewerControls.h"
 #include "display/Display.h"
+#include "raytracer/FrameRenderer.h"
 #include "music/SoundLibrary.h"
 
 MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* song, LoopPlatform& platform,
@@ -21,6 +23,24 @@ MainLoop::MainLoop(DemoAssembly& demo, SoundLibrary* soundOrNull, MusicModule* s
 
 namespace
 {
+
+// Takes the viewer's camera override off the demo's scenes when the loop ends.
+class ViewerDetach
+{
+public:
+    ViewerDetach(DemoAssembly& demo, bool attached) : m_demo(demo), m_attached(attached) {}
+    ~ViewerDetach()
+    {
+        if (m_attached)
+            m_demo.setCameraOverride(nullptr);
+    }
+    ViewerDetach(const ViewerDetach&) = delete;
+    ViewerDetach& operator=(const ViewerDetach&) = delete;
+
+private:
+    DemoAssembly& m_demo;
+    bool m_attached;
+};
 
 // Lends a display the loop's stage times for as long as the loop runs.
 class LentStages
@@ -37,13 +57,52 @@ private:
 
 } // namespace
 
+void MainLoop::followViewer()
+{
+    m_demo.showAnatomy(m_viewer->anatomyMode(), m_viewer->statusShown());
+    const bool hold = m_viewer->freeCamera().state() == FreeCamera::State::Flying ||
+                      m_viewer->freeCamera().state() == FreeCamera::State::TakingOff;
+    if (hold != m_pointerHeld)
+    {
+        m_platform.holdPointer(hold);
+        m_pointerHeld = hold;
+    }
+}
+
+void MainLoop::flyFreeCamera(int32_t t, uint32_t ticks)
+{
+    FreeCamera& camera = m_viewer->freeCamera();
+    const FlightInput input = m_platform.takeFlightInput(); // taken even when off: no stale moves later
+    const float seconds = static_cast<float>(ticks - m_flightTicks) / 1000.0f;
+    m_flightTicks = ticks;
+    if (!camera.active())
+        return;
+    const int32_t scene = DemoAssembly::sceneAt(t);
+    Vector3 min, max;
+    if (scene != m_flightScene && m_demo.flightBox(scene, min, max))
+    {
+        float speed = 1.0f;
+        camera.setBounds(scene, FreeCamera::around(min, max, speed), speed);
+    }
+    m_flightScene = scene;
+    camera.fly(input, std::min(seconds, kLongestFlightStep), ticks);
+    followViewer(); // a landing that has ended gives the pointer back
+}
+
 MainLoop::Result MainLoop::run(int32_t startMs)
 {
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
     TimelineClock clock(m_platform.ticks(), startMs);
     if (m_viewer != nullptr)
+    {
         m_viewer->setFullScreenKey(m_platform.fullScreenKey());
+        m_demo.setCameraOverride(&m_viewer->freeCamera());
+        followViewer();
+    }
+    m_flightTicks = m_platform.ticks();
+    m_flightScene = -2;
+    const ViewerDetach detach(m_demo, m_viewer != nullptr);
     const Clock::time_point started = Clock::now();
     Clock::time_point lastSwap = started;
     const LentStages lent(m_demo.display(), m_stages);
@@ -60,6 +119,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             if (m_viewer != nullptr && m_platform.lastKey() != ViewerKey::None)
             {
                 m_viewer->press(m_platform.lastKey(), clock, m_platform.ticks());
+                followViewer();
             }
             continue; // no frame while events are waiting
         }
@@ -71,10 +131,14 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         }
 
         const int32_t t = clock.time(m_platform.ticks());
+        if (m_viewer != nullptr)
+            flyFreeCamera(t, m_platform.ticks());
         m_demo.drawFrame(t);
         if (m_viewer != nullptr)
         {
-            m_viewer->finishFrame(m_demo.display(), t, m_demo.detail(), m_demo.supersample());
+            const bool figures = m_demo.tracedLastFrame() && m_demo.renderer().keepsAnatomy();
+            m_viewer->finishFrame(m_demo.display(), t, m_demo.detail(), m_demo.supersample(),
+                                  figures ? &m_demo.renderer().anatomy() : nullptr);
         }
         const int32_t volume = TimelineSchedule::musicVolume(t);
         if (volume >= 0 && m_sound != nullptr)

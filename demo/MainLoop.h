@@ -42,6 +42,12 @@ public:
     const FrameStages& stages() const { return m_stages; }
 
 private:
+    // The viewer's anatomy overlay and free camera, as the viewer last set them, on the demo
+    // and the platform.
+    void followViewer();
+    // Steers the free camera by what the viewer did since the last frame, in the scene shown at t.
+    void flyFreeCamera(int32_t t, uint32_t ticks);
+
     DemoAssembly& m_demo;
     SoundLibrary* m_sound;
     MusicModule* m_song;
@@ -51,4 +57,9 @@ private:
     ViewerControls* m_viewer;
     int32_t m_framesDrawn = 0;
     FrameStages m_stages;
+    // A frame that took longer moves the free camera as far as one of this many seconds.
+    static constexpr float kLongestFlightStep = 0.1f;
+    uint32_t m_flightTicks = 0; // when the free camera last moved
+    int32_t m_flightScene = -2; // the scene the free camera's bounds are for
+    bool m_pointerHeld = false;
 };

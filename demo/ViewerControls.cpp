@@ -58,6 +58,12 @@ void ViewerControls::press(ViewerKey key, TimelineClock& clock, uint32_t ticks)
     case ViewerKey::F12:
         m_screenshotWanted = true;
         break;
+    case ViewerKey::B:
+        m_anatomyMode = AnatomyOverlay::next(m_anatomyMode);
+        break;
+    case ViewerKey::C:
+        m_freeCamera.toggle(ticks);
+        break;
     }
     m_redraw = true;
 }
@@ -74,17 +80,19 @@ void ViewerControls::seek(int32_t ms, TimelineClock& clock, uint32_t ticks)
 
 bool ViewerControls::resting() const
 {
-    if (!m_paused || m_redraw)
+    if (!m_paused || m_redraw || m_freeCamera.active())
         return false;
     // A notice that has just run out is taken off the held picture.
     return !(m_noticeDrawn && !noticeShown(Clock::now()));
 }
 
-void ViewerControls::finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample)
+void ViewerControls::finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample,
+                                 const FrameAnatomy* anatomy)
 {
     if (m_statusShown)
         m_overlay.countFrame(Clock::now());
-    m_overlay.draw(display, t, m_paused, detail, supersample, m_statusShown, m_keysShown);
+    m_overlay.draw(display, t, m_paused, detail, supersample, m_statusShown, m_keysShown, anatomy,
+                   m_freeCamera.active());
     if (m_screenshotWanted)
     {
         m_screenshotWanted = false;

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "capture/ScreenshotWriter.h"
+#include "camera/FreeCamera.h"
+#include "demo/AnatomyOverlay.h"
 #include "demo/LoopPlatform.h"
 #include "demo/ViewerOverlay.h"
 
 class Display;
+class FrameAnatomy;
 class SoundLibrary;
 class TimelineClock;
 struct MusicModule;
@@ -18,7 +21,9 @@ struct MusicModule;
 // kept at the same time: Space pauses and plays on, Left and Right go back and on 5 s, Page Up
 // and Page Down to the start of the previous and the next section, Home to 0 s; F12 writes the
 // frame as a PNG (ScreenshotWriter) and says where it went; Tab shows the status line and F1
-// the key list (ViewerOverlay). With looping, the timeline starts again at 0 s after its end.
+// the key list (ViewerOverlay); B steps through how the frame is made (AnatomyOverlay: blocks,
+// samples, off) and C lets the free camera fly and brings it back onto the path (FreeCamera).
+// With looping, the timeline starts again at 0 s after its end.
 //
 // A seek moves the music to the new time and sets the volume the timeline has there; a paused
 // demo stays paused where it went. While paused, nothing is drawn until a key changes what is
@@ -40,8 +45,10 @@ public:
     // no notice that has just run out): it should wait for events instead of drawing.
     bool resting() const;
     // Called with each frame drawn at t, before its swap: the overlay, then the screenshot of
-    // the frame as it is shown.
-    void finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample = 1);
+    // the frame as it is shown. anatomy: what the frame is made of, when it traced a scene and
+    // the renderer kept it (for the status line's figures); null otherwise.
+    void finishFrame(Display& display, int32_t t, int32_t detail, int32_t supersample = 1,
+                     const FrameAnatomy* anatomy = nullptr);
     // The platform's key for full screen, as the key list names it (nullptr: none).
     void setFullScreenKey(const char* key) { m_overlay.setFullScreenKey(key); }
     // At the end of the timeline: with looping, the clock and the music start again at 0 s and
@@ -51,6 +58,10 @@ public:
     bool looping() const { return m_loop; }
     bool statusShown() const { return m_statusShown; }
     bool keysShown() const { return m_keysShown; }
+    AnatomyOverlay::Mode anatomyMode() const { return m_anatomyMode; }
+    void setAnatomyMode(AnatomyOverlay::Mode mode) { m_anatomyMode = mode; }
+    FreeCamera& freeCamera() { return m_freeCamera; }
+    const FreeCamera& freeCamera() const { return m_freeCamera; }
     // The last screenshot's file ("" before the first, or when it failed) and why it failed.
     const std::string& screenshotPath() const { return m_screenshotPath; }
     const std::string& screenshotError() const { return m_screenshotError; }
@@ -74,6 +85,8 @@ private:
     bool m_screenshotWanted = false;
     bool m_statusShown = false;
     bool m_keysShown = false;
+    AnatomyOverlay::Mode m_anatomyMode = AnatomyOverlay::Mode::Off;
+    FreeCamera m_freeCamera;
     bool m_noticeDrawn = false; // the last frame drawn showed the notice
     std::string m_notice;
     Clock::time_point m_noticeUntil;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "demo/TimelineSections.h"
 #include "display/Display.h"
 #include "geometry/Vector3.h"
+#include "raytracer/FrameAnatomy.h"
 
 namespace
 {
@@ -19,10 +21,18 @@ const Vector3 kWhite(1.0f, 1.0f, 1.0f);
 int32_t ViewerOverlay::keyLines(const char* fullScreenKey, KeyLine (&lines)[kMaxKeyLines])
 {
     static const KeyLine kViewerKeys[] = {
-        {"Space", "pause / play"},       {"Left, Right", "back / on 5 s"},
-        {"Page Up", "previous section"}, {"Page Down", "next section"},
-        {"Home", "from the start"},      {"F12", "screenshot"},
-        {"Tab", "status line"},          {"F1", "this list"},
+        {"Space", "pause / play"},
+        {"Left, Right", "back / on 5 s"},
+        {"Page Up", "previous section"},
+        {"Page Down", "next section"},
+        {"Home", "from the start"},
+        {"F12", "screenshot"},
+        {"Tab", "status line"},
+        {"F1", "this list"},
+        {"B", "blocks / samples / off"},
+        {"C", "free camera / back on the path"},
+        {"Mouse, wheel", "look, field of view (free camera)"},
+        {"W A S D, Q E", "move, down / up (Shift: faster)"},
     };
     int32_t n = 0;
     for (const KeyLine& line : kViewerKeys)
@@ -50,6 +60,33 @@ void ViewerOverlay::formatStatus(char* text, size_t size, int32_t timeMs, bool p
     std::snprintf(text, size, "%d.%03d s  %s  %s  detail %d%s", ms / 1000, ms % 1000,
                   TimelineSections::name(TimelineSections::sectionOf(timeMs)), paused ? "paused" : rate, detail,
                   samples);
+}
+
+void ViewerOverlay::formatAnatomy(char* text, size_t size, const FrameAnatomy& anatomy)
+{
+    int64_t counts[FrameAnatomy::kSizeClasses];
+    anatomy.countBySize(counts);
+    const int32_t n = std::max(1, anatomy.samplesPerPixel());
+    size_t used = static_cast<size_t>(std::snprintf(text, size, "blocks"));
+    const char* separator = " ";
+    for (int32_t k = 0; k < FrameAnatomy::kSizeClasses && used < size; ++k)
+    {
+        if (counts[k] == 0)
+            continue;
+        // A block of 2^k samples is 2^k / n pixels of the shown picture.
+        const int32_t samples = 1 << k;
+        if (samples >= n)
+            used += static_cast<size_t>(std::snprintf(text + used, size - used, "%s%d px %lld", separator, samples / n,
+                                                      static_cast<long long>(counts[k])));
+        else
+            used += static_cast<size_t>(std::snprintf(text + used, size - used, "%s1/%d px %lld", separator,
+                                                      n / samples, static_cast<long long>(counts[k])));
+        separator = ", ";
+    }
+    if (used < size)
+        std::snprintf(text + used, size - used, "  points %lld  rays: camera %lld, shadow %lld, mirror %lld",
+                      static_cast<long long>(anatomy.pointCount()), static_cast<long long>(anatomy.cameraRays()),
+                      static_cast<long long>(anatomy.shadowRays()), static_cast<long long>(anatomy.mirrorRays()));
 }
 
 void ViewerOverlay::countFrame(std::chrono::steady_clock::time_point now)
@@ -118,7 +155,7 @@ int32_t ViewerOverlay::drawKeyList(Display& display, int32_t x, int32_t top)
 }
 
 void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detail, int32_t supersample, bool status,
-                         bool keys)
+                         bool keys, const FrameAnatomy* anatomy, bool freeCamera)
 {
     if ((!status && !keys) || !prepareFont(display))
         return;
@@ -126,9 +163,16 @@ void ViewerOverlay::draw(Display& display, int32_t t, bool paused, int32_t detai
     int32_t top = margin;
     if (status)
     {
-        char text[128];
+        char text[256];
         formatStatus(text, sizeof text, t, paused, m_framesPerSecond, detail, supersample);
+        if (freeCamera)
+            std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "  free camera");
         top += drawLine(display, margin, top, text);
+        if (anatomy != nullptr)
+        {
+            formatAnatomy(text, sizeof text, *anatomy);
+            top += drawLine(display, margin, top, text);
+        }
     }
     if (keys)
     {

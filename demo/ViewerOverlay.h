@@ -5,6 +5,7 @@
 #include <string>
 
 class Display;
+class FrameAnatomy;
 
 // The viewer's text over the picture, each line white on a dark box so that it reads over
 // bright and dark frames alike: the status line (timeline time, section, frames per second,
@@ -21,7 +22,7 @@ public:
         const char* key;
         const char* action;
     };
-    static constexpr int32_t kMaxKeyLines = 10;
+    static constexpr int32_t kMaxKeyLines = 14;
     // The lines of the key list, into `lines`; the full-screen line names `fullScreenKey` and is
     // left out when that is nullptr. Returns the number of lines.
     static int32_t keyLines(const char* fullScreenKey, KeyLine (&lines)[kMaxKeyLines]);
@@ -32,6 +33,9 @@ public:
     // supersampling "detail 1, 2x2 samples"), into text.
     static void formatStatus(char* text, size_t size, int32_t timeMs, bool paused, double framesPerSecond,
                              int32_t detail, int32_t supersample = 1);
+    // "blocks 1 px 5120, 2 px 880, 4 px 310  points 20480  rays: camera 20480, shadow 40960,
+    // mirror 1024" for a frame's anatomy: only the sizes it has, in pixels of the shown picture.
+    static void formatAnatomy(char* text, size_t size, const FrameAnatomy& anatomy);
 
     // Counts a frame shown now, for the frame rate (frames over the last half second or more);
     // restartRate forgets the frames counted so far.
@@ -41,8 +45,10 @@ public:
 
     // The platform's key for full screen, as the key list shows it (nullptr: none).
     void setFullScreenKey(const char* key) { m_fullScreenKey = key; }
-    // Draws the status line for time t when `status`, and the key list when `keys`.
-    void draw(Display& display, int32_t t, bool paused, int32_t detail, int32_t supersample, bool status, bool keys);
+    // Draws the status line for time t when `status` (with a second line of the frame's anatomy
+    // when one is given, and "free camera" while it flies), and the key list when `keys`.
+    void draw(Display& display, int32_t t, bool paused, int32_t detail, int32_t supersample, bool status, bool keys,
+              const FrameAnatomy* anatomy = nullptr, bool freeCamera = false);
     // Draws a notice in the bottom-left corner.
     void drawNotice(Display& display, const std::string& notice);
 

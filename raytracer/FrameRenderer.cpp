@@ -29,13 +29,17 @@ FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
     return *m_workers[index];
 }
 
-bool FrameRenderer::fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale)
+bool FrameRenderer::fit(SampleGrid& grid, float& gridViewScale, float& gridZoom, int32_t width, int32_t height,
+                        float viewScale, float zoom)
 {
-    if (grid.isConfigured() && grid.width() == width && grid.height() == height && gridViewScale == viewScale)
+    if (grid.isConfigured() && grid.width() == width && grid.height() == height && gridViewScale == viewScale &&
+        gridZoom == zoom)
         return true;
     gridViewScale = viewScale;
+    gridZoom = zoom;
     const View view = View::forSize(width, height);
-    if (grid.configure(width, height, view.horizontal, viewScale * view.vertical) && grid.arrange(kFirstBandHeight, 1))
+    if (grid.configure(width, height, view.horizontal * zoom, viewScale * view.vertical * zoom) &&
+        grid.arrange(kFirstBandHeight, 1))
         return true;
     grid.release();
     return false;
@@ -43,7 +47,7 @@ bool FrameRenderer::fit(SampleGrid& grid, float& gridViewScale, int32_t width, i
 
 bool FrameRenderer::fitGrid(const Display& display)
 {
-    return fit(m_grid, m_gridViewScale, display.width(), display.height(), display.viewScale());
+    return fit(m_grid, m_gridViewScale, m_gridZoom, display.width(), display.height(), display.viewScale(), m_viewZoom);
 }
 
 bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
@@ -52,8 +56,8 @@ bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
     const int64_t height = static_cast<int64_t>(display.height()) * n;
     if (width > INT32_MAX / 2 || height > INT32_MAX / 2)
         return false;
-    if (!fit(m_fineGrid, m_fineGridViewScale, static_cast<int32_t>(width), static_cast<int32_t>(height),
-             display.viewScale()))
+    if (!fit(m_fineGrid, m_fineGridViewScale, m_fineGridZoom, static_cast<int32_t>(width), static_cast<int32_t>(height),
+             display.viewScale(), m_viewZoom))
         return false;
     if ((m_fineImage.width() != width || m_fineImage.height() != height) &&
         !m_fineImage.resize(static_cast<int32_t>(width), static_cast<int32_t>(height)))
@@ -98,6 +102,11 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
         worker(w).rows.resize(static_cast<size_t>(s) + 1);
     if (m_packets)
         m_snapshot.build(world);
+    const int64_t raysBefore[3] = {tracedSampleCount(), shadowRayCount(), mirrorRayCount()};
+    if (m_keepAnatomy)
+        m_anatomy.begin(m_bandCount, supersampled ? n : 1, m_traceWidth, m_traceHeight, s,
+                        settings.finestBlockPixels);
+    const FrameEnd end{this, raysBefore};
 
     if (supersampled)
     {
@@ -163,9 +172,22 @@ void FrameRenderer::fillInto(Band& band, QuadCanvas* canvas, FrameCompositor* co
     band.rowEnd = band.y1;
 }
 
+FrameRenderer::FrameEnd::~FrameEnd()
+{
+    if (renderer->m_keepAnatomy)
+        renderer->m_anatomy.setRays(renderer->tracedSampleCount() - raysBefore[0],
+                                    renderer->shadowRayCount() - raysBefore[1],
+                                    renderer->mirrorRayCount() - raysBefore[2]);
+}
+
 FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index)
 {
     Band b;
+    if (m_keepAnatomy)
+    {
+        b.anatomyBlocks = &m_anatomy.bandBlocks(index);
+        b.anatomyPoints = &m_anatomy.bandPoints(index);
+    }
     b.worker = m_workers[workerIndex].get();
     m_traceGrid->bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
     b.display = &display;
@@ -327,6 +349,9 @@ void FrameRenderer::tracePending(Band& band)
     Worker& w = *band.worker;
     const int32_t total = static_cast<int32_t>(w.pendingX.size());
     w.tracedSamples += total;
+    if (band.anatomyPoints != nullptr)
+        for (int32_t i = 0; i < total; ++i)
+            band.anatomyPoints->push_back(FrameAnatomy::Point{w.pendingX[i], w.pendingY[i]});
     w.tracer.traceRays(
         *m_world, m_snapshot, m_eye, total,
         [this, &band, &w](int32_t first, int32_t n, float* dx, float* dy, float* dz)
@@ -353,6 +378,8 @@ void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour
     row.stamps[x] = row.current;
     row.colours[x] = colour;
     ++band.worker->tracedSamples;
+    if (band.anatomyPoints != nullptr)
+        band.anatomyPoints->push_back(FrameAnatomy::Point{x, y});
 }
 
 void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
@@ -378,6 +405,8 @@ void FrameRenderer::emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, in
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
+    if (band.anatomyBlocks != nullptr)
+        band.anatomyBlocks->push_back(FrameAnatomy::Block{x0, y0, x1, y1});
     // A block one pixel across takes one colour.
     if (w <= 2 || h <= 2)
         emitQuad(band, x0, y0, w, h, c1, c1, c1, c1, covered);
@@ -449,6 +478,22 @@ int64_t FrameRenderer::packetRayCount() const
 int64_t FrameRenderer::tracedSampleCount() const
 {
     return sumOverWorkers(&Worker::tracedSamples);
+}
+
+int64_t FrameRenderer::shadowRayCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<Worker>& w : m_workers)
+        n += w ? w->tracer.shadowRayCount() : 0;
+    return n;
+}
+
+int64_t FrameRenderer::mirrorRayCount() const
+{
+    int64_t n = 0;
+    for (const std::unique_ptr<Worker>& w : m_workers)
+        n += w ? w->tracer.mirrorRayCount() : 0;
+    return n;
 }
 
 int64_t FrameRenderer::quadCount() const

@@ -10,6 +10,7 @@
 #include "geometry/Vector3.h"
 #include "raytracer/BandSchedule.h"
 #include "raytracer/CacheLineAllocator.h"
+#include "raytracer/FrameAnatomy.h"
 #include "raytracer/PacketTracer.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/QuadList.h"
@@ -78,10 +79,21 @@ public:
     // nothing can be traced at that size. trace calls it every frame; a program calls it before
     // its first frame to refuse such a size.
     bool fitGrid(const Display& display);
+    // The view plane's extents times this from the next frame on (1, the default: the display's
+    // view; less: a narrower field of view). The grid's directions are made again when it changes.
+    void setViewZoom(float zoom) { m_viewZoom = zoom; }
+    float viewZoom() const { return m_viewZoom; }
     // The sample points of the last frame (see SampleGrid).
     const SampleGrid& grid() const { return m_grid; }
     // Keep every traced point of a frame for reading afterwards (SampleGrid::keepEveryRow).
     void keepEverySample(bool keep) { m_grid.keepEveryRow(keep); }
+    // Keep what each frame is made of (its blocks, its traced points, its rays by kind) for
+    // showing it, from the next frame on; off (the default), nothing is kept and the frames are
+    // the same either way.
+    void keepAnatomy(bool keep) { m_keepAnatomy = keep; }
+    bool keepsAnatomy() const { return m_keepAnatomy; }
+    // What the last frame traced while keepAnatomy was on is made of.
+    const FrameAnatomy& anatomy() const { return m_anatomy; }
 
     // Traces a frame of the world, prepared for rays from eye, seen through the camera
     // (camera to world), into the sample grid. Quads are recorded in bandQuads()
@@ -107,6 +119,9 @@ public:
     int64_t packetRayCount() const;
     // Sample points traced, in packets or one by one, on all workers together.
     int64_t tracedSampleCount() const;
+    // Shadow rays and mirror rays traced in packets, on all workers together.
+    int64_t shadowRayCount() const;
+    int64_t mirrorRayCount() const;
     // Gradient quads the frames were made of (drawn, recorded or filled), on all workers together.
     int64_t quadCount() const;
 
@@ -137,6 +152,9 @@ private:
         Worker* worker = nullptr;
         Display* display = nullptr;
         QuadList* quads = nullptr; // recorded here when set
+        // When set, the band's finished blocks and traced points are kept here too.
+        std::vector<FrameAnatomy::Block>* anatomyBlocks = nullptr;
+        std::vector<FrameAnatomy::Point>* anatomyPoints = nullptr;
         // When set, quads are filled into this picture straight away, clipped to the band's
         // rows (y0 .. rowEnd - 1), instead of going to quads or display.
         QuadCanvas* canvas = nullptr;
@@ -151,6 +169,13 @@ private:
         SampleGrid::Row& row(int32_t y) const { return worker->rows[y - y0]; }
     };
     struct ParallelFrame;
+    // At the end of a traced frame, the rays it sent into the anatomy when that is kept.
+    struct FrameEnd
+    {
+        FrameRenderer* renderer;
+        const int64_t* raysBefore; // traced samples, shadow rays, mirror rays before the frame
+        ~FrameEnd();
+    };
 
     Worker& worker(int32_t index);
     // A worker's counter summed over the workers.
@@ -202,7 +227,8 @@ private:
     void traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor);
     // Sets a grid up for a width x height picture seen at the display's view scale unless it
     // already is; false when it cannot be allocated (the grid is then empty).
-    static bool fit(SampleGrid& grid, float& gridViewScale, int32_t width, int32_t height, float viewScale);
+    static bool fit(SampleGrid& grid, float& gridViewScale, float& gridZoom, int32_t width, int32_t height,
+                    float viewScale, float zoom);
     // The grid and image of a frame with n x n samples per pixel of the display, made ready;
     // false when they cannot be had (the frame then takes one sample per pixel).
     bool fitSupersampled(const Display& display, int32_t n);
@@ -212,9 +238,12 @@ private:
     SampleGrid m_grid;
     BandSchedule m_schedule;
     float m_gridViewScale = 0.0f; // the display's view scale the grid was set up for
+    float m_viewZoom = 1.0f;
+    float m_gridZoom = 1.0f; // the zoom the grid was set up for
     // A supersampled frame's grid and its samples composed, n times the display's size each way.
     SampleGrid m_fineGrid;
     float m_fineGridViewScale = 0.0f;
+    float m_fineGridZoom = 1.0f;
     FrameCompositor m_fineImage;
     // The picture the frame being traced fills: its grid, its size in samples, its bands.
     SampleGrid* m_traceGrid = &m_grid;
@@ -233,4 +262,6 @@ private:
     PacketWorld m_snapshot; // the world's numbers for the packet kernels, shared by the workers
     std::vector<QuadList> m_bandQuads;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    bool m_keepAnatomy = false;
+    FrameAnatomy m_anatomy;
 };

@@ -38,11 +38,11 @@ void ghostPlace(int32_t g, int32_t px, int32_t py, int32_t w, int32_t h, int32_t
 // Share (0..1) of five points of a ghost (its centre and four points around it) behind which a
 // sphere or a cylinder of the world lies: how much of the ghost would cross an object.
 float shareOverObjects(const World& world, const Matrix3& camera, const Vector3& eye, int32_t gx, int32_t gy,
-                       int32_t side, int32_t w, int32_t h, float viewScale)
+                       int32_t side, int32_t w, int32_t h, float viewScale, float zoom)
 {
     const View view = View::forSize(w, h);
-    const float planeWidth = static_cast<float>(2.0 * view.halfWidth());
-    const float verticalScale = static_cast<float>(viewScale * view.vertical);
+    const float planeWidth = static_cast<float>(2.0 * view.halfWidth()) * zoom;
+    const float verticalScale = static_cast<float>(viewScale * view.vertical) * zoom;
     const float reach = 0.3f * static_cast<float>(side);
     const float offsets[5][2] = {{0, 0}, {-reach, 0}, {reach, 0}, {0, -reach}, {0, reach}};
     int32_t covered = 0;
@@ -93,9 +93,9 @@ LensFlares::Sight LensFlares::locate(const World& world, const Light& light, con
     Sight sight;
     // The view plane's extent (wider than 0.5 to each side on a wide picture).
     const View view = View::forSize(w, h);
-    const float halfWidth = static_cast<float>(view.halfWidth());
-    const float planeWidth = static_cast<float>(2.0 * view.halfWidth());
-    const float verticalScale = static_cast<float>(viewScale * view.vertical);
+    const float halfWidth = static_cast<float>(view.halfWidth()) * m_viewZoom;
+    const float planeWidth = static_cast<float>(2.0 * view.halfWidth()) * m_viewZoom;
+    const float verticalScale = static_cast<float>(viewScale * view.vertical) * m_viewZoom;
     const Vector3 d = light.m_position.minus(eye);
     const float rSq = d.dot(d);
     if (!(rSq > 0.0f))
@@ -200,7 +200,8 @@ void LensFlares::easedPass(Display* display, const World& world, const Matrix3& 
         drawChain(*display, light, sight, shown,
                   [&](int32_t gx, int32_t gy, int32_t side)
                   {
-                      const float over = shareOverObjects(world, camera, eye, gx, gy, side, w, h, viewScale);
+                      const float over =
+                          shareOverObjects(world, camera, eye, gx, gy, side, w, h, viewScale, m_viewZoom);
                       return shown * kGhostShare * (1.0f - kGhostDimOverObject * over);
                   });
     }

@@ -24,6 +24,8 @@ public:
     // Uploads the two textures to the display, once (a scene's first frame).
     void createTextures(Display& display);
     bool hasTextures() const { return m_flareTexture != -1; }
+    // The view plane's extents times this, as the frame's rays see it (1: the usual view).
+    void setViewZoom(float zoom) { m_viewZoom = zoom; }
     // The flares of the world's lights seen from eye through the camera (camera to world).
     void draw(Display& display, const World& world, const Matrix3& camera, const Vector3& eye);
     // The remastered flares at scene time timeMs: each light's flare as much as the fader shows.
@@ -58,5 +60,6 @@ private:
     FlareFader m_fader;
     int32_t m_flareTexture = -1; // display texture of "lightflare.tga"; -1 until created
     int32_t m_ghostTexture = -1; // display texture of "flare3.tga"; -1 until created
-    Plane m_screenPlane;         // camera-space plane z = 0, projects lights for the flares
+    float m_viewZoom = 1.0f;
+    Plane m_screenPlane; // camera-space plane z = 0, projects lights for the flares
 };

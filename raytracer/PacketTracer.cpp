@@ -63,6 +63,7 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     }
     if (m == 0)
         return;
+    m_mirrorRays += m;
     for (int32_t j = m; j < roundUpToLanes(m); ++j)
     {
         r.m_ox[j] = r.m_ox[0];
@@ -118,6 +119,7 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
             a[j] = a[0];
         lit.shaded[j] = lit.shaded[0];
     }
+    m_shadowRays += static_cast<int64_t>(m) * world.lightCount();
     // Light by light, as shadeLight adds them up.
     for (int32_t li = 0; li < world.lightCount(); ++li)
     {

@@ -40,6 +40,9 @@ public:
 
     // Camera rays traced so far.
     int64_t rayCount() const { return m_rays; }
+    // Shadow rays (one per lit hit and light) and mirror rays traced so far.
+    int64_t shadowRayCount() const { return m_shadowRays; }
+    int64_t mirrorRayCount() const { return m_mirrorRays; }
 
 private:
     // One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
@@ -62,6 +65,8 @@ private:
     void shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& lanes, bool fromEye, int32_t count);
 
     int64_t m_rays = 0;
+    int64_t m_shadowRays = 0;
+    int64_t m_mirrorRays = 0;
     Lanes m_camera;
     Lanes m_bounce;
     // The lit hits of one level, for the lighting kernels, and the lane each came from.

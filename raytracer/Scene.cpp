@@ -5,6 +5,7 @@
 
 #include "display/Display.h"
 #include "core/FrameStages.h"
+#include "geometry/CameraOverride.h"
 #include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;
@@ -93,6 +94,12 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
         leadIn(timeMs);
     else
         update(timeMs);
+    if (m_cameraOverride != nullptr)
+    {
+        m_cameraOverride->place(m_camera, m_index);
+        m_renderer->setViewZoom(m_cameraOverride->viewZoom());
+        m_flares.setViewZoom(m_cameraOverride->viewZoom());
+    }
     m_timeMs = timeMs;
     if (m_settings.remastered() || m_bilinearTextures)
     {

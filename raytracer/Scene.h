@@ -16,6 +16,7 @@
 #include "raytracer/RendererSettings.h"
 #include "raytracer/World.h"
 
+class CameraOverride;
 class Cylinder;
 class Display;
 class Sphere;
@@ -65,6 +66,13 @@ public:
     FrameRenderer& renderer() { return *m_renderer; }
     const FrameRenderer& renderer() const { return *m_renderer; }
     void shareRenderer(FrameRenderer& renderer) { m_renderer = &renderer; }
+    // Something that may take the camera over after update has placed it (null: none, the
+    // default), told this scene's index in play order.
+    void setCameraOverride(CameraOverride* override, int index)
+    {
+        m_cameraOverride = override;
+        m_index = index;
+    }
     const LensFlares& lensFlares() const { return m_flares; }
     // Camera to world, as of the last frame traced.
     const Matrix3& cameraMatrix() const { return m_cameraMatrix; }
@@ -106,4 +114,6 @@ private:
     Vector3 m_eye{0.0f, 0.0f, 0.0f}; // camera position of the last frame
     int32_t m_timeMs = 0;            // scene time of the last frame
     bool m_bilinearTextures = false; // the textures were last set to bilinear sampling
+    CameraOverride* m_cameraOverride = nullptr;
+    int m_index = -1;
 };

@@ -9,6 +9,7 @@
 #include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 
+#include "demo/AnatomyOverlay.h"
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 
@@ -100,7 +101,11 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                         "Keys while it plays: Space pauses and plays on; Left and Right go back and on 5 s;\n"
                         "Page Up and Page Down go to the previous and the next section; Home to the start;\n"
                         "F12 saves the frame as a PNG in the pictures folder; Tab shows the time, section,\n"
-                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen.\n"
+                        "frame rate and detail; F1 lists the keys; Alt+Enter switches full screen;\n"
+                        "B shows how each frame is made (the blocks, then the traced points, then nothing);\n"
+                        "C lets go of the camera path to fly through the world (the mouse looks, the wheel\n"
+                        "changes the field of view, W A S D move, Q E go down and up, Shift goes faster),\n"
+                        "and C again eases back onto the path.\n"
                         "Escape or closing the window ends the demo. Exit status: 0 when the demo ran,\n"
                         "1 when it stopped before starting (dialog cancelled, no display, a start-up error),\n"
                         "2 for a bad option.");
@@ -303,6 +308,18 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "the picture as the demo always drew it (classic, default), or remastered: flares that ease in and "
         "out, soft highlights, bloom, a vignette and text over a soft shadow");
+    parser.addValue(
+        "--show", "blocks|samples",
+        [this](const std::string& v) -> std::string
+        {
+            if (!AnatomyOverlay::parse(v.c_str(), m_options.show))
+                return "invalid --show '" + v + "' (choose blocks, samples or off)";
+            m_capture.show = m_options.show;
+            return "";
+        },
+        "draw how each frame is made over it: blocks (every finished block's outline, coloured by its size, "
+        "from the first level in blue to the finest in red) or samples (every traced point as a dot); off by "
+        "default; the key B steps through them while the demo plays");
     parser.addFlag("--no-dialog", m_options.skipDialog,
                    "skip the setup dialog and start with the choices above, or the dialog's last ones");
     m_forgetChoices = false;

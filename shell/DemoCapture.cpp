@@ -263,6 +263,7 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         return kExitFailed;
     }
     demo.createWorld();
+    demo.showAnatomy(o.show);
 
     MusicTrack music;
     std::string error;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capture/VideoSettings.h"
+#include "demo/AnatomyOverlay.h"
 #include "demo/SoundSystemCredit.h"
 #include "raytracer/RendererSettings.h"
 
@@ -33,13 +34,14 @@ public:
         RendererSettings::Look look = RendererSettings::Look::Classic;
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
-        int32_t crf = -1;                              // the codec's default quality
-        std::string preset = VideoSettings().m_preset; // H.264's speed preset
-        int32_t supersample = 1;                       // n x n samples per pixel, averaged
-        int32_t threads = 0;                           // tracing threads; 0: every core
-        bool quiet = false;                            // no progress line
-        bool overwrite = false;                        // a PNG sequence may replace images of its name
-        SoundSystemCredit soundSystem;                 // the credits' lines on what plays the music (the platform's)
+        int32_t crf = -1;                                      // the codec's default quality
+        std::string preset = VideoSettings().m_preset;         // H.264's speed preset
+        int32_t supersample = 1;                               // n x n samples per pixel, averaged
+        int32_t threads = 0;                                   // tracing threads; 0: every core
+        bool quiet = false;                                    // no progress line
+        AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
+        bool overwrite = false;                                // a PNG sequence may replace images of its name
+        SoundSystemCredit soundSystem; // the credits' lines on what plays the music (the platform's)
         // Called after every frame handed to the encoder with the number of frames so far.
         std::function<void(int64_t framesDone)> onFrame;
     };

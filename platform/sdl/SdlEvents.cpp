@@ -49,6 +49,7 @@ bool SdlEvents::pollEvent(bool& quit)
         return false;
     }
     m_lastKey = viewerKeyOf(event);
+    steer(event, m_flight);
     if (event.type == SDL_QUIT)
     {
         quit = true;
@@ -70,6 +71,71 @@ uint32_t SdlEvents::ticks()
 void SdlEvents::waitForEvent(int32_t timeoutMs)
 {
     SDL_WaitEventTimeout(nullptr, timeoutMs);
+}
+
+FlightInput SdlEvents::takeFlightInput()
+{
+    const FlightInput taken = m_flight;
+    m_flight.lookX = m_flight.lookY = m_flight.wheel = 0.0f; // the keys stay held
+    return taken;
+}
+
+void SdlEvents::holdPointer(bool held)
+{
+    SDL_SetRelativeMouseMode(held ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlEvents::steer(const SDL_Event& event, FlightInput& input)
+{
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
+    {
+        uint32_t bit = 0;
+        switch (event.key.keysym.scancode)
+        {
+        case SDL_SCANCODE_W:
+            bit = FlightInput::kForward;
+            break;
+        case SDL_SCANCODE_S:
+            bit = FlightInput::kBack;
+            break;
+        case SDL_SCANCODE_A:
+            bit = FlightInput::kLeft;
+            break;
+        case SDL_SCANCODE_D:
+            bit = FlightInput::kRight;
+            break;
+        case SDL_SCANCODE_Q:
+            bit = FlightInput::kDown;
+            break;
+        case SDL_SCANCODE_E:
+            bit = FlightInput::kUp;
+            break;
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+            bit = FlightInput::kFast;
+            break;
+        default:
+            return;
+        }
+        if (event.type == SDL_KEYDOWN)
+            input.held |= bit;
+        else
+            input.held &= ~bit;
+    }
+    else if (event.type == SDL_MOUSEMOTION && SDL_GetRelativeMouseMode() == SDL_TRUE)
+    {
+        input.lookX += static_cast<float>(event.motion.xrel);
+        input.lookY += static_cast<float>(event.motion.yrel);
+    }
+    else if (event.type == SDL_MOUSEWHEEL)
+    {
+        const float notches = static_cast<float>(event.wheel.y);
+        input.wheel += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+    }
+    else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+    {
+        input.held = 0; // keys let go in another window never come back up here
+    }
 }
 
 ViewerKey SdlEvents::viewerKeyOf(const SDL_Event& event)
@@ -109,6 +175,10 @@ ViewerKey SdlEvents::viewerKeyOf(const SDL_Event& event)
         return ViewerKey::F1;
     case SDLK_F12:
         return ViewerKey::F12;
+    case SDLK_b:
+        return ViewerKey::B;
+    case SDLK_c:
+        return ViewerKey::C;
     default:
         return ViewerKey::None;
     }

@@ -22,6 +22,11 @@ public:
     ViewerKey lastKey() const override { return m_lastKey; }
     const char* fullScreenKey() const override { return "Alt+Enter"; }
     void waitForEvent(int32_t timeoutMs) override;
+    FlightInput takeFlightInput() override;
+    void holdPointer(bool held) override;
+    // What an event does to the free camera's input: movement keys pressed and let go, the
+    // pointer's movement while it is held, the wheel.
+    static void steer(const SDL_Event& event, FlightInput& input);
 
     // The viewer key of a key press; None for any other event and for repeats of keys other
     // than Left and Right.
@@ -37,4 +42,5 @@ public:
 private:
     SdlWindow& m_window;
     ViewerKey m_lastKey = ViewerKey::None;
+    FlightInput m_flight; // gathered since the last takeFlightInput
 };

@@ -10,8 +10,15 @@ bool SdlVideo::isInvisibleDriver(const char* name)
     return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
+bool SdlVideo::surfaceNeedsRenderer(const char* name)
+{
+    return name != nullptr && std::strcmp(name, "wayland") == 0;
+}
+
 bool SdlVideo::start(std::string& error)
 {
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     const bool chosenByUser = requested != nullptr && *requested != '\0';
     const char* x11 = std::getenv("DISPLAY");

@@ -9,11 +9,19 @@
 class SdlVideo
 {
 public:
-    // Starts the subsystem (one reference, released by stop). False, with the reason in
+    // The name the desktop knows the program by: its desktop entry's and icon's, and so its
+    // windows' class on X11 and app id on Wayland.
+    static constexpr const char* kDesktopId = "org.quorvinal.Quorvinal";
+
+    // Starts the subsystem (one reference, released by stop), its windows named by kDesktopId
+    // (unless SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS says otherwise). False, with the reason in
     // error, when there is no display to show windows on.
     static bool start(std::string& error);
     static void stop();
 
     // Whether a driver name is one that shows nothing on screen.
     static bool isInvisibleDriver(const char* name);
+    // Whether a driver has no window surface of its own (Wayland's): SDL then makes the surface
+    // a renderer's texture, which must not be turned off.
+    static bool surfaceNeedsRenderer(const char* name);
 };

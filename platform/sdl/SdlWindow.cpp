@@ -14,6 +14,7 @@
 
 #include "core/MessageBox.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/WindowIcon.h"
 
 namespace
 {
@@ -22,6 +23,9 @@ const char* const kErrorCaption = "ERROR";
 const char* const kShutdownCaption = "SHUTDOWN ERROR";
 const char* const kFullscreenQuestion = "The Requested Fullscreen Mode Is Not Supported By\n"
                                         "Your Video Card. Use Windowed Mode Instead?";
+// What to try when a way of showing the frames fails: the other one.
+const char* const kTryComposed = "--present composed (OpenGL), or SDL_VIDEODRIVER=x11 or wayland";
+const char* const kTrySurface = "--present surface (no OpenGL), or SDL_VIDEODRIVER=x11 or wayland";
 
 // Whether an SDL display mode has the colour depth asked for (a 32-bit request is met by the
 // 24-bit colour formats stored in 4 bytes).
@@ -65,10 +69,14 @@ bool SdlWindow::fail(const char* caption, const char* text, MessageBox::Icon ico
     return false;
 }
 
-bool SdlWindow::failWithReason(const char* text)
+bool SdlWindow::failWithReason(const char* text, const char* hint)
 {
     // The box's text is fixed; what SDL says went wrong goes to standard error with it.
-    std::fprintf(stderr, "quorvinal: %s (%s)\n", text, SDL_GetError());
+    const char* reason = SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::fprintf(stderr, "quorvinal: %s (%s, on SDL's %s video driver); try %s\n", text,
+                 reason != nullptr && *reason != '\0' ? reason : "SDL gave no reason",
+                 driver != nullptr ? driver : "unknown", hint);
     return fail(kErrorCaption, text, MessageBox::Icon::Warning);
 }
 
@@ -110,8 +118,11 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     else
     {
         // The surface goes straight to the window system, not through a renderer's texture
-        // (which would bring OpenGL back); SDL_FRAMEBUFFER_ACCELERATION in the environment wins.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // (which would bring OpenGL back), where the window system takes one (X11);
+        // SDL_FRAMEBUFFER_ACCELERATION in the environment wins. Wayland has no such surface: there
+        // SDL's renderer draws it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+                    SdlVideo::surfaceNeedsRenderer(SDL_GetCurrentVideoDriver()) ? "1" : "0");
     }
 
     m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -119,8 +130,9 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
                                     SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr)
     {
-        return failWithReason("Window Creation Error.");
+        return failWithReason("Window Creation Error.", openGL ? kTrySurface : kTryComposed);
     }
+    WindowIcon::setOn(m_window);
     if (fullscreen)
     {
         const bool refused = switchMode ? SDL_SetWindowDisplayMode(m_window, &mode) != 0 ||
@@ -143,7 +155,7 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     if (!openGL)
     {
         if (SDL_GetWindowSurface(m_window) == nullptr)
-            return failWithReason("Window Creation Error.");
+            return failWithReason("Window Creation Error.", kTryComposed);
         m_pacer = RefreshPacer(refreshRate());
         return show();
     }
@@ -151,12 +163,12 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
     SDL_GLContext context = SDL_GL_CreateContext(m_window);
     if (context == nullptr)
     {
-        return failWithReason("Can't Create A GL Rendering Context.");
+        return failWithReason("Can't Create A GL Rendering Context.", kTrySurface);
     }
     m_context = context;
     if (SDL_GL_MakeCurrent(m_window, context) != 0)
     {
-        return failWithReason("Can't Activate The GL Rendering Context.");
+        return failWithReason("Can't Activate The GL Rendering Context.", kTrySurface);
     }
     // With vsync a frame waits for the screen's refresh; without, the frame rate is not limited.
     SDL_GL_SetSwapInterval(m_vsync ? 1 : 0);

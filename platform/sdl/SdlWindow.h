@@ -85,7 +85,8 @@ private:
     // Shows the opened window and keeps the screen saver off; true.
     bool show();
     bool fail(const char* caption, const char* text, MessageBox::Icon icon);
-    bool failWithReason(const char* text);
+    // The failure with what SDL says went wrong, or what to try when it says nothing.
+    bool failWithReason(const char* text, const char* hint);
 
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr; // the SDL OpenGL context

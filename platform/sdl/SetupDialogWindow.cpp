@@ -16,6 +16,7 @@
 #include "imgui.h"
 #include "display/GlyphFont.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/WindowIcon.h"
 #include "demo/SetupDialog.h"
 
 namespace
@@ -114,6 +115,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         SdlVideo::stop();
         return -1;
     }
+    WindowIcon::setOn(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
     {

@@ -266,7 +266,7 @@ TEST_F(ViewerLoop, TabShowsTheStatusLineAndF1TheKeysOnDarkBoxes)
         EXPECT_TRUE(onBox(run.frames[0], status)) << status;
         ViewerOverlay::KeyLine lines[ViewerOverlay::kMaxKeyLines];
         const int32_t count = ViewerOverlay::keyLines(fullScreenKey, lines);
-        EXPECT_EQ(count, fullScreenKey != nullptr ? 10 : 9);
+        EXPECT_EQ(count, fullScreenKey != nullptr ? 14 : 13);
         for (int32_t i = 0; i < count; ++i)
         {
             EXPECT_FALSE(onBox(run.frames[0], lines[i].action)) << "no key list before F1";

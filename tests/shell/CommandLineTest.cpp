@@ -161,7 +161,9 @@ TEST(CommandLine, HelpAndVersionAnswerAndExit)
     EXPECT_EQ(help.action, CommandLine::Action::Exit);
     EXPECT_NE(help.out.find("Usage: quorvinal"), std::string::npos);
     EXPECT_NE(help.out.find("--no-dialog"), std::string::npos);
-    for (const char* key : {"Space", "Left and Right", "Page Up and Page Down", "Home", "F12", "Tab", "F1", "--loop"})
+    for (const char* key :
+         {"Space", "Left and Right", "Page Up and Page Down", "Home", "F12", "Tab", "F1", "--loop",
+          "B shows how each frame is made", "C lets go of the camera path", "W A S D", "Q E", "--show blocks|samples"})
         EXPECT_NE(help.out.find(key), std::string::npos) << key;
     const Parsed version = parse({"-V"});
     EXPECT_EQ(version.action, CommandLine::Action::Exit);
@@ -203,6 +205,8 @@ TEST(CommandLine, BadOptionsAndValuesAreReportedClearly)
         {{"--start", "0x10"}, "invalid start time '0x10'"},
         {{"--windowed=maybe"}, "--windowed = maybe"},
         {{"--look", "sepia"}, "invalid look 'sepia' (choose classic or remastered)"},
+        {{"--show", "quads"}, "invalid --show 'quads' (choose blocks, samples or off)"},
+        {{"--show", ""}, "invalid --show ''"},
         {{"--look", "Remastered"}, "invalid look 'Remastered'"},
         {{"--look", ""}, "invalid look ''"},
         {{"--look"}, "--look: 1 required"},
@@ -255,6 +259,15 @@ TEST(CommandLine, LookPresetsTheDialogAndReachesTheCapture)
 {
     EXPECT_FALSE(parse({}).options.presets.remastered);
     EXPECT_TRUE(parse({"--look", "remastered"}).options.presets.remastered);
+    EXPECT_EQ(parse({"--show", "samples"}).options.show, AnatomyOverlay::Mode::Samples);
+    {
+        const char* args[] = {"quorvinal", "--capture", "x.mp4", "--show", "blocks"};
+        CommandLine line;
+        std::FILE* sink = std::tmpfile();
+        ASSERT_EQ(line.parse(5, args, sink, sink), CommandLine::Action::Run);
+        std::fclose(sink);
+        EXPECT_EQ(line.capture().show, AnatomyOverlay::Mode::Blocks);
+    }
     EXPECT_FALSE(parse({"--look=remastered", "--look", "classic"}).options.presets.remastered);
 
     struct Case

@@ -64,11 +64,12 @@ public:
     void swapBuffers() override { add(Op::Swap); }
     void shutdown() override {}
     int32_t uploadTexture(int32_t, int32_t, const void*) override { return 1; }
-    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3*, const Vector3*, const Vector3*,
-                          const Vector3*) override
+    void drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3* topLeft, const Vector3*,
+                          const Vector3*, const Vector3*) override
     {
         Call& c = add(Op::Gradient);
         c.ix = x, c.iy = y, c.iw = w, c.ih = h;
+        c.colour = *topLeft;
     }
     void drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, int32_t, const Vector3*) override
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -61,9 +62,34 @@ public:
         restMs = timeoutMs;
     }
 
+    FlightInput takeFlightInput() override
+    {
+        // The input scripted for the idle poll just made (counted from 1), once.
+        const size_t i = static_cast<size_t>(m_idlePolls);
+        if (i == 0 || i > flight.size() || m_flightTaken == m_idlePolls)
+            return FlightInput();
+        m_flightTaken = m_idlePolls;
+        return flight[i - 1];
+    }
+    void holdPointer(bool held) override
+    {
+        pointerHeld = held;
+        pointerChanges.push_back(held);
+    }
+    void frameDrawn(int32_t timeMs) override
+    {
+        if (onFrame)
+            onFrame(timeMs);
+    }
+
     const char* fullScreen = "Alt+Enter"; // the key the key list names for full screen (nullptr: none)
-    int32_t rests = 0;                    // waits of a paused loop
-    int32_t restMs = 0;                   // the last wait's longest time
+    // The free camera's input before each frame: flight[i] comes with the frame after idle poll i + 1.
+    std::vector<FlightInput> flight;
+    bool pointerHeld = false;
+    std::vector<bool> pointerChanges;
+    std::function<void(int32_t timeMs)> onFrame; // after each frame is drawn, before its swap
+    int32_t rests = 0;                           // waits of a paused loop
+    int32_t restMs = 0;                          // the last wait's longest time
     // The song's position in seconds after each pull (one per idle poll).
     std::vector<double> songSeconds;
 
@@ -80,4 +106,5 @@ private:
     int32_t m_idlePolls = 0;
     size_t m_next = 0;
     ViewerKey m_key = ViewerKey::None;
+    int32_t m_flightTaken = 0;
 };

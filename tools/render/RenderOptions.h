@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/AnatomyOverlay.h"
 #include "raytracer/RendererSettings.h"
 
 // What quorvinal-render is asked to draw: one frame of the test world, or frames of the demo's
@@ -23,6 +24,7 @@ struct RenderOptions
     int32_t threads = 0;           // tracing threads (0: one per core)
     bool packets = true;           // rays traced in packets, or one by one by the reference tracer
     RendererSettings::Look look = RendererSettings::Look::Classic;
+    AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
 
     RendererSettings settings() const
     {

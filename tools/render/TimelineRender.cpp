@@ -73,6 +73,7 @@ int renderTimeline(const RenderOptions& o)
     }
     demo.createWorld();
     demo.renderer().setPacketTracing(o.packets);
+    demo.showAnatomy(o.show);
 
     std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3);
     PngWriter png;

@@ -65,6 +65,16 @@ int main(int argc, char** argv)
             return "";
         },
         "the picture as the demo always drew it (classic, default) or remastered");
+    parser.addValue(
+        "--show", "blocks|samples",
+        [&o](const std::string& v) -> std::string
+        {
+            if (!AnatomyOverlay::parse(v.c_str(), o.show))
+                return "invalid --show '" + v + "' (choose blocks, samples or off)";
+            return "";
+        },
+        "timeline frames with how they are made drawn over them: every finished block's outline, coloured by "
+        "its size (blocks), or every traced point (samples)");
     parser.addFlag("--gl", o.openGl, "timeline frames through the OpenGL display (needs a display)");
     parser.addValue(
         "--present", "quads|composed|surface",
