@@ -35,13 +35,13 @@ void PrintTo(const Framing& f, std::ostream* os)
     *os << f.scene;
 }
 
-// The scene as the demo draws it at its finest detail, with lens flares.
-std::unique_ptr<Scene> makeScene(const std::string& name)
+// The scene as the demo draws it at its finest detail, with lens flares, in the look asked for.
+std::unique_ptr<Scene> makeScene(const std::string& name, RendererSettings::Look look = RendererSettings::Look::Classic)
 {
     std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
     if (scene)
     {
-        scene->setSettings(RendererSettings());
+        scene->setSettings(RendererSettings{.look = look});
         scene->init();
     }
     return scene;
@@ -161,6 +161,56 @@ TEST_P(SceneShot, SubjectReadsAndGhostRingsStayOffIt)
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneShot, ::testing::ValuesIn(kShots),
                          [](const ::testing::TestParamInfo<Shot>& info) { return std::string(info.param.scene); });
+
+// The remastered look's own flights, from 2 s into each scene (once it has faded in): the subject
+// whole in 90 % of the frames and its centre in the middle 40 % of the picture in 80 %, the
+// ghost rings over it in a tenth of the frames at most, no flare blinking out behind a thin part,
+// the subject at least 15 % of the width, and Balance's 106 s in three set-ups or more, its views
+// not repeated. Music's light swings through the notes themselves, twice within the scene: its
+// row holds the rings that crossing leaves. Balance's light wanders just above the rig, as high
+// as the ball rides: a rig whole in the picture brings the light to the top edge with it, and its
+// row holds the rings that leaves.
+struct DirectorsShot
+{
+    const char* scene;
+    int windowEnd;               // ms of scene time drawn
+    std::vector<int> notSubject; // cylinders that are set, not subject
+    double ringOverLimit;        // share of frames from 2 s with a ghost ring over the subject
+    int setUpsFloor;             // set-ups held
+};
+
+void PrintTo(const DirectorsShot& s, std::ostream* os)
+{
+    *os << s.scene;
+}
+
+const DirectorsShot kDirectorsShots[] = {
+    {"sheep", 31000, {}, 0.10, 2},  {"candy", 31000, {}, 0.10, 2},  {"music", 31000, {0}, 0.19, 2},
+    {"tictac", 31000, {}, 0.10, 2}, {"pills", 31000, {0}, 0.10, 2}, {"balance", 106000, {}, 0.60, 3},
+};
+
+class DirectorsCutShot : public ::testing::TestWithParam<DirectorsShot>
+{
+};
+
+TEST_P(DirectorsCutShot, SubjectWholeCentredLargeAndClearOfRings)
+{
+    const DirectorsShot& s = GetParam();
+    std::unique_ptr<Scene> scene = makeScene(s.scene, RendererSettings::Look::Remastered);
+    ASSERT_NE(scene, nullptr) << s.scene;
+    const ShotReport::Figures f = ShotReport::measure(*scene, s.scene, s.windowEnd, s.notSubject, false);
+    EXPECT_GE(f.whole, 0.90) << s.scene;
+    EXPECT_GE(f.middle, 0.80) << s.scene;
+    EXPECT_LE(f.ringOverLate, s.ringOverLimit) << s.scene;
+    EXPECT_GE(f.narrowest, ShotReport::kWideEnough) << s.scene << " at " << f.narrowestAt << " ms";
+    EXPECT_GE(f.focusWhole, 0.90) << s.scene;
+    EXPECT_GE(f.setUps, s.setUpsFloor) << s.scene;
+    EXPECT_LE(f.repeated, 0.05) << s.scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllScenes, DirectorsCutShot, ::testing::ValuesIn(kDirectorsShots),
+                         [](const ::testing::TestParamInfo<DirectorsShot>& info)
+                         { return std::string(info.param.scene); });
 
 // SheepWorld's two lights circle the globe; seen across their plane they stay beside it and
 // out of the picture instead of slipping behind its edge, so the flares seldom switch.

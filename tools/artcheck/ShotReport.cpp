@@ -134,12 +134,29 @@ ShotReport::Figures ShotReport::measure(Scene& scene, const char* name, int32_t 
                         subjectCentre(scene, notSubject));
         }
         if (verbose && t % 1000 == 0)
-            std::printf("  %s %6d ms: width %5.1f %%, centre %+.2f %+.2f, %s%s%s%s%s\n", name, t, 100.0 * width,
-                        outline.valid ? 0.5 * (outline.minX + outline.maxX) : 0.0,
-                        outline.valid ? 0.5 * (outline.minY + outline.maxY) : 0.0,
-                        ShotFraming::whole(outline) ? "whole " : "cut ", isCentred ? "centred " : "",
-                        isOver ? "ring over subject " : "", isRing ? "big ring in picture " : "",
-                        !focusSeen ? "focus hidden " : (!focusIsWhole ? "focus cut" : ""));
+        {
+            std::printf("  %s %6d ms: lights", name, t);
+            for (int i = 0; i < scene.world().lightCount(); ++i)
+            {
+                double x = 0.0, y = 0.0;
+                const bool ahead = view.project(scene.world().light(i)->m_position, x, y);
+                const SceneGeometry::Sight sight = view.lightSight(scene, i);
+                std::printf(" %s%s (%+.2f %+.2f)", i ? ", " : "",
+                            sight == SceneGeometry::Sight::Seen
+                                ? "seen"
+                                : (sight == SceneGeometry::Sight::Hidden ? "hidden" : "out"),
+                            ahead ? x : 0.0, ahead ? y : 0.0);
+            }
+            std::printf("\n");
+        }
+        if (verbose && t % 1000 == 0)
+            std::printf(
+                "  %s %6d ms: width %5.1f %%, centre %+.2f %+.2f, outline %+.2f..%+.2f by %+.2f..%+.2f, %s%s%s%s%s\n",
+                name, t, 100.0 * width, outline.valid ? 0.5 * (outline.minX + outline.maxX) : 0.0,
+                outline.valid ? 0.5 * (outline.minY + outline.maxY) : 0.0, outline.minX, outline.maxX, outline.minY,
+                outline.maxY, ShotFraming::whole(outline) ? "whole " : "cut ", isCentred ? "centred " : "",
+                isOver ? "ring over subject " : "", isRing ? "big ring in picture " : "",
+                !focusSeen ? "focus hidden " : (!focusIsWhole ? "focus cut" : ""));
     }
     f.wideEnough = sized ? static_cast<double>(wide) / sized : 1.0;
     f.centred = static_cast<double>(centred) / f.frames;

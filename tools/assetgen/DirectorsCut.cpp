@@ -78,79 +78,91 @@ FlightPlan DirectorsCut::fly(const Mark* marks, int count)
     return plan;
 }
 
-// The little planet, whole: in from wide and low, then up over the tree and down the far side of
-// the sheep. The two lights circle in the plane x = z; seen from near its normal (azimuths about
-// 45 degrees) and no further than about 4.5 units, they stay outside the picture all round.
+// The little planet, whole, as it floats in the dark: level with it at first, then up over the
+// tree, down below its rim, where the sheep stands on the horizon, and in to end close. The two
+// lights circle in the plane x = z; seen from near its normal (azimuths 20 to 60 degrees), no
+// higher than 30 degrees and no further than 4.5 units, they stay outside the picture all round.
 FlightPlan DirectorsCut::sheep()
 {
-    const Vec3d globe(0.15, -0.2, 0.0);
-    static const Mark kMarks[] = {{0, globe, {20, 6, 6.0, 0, 0.04}},
-                                  {8, globe, {38, 14, 4.6, 0, 0.04}},
-                                  {14, globe, {58, 26, 4.2, 0, 0.05}},
-                                  {22, globe, {42, 10, 4.0, 0, 0.04}},
-                                  {30, globe, {30, 18, 4.2, 0, 0.04}}};
+    const Vec3d globe(0.15, -0.15, 0.0);
+    static const Mark kMarks[] = {{0, globe, {24, 2, 4.5, 0, -0.04}},
+                                  {8, globe, {36, 8, 4.2, 0, -0.05}},
+                                  {14, globe, {56, 26, 3.9, 0, -0.06}},
+                                  {22, globe, {220, 12, 3.8, 0, -0.05}},
+                                  {30, globe, {236, 6, 3.6, 0, -0.04}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The lollipop on its marble: a slow push-in from the front, round to the side, then down low so
-// that its reflection shows in the floor.
+// The lollipop on its marble: a slow orbit and push-in from the front, round to its side, then
+// low, where the ball shows mirrored in the floor, and up again. The two lights wander at the
+// height y = -2, above the ball: with the camera below that height and looking down 24 degrees
+// or more, they stay above the picture's top edge.
 FlightPlan DirectorsCut::candy()
 {
-    const Vec3d lolly(0.0, -0.6, 0.0);
-    static const Mark kMarks[] = {{0, lolly, {0, 20, 6.5, 0, 0.02}},
-                                  {8, lolly, {40, 30, 5.0, 0, 0.02}},
-                                  {14, lolly, {90, 32, 4.6, 0, 0.02}},
-                                  {22, lolly, {120, 8, 4.4, 0, 0.08}},
-                                  {30, lolly, {150, 14, 4.8, 0, 0.05}}};
+    const Vec3d lolly(0.0, -0.25, 0.0);
+    static const Mark kMarks[] = {{0, lolly, {-20, 24, 4.3, 0, -0.02}},
+                                  {8, lolly, {30, 24, 4.2, 0, -0.02}},
+                                  {14, lolly, {80, 25, 4.1, 0, -0.02}},
+                                  {22, lolly, {130, 16, 4.2, 0, -0.02}},
+                                  {30, lolly, {165, 26, 3.95, 0, -0.02}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The notes over the disc, raised so that the disc sits near the middle: round from the front
-// to a three-quarter view, then higher, looking down on notes and disc together.
+// The notes over their disc, close and from above, so that the disc lies whole under them near
+// the middle of the picture: round from the front to the far side and up. The light swings
+// through the notes in the plane x = z; from this side and this close it is out of the picture
+// but where it passes through the notes, at about 12.6 and 25.1 s.
 FlightPlan DirectorsCut::music()
 {
-    const Vec3d notes(0.05, 0.35, 0.0);
-    static const Mark kMarks[] = {{0, notes, {-40, 20, 4.0, 0, 0}},
-                                  {8, notes, {-80, 24, 3.2, 0, 0}},
-                                  {14, notes, {-120, 30, 3.0, 0, 0}},
-                                  {22, notes, {-150, 40, 3.0, 0, 0}},
-                                  {30, notes, {-170, 30, 3.4, 0, 0}}};
+    const Vec3d notes(0.05, 0.45, 0.0);
+    static const Mark kMarks[] = {{0, notes, {0, 45, 1.8, 0, 0.05}},    {8, notes, {40, 45, 1.8, 0, 0.05}},
+                                  {14, notes, {55, 45, 1.75, 0, 0.03}}, {20, notes, {25, 48, 1.7}},
+                                  {26, notes, {-40, 50, 1.8}},          {30, notes, {-60, 50, 1.8}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The pendulum toy: the opening from the front, then a side view along the row of balls, then a
-// push-in.
+// The pendulum toy on its checkerboard: a slow pan across its back, a pull back, round to a view
+// along the row of balls, then on round to the front. The light drifts above the toy at the
+// height of about y = -2.5: seen from 4.5 to 5 units away and 20 to 25 degrees above, it stays
+// above the picture's top edge or behind the camera while the camera keeps to the back or the
+// front as it passes over them, and the side view falls where it has drifted away.
 FlightPlan DirectorsCut::tictac()
 {
-    const Vec3d toy(0.0, -0.6, 5.0);
-    static const Mark kMarks[] = {{0, toy, {-160, 18, 6.0, 0, 0.04}},
-                                  {8, toy, {-190, 22, 5.0, 0, 0.04}},
-                                  {14, toy, {-240, 16, 4.6, 0, 0.04}},
-                                  {22, toy, {-200, 24, 4.4, 0, 0.04}},
-                                  {30, toy, {-170, 20, 4.0, 0, 0.04}}};
+    const Vec3d toy(0.0, -0.5, 5.0);
+    static const Mark kMarks[] = {{0, toy, {160, 25, 4.5}}, {8, toy, {195, 25, 4.5}}, {12, toy, {180, 24, 5.0}},
+                                  {18, toy, {90, 24, 5.0}}, {24, toy, {10, 22, 4.6}}, {30, toy, {-15, 25, 4.5}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The pills: in from above, then low, where the pills and their reflections in the mirror show
-// together.
+// The pills tumbling over the black mirror: an orbit the other way round, in and out, as low as
+// keeps their light out of the picture, so that the mirror shows their undersides. The light
+// circles at the height y = -1, just above them: with the camera below that height and looking
+// down 24 degrees or more, it stays above the picture's top edge.
 FlightPlan DirectorsCut::pills()
 {
-    const Vec3d pills(0.0, 0.3, 0.0);
-    static const Mark kMarks[] = {{0, pills, {-20, 40, 4.0, 0, 0.02}},
-                                  {8, pills, {-60, 30, 2.8, 0, 0.02}},
-                                  {14, pills, {-110, 14, 2.5, 0, 0.04}},
-                                  {22, pills, {-160, 20, 2.6, 0, 0.03}},
-                                  {30, pills, {-200, 28, 2.8, 0, 0.02}}};
+    const Vec3d pills(0.0, 0.25, 0.0);
+    static const Mark kMarks[] = {{0, pills, {-20, 28, 2.7, 0, 0.06}},
+                                  {8, pills, {-70, 26, 2.5, 0, 0.06}},
+                                  {14, pills, {-120, 24, 2.2, 0, 0.06}},
+                                  {22, pills, {-170, 27, 2.5, 0, 0.06}},
+                                  {30, pills, {-220, 25, 2.8, 0, 0.06}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The see-saw and wheel over 106 s: three set-ups, none repeated, joined by slow moves.
+// The see-saw and wheel over its 106 s, the credits rolling over it from 31 s on: three set-ups,
+// none repeated, joined by slow moves. First low beside it on the -x side, the rails across the
+// picture; then a crane up to look down on it from that side; then over the top to the other
+// side, where the wheel stands before the rig, and down again. The light wanders just above the
+// rig; seen from beside the rails and close, it stays above the picture or over the empty
+// floor beyond the rig for most of the time, and its ghosts seldom cross the rig.
 FlightPlan DirectorsCut::balance()
 {
-    const Vec3d rig(0.05, -0.9, 0.0);
+    const Vec3d rig(0.05, -0.95, 0.0);
     static const Mark kMarks[] = {
-        {0, rig, {-60, 10, 5.0, 0, 0.02}},   {8, rig, {-80, 14, 4.4, 0, 0.02}},   {22, rig, {-110, 20, 4.2, 0, 0.02}},
-        {36, rig, {-160, 45, 4.8, 0, 0.02}}, {50, rig, {-200, 50, 4.8, 0, 0.02}}, {64, rig, {-250, 30, 4.6, 0, 0.02}},
-        {80, rig, {-290, 12, 5.0, 0, 0.02}}, {94, rig, {-320, 25, 5.5, 0, 0.02}}, {106, rig, {-340, 35, 6.0, 0, 0.02}}};
+        {0, rig, {-90, 15, 2.90, 0, 0.0}},  {8, rig, {-82, 17, 2.90, 0, 0.0}},  {22, rig, {-98, 20, 2.90, 0, 0.0}},
+        {36, rig, {-90, 32, 2.90, 0, 0.0}}, {50, rig, {-76, 34, 2.90, 0, 0.0}}, {58, rig, {-40, 50, 2.90, 0, 0.0}},
+        {66, rig, {90, 30, 2.90, 0, 0.0}},  {80, rig, {100, 28, 2.90, 0, 0.0}}, {94, rig, {84, 18, 2.90, 0, 0.0}},
+        {106, rig, {92, 20, 2.90, 0, 0.0}},
+    };
     return fly(kMarks, countOf(kMarks));
 }

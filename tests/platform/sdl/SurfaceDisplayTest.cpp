@@ -90,9 +90,10 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
         d->demo.createWorld();
     }
     std::vector<uint8_t> shown(kWidth * kHeight * 3), expected(kWidth * kHeight * 3);
-    // The title card of the Music scene, Candy at 2 s with its lights in view, the credits, the
-    // final fade.
-    for (int32_t t : {90000, 59000, 262345, 309000})
+    // The title card of the Music scene, Candy with a light in view (at 2 s in the classic look,
+    // at 24 s in the remastered look's flight), the credits, the final fade.
+    const int32_t flaresAt = GetParam() == RendererSettings::Look::Remastered ? 81000 : 59000;
+    for (int32_t t : {90000, flaresAt, 262345, 309000})
     {
         SCOPED_TRACE("t = " + std::to_string(t));
         surface.resetCounters();
@@ -109,7 +110,7 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
         }
         EXPECT_LE(worst, 1);
         EXPECT_GT(lit, 100) << "something must be drawn";
-        if (t == 59000)
+        if (t == flaresAt)
         {
             EXPECT_GT(surface.texturedQuadCount(), 0) << "the flares are drawn into the frame";
         }
