@@ -312,18 +312,22 @@ document.addEventListener("fullscreenchange", () => presenter.layout());
 window.addEventListener("resize", () => { if (running) presenter.layout(); });
 element("fullscreenButton").addEventListener("click", toggleFullscreen);
 
-// Touch: a tap pauses or plays on (Space), a swipe sideways goes back or on 5 s (Left, Right).
+// Touch: a tap pauses or plays on (Space), a swipe sideways goes back or on 5 s (Left, Right);
+// not while the free camera flies, which takes the touches itself (platform/web/WebCanvas).
 (() => {
   const player = element("player");
   let touch = null;
   const press = (key) => window.dispatchEvent(new KeyboardEvent("keydown", { key }));
   player.addEventListener("touchstart", (event) => {
-    if (event.target !== presenter.canvas || event.touches.length !== 1) return;
+    if (event.target !== presenter.canvas || event.touches.length !== 1 || Module.quorvinalFlying) return;
     const t = event.touches[0];
     touch = { x: t.clientX, y: t.clientY, at: performance.now() };
   }, { passive: true });
   player.addEventListener("touchend", (event) => {
-    if (!touch || event.changedTouches.length !== 1) return;
+    if (!touch || event.changedTouches.length !== 1 || Module.quorvinalFlying) {
+      touch = null;
+      return;
+    }
     const t = event.changedTouches[0];
     const dx = t.clientX - touch.x, dy = t.clientY - touch.y;
     const quick = performance.now() - touch.at < 600;
@@ -421,6 +425,7 @@ var Module = {
   // The program's end: how it ended, the worklet's underruns and, when it could not start, why.
   async quorvinalEnded(code, escaped, underruns, reason) {
     running = false;
+    Module.quorvinalFlying = false;
     if (document.fullscreenElement) await document.exitFullscreen().catch(() => {});
     const audioState = await audio.close();
     presenter.close();
