@@ -111,7 +111,8 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         return -1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Quorvinal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+    SDL_Window* window = SDL_CreateWindow("Quorvinal", SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()), kWidth, kHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window)
     {
@@ -153,10 +154,10 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
     SetupDialog::Size desktop{0, 0};
     std::vector<SetupDialog::Size> modes;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    if (SDL_GetDesktopDisplayMode(SdlVideo::screen(), &mode) == 0)
         desktop = {mode.w, mode.h};
-    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
-        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+    for (int i = 0, n = SDL_GetNumDisplayModes(SdlVideo::screen()); i < n; ++i)
+        if (SDL_GetDisplayMode(SdlVideo::screen(), i, &mode) == 0)
             modes.push_back({mode.w, mode.h});
     const std::vector<SetupDialog::Size> sizes = SetupDialog::screenSizes(desktop, modes);
     std::vector<std::string> sizeNames;
