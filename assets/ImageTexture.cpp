@@ -35,6 +35,8 @@ int ImageTexture::loadTGA(const char* name)
     m_reported = false;
     delete[] m_pixels;
     m_pixels = nullptr;
+    m_filtered.clear();
+    m_level = 0;
 
     ResourceStream stream;
     if (!stream.open(name, "rb"))
@@ -138,7 +140,7 @@ void ImageTexture::sample(float u, float v, Vector3& out) const
         return;
     const uint32_t ui = wrapTexel(u, width);
     const uint32_t vi = wrapTexel(v, height);
-    out.setFromPacked(m_pixels[ui + static_cast<size_t>(width) * vi]);
+    out.setFromPacked(texels()[ui + static_cast<size_t>(width) * vi]);
 }
 
 Texture::Sampling ImageTexture::sampling() const
@@ -147,7 +149,7 @@ Texture::Sampling ImageTexture::sampling() const
     if (!sampledFromAnyThread())
         return s;
     s.kind = m_bilinear ? Sampling::Kind::Bilinear : Sampling::Kind::Nearest;
-    s.texels = m_pixels;
+    s.texels = texels();
     s.width = static_cast<uint32_t>(m_width);
     s.height = static_cast<uint32_t>(m_height);
     return s;
@@ -166,11 +168,12 @@ bool ImageTexture::sampleBilinear(float u, float v, Vector3& out) const
     const float a = uu - fu, b = vv - fv;
     const uint32_t u0 = static_cast<uint32_t>(fu) % width, u1 = (u0 + 1) % width;
     const uint32_t v0 = static_cast<uint32_t>(fv) % height, v1 = (v0 + 1) % height;
+    const uint32_t* const pixels = texels();
     Vector3 t00, t10, t01, t11;
-    t00.setFromPacked(m_pixels[u0 + static_cast<size_t>(width) * v0]);
-    t10.setFromPacked(m_pixels[u1 + static_cast<size_t>(width) * v0]);
-    t01.setFromPacked(m_pixels[u0 + static_cast<size_t>(width) * v1]);
-    t11.setFromPacked(m_pixels[u1 + static_cast<size_t>(width) * v1]);
+    t00.setFromPacked(pixels[u0 + static_cast<size_t>(width) * v0]);
+    t10.setFromPacked(pixels[u1 + static_cast<size_t>(width) * v0]);
+    t01.setFromPacked(pixels[u0 + static_cast<size_t>(width) * v1]);
+    t11.setFromPacked(pixels[u1 + static_cast<size_t>(width) * v1]);
     const Vector3 top = t00.scaled(1.0f - a).plus(t10.scaled(a));
     const Vector3 bottom = t01.scaled(1.0f - a).plus(t11.scaled(a));
     out = top.scaled(1.0f - b).plus(bottom.scaled(b));
@@ -195,4 +198,74 @@ void ImageTexture::reportEmptySample(float u, float v) const
     std::snprintf(text, sizeof(text), "u = %f, v = %f, ui = %d, vi = %d, m_width = %d, m_height = %d",
                   static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi, m_width, m_height);
     MessageBox::show("EXCEPTION", text);
+}
+
+bool ImageTexture::makeFilteredLevels()
+{
+    if (!sampledFromAnyThread())
+        return false;
+    if (!m_filtered.empty())
+        return true;
+    const size_t width = static_cast<size_t>(m_width);
+    const size_t height = static_cast<size_t>(m_height);
+    // Each level's box is applied along the rows, then down the columns, in whole sums per
+    // channel, the image wrapping round at its edges.
+    std::vector<uint32_t> rows(width * height * 4);
+    m_filtered.resize(kFilterLevels - 1);
+    for (int32_t level = 1; level < kFilterLevels; ++level)
+    {
+        const int64_t reach = int64_t{1} << (level - 1);
+        const int64_t span = 2 * reach + 1;
+        const auto wrapped = [](int64_t i, size_t n)
+        {
+            return static_cast<size_t>(((i % int64_t(n)) + int64_t(n)) % int64_t(n));
+        };
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x)
+            {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int64_t d = -reach; d <= reach; ++d)
+                {
+                    const uint32_t texel = m_pixels[y * width + wrapped(static_cast<int64_t>(x) + d, width)];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += (texel >> (8 * c)) & 0xFFu;
+                }
+                for (int c = 0; c < 4; ++c)
+                    rows[(y * width + x) * 4 + static_cast<size_t>(c)] = sum[c];
+            }
+        std::vector<uint32_t>& out = m_filtered[static_cast<size_t>(level - 1)];
+        out.assign(width * height, 0u);
+        const uint32_t count = static_cast<uint32_t>(span * span);
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x)
+            {
+                uint32_t packed = 0;
+                for (int c = 0; c < 4; ++c)
+                {
+                    uint32_t sum = 0;
+                    for (int64_t d = -reach; d <= reach; ++d)
+                        sum += rows[(wrapped(static_cast<int64_t>(y) + d, height) * width + x) * 4 +
+                                    static_cast<size_t>(c)];
+                    packed |= ((sum + count / 2) / count) << (8 * c);
+                }
+                out[y * width + x] = packed;
+            }
+    }
+    return true;
+}
+
+void ImageTexture::setFilterLevel(int32_t level)
+{
+    const int32_t made = static_cast<int32_t>(m_filtered.size());
+    m_level = level < 0 ? 0 : (level > made ? made : level);
+}
+
+int32_t ImageTexture::levelFor(float texelsPerPixel)
+{
+    // A texture aliases once a pixel spans more than a texel; level k's box (2^k + 1 texels)
+    // is taken from 2^(k - 1) texels a pixel on.
+    int32_t level = 0;
+    while (level + 1 < kFilterLevels && texelsPerPixel > static_cast<float>(1 << level))
+        ++level;
+    return level;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/Texture.h"
 #include "geometry/Vector3.h"
@@ -41,12 +42,32 @@ public:
     // |coordinate| rounded to the nearest integer (halves to even), modulo period (> 0).
     static uint32_t wrapTexel(float coordinate, uint32_t period);
 
+    // Copies of the image low-pass filtered for being seen from afar, so that a texture with
+    // more texels than the pixels it covers does not alias into moire: level k holds every
+    // texel's mean over the square of 2^k + 1 texels round it (the image repeated), at the
+    // image's own size, so coordinates stay in texels. Level 0 is the image itself.
+    static constexpr int32_t kFilterLevels = 5;
+    // Makes levels 1 .. kFilterLevels - 1 from the loaded image, once (false without an image).
+    bool makeFilteredLevels();
+    // Samples from this level from now on (clamped to the levels made; 0 without any). Set
+    // between frames only: the packet tracer reads the level's texels through sampling().
+    void setFilterLevel(int32_t level);
+    int32_t filterLevel() const { return m_level; }
+    // The level for a texture seen at texelsPerPixel texels across a pixel: none up to one
+    // texel a pixel, then one more for every doubling.
+    static int32_t levelFor(float texelsPerPixel);
+
 private:
     void reportEmptySample(float u, float v) const;
 
     // The texels around (|u|, |v|) blended; false where the coordinates are too large to blend.
     bool sampleBilinear(float u, float v, Vector3& out) const;
 
+    // The texels sampled: the image, or one of its filtered levels.
+    const uint32_t* texels() const { return m_level == 0 ? m_pixels : m_filtered[m_level - 1].data(); }
+
     mutable std::atomic<bool> m_reported{false};
     bool m_bilinear = false;
+    std::vector<std::vector<uint32_t>> m_filtered; // levels 1 .. kFilterLevels - 1, once made
+    int32_t m_level = 0;
 };

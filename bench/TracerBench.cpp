@@ -8,7 +8,8 @@
 
 #include "display/ImageDisplay.h"
 #include "display/View.h"
-#include "raytracer/PacketKernels.h"
+#include "raytracer/PacketIntersection.h"
+#include "raytracer/PacketLanes.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
 #include "tools/render/TestWorld.h"

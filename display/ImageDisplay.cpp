@@ -13,15 +13,6 @@
 namespace
 {
 
-float clamp01(float v)
-{
-    // NaN compares false both ways and ends as 0, as a fixed-point framebuffer would not
-    // guarantee anything better.
-    if (!(v > 0.0f))
-        return 0.0f;
-    return v < 1.0f ? v : 1.0f;
-}
-
 // clamp01 as selects, so that span loops vectorise: the same value for every input (NaN and
 // anything not above 0, -0 included, to +0).
 inline float clampSelect(float v)
@@ -65,15 +56,8 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
 {
     Display::configure(width, height, viewScale, bitsPerPixel, fullscreen);
     releaseFonts(); // a new layout makes its own fonts
+    m_picture.resize(width, height);
     const bool sized = width > 0 && height > 0;
-    m_pixels.assign(sized ? static_cast<size_t>(width) * height * 3 : 0, 0.0f);
-    if (m_storage == Storage::Composed)
-    {
-        m_composed.resize(sized ? width : 0, sized ? height : 0); // without the memory it stays empty
-        m_piecesPerRow = sized ? (width + kPieceColumns - 1) / kPieceColumns : 0;
-        m_lifted.assign(sized ? static_cast<size_t>(height) * m_piecesPerRow : 0, 0);
-        m_liftedCount = 0;
-    }
     m_grade.resize(sized ? width : 0, sized ? height : 0);
     m_columnTaps.resize(sized ? width : 0);
     resetCounters();
@@ -84,113 +68,24 @@ bool ImageDisplay::createWindow()
     return true;
 }
 
-bool ImageDisplay::hasImage() const
-{
-    if (m_storage == Storage::Composed)
-        return m_width > 0 && m_composed.width() == m_width && m_composed.height() == m_height && !m_pixels.empty() &&
-               m_lifted.size() == static_cast<size_t>(m_height) * m_piecesPerRow;
-    return !m_pixels.empty();
-}
-
-float* ImageDisplay::at(int32_t x, int32_t y, int32_t& lifts)
-{
-    if (m_storage == Storage::Composed && !lifted(x, y))
-    {
-        liftPiece(y, x / kPieceColumns);
-        ++lifts;
-    }
-    return &m_pixels[(static_cast<size_t>(y) * m_width + x) * 3];
-}
-
 void ImageDisplay::shareWorkers(ParallelFor* workers)
 {
-    m_workers = workers;
-    m_workerLifts.assign(workers != nullptr ? static_cast<size_t>(workers->workerCount()) : 0, 0);
-}
-
-template <typename Rows>
-void ImageDisplay::splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows) const
-{
-    // Below this many pixels waking the workers costs about what they would save.
-    constexpr int64_t kSplitPixels = 16384;
-    const int32_t workers = m_workers != nullptr ? m_workers->workerCount() : 1;
-    if (workers < 2 || pixels < kSplitPixels || end - first < 2)
-    {
-        rows(first, end, 0);
-        return;
-    }
-    m_workers->forRows(first, end, rows);
-}
-
-void ImageDisplay::liftPiece(int32_t y, int32_t piece)
-{
-    const int32_t first = piece * kPieceColumns, end = std::min(m_width, first + kPieceColumns);
-    const uint8_t* levels = m_composed.pixels() + (static_cast<size_t>(y) * m_width + first) * 4;
-    float* p = &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3];
-    for (int32_t x = 0; x < end - first; ++x)
-        for (int k = 0; k < 3; ++k)
-            p[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
-    m_lifted[static_cast<size_t>(y) * m_piecesPerRow + piece] = 1;
-}
-
-void ImageDisplay::settle()
-{
-    if (m_storage != Storage::Composed || m_liftedCount == 0 || !hasImage())
-        return;
-    splitRows(0, m_height, static_cast<int64_t>(m_liftedCount) * kPieceColumns,
-              [this](int32_t begin, int32_t end, int32_t) { settleRows(begin, end); });
-    m_liftedCount = 0;
-}
-
-void ImageDisplay::settleRows(int32_t yBegin, int32_t yEnd)
-{
-    for (int32_t y = yBegin; y < yEnd; ++y)
-    {
-        uint8_t* pieces = &m_lifted[static_cast<size_t>(y) * m_piecesPerRow];
-        for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
-            if (pieces[piece] != 0)
-            {
-                const int32_t first = piece * kPieceColumns;
-                const int32_t count = std::min(kPieceColumns, m_width - first);
-                m_composed.storeSpan(first, y, count, &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3]);
-                pieces[piece] = 0;
-            }
-    }
+    m_picture.shareWorkers(workers);
 }
 
 FrameCompositor* ImageDisplay::compositor()
 {
-    if (m_storage != Storage::Composed || !hasImage())
-        return nullptr;
-    settle(); // the image is what has been drawn
-    return &m_composed;
+    return m_picture.compositor();
+}
+
+void ImageDisplay::settle()
+{
+    m_picture.settle();
 }
 
 void ImageDisplay::clear(const Vector3& colour)
 {
-    if (m_storage == Storage::Composed)
-    {
-        splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
-                  [&](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearRows(rowBegin, rowEnd, colour); });
-        m_composed.forgetQuads();
-        std::fill(m_lifted.begin(), m_lifted.end(), 0);
-        m_liftedCount = 0;
-        return;
-    }
-    const float r = clamp01(colour.x), g = clamp01(colour.y), b = clamp01(colour.z);
-    if (!hasImage())
-        return;
-    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
-              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-              {
-                  const size_t end = static_cast<size_t>(rowEnd) * m_width * 3;
-                  for (size_t i = static_cast<size_t>(rowBegin) * m_width * 3; i < end; i += 3)
-                  {
-                      m_pixels[i] = r;
-                      m_pixels[i + 1] = g;
-                      m_pixels[i + 2] = b;
-                  }
-              });
+    m_picture.clear(colour);
 }
 
 void ImageDisplay::swapBuffers() {}
@@ -215,17 +110,17 @@ int32_t ImageDisplay::uploadTexture(int32_t width, int32_t height, const void* t
 
 void ImageDisplay::putFragment(int32_t x, int32_t y, float r, float g, float b, float a)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasImage())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !m_picture.hasImage())
         return;
-    blendFragment(at(x, y), r, g, b, a);
+    blendFragment(m_picture.at(x, y), r, g, b, a);
 }
 
 void ImageDisplay::blendFragment(float p[3], float r, float g, float b, float a) const
 {
-    r = clamp01(r);
-    g = clamp01(g);
-    b = clamp01(b);
-    a = clamp01(a);
+    r = PictureStorage::clamp01(r);
+    g = PictureStorage::clamp01(g);
+    b = PictureStorage::clamp01(b);
+    a = PictureStorage::clamp01(a);
     if (!m_blendEnabled)
     {
         p[0] = r;
@@ -241,14 +136,14 @@ void ImageDisplay::blendFragment(float p[3], float r, float g, float b, float a)
         p[2] = b;
         break;
     case BlendFactors::Additive:
-        p[0] = clamp01(p[0] + r);
-        p[1] = clamp01(p[1] + g);
-        p[2] = clamp01(p[2] + b);
+        p[0] = PictureStorage::clamp01(p[0] + r);
+        p[1] = PictureStorage::clamp01(p[1] + g);
+        p[2] = PictureStorage::clamp01(p[2] + b);
         break;
     case BlendFactors::SourceAlpha:
-        p[0] = clamp01(r * a + p[0] * (1.0f - a));
-        p[1] = clamp01(g * a + p[1] * (1.0f - a));
-        p[2] = clamp01(b * a + p[2] * (1.0f - a));
+        p[0] = PictureStorage::clamp01(r * a + p[0] * (1.0f - a));
+        p[1] = PictureStorage::clamp01(g * a + p[1] * (1.0f - a));
+        p[2] = PictureStorage::clamp01(b * a + p[2] * (1.0f - a));
         break;
     case BlendFactors::ZeroOne:
         break;
@@ -262,10 +157,10 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
     ++m_gradientQuadCount;
     if (w <= 0 || h <= 0)
         return;
-    if (m_storage == Storage::Composed)
+    if (m_picture.kind() == Storage::Composed)
     {
-        if (compositor() != nullptr)
-            m_composed.fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
+        if (FrameCompositor* image = compositor())
+            image->fillGradientQuad(x, y, w, h, *topLeft, *topRight, *bottomRight, *bottomLeft);
         return;
     }
     if (storesFragments())
@@ -305,20 +200,20 @@ QuadCanvas* ImageDisplay::quadCanvas()
 bool ImageDisplay::storesFragments() const
 {
     const bool stored = !m_blendEnabled || m_blendFactors == BlendFactors::OneZero;
-    return m_storage == Storage::Float && stored && hasImage();
+    return m_picture.kind() == Storage::Float && stored && m_picture.hasImage();
 }
 
 void ImageDisplay::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
                                         const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft,
                                         const GradientQuad::Clip& clip)
 {
-    if (m_storage != Storage::Float || !hasImage())
+    if (m_picture.kind() != Storage::Float || !m_picture.hasImage())
         return;
     // The blend of drawGradientQuad's corners, each fragment clamped as it is stored.
     const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
     const auto at = [this](int32_t px, int32_t py)
     {
-        return &m_pixels[(static_cast<size_t>(py) * m_width + px) * 3];
+        return m_picture.floatAt(px, py);
     };
     quad.rows(
         m_width, m_height, clip, halvesExactly,
@@ -407,15 +302,12 @@ void ImageDisplay::drawTexturedQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
             m_columnTaps[i - i0] = tapOf(static_cast<float>(i) * sx, image->width);
     // Adding nothing (a dark texel, the black around a flare) leaves the picture as it is.
     const bool additive = m_blendEnabled && m_blendFactors == BlendFactors::Additive;
-    if (!hasImage() || i0 > i1 || j0 > j1)
+    if (!m_picture.hasImage() || i0 > i1 || j0 > j1)
         return;
     const TexturedRows quad{image, x, y, i0, i1, sy, *tint, additive};
-    std::fill(m_workerLifts.begin(), m_workerLifts.end(), 0);
-    splitRows(j0, j1 + 1, static_cast<int64_t>(j1 - j0 + 1) * (i1 - i0 + 1),
-              [this, &quad](int32_t begin, int32_t end, int32_t worker)
-              { drawTexturedRows(quad, begin, end, m_workerLifts.empty() ? m_liftedCount : m_workerLifts[worker]); });
-    for (int32_t lifts : m_workerLifts)
-        m_liftedCount += lifts;
+    m_picture.splitLiftingRows(j0, j1 + 1, static_cast<int64_t>(j1 - j0 + 1) * (i1 - i0 + 1),
+                               [this, &quad](int32_t begin, int32_t end, int32_t& lifts)
+                               { drawTexturedRows(quad, begin, end, lifts); });
 }
 
 void ImageDisplay::drawTexturedRows(const TexturedRows& quad, int32_t jBegin, int32_t jEnd, int32_t& lifts)
@@ -437,7 +329,7 @@ void ImageDisplay::drawTexturedRows(const TexturedRows& quad, int32_t jBegin, in
             const float r = rgba[0] * quad.tint.x, g = rgba[1] * quad.tint.y, b = rgba[2] * quad.tint.z;
             if (quad.additive && !(r > 0.0f) && !(g > 0.0f) && !(b > 0.0f))
                 continue;
-            blendFragment(at(quad.x + i, quad.y + j, lifted), r, g, b, rgba[3]);
+            blendFragment(m_picture.at(quad.x + i, quad.y + j, lifted), r, g, b, rgba[3]);
         }
     }
     lifts += lifted;
@@ -471,65 +363,23 @@ void ImageDisplay::fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, flo
     const int32_t top = std::max(0, y0), bottom = std::min(m_height, y1);
     // Black blended over floats, 0 * a + p * (1 - a), is p * (1 - a) clamped (p is never
     // negative: every stored float is clamped).
-    const float keep = 1.0f - clamp01(opacity);
-    if (!hasImage() || left >= right || top >= bottom)
+    const float keep = 1.0f - PictureStorage::clamp01(opacity);
+    if (!m_picture.hasImage() || left >= right || top >= bottom)
     {
         m_blendEnabled = false;
         return;
     }
-    if (m_storage == Storage::Composed)
-    {
-        // Pixels nothing was drawn over yet stay levels: every level goes through the same blend,
-        // so a table of the 256 levels does each of their pixels.
-        uint8_t level[256];
+    // Levels nothing was drawn over yet go through the same blend: a table of the 256 levels
+    // does each of their pixels.
+    uint8_t level[256];
+    if (m_picture.kind() == Storage::Composed)
         for (int32_t l = 0; l < 256; ++l)
         {
             float p[3] = {static_cast<float>(l) / 255.0f, 0.0f, 0.0f};
             blendFragment(p, 0.0f, 0.0f, 0.0f, opacity);
             level[l] = FrameCompositor::toLevel(p[0]);
         }
-        const uint8_t* levels = m_composed.pixels();
-        uint32_t* words = m_composed.words();
-        splitRows(top, bottom, static_cast<int64_t>(right - left) * (bottom - top),
-                  [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-                  {
-                      for (int32_t y = rowBegin; y < rowEnd; ++y)
-                          for (int32_t x = left; x < right;)
-                          {
-                              // Up to the end of the piece x is in, or of the rectangle.
-                              const int32_t end = std::min(right, (x / kPieceColumns + 1) * kPieceColumns);
-                              const size_t first = static_cast<size_t>(y) * m_width + x;
-                              if (lifted(x, y))
-                              {
-                                  float* p = &m_pixels[first * 3];
-                                  for (int32_t k = 0; k < (end - x) * 3; ++k)
-                                      p[k] = clamp01(p[k] * keep);
-                              }
-                              else
-                              {
-                                  for (size_t i = first; i < first + static_cast<size_t>(end - x); ++i)
-                                  {
-                                      const uint8_t* l = levels + i * 4;
-                                      words[i] = FrameCompositor::wordOf(level[l[0]], level[l[1]], level[l[2]]);
-                                  }
-                              }
-                              x = end;
-                          }
-                  });
-    }
-    else
-    {
-        splitRows(top, bottom, static_cast<int64_t>(right - left) * (bottom - top),
-                  [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-                  {
-                      for (int32_t y = rowBegin; y < rowEnd; ++y)
-                      {
-                          float* p = &m_pixels[(static_cast<size_t>(y) * m_width + left) * 3];
-                          for (int32_t k = 0; k < (right - left) * 3; ++k)
-                              p[k] = clamp01(p[k] * keep);
-                      }
-                  });
-    }
+    m_picture.darken(left, top, right, bottom, keep, level);
     m_blendEnabled = false;
 }
 
@@ -545,32 +395,9 @@ void ImageDisplay::darkenRect(int32_t x, int32_t y, int32_t w, int32_t h, float 
 
 void ImageDisplay::gradePicture()
 {
-    if (!hasImage())
+    if (!m_picture.hasImage())
         return;
-    if (m_storage == Storage::Composed)
-        for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
-            for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
-                if (!lifted(piece * kPieceColumns, y))
-                {
-                    liftPiece(y, piece);
-                    ++m_liftedCount;
-                }
-    m_grade.apply(m_pixels.data());
-}
-
-Vector3 ImageDisplay::pixel(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !hasImage())
-        return Vector3(0.0f, 0.0f, 0.0f);
-    const size_t i = static_cast<size_t>(y) * m_width + x;
-    if (m_storage == Storage::Composed && !lifted(x, y))
-    {
-        const uint8_t* levels = m_composed.pixels() + i * 4;
-        return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
-                       static_cast<float>(levels[2]) / 255.0f);
-    }
-    const float* p = &m_pixels[i * 3];
-    return Vector3(p[0], p[1], p[2]);
+    m_grade.apply(m_picture.liftAll());
 }
 
 int32_t ImageDisplay::textureWidth(int32_t id) const
@@ -588,52 +415,6 @@ void ImageDisplay::resetCounters()
     m_quadCount = 0;
     m_gradientQuadCount = 0;
     m_texturedQuadCount = 0;
-}
-
-void ImageDisplay::readRgb(uint8_t* rgb) const
-{
-    if (m_storage == Storage::Composed)
-    {
-        const uint8_t* levels = m_composed.pixels();
-        const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const bool inFloats = lifted(static_cast<int32_t>(i % m_width), static_cast<int32_t>(i / m_width));
-            for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
-        }
-        return;
-    }
-    for (size_t i = 0; i < m_pixels.size(); ++i)
-        rgb[i] = FrameCompositor::toLevel(m_pixels[i]);
-}
-
-void ImageDisplay::readRgba(uint8_t* rgba) const
-{
-    if (!hasImage())
-        return;
-    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
-              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-              {
-                  if (m_storage == Storage::Float)
-                  {
-                      const size_t first = static_cast<size_t>(rowBegin) * m_width;
-                      FrameCompositor::storeLevels(&m_pixels[first * 3],
-                                                   static_cast<size_t>(rowEnd - rowBegin) * m_width, rgba + first * 4);
-                      return;
-                  }
-                  const uint8_t* levels = m_composed.pixels();
-                  for (int32_t y = rowBegin; y < rowEnd; ++y)
-                      for (int32_t x = 0; x < m_width; x += kPieceColumns)
-                      {
-                          const size_t first = static_cast<size_t>(y) * m_width + x;
-                          const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
-                          if (lifted(x, y))
-                              FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
-                          else
-                              std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
-                      }
-              });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -663,17 +444,17 @@ void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Ve
 
 void ImageDisplay::drawTextShade(float x, float y, int32_t font, const char* text, float opacity)
 {
-    blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), clamp01(opacity));
+    blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), PictureStorage::clamp01(opacity));
 }
 
 void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)
 {
     const GlyphFont* glyphs = GlyphFont::byId(font);
-    if (glyphs == nullptr || !hasImage())
+    if (glyphs == nullptr || !m_picture.hasImage())
         return;
-    const float r = clamp01(colour.x);
-    const float g = clamp01(colour.y);
-    const float b = clamp01(colour.z);
+    const float r = PictureStorage::clamp01(colour.x);
+    const float g = PictureStorage::clamp01(colour.y);
+    const float b = PictureStorage::clamp01(colour.z);
     glyphs->placeText(x, y, m_width, m_height, text,
                       [&](unsigned char, const GlyphFont::Glyph& glyph, int32_t left, int32_t top)
                       {
@@ -689,10 +470,10 @@ void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, V
                                   if (c == 0 || screenX < 0 || screenX >= m_width)
                                       continue;
                                   const float a = static_cast<float>(c) / 255.0f * opacity;
-                                  float* p = at(screenX, screenY);
-                                  p[0] = clamp01(r * a + p[0] * (1.0f - a));
-                                  p[1] = clamp01(g * a + p[1] * (1.0f - a));
-                                  p[2] = clamp01(b * a + p[2] * (1.0f - a));
+                                  float* p = m_picture.at(screenX, screenY);
+                                  p[0] = PictureStorage::clamp01(r * a + p[0] * (1.0f - a));
+                                  p[1] = PictureStorage::clamp01(g * a + p[1] * (1.0f - a));
+                                  p[2] = PictureStorage::clamp01(b * a + p[2] * (1.0f - a));
                               }
                           }
                       });

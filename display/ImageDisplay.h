@@ -8,30 +8,24 @@
 #include "display/FrameCompositor.h"
 #include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
+#include "display/PictureStorage.h"
 #include "display/QuadCanvas.h"
 
-// A display without a window: every drawing operation renders on the processor into an
-// in-memory RGB image with the meaning the OpenGL display gives it, and the image can be
-// read back as 8-bit RGB (capture/PngWriter writes it as PNG). Used by the headless tools,
-// the tests and the benchmarks, and under a window that shows the finished image.
+// A display without a window: the rasteriser of every drawing operation on the processor, with
+// the meaning the OpenGL display gives it, into a PictureStorage (floats, or the composed 8-bit
+// image), which can be read back as 8-bit RGB (capture/PngWriter writes it as PNG). Used by the
+// headless tools, the tests and the benchmarks, and under a window that shows the finished image.
 //
-// Pixel values are floats clamped to 0..1 when they are stored, as a fixed-point framebuffer
-// clamps each fragment; colours handed to the operations are never clamped before that. The
-// traced quads may be filled into the floats band by band on the tracing threads (quadCanvas()). With
-// Composed storage the picture is the FrameCompositor's 8-bit image instead: the traced blocks
-// are filled into it band by band on the tracing threads (compositor()), and every later
-// operation works on each pixel's levels in floats and stores the rounded levels, as an 8-bit
-// framebuffer blends.
+// Colours handed to the operations are never clamped before they are stored. The traced quads
+// may be filled into the floats band by band on the tracing threads (quadCanvas()); with
+// Composed storage they are filled into the composed image band by band (compositor()), and
+// every later operation works on each pixel's levels in floats, as an 8-bit framebuffer blends.
 class ImageDisplay : public Display, public QuadCanvas
 {
 public:
-    enum class Storage
-    {
-        Float,
-        Composed
-    };
+    using Storage = PictureStorage::Kind;
 
-    explicit ImageDisplay(Storage storage = Storage::Float) : m_storage(storage) {}
+    explicit ImageDisplay(Storage storage = Storage::Float) : m_picture(storage) {}
     ~ImageDisplay() override;
 
     // Also allocates the image (black) for the configured size.
@@ -77,12 +71,12 @@ public:
     void shareWorkers(ParallelFor* workers) override;
 
     // The colour stored at a pixel (black outside the image).
-    Vector3 pixel(int32_t x, int32_t y) const;
+    Vector3 pixel(int32_t x, int32_t y) const { return m_picture.pixel(x, y); }
     // The image as 8-bit RGB (width x height x 3 bytes, top row first), each channel rounded.
-    void readRgb(uint8_t* rgb) const;
+    void readRgb(uint8_t* rgb) const { m_picture.readRgb(rgb); }
     // The image as opaque 8-bit RGBA (width x height x 4 bytes, top row first), each channel
     // rounded as readRgb rounds it: what an encoder takes, without an RGB copy.
-    void readRgba(uint8_t* rgba) const;
+    void readRgba(uint8_t* rgba) const { m_picture.readRgba(rgba); }
     bool readFrame(uint8_t* rgb) override
     {
         readRgb(rgb);
@@ -115,7 +109,7 @@ public:
 
 protected:
     // The workers shared with this display (shareWorkers), or null.
-    ParallelFor* sharedWorkers() const { return m_workers; }
+    ParallelFor* sharedWorkers() const { return m_picture.workers(); }
 
 private:
     void releaseFonts();
@@ -130,25 +124,9 @@ private:
     void putFragment(int32_t x, int32_t y, float r, float g, float b, float a);
     // The fragment blended over a pixel's colour p (clamped as it is stored).
     void blendFragment(float p[3], float r, float g, float b, float a) const;
-    // Whether the storage holds a picture of the configured size.
-    bool hasImage() const;
     // Float storage with a picture, fragments stored as they come (no blending): a gradient
     // quad's rows are then filled by fillGradientQuadRows.
     bool storesFragments() const;
-    // A pixel's colour, as floats that may be changed (its piece lifted when composed).
-    float* at(int32_t x, int32_t y) { return at(x, y, m_liftedCount); }
-    // The same, adding the piece lifted, if any, to lifts (a worker's own count).
-    float* at(int32_t x, int32_t y, int32_t& lifts);
-    // Composed storage: whether the piece of pixel (x, y) is in the floats.
-    bool lifted(int32_t x, int32_t y) const
-    {
-        return m_lifted[static_cast<size_t>(y) * m_piecesPerRow + x / kPieceColumns] != 0;
-    }
-    // Composed storage: piece `piece` of row y (its levels) into the floats, where drawing
-    // goes on until settle (the caller counts it).
-    void liftPiece(int32_t y, int32_t piece);
-    // Composed storage: the lifted pieces of rows yBegin .. yEnd - 1 back into levels.
-    void settleRows(int32_t yBegin, int32_t yEnd);
     // A textured quad's rows, as drawTexturedQuad has laid them out.
     struct TexturedRows
     {
@@ -160,10 +138,6 @@ private:
     };
     // Rows j (from the quad's top) jBegin .. jEnd - 1 of the quad, adding the pieces lifted to lifts.
     void drawTexturedRows(const TexturedRows& quad, int32_t jBegin, int32_t jEnd, int32_t& lifts);
-    // Runs rows(begin, end, worker) over rows first .. end - 1 in runs of a few, on the shared
-    // workers when the work is large enough, else on this thread (worker 0).
-    template <typename Rows>
-    void splitRows(int32_t first, int32_t end, int64_t pixels, Rows rows) const;
     // Text in a colour blended by coverage times opacity.
     void blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity);
     void fillBlack(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float opacity);
@@ -180,20 +154,8 @@ private:
     // Whether the four texels sampleLinear blends are black (red, green and blue all 0).
     static bool blackTaps(const Image& image, const Tap& column, const Tap& row);
 
-    Storage m_storage;
-    std::vector<float> m_pixels; // RGB, row by row, top row first (Composed: the lifted rows)
-    FrameCompositor m_composed;  // the picture with Composed storage
-    // Composed storage: what is drawn over the traced picture is drawn in floats, on the pieces
-    // of kPieceColumns columns of a row it touches (a flare or a line of text lifts its own
-    // columns, not whole rows).
-    static constexpr int32_t kPieceColumns = 32;
-    int32_t m_piecesPerRow = 0;
-    std::vector<uint8_t> m_lifted; // Composed: whether each piece (row by row) is in m_pixels
-    int32_t m_liftedCount = 0;
+    PictureStorage m_picture;
     PictureGrade m_grade;
-    ParallelFor* m_workers = nullptr; // shared by the tracing workers' owner; null: none
-    // Pieces lifted by each worker while a quad's rows are split, added up afterwards.
-    std::vector<int32_t> m_workerLifts;
     std::vector<Image> m_textures;
     std::vector<Tap> m_columnTaps; // a textured quad's columns, one per pixel of the image's width
     bool m_blendEnabled = false;

@@ -7,6 +7,8 @@
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 #include "raytracer/Backdrop.h"
+#include "raytracer/PacketIntersection.h"
+#include "raytracer/PacketShading.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
 #include "raytracer/World.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "geometry/Vector3.h"
-#include "raytracer/PacketKernels.h"
+#include "raytracer/PacketLanes.h"
 
 class PacketWorld;
 class World;

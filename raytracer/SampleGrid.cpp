@@ -1,6 +1,6 @@
 #include "raytracer/SampleGrid.h"
 
-#include "raytracer/PacketKernels.h"
+#include "raytracer/PacketCameraRays.h"
 
 #include <algorithm>
 #include <climits>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/Display.h"
+#include "display/View.h"
 #include "core/FrameStages.h"
 #include "geometry/CameraOverride.h"
 #include "raytracer/RayTracer.h"
@@ -107,6 +108,13 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
         m_bilinearTextures = m_settings.remastered();
     }
     m_world.setBackdrop(m_settings.remastered() && !m_backdrop.isBlack() ? &m_backdrop : nullptr);
+    if (m_settings.remastered())
+    {
+        // The view plane at distance 1 spans the picture's width across twice its half-width.
+        const double across = 2.0 * View::forSize(display.width(), display.height()).halfWidth();
+        const int32_t samples = display.width() * (m_settings.supersample > 1 ? m_settings.supersample : 1);
+        filterTextures(m_camera.getPosition(), static_cast<float>(samples / across));
+    }
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);

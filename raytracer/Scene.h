@@ -92,6 +92,15 @@ protected:
     void addPrimitive(Primitive* primitive) { m_world.addPrimitive(primitive); }
     // What rays that leave the world meet in the remastered look (the classic look has black).
     void setBackdrop(const Backdrop::Palette& palette) { m_backdrop = Backdrop(palette); }
+    // In the remastered look, before every frame is traced (after update): textures with more
+    // texels than the pixels they cover choose how filtered to be seen, from the eye's position
+    // and how many of the frame's samples a world unit spans at distance 1 from it. The
+    // classic look never asks, so its textures stay unfiltered.
+    virtual void filterTextures(const Vector3& eye, float samplesAtUnitDistance)
+    {
+        (void)eye;
+        (void)samplesAtUnitDistance;
+    }
 
 private:
     // Everything render does before the flares; returns whether the quads were recorded.

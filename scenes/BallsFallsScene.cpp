@@ -11,31 +11,39 @@ void BallsFallsScene::init()
 
     m_wheel = std::make_unique<ImageTexture>();
     m_wheel->loadTGA("red011.tga");
+    m_wheel->makeFilteredLevels();
 
     const Material floor = SceneKit::material({0.7f, 0.9f, 0.7f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);
     const Material yellow = SceneKit::material({0.8f, 0.8f, 0.2f}, 0.3f, 0.0f, 0.0f, 0.0f);
     const Material green = SceneKit::material({0.2f, 0.8f, 0.2f}, 0.3f, 0.0f, 0.0f, 0.0f);
-    const Material wheel =
-        SceneKit::material({0.8f, 0.2f, 0.2f}, 0.3f, 1.0f, 128.0f, 0.4f, m_wheel.get(), 128.0f, 128.0f);
+    const Material wheel = SceneKit::material({0.8f, 0.2f, 0.2f}, 0.3f, 1.0f, 128.0f, 0.4f, m_wheel.get(),
+                                              kWheelTextureScale, kWheelTextureScale);
     const Material blue = SceneKit::material({0.2f, 0.2f, 0.8f}, 0.3f, 0.0f, 0.0f, 0.0f);
     const Material silver = SceneKit::material({0.8f, 0.8f, 0.8f}, 0.3f, 1.0f, 128.0f, 0.5f);
 
     addPlane(SceneKit::plane(floor));
-    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));    // left rail
-    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));    // right rail
-    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));      // left post
-    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));      // right post
-    addCylinder(SceneKit::cylinder(wheel, 0.35f, -0.1f, 0.1f));     // wheel
-    addCylinder(SceneKit::cylinder(green, 0.06f, 0.0f, 0.8f));      // wheel post
-    addCylinder(SceneKit::cylinder(blue, 0.05f, -0.1f, 0.8f));      // swinging rod
-    addSphere(SceneKit::sphere(silver, 0.15f, {0.0f, 0.0f, 0.0f})); // ball
-    addCylinder(SceneKit::cylinder(blue, 0.02f, -0.18f, 0.18f));    // axle
+    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));       // left rail
+    addCylinder(SceneKit::cylinder(yellow, 0.05f, -1.0f, 1.0f));       // right rail
+    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));         // left post
+    addCylinder(SceneKit::cylinder(green, 0.03f, 0.0f, 1.5f));         // right post
+    addCylinder(SceneKit::cylinder(wheel, kWheelRadius, -0.1f, 0.1f)); // wheel
+    addCylinder(SceneKit::cylinder(green, 0.06f, 0.0f, 0.8f));         // wheel post
+    addCylinder(SceneKit::cylinder(blue, 0.05f, -0.1f, 0.8f));         // swinging rod
+    addSphere(SceneKit::sphere(silver, 0.15f, {0.0f, 0.0f, 0.0f}));    // ball
+    addCylinder(SceneKit::cylinder(blue, 0.02f, -0.18f, 0.18f));       // axle
 
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
 
     // Deep green-black with a faint glow along the horizon.
     setBackdrop(Backdrop::Palette{
         {0.03f, 0.10f, 0.06f}, {0.07f, 0.19f, 0.11f}, {0.03f, 0.08f, 0.05f}, {0.06f, 0.12f, 0.06f}, 0.1f});
+}
+
+void BallsFallsScene::filterTextures(const Vector3& eye, float samplesAtUnitDistance)
+{
+    const Vector3 toWheel = world().cylinder(kWheelIndex)->m_position.minus(eye);
+    const float distance = std::sqrt(toWheel.dot(toWheel));
+    m_wheel->setFilterLevel(ImageTexture::levelFor(kWheelTexelsPerUnit * distance / samplesAtUnitDistance));
 }
 
 void BallsFallsScene::update(int32_t t)

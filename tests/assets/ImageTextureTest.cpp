@@ -397,3 +397,60 @@ TEST(ImageTextureSample, AFailedLoadWithSizesReportsWrappedTexelCoordinates)
 }
 
 } // namespace
+
+// A 4 x 4 image filtered: level 1 is the mean of the 3 x 3 texels round each texel (wrapping),
+// level 2 of the 5 x 5 (the whole image, some texels twice); level 0 is the image again.
+TEST_F(SampledImage, FilteredLevelsAverageTheSquareRoundEachTexel)
+{
+    ImageTexture texture;
+    EXPECT_FALSE(texture.makeFilteredLevels()); // no image
+    load(texture, 4, 4);
+    texture.setFilterLevel(2);
+    EXPECT_EQ(texture.filterLevel(), 0); // none made yet
+    ASSERT_TRUE(texture.makeFilteredLevels());
+
+    // The mean red of the columns x - reach .. x + reach, wrapped into 0 .. 3.
+    const auto meanRed = [](int x, int reach)
+    {
+        int sum = 0;
+        for (int d = -reach; d <= reach; ++d)
+            sum += 10 + 40 * (((x + d) % 4 + 4) % 4);
+        return (sum + reach) / (2 * reach + 1); // rounded as whole levels
+    };
+    for (int level : {1, 2})
+    {
+        texture.setFilterLevel(level);
+        EXPECT_EQ(texture.filterLevel(), level);
+        const int reach = 1 << (level - 1);
+        for (int x = 0; x < 4; ++x)
+        {
+            Vector3 c;
+            texture.sample(static_cast<float>(x), 1.0f, c);
+            // Rows and columns are filtered alike, so red follows x alone; blue is flat.
+            EXPECT_NEAR(c.x * 255.0f, meanRed(x, reach), 0.51f) << "level " << level << " x " << x;
+            EXPECT_NEAR(c.z * 255.0f, 7.0f, 1e-3f);
+        }
+        // What the packet tracer reads is the level's texels.
+        const Texture::Sampling s = texture.sampling();
+        Vector3 fromSampling;
+        fromSampling.setFromPacked(s.texels[2 + 4 * 1]);
+        Vector3 sampled;
+        texture.sample(2.0f, 1.0f, sampled);
+        EXPECT_EQ(fromSampling.x, sampled.x);
+    }
+    texture.setFilterLevel(0);
+    expectTexel(texture, 2.0f, 3.0f, 2, 3);
+    texture.setFilterLevel(99); // clamped to the last level made
+    EXPECT_EQ(texture.filterLevel(), ImageTexture::kFilterLevels - 1);
+}
+
+TEST(ImageTextureSample, FilterLevelsFollowTheTexelsAPixelSpans)
+{
+    const struct
+    {
+        float texelsPerPixel;
+        int32_t level;
+    } cases[] = {{0.3f, 0}, {1.0f, 0}, {1.2f, 1}, {2.0f, 1}, {2.5f, 2}, {5.0f, 3}, {9.0f, 4}, {1000.0f, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageTexture::levelFor(c.texelsPerPixel), c.level) << c.texelsPerPixel;
+}
