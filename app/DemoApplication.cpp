@@ -1,16 +1,19 @@
 #include "app/DemoApplication.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/DemoAssembly.h"
 #include "demo/AutoDetail.h"
 #include "demo/FrameStatistics.h"
 #include "demo/MainLoop.h"
+#include "demo/TimelineSchedule.h"
 #include "demo/ViewerControls.h"
 #include "display/Display.h"
 #include "core/MessageBox.h"
@@ -72,6 +75,19 @@ void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) 
         choices.audioDevice = static_cast<int>(named - names.begin());
 }
 
+void DemoApplication::fadeOut(MusicModule* song, int32_t t, int32_t fadeMs) const
+{
+    const int32_t fading = TimelineSchedule::musicVolume(t);
+    const int32_t from = fading >= 0 ? fading : TimelineSchedule::kNormalVolume;
+    constexpr int32_t kStepMs = 10;
+    const int32_t steps = std::max(1, fadeMs / kStepMs);
+    for (int32_t i = 1; i <= steps; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+        m_sound.setMasterVolume(song, from * (steps - i) / steps);
+    }
+}
+
 bool DemoApplication::pictureFits(DemoAssembly& demo) const
 {
     if (demo.renderer().fitGrid(m_display))
@@ -106,11 +122,14 @@ int DemoApplication::run(const Options& options)
         if (devices.empty())
         {
             // Nothing to list is an answer too, and with a driver named that cannot start, its cause.
+            // What the sound system said, when it said anything.
             const char* driver = std::getenv("SDL_AUDIODRIVER");
-            std::fprintf(stderr, "quorvinal: no audio devices found%s%s%s\n",
+            const std::string reason = m_sound.errorReason();
+            std::fprintf(stderr, "quorvinal: no audio devices found%s%s%s%s%s\n",
                          driver != nullptr && *driver != '\0' ? " (SDL_AUDIODRIVER is '" : "",
                          driver != nullptr && *driver != '\0' ? driver : "",
-                         driver != nullptr && *driver != '\0' ? "': is that a sound driver this system has?)" : "");
+                         driver != nullptr && *driver != '\0' ? "': is that a sound driver this system has?)" : "",
+                         reason.empty() ? "" : ": ", reason.c_str());
             return kExitNotStarted;
         }
         for (size_t i = 0; i < devices.size(); ++i)
@@ -195,7 +214,8 @@ int DemoApplication::run(const Options& options)
     ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder);
     viewer.setAnatomyMode(options.show);
     MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);
-    loop.run(options.startMs);
+    if (loop.run(options.startMs) == MainLoop::Result::Quit && session.playing && options.quitFadeMs > 0)
+        fadeOut(session.song, loop.lastTimeMs(), options.quitFadeMs);
 
     session.close();
     m_display.shutdown();

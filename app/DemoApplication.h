@@ -12,6 +12,7 @@
 class Display;
 class LoopPlatform;
 class SoundLibrary;
+struct MusicModule;
 
 // The program's entry procedure: checks the sound system, asks the setup questions, loads the
 // music, opens the window, builds the fonts, the six scenes and the credits, starts the music,
@@ -49,6 +50,7 @@ public:
         bool vsync = true;                // frames wait for the screen's refresh
         bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
         bool loop = false;                // the timeline starts again after its end, until the user quits
+        int32_t quitFadeMs = 0;           // the music fades out over this long when the user quits
         SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)
         std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
@@ -71,6 +73,8 @@ private:
     void applyPresets(SetupDialog& dialog, const Options& options) const;
     // Whether the demo's renderer can hold a frame of the display's size; says so when not.
     bool pictureFits(DemoAssembly& demo) const;
+    // Lowers the song's volume to silence over fadeMs, from where the timeline left it at t.
+    void fadeOut(MusicModule* song, int32_t t, int32_t fadeMs) const;
 
     SoundLibrary& m_sound;
     MusicCallbacks m_musicFile; // the music module's file, read by m_sound

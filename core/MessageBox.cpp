@@ -40,11 +40,11 @@ bool MessageBox::writeToStandardError(const Message& message)
 {
     if (message.question)
     {
-        std::fprintf(stderr, "%s: %s [answered %s]\n", message.caption, message.text,
+        std::fprintf(stderr, "quorvinal: %s: %s [answered %s]\n", message.caption, message.text,
                      message.unattendedAnswer ? "Yes" : "No");
         return message.unattendedAnswer;
     }
-    std::fprintf(stderr, "%s: %s\n", message.caption, message.text);
+    std::fprintf(stderr, "quorvinal: %s: %s\n", message.caption, message.text);
     return false;
 }
 

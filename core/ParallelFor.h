@@ -16,6 +16,15 @@ public:
     virtual int32_t workerCount() const = 0;
     virtual void run(int32_t taskCount, TaskFunction fn, void* context) = 0;
 
+    // Calls task(index, worker) for every index 0 .. count - 1, each exactly once, as run does.
+    template <typename Task>
+    void forEach(int32_t count, Task task)
+    {
+        run(
+            count, [](void* context, int32_t worker, int32_t index) { (*static_cast<Task*>(context))(index, worker); },
+            &task);
+    }
+
     // Calls rows(begin, end, worker) over rows first .. end - 1 cut into a few runs per worker,
     // so that a worker held up by the machine leaves its share to the others.
     template <typename Rows>
@@ -23,19 +32,12 @@ public:
     {
         const int32_t runs = workerCount() * 4;
         const int32_t perRun = std::max(1, (end - first + runs - 1) / runs);
-        struct Split
-        {
-            Rows& rows;
-            int32_t first, end, perRun;
-        } split{rows, first, end, perRun};
-        run((end - first + perRun - 1) / perRun,
-            [](void* context, int32_t worker, int32_t task)
-            {
-                const Split& s = *static_cast<const Split*>(context);
-                const int32_t begin = s.first + task * s.perRun;
-                s.rows(begin, std::min(s.end, begin + s.perRun), worker);
-            },
-            &split);
+        forEach((end - first + perRun - 1) / perRun,
+                [&](int32_t task, int32_t worker)
+                {
+                    const int32_t begin = first + task * perRun;
+                    rows(begin, std::min(end, begin + perRun), worker);
+                });
     }
 
 protected:

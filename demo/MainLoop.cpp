@@ -93,6 +93,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
 {
     using Clock = std::chrono::steady_clock;
     m_framesDrawn = 0;
+    m_lastTimeMs = startMs;
     TimelineClock clock(m_platform.ticks(), startMs);
     if (m_viewer != nullptr)
     {
@@ -131,6 +132,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         }
 
         const int32_t t = clock.time(m_platform.ticks());
+        m_lastTimeMs = t;
         if (m_viewer != nullptr)
             flyFreeCamera(t, m_platform.ticks());
         m_demo.drawFrame(t);

@@ -38,6 +38,8 @@ public:
 
     // Frames drawn by the last run.
     int32_t framesDrawn() const { return m_framesDrawn; }
+    // The timeline time of the last frame drawn (the start time before any).
+    int32_t lastTimeMs() const { return m_lastTimeMs; }
     // Where the time of the frame being drawn went so far.
     const FrameStages& stages() const { return m_stages; }
 
@@ -56,6 +58,7 @@ private:
     AutoDetail* m_autoDetail;
     ViewerControls* m_viewer;
     int32_t m_framesDrawn = 0;
+    int32_t m_lastTimeMs = 0;
     FrameStages m_stages;
     // A frame that took longer moves the free camera as far as one of this many seconds.
     static constexpr float kLongestFlightStep = 0.1f;

@@ -86,8 +86,10 @@ int SetupDialog::start()
     const int mixRate = valueOf(kMixingRates, m_choices.mixingRate);
     if (!m_sound.init(mixRate, kChannels, kInitFlags))
     {
-        char text[512];
-        std::snprintf(text, sizeof text, "%s", SoundLibrary::errorText(m_sound.getError()));
+        char text[1024];
+        const std::string reason = m_sound.errorReason();
+        std::snprintf(text, sizeof text, "%s\n%s%s%s", SoundLibrary::errorText(m_sound.getError()), reason.c_str(),
+                      reason.empty() ? "" : "\n", kSoundHint);
         MessageBox::show("Sound init error", text);
         m_sound.close();
         m_sound.setOutput(SoundLibrary::kOutputNone);

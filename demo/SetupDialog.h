@@ -72,6 +72,10 @@ public:
     static constexpr int kChannels = 32;
     static constexpr unsigned int kInitFlags = 1;
     static constexpr size_t kDeviceNameBufferSize = 512;
+    // After a sound failure's text and the system's reason: what it means and what to try.
+    static constexpr const char* kSoundHint =
+        "The demo plays on without music. Is a sound server (PipeWire or PulseAudio) running, and "
+        "the device free? Another device, or SDL_AUDIODRIVER=alsa, may work.";
 
     // settings: what the dialog does not ask (threads, presenter, automatic detail).
     SetupDialog(SoundLibrary& sound, Display& display, RendererSettings settings = RendererSettings());

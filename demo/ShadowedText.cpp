@@ -1,6 +1,7 @@
 #include "demo/ShadowedText.h"
 
 #include <algorithm>
+#include <array>
 
 #include "display/Display.h"
 
@@ -34,14 +35,16 @@ void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, 
     if (!m_shadowed)
         return;
     const int32_t step = std::clamp((display.height() + kStepHeight - 1) / kStepHeight, 1, kMaxStep);
+    std::array<Display::TextShade, (2 * kSteps + 1) * (2 * kSteps + 1)> shades;
+    int32_t count = 0;
     for (int32_t dy = -kSteps; dy <= kSteps; ++dy)
         for (int32_t dx = -kSteps; dx <= kSteps; ++dx)
         {
             const float opacity = shadeOpacity(dx * dx + dy * dy);
             if (opacity > 0.0f)
-                display.drawTextShade(x + static_cast<float>(dx * step), y + static_cast<float>(dy * step), font, text,
-                                      opacity);
+                shades[count++] = {static_cast<float>(dx * step), static_cast<float>(dy * step), opacity};
         }
+    display.drawTextShades(x, y, font, text, shades.data(), count);
 }
 
 void ShadowedText::draw(Display& display, float x, float y, int32_t font, const char* text, Vector3 colour) const

@@ -63,6 +63,16 @@ public:
     // Black text whose baseline starts at (x, y), blended over the picture at this opacity
     // (0..1) times each pixel's coverage: what soft text shadows are built from.
     virtual void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) = 0;
+    // One shade of a text's shadow: its offset from the text's position and its opacity.
+    struct TextShade
+    {
+        float dx = 0.0f, dy = 0.0f, opacity = 0.0f;
+    };
+    // The text's shades, in order: drawTextShade at (x + dx, y + dy) with each one's opacity
+    // (the default). A display may instead scale the picture by what they make together, kept
+    // for the next frame's same text (within a level of the shades drawn one by one).
+    virtual void drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades,
+                                int32_t count);
     virtual int32_t textWidth(int32_t font, const char* text) = 0;
     // The image this display composes gradient quads into on the processor, when it does: a
     // renderer may then fill it band by band from several threads, each band clipped to its

@@ -50,6 +50,7 @@ void ImageDisplay::releaseFonts()
     for (int32_t id : m_fonts)
         GlyphFont::releaseCached(id);
     m_fonts.clear();
+    m_shadows.clear(); // a released id may name another font
 }
 
 void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int32_t bitsPerPixel, bool fullscreen)
@@ -58,7 +59,8 @@ void ImageDisplay::configure(int32_t width, int32_t height, float viewScale, int
     releaseFonts(); // a new layout makes its own fonts
     m_picture.resize(width, height);
     const bool sized = width > 0 && height > 0;
-    m_grade.resize(sized ? width : 0, sized ? height : 0);
+    m_grade.resize(sized ? width : 0, sized ? height : 0,
+                   m_picture.workers() != nullptr ? m_picture.workers()->workerCount() : 1);
     m_columnTaps.resize(sized ? width : 0);
     resetCounters();
 }
@@ -71,6 +73,8 @@ bool ImageDisplay::createWindow()
 void ImageDisplay::shareWorkers(ParallelFor* workers)
 {
     m_picture.shareWorkers(workers);
+    if (workers != nullptr && workers->workerCount() > m_grade.workers() && m_width > 0)
+        m_grade.resize(m_width, m_height, workers->workerCount());
 }
 
 FrameCompositor* ImageDisplay::compositor()
@@ -397,7 +401,13 @@ void ImageDisplay::gradePicture()
 {
     if (!m_picture.hasImage())
         return;
-    m_grade.apply(m_picture.liftAll());
+    if (FrameCompositor* image = m_picture.compositor()) // settled first
+    {
+        // Graded level to level; what is drawn over it later is lifted into floats as usual.
+        m_grade.apply(image->words(), m_picture.workers());
+        return;
+    }
+    m_grade.apply(m_picture.liftAll(), m_picture.workers());
 }
 
 int32_t ImageDisplay::textureWidth(int32_t id) const
@@ -445,6 +455,33 @@ void ImageDisplay::drawText(float x, float y, int32_t font, const char* text, Ve
 void ImageDisplay::drawTextShade(float x, float y, int32_t font, const char* text, float opacity)
 {
     blendText(x, y, font, text, Vector3(0.0f, 0.0f, 0.0f), PictureStorage::clamp01(opacity));
+}
+
+void ImageDisplay::drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades,
+                                  int32_t count)
+{
+    const GlyphFont* glyphs = GlyphFont::byId(font);
+    if (glyphs == nullptr || text == nullptr || !m_picture.hasImage())
+        return;
+    const TextShadowCache::Mask* mask = m_shadows.find(*glyphs, font, x, y, text, shades, count, m_width, m_height);
+    if (mask == nullptr)
+        return;
+    // Black blended over a pixel at opacity a keeps p x (1 - a) of it; the mask holds the
+    // product of those factors.
+    const int32_t x0 = std::max(0, mask->left), x1 = std::min(m_width, mask->left + mask->width);
+    const int32_t y0 = std::max(0, mask->top), y1 = std::min(m_height, mask->top + mask->height);
+    for (int32_t y = y0; y < y1; ++y)
+    {
+        const float* keep = mask->keep + static_cast<size_t>(y - mask->top) * mask->width - mask->left;
+        for (int32_t x = x0; x < x1; ++x)
+            if (keep[x] < 1.0f)
+            {
+                float* p = m_picture.at(x, y);
+                p[0] = PictureStorage::clamp01(p[0] * keep[x]);
+                p[1] = PictureStorage::clamp01(p[1] * keep[x]);
+                p[2] = PictureStorage::clamp01(p[2] * keep[x]);
+            }
+    }
 }
 
 void ImageDisplay::blendText(float x, float y, int32_t font, const char* text, Vector3 colour, float opacity)

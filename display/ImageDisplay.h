@@ -10,6 +10,7 @@
 #include "display/PictureGrade.h"
 #include "display/PictureStorage.h"
 #include "display/QuadCanvas.h"
+#include "display/TextShadowCache.h"
 
 // A display without a window: the rasteriser of every drawing operation on the processor, with
 // the meaning the OpenGL display gives it, into a PictureStorage (floats, or the composed 8-bit
@@ -45,6 +46,9 @@ public:
     void drawText(float x, float y, int32_t font, const char* text, Vector3 colour) override;
     void drawCentredText(float y, int32_t font, const char* text, Vector3 colour) override;
     void drawTextShade(float x, float y, int32_t font, const char* text, float opacity) override;
+    // The shades' mask, kept from frame to frame (TextShadowCache), scales the picture once.
+    void drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades,
+                        int32_t count) override;
     int32_t textWidth(int32_t font, const char* text) override;
     void gradePicture() override;
     // The composed image (Composed storage, at the configured size), settled; null otherwise.
@@ -164,5 +168,6 @@ private:
     int64_t m_gradientQuadCount = 0;
     int64_t m_texturedQuadCount = 0;
     std::vector<int32_t> m_fonts; // ids this display holds in the shared glyph font cache
+    TextShadowCache m_shadows;    // text shadows of recent frames, by font id
     char m_error[512] = "";
 };

@@ -1,19 +1,300 @@
+// Compiled once per instruction set through Highway's foreach_target; the build turns off
+// floating-point contraction for this file, so every lane rounds exactly like the scalar tone
+// curve, blur and blend written out below.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "display/PictureGrade.cpp"
+#include "hwy/foreach_target.h" // IWYU pragma: keep
+
+#include "hwy/highway.h"
+
+#include "display/FrameCompositor.h"
+#include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
 
 #include <algorithm>
 #include <new>
 
-#include "display/FrameCompositor.h"
+#ifndef QUORVINAL_PICTURE_GRADE_ROW
+#define QUORVINAL_PICTURE_GRADE_ROW
+namespace PictureGradeKernels
+{
+// What a picture row's lanes are finished with: their bloom and their shares of the vignette.
+struct RowInputs
+{
+    const float* bloom;    // the row's bloom, one lane per lane of the row
+    const float* vignette; // each lane's column share of the vignette
+    float vignetteY;       // the row's share
+};
+} // namespace PictureGradeKernels
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace PictureGradeKernels
+{
+namespace HWY_NAMESPACE
+{
+
+namespace hn = hwy::HWY_NAMESPACE;
+using D = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<D>;
+using DU8 = hn::Rebind<uint8_t, D>;
+using V = hn::Vec<D>;
+
+constexpr float kBlurShare = 1.0f / 5.0f; // the box blur's five taps
+
+// The spill of one lane above the bloom threshold, added to what the accumulator holds (or
+// starting it).
+HWY_INLINE V spill(D d, V level, V sum, bool first)
+{
+    const V s = hn::Max(hn::Sub(level, hn::Set(d, PictureGrade::kBloomThreshold)), hn::Zero(d));
+    return first ? s : hn::Add(sum, s);
+}
+
+inline float spillOf(float level)
+{
+    return std::max(0.0f, level - PictureGrade::kBloomThreshold);
+}
+
+// Float lanes: accumulator[i] (+)= spill of rgb[i], for count lanes.
+void SpillFloats(const float* rgb, size_t count, float* accumulator, bool first)
+{
+    const D d;
+    const size_t n = hn::Lanes(d);
+    size_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(spill(d, hn::LoadU(d, rgb + i), hn::LoadU(d, accumulator + i), first), d, accumulator + i);
+    for (; i < count; ++i)
+        accumulator[i] = first ? spillOf(rgb[i]) : accumulator[i] + spillOf(rgb[i]);
+}
+
+HWY_INLINE V levelsAt(D d, const uint8_t* bytes)
+{
+    const DI di;
+    const DU8 du8;
+    return hn::Div(hn::ConvertTo(d, hn::PromoteTo(di, hn::LoadU(du8, bytes))), hn::Set(d, 255.0f));
+}
+
+// Word lanes (R, G, B, A bytes): accumulator[i] (+)= spill of byte i as a level, for count lanes.
+void SpillWords(const uint8_t* bytes, size_t count, float* accumulator, bool first)
+{
+    const D d;
+    const size_t n = hn::Lanes(d);
+    size_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(spill(d, levelsAt(d, bytes + i), hn::LoadU(d, accumulator + i), first), d, accumulator + i);
+    for (; i < count; ++i)
+    {
+        const float s = spillOf(static_cast<float>(bytes[i]) / 255.0f);
+        accumulator[i] = first ? s : accumulator[i] + s;
+    }
+}
+
+// One row of bloom pixels (4 lanes each, `count` floats) blurred along the row: each lane the
+// mean of the same lane of the two pixels either side and itself, the edge pixels repeated.
+void BlurAlong(const float* from, float* to, int32_t count)
+{
+    const auto scalar = [&](int32_t i)
+    {
+        const int32_t c = i % 4, x = i / 4, pixels = count / 4;
+        float sum = 0.0f;
+        for (int32_t k = -2; k <= 2; ++k)
+            sum += from[std::clamp(x + k, 0, pixels - 1) * 4 + c];
+        to[i] = sum * kBlurShare;
+    };
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    const int32_t interiorEnd = count - 8;
+    int32_t i = 0;
+    for (; i < std::min(8, count); ++i)
+        scalar(i);
+    for (; i + n <= interiorEnd; i += n)
+    {
+        const V sum = hn::Add(
+            hn::Add(hn::Add(hn::Add(hn::LoadU(d, from + i - 8), hn::LoadU(d, from + i - 4)), hn::LoadU(d, from + i)),
+                    hn::LoadU(d, from + i + 4)),
+            hn::LoadU(d, from + i + 8));
+        hn::StoreU(hn::Mul(sum, hn::Set(d, kBlurShare)), d, to + i);
+    }
+    for (; i < count; ++i)
+        scalar(i);
+}
+
+// The bloom between two bloom rows (4 lanes a pixel, `count` floats), the second one weighted
+// by fy, into mid; then along the row, each picture pixel's two bloom pixels weighted by its
+// column's weights, into `channels` lanes a pixel of up (a fourth lane gets the zero lane).
+void BloomRow(const float* top, const float* bottom, float fy, int32_t count, float* mid,
+              const PictureGrade::ColumnTaps& taps, int32_t pixels, int32_t channels, float* up)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    int32_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(hn::Add(hn::Mul(hn::LoadU(d, top + i), hn::Set(d, 1.0f - fy)),
+                           hn::Mul(hn::LoadU(d, bottom + i), hn::Set(d, fy))),
+                   d, mid + i);
+    for (; i < count; ++i)
+        mid[i] = top[i] * (1.0f - fy) + bottom[i] * fy;
+    const int32_t* first = taps.first.data();
+    const int32_t* second = taps.second.data();
+    const float* w0 = taps.firstWeight.data();
+    const float* w1 = taps.secondWeight.data();
+#if HWY_TARGET != HWY_SCALAR
+    if (channels == 4)
+    {
+        const hn::FixedTag<float, 4> d4;
+        for (int32_t x = 0; x < pixels; ++x)
+            hn::StoreU(hn::Add(hn::Mul(hn::LoadU(d4, mid + first[x]), hn::Set(d4, w0[x])),
+                               hn::Mul(hn::LoadU(d4, mid + second[x]), hn::Set(d4, w1[x]))),
+                       d4, up + x * 4);
+        return;
+    }
+#endif
+    for (int32_t x = 0; x < pixels; ++x)
+        for (int32_t c = 0; c < channels; ++c)
+            up[x * channels + c] = mid[first[x] + c] * w0[x] + mid[second[x] + c] * w1[x];
+}
+
+// One bloom row blurred across rows: each lane the mean of the five rows' lanes, in order.
+void BlurAcross(const float* const rows[5], float* to, int32_t count)
+{
+    const D d;
+    const int32_t n = static_cast<int32_t>(hn::Lanes(d));
+    int32_t i = 0;
+    for (; i + n <= count; i += n)
+    {
+        V sum = hn::LoadU(d, rows[0] + i);
+        for (int32_t k = 1; k < 5; ++k)
+            sum = hn::Add(sum, hn::LoadU(d, rows[k] + i));
+        hn::StoreU(hn::Mul(sum, hn::Set(d, kBlurShare)), d, to + i);
+    }
+    for (; i < count; ++i)
+    {
+        float sum = 0.0f;
+        for (int32_t k = 0; k < 5; ++k)
+            sum += rows[k][i];
+        to[i] = sum * kBlurShare;
+    }
+}
+
+HWY_INLINE V toneCurve(D d, V level)
+{
+    const V knee = hn::Set(d, PictureGrade::kKnee);
+    const V white = hn::Set(d, PictureGrade::kWhitePoint);
+    const V one = hn::Set(d, 1.0f);
+    const V u = hn::Div(hn::Sub(level, knee), hn::Set(d, PictureGrade::kWhitePoint - PictureGrade::kKnee));
+    const V rest = hn::Sub(one, u);
+    const V shoulder =
+        hn::Add(knee, hn::Mul(hn::Set(d, 1.0f - PictureGrade::kKnee), hn::Sub(one, hn::Mul(rest, rest))));
+    V toned = hn::IfThenElseZero(hn::Gt(level, hn::Zero(d)), level); // NaN to 0
+    toned = hn::IfThenElse(hn::Gt(level, knee), shoulder, toned);
+    return hn::IfThenElse(hn::Ge(level, white), one, toned);
+}
+
+// The graded lanes i .. i + n - 1 of a row: the level with its bloom, the tone curve, the
+// vignette.
+HWY_INLINE V gradedLanes(D d, V level, const RowInputs& row, size_t i)
+{
+    const V shade =
+        hn::Sub(hn::Set(d, 1.0f), hn::Mul(hn::Set(d, PictureGrade::kVignette),
+                                          hn::Add(hn::LoadU(d, row.vignette + i), hn::Set(d, row.vignetteY))));
+    const V bloom = hn::LoadU(d, row.bloom + i);
+    return hn::Mul(toneCurve(d, hn::Add(level, hn::Mul(hn::Set(d, PictureGrade::kBloomStrength), bloom))), shade);
+}
+
+inline float gradedLane(float level, const RowInputs& row, size_t i)
+{
+    const float shade = 1.0f - PictureGrade::kVignette * (row.vignette[i] + row.vignetteY);
+    return PictureGrade::toneCurve(level + PictureGrade::kBloomStrength * row.bloom[i]) * shade;
+}
+
+void FinishFloats(float* rgb, size_t count, const RowInputs& row)
+{
+    const D d;
+    const size_t n = hn::Lanes(d);
+    size_t i = 0;
+    for (; i + n <= count; i += n)
+        hn::StoreU(gradedLanes(d, hn::LoadU(d, rgb + i), row, i), d, rgb + i);
+    for (; i < count; ++i)
+        rgb[i] = gradedLane(rgb[i], row, i);
+}
+
+// FrameCompositor::toLevel of every lane.
+HWY_INLINE hn::Vec<DI> levelsOf(D d, V v)
+{
+    const DI di;
+    const V clamped = hn::Min(hn::IfThenElseZero(hn::Gt(v, hn::Zero(d)), v), hn::Set(d, 1.0f));
+    const V p = hn::Mul(clamped, hn::Set(d, 255.0f));
+    const auto whole = hn::ConvertTo(di, p);
+    const auto up = hn::RebindMask(di, hn::Ge(hn::Sub(p, hn::ConvertTo(d, whole)), hn::Set(d, 0.5f)));
+    return hn::IfThenElse(up, hn::Add(whole, hn::Set(di, 1)), whole);
+}
+
+void FinishWords(uint8_t* bytes, size_t count, const RowInputs& row)
+{
+    const D d;
+    const DI di;
+    const DU8 du8;
+    const size_t n = hn::Lanes(d);
+    // Every fourth lane is alpha, which keeps its byte (n is a multiple of four).
+    const auto alpha = hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3));
+    size_t i = 0;
+    for (; n % 4 == 0 && i + n <= count; i += n)
+    {
+        const auto original = hn::PromoteTo(di, hn::LoadU(du8, bytes + i));
+        const V level = hn::Mul(hn::ConvertTo(d, original), hn::Set(d, 1.0f / 255.0f));
+        const auto graded = hn::IfThenElse(alpha, original, levelsOf(d, gradedLanes(d, level, row, i)));
+        hn::StoreU(hn::DemoteTo(du8, graded), du8, bytes + i);
+    }
+    for (; i < count; ++i)
+        if (i % 4 != 3)
+            bytes[i] = FrameCompositor::toLevel(gradedLane(static_cast<float>(bytes[i]) / 255.0f, row, i));
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace PictureGradeKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace PictureGradeKernels
+{
+HWY_EXPORT(SpillFloats);
+HWY_EXPORT(SpillWords);
+HWY_EXPORT(BlurAlong);
+HWY_EXPORT(BlurAcross);
+HWY_EXPORT(BloomRow);
+HWY_EXPORT(FinishFloats);
+HWY_EXPORT(FinishWords);
+} // namespace PictureGradeKernels
 
 namespace
 {
 
 constexpr int32_t kBloomScale = 4; // picture pixels per bloom pixel, each way
 constexpr int32_t kBlurRadius = 2; // bloom pixels each side of the box blur, run twice
+constexpr int32_t kBlurPasses = 2;
+// Below this many pixels a picture is graded on the calling thread alone.
+constexpr int64_t kSplitPixels = 65536;
+
+// Where a picture position samples the bloom along one axis: its first bloom pixel, the
+// next one (clamped) and the next one's weight.
+struct BloomTap
+{
+    int32_t first, second;
+    float weight;
+};
+
+BloomTap bloomTap(int32_t at, int32_t bloomSize)
+{
+    const float b =
+        std::clamp((static_cast<float>(at) + 0.5f) / kBloomScale - 0.5f, 0.0f, static_cast<float>(bloomSize - 1));
+    const int32_t first = static_cast<int32_t>(b);
+    return {first, std::min(first + 1, bloomSize - 1), b - static_cast<float>(first)};
+}
 
 } // namespace
 
-bool PictureGrade::resize(int32_t width, int32_t height)
+bool PictureGrade::resize(int32_t width, int32_t height, int32_t workers)
 {
     m_width = 0;
     m_height = 0;
@@ -21,24 +302,39 @@ bool PictureGrade::resize(int32_t width, int32_t height)
         return true;
     const int32_t bw = (width + kBloomScale - 1) / kBloomScale;
     const int32_t bh = (height + kBloomScale - 1) / kBloomScale;
+    const int32_t slots = std::max(1, workers);
     try
     {
-        m_work.assign(static_cast<size_t>(width) * height * 3, 0.0f);
-        m_bloom.assign(static_cast<size_t>(bw) * bh * 3, 0.0f);
+        m_bloom.assign(static_cast<size_t>(bw) * bh * 4, 0.0f);
         m_bloomPass.assign(m_bloom.size(), 0.0f);
-        m_vignetteX.resize(static_cast<size_t>(width));
+        m_rows.assign(static_cast<size_t>(width * 4 + bw * 4) * slots, 0.0f);
         m_vignetteY.resize(static_cast<size_t>(height));
+        m_rgbVignette.resize(static_cast<size_t>(width) * 3);
+        m_wordVignette.resize(static_cast<size_t>(width) * 4);
+        m_columns.first.resize(static_cast<size_t>(width));
+        m_columns.second.resize(static_cast<size_t>(width));
+        m_columns.firstWeight.resize(static_cast<size_t>(width));
+        m_columns.secondWeight.resize(static_cast<size_t>(width));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
+    // Each column's and row's share of the squared distance from the centre (a corner's
+    // shares sum to 1), and each column's two bloom pixels.
     const double hx = 0.5 * width, hy = 0.5 * height;
     const double diagonalSq = hx * hx + hy * hy;
     for (int32_t x = 0; x < width; ++x)
     {
+        const BloomTap tap = bloomTap(x, bw);
+        m_columns.first[x] = tap.first * 4;
+        m_columns.second[x] = tap.second * 4;
+        m_columns.firstWeight[x] = 1.0f - tap.weight;
+        m_columns.secondWeight[x] = tap.weight;
         const double d = x + 0.5 - hx;
-        m_vignetteX[x] = static_cast<float>(d * d / diagonalSq);
+        const float share = static_cast<float>(d * d / diagonalSq);
+        std::fill_n(&m_rgbVignette[static_cast<size_t>(x) * 3], 3, share);
+        std::fill_n(&m_wordVignette[static_cast<size_t>(x) * 4], 4, share);
     }
     for (int32_t y = 0; y < height; ++y)
     {
@@ -47,6 +343,7 @@ bool PictureGrade::resize(int32_t width, int32_t height)
     }
     m_width = width;
     m_height = height;
+    m_workers = slots;
     m_bloomWidth = bw;
     m_bloomHeight = bh;
     return true;
@@ -62,113 +359,133 @@ float PictureGrade::toneCurve(float level)
     return kKnee + (1.0f - kKnee) * (1.0f - (1.0f - u) * (1.0f - u));
 }
 
-void PictureGrade::apply(float* rgb)
+template <typename Rows>
+void PictureGrade::forRows(ParallelFor* workers, int32_t end, Rows rows) const
 {
-    if (m_width > 0)
-        grade(rgb);
+    if (workers == nullptr || workers->workerCount() < 2 || static_cast<int64_t>(m_width) * m_height < kSplitPixels)
+    {
+        rows(0, end, 0);
+        return;
+    }
+    workers->forRows(0, end, rows);
 }
 
-void PictureGrade::apply(uint32_t* rgba)
+template <typename Spill, typename Finish>
+void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow, Finish finishRow)
+{
+    if (workers != nullptr && workers->workerCount() > m_workers)
+        workers = nullptr; // more workers than there are rows to work in
+    const int32_t bw = m_bloomWidth, bh = m_bloomHeight, rowFloats = bw * 4;
+    const size_t workerFloats = static_cast<size_t>(m_width * 4 + bw * 4);
+    // The bright spill, averaged over each bloom pixel's block of picture pixels: the block's
+    // rows summed lane by lane, then its columns.
+    forRows(workers, bh,
+            [&](int32_t begin, int32_t end, int32_t worker)
+            {
+                float* sum = &m_rows[worker * workerFloats];
+                const float blockShare = 1.0f / static_cast<float>(kBloomScale * kBloomScale);
+                for (int32_t by = begin; by < end; ++by)
+                {
+                    const int32_t y0 = by * kBloomScale, y1 = std::min(m_height, y0 + kBloomScale);
+                    for (int32_t y = y0; y < y1; ++y)
+                        spillRow(y, sum, y == y0);
+                    float* bloom = &m_bloom[static_cast<size_t>(by) * rowFloats];
+                    for (int32_t bx = 0; bx < bw; ++bx)
+                    {
+                        const int32_t x0 = bx * kBloomScale, x1 = std::min(m_width, x0 + kBloomScale);
+                        for (int32_t c = 0; c < 3; ++c)
+                        {
+                            float s = 0.0f;
+                            for (int32_t x = x0; x < x1; ++x)
+                                s += sum[x * channels + c];
+                            bloom[bx * 4 + c] = s * blockShare;
+                        }
+                        bloom[bx * 4 + 3] = 0.0f;
+                    }
+                }
+            });
+    // Box blurs along rows then across them, twice: close to a Gaussian.
+    static_assert(kBlurRadius == 2, "the blur kernels take two bloom pixels each side");
+    for (int32_t pass = 0; pass < kBlurPasses; ++pass)
+    {
+        forRows(workers, bh,
+                [&](int32_t begin, int32_t end, int32_t)
+                {
+                    for (int32_t by = begin; by < end; ++by)
+                        HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BlurAlong)
+                    (&m_bloom[static_cast<size_t>(by) * rowFloats], &m_bloomPass[static_cast<size_t>(by) * rowFloats],
+                     rowFloats);
+                });
+        forRows(workers, bh,
+                [&](int32_t begin, int32_t end, int32_t)
+                {
+                    for (int32_t by = begin; by < end; ++by)
+                    {
+                        const float* rows[5];
+                        for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
+                            rows[k + kBlurRadius] =
+                                &m_bloomPass[static_cast<size_t>(std::clamp(by + k, 0, bh - 1)) * rowFloats];
+                        HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BlurAcross)
+                        (rows, &m_bloom[static_cast<size_t>(by) * rowFloats], rowFloats);
+                    }
+                });
+    }
+    // Bloom added back (bilinear from the bloom pixels: between the two rows, then along the
+    // row), the tone curve, the vignette.
+    forRows(workers, m_height,
+            [&](int32_t begin, int32_t end, int32_t worker)
+            {
+                float* up = &m_rows[worker * workerFloats];
+                float* mid = up + static_cast<size_t>(m_width) * 4;
+                for (int32_t y = begin; y < end; ++y)
+                {
+                    const BloomTap tap = bloomTap(y, bh);
+                    HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BloomRow)
+                    (&m_bloom[static_cast<size_t>(tap.first) * rowFloats],
+                     &m_bloom[static_cast<size_t>(tap.second) * rowFloats], tap.weight, rowFloats, mid, m_columns,
+                     m_width, channels, up);
+                    finishRow(y, up, m_vignetteY[y]);
+                }
+            });
+}
+
+void PictureGrade::apply(float* rgb, ParallelFor* workers)
 {
     if (m_width <= 0)
         return;
-    const size_t count = static_cast<size_t>(m_width) * m_height;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t p = rgba[i];
-        m_work[i * 3] = static_cast<float>(p & 0xff) * (1.0f / 255.0f);
-        m_work[i * 3 + 1] = static_cast<float>((p >> 8) & 0xff) * (1.0f / 255.0f);
-        m_work[i * 3 + 2] = static_cast<float>((p >> 16) & 0xff) * (1.0f / 255.0f);
-    }
-    grade(m_work.data());
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t r = FrameCompositor::toLevel(m_work[i * 3]);
-        const uint32_t g = FrameCompositor::toLevel(m_work[i * 3 + 1]);
-        const uint32_t b = FrameCompositor::toLevel(m_work[i * 3 + 2]);
-        rgba[i] = (rgba[i] & 0xff000000u) | r | (g << 8) | (b << 16);
-    }
-}
-
-void PictureGrade::grade(float* rgb)
-{
-    // The bright spill, averaged over each bloom pixel's block of picture pixels.
-    std::fill(m_bloom.begin(), m_bloom.end(), 0.0f);
-    for (int32_t y = 0; y < m_height; ++y)
-    {
-        float* row = &m_bloom[static_cast<size_t>(y / kBloomScale) * m_bloomWidth * 3];
-        const float* p = rgb + static_cast<size_t>(y) * m_width * 3;
-        for (int32_t x = 0; x < m_width; ++x, p += 3)
+    const size_t lanes = static_cast<size_t>(m_width) * 3;
+    grade(
+        workers, 3,
+        [&](int32_t y, float* sum, bool first)
         {
-            float* b = row + (x / kBloomScale) * 3;
-            for (int32_t c = 0; c < 3; ++c)
-                b[c] += std::max(0.0f, p[c] - kBloomThreshold);
-        }
-    }
-    const float blockShare = 1.0f / static_cast<float>(kBloomScale * kBloomScale);
-    for (float& v : m_bloom)
-        v *= blockShare;
-    blurBloom();
-
-    // Bloom added back (bilinear from the bloom pixels), the tone curve, the vignette.
-    for (int32_t y = 0; y < m_height; ++y)
-    {
-        const float by = std::clamp((static_cast<float>(y) + 0.5f) / kBloomScale - 0.5f, 0.0f,
-                                    static_cast<float>(m_bloomHeight - 1));
-        const int32_t y0 = static_cast<int32_t>(by);
-        const int32_t y1 = std::min(y0 + 1, m_bloomHeight - 1);
-        const float fy = by - static_cast<float>(y0);
-        const float* row0 = &m_bloom[static_cast<size_t>(y0) * m_bloomWidth * 3];
-        const float* row1 = &m_bloom[static_cast<size_t>(y1) * m_bloomWidth * 3];
-        float* p = rgb + static_cast<size_t>(y) * m_width * 3;
-        for (int32_t x = 0; x < m_width; ++x, p += 3)
+            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillFloats)
+            (rgb + static_cast<size_t>(y) * lanes, lanes, sum, first);
+        },
+        [&](int32_t y, const float* bloom, float vignetteY)
         {
-            const float bx = std::clamp((static_cast<float>(x) + 0.5f) / kBloomScale - 0.5f, 0.0f,
-                                        static_cast<float>(m_bloomWidth - 1));
-            const int32_t x0 = static_cast<int32_t>(bx);
-            const int32_t x1 = std::min(x0 + 1, m_bloomWidth - 1);
-            const float fx = bx - static_cast<float>(x0);
-            const float shade = 1.0f - kVignette * (m_vignetteX[x] + m_vignetteY[y]);
-            for (int32_t c = 0; c < 3; ++c)
-            {
-                const float top = row0[x0 * 3 + c] * (1.0f - fx) + row0[x1 * 3 + c] * fx;
-                const float bottom = row1[x0 * 3 + c] * (1.0f - fx) + row1[x1 * 3 + c] * fx;
-                const float bloom = top * (1.0f - fy) + bottom * fy;
-                p[c] = toneCurve(p[c] + kBloomStrength * bloom) * shade;
-            }
-        }
-    }
+            const PictureGradeKernels::RowInputs row{bloom, m_rgbVignette.data(), vignetteY};
+            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishFloats)(rgb + static_cast<size_t>(y) * lanes, lanes, row);
+        });
 }
 
-void PictureGrade::blurBloom()
+void PictureGrade::apply(uint32_t* rgba, ParallelFor* workers)
 {
-    // Two box blurs, each along rows then along columns: close to a Gaussian.
-    for (int32_t pass = 0; pass < 2; ++pass)
-    {
-        boxBlur(m_bloom.data(), m_bloomPass.data(), 1, m_bloomWidth);
-        boxBlur(m_bloomPass.data(), m_bloom.data(), m_bloomWidth, m_bloomHeight);
-    }
-}
-
-void PictureGrade::boxBlur(const float* from, float* to, int32_t stride, int32_t length) const
-{
-    // Along x (stride 1, length the width) or along y (stride the width, length the height):
-    // every bloom pixel becomes the mean of the kBlurRadius pixels each side, edges repeated.
-    const float share = 1.0f / static_cast<float>(2 * kBlurRadius + 1);
-    for (int32_t y = 0; y < m_bloomHeight; ++y)
-        for (int32_t x = 0; x < m_bloomWidth; ++x)
+    if (m_width <= 0)
+        return;
+    const size_t lanes = static_cast<size_t>(m_width) * 4;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(rgba);
+    grade(
+        workers, 4,
+        [&](int32_t y, float* sum, bool first)
         {
-            const int32_t along = stride == 1 ? x : y;
-            const size_t base = static_cast<size_t>(y) * m_bloomWidth + x - static_cast<size_t>(along) * stride;
-            for (int32_t c = 0; c < 3; ++c)
-            {
-                float sum = 0.0f;
-                for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
-                {
-                    const int32_t at = std::clamp(along + k, 0, length - 1);
-                    sum += from[(base + static_cast<size_t>(at) * stride) * 3 + c];
-                }
-                to[(static_cast<size_t>(y) * m_bloomWidth + x) * 3 + c] = sum * share;
-            }
-        }
+            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillWords)
+            (bytes + static_cast<size_t>(y) * lanes, lanes, sum, first);
+        },
+        [&](int32_t y, const float* bloom, float vignetteY)
+        {
+            const PictureGradeKernels::RowInputs row{bloom, m_wordVignette.data(), vignetteY};
+            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishWords)(bytes + static_cast<size_t>(y) * lanes, lanes, row);
+        });
 }
+
+#endif // HWY_ONCE

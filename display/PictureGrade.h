@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-// The remastered look's finish of a traced picture, in one pass over it: a light bloom around
-// its bright spots, a tone curve whose shoulder rolls highlights off softly instead of clipping
-// them, and a gentle vignette. Works on float RGB (0..1, the CPU display's picture) and on 8-bit
-// RGBA words (the composed image a window shows); its working images are allocated by resize,
-// never during a frame.
+class ParallelFor;
+
+// The remastered look's finish of a traced picture: a light bloom around its bright spots, a
+// tone curve whose shoulder rolls highlights off softly instead of clipping them, and a gentle
+// vignette. Works on float RGB (0..1, the CPU display's picture) and on 8-bit RGBA words (the
+// composed image a window shows), on vector lanes and split by rows over the workers it is
+// lent; every pixel gets the same result whatever the workers. Its working images are
+// allocated by resize, never during a frame.
 class PictureGrade
 {
 public:
@@ -21,36 +24,53 @@ public:
     // Darkening in the picture's corners (0: none).
     static constexpr float kVignette = 0.22f;
 
-    // Allocates the working images for a width x height picture; false when the memory cannot
-    // be had (apply then leaves pictures as they are).
-    bool resize(int32_t width, int32_t height);
+    // Allocates the working images for a width x height picture graded by up to `workers`
+    // workers at once; false when the memory cannot be had (apply then leaves pictures as they
+    // are).
+    bool resize(int32_t width, int32_t height, int32_t workers = 1);
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
+    int32_t workers() const { return m_workers; }
 
-    // Grades a float RGB picture (3 floats a pixel, rows top first) of the resized size in place.
-    void apply(float* rgb);
-    // Grades an 8-bit RGBA picture (one word a pixel, R lowest) of the resized size in place.
-    void apply(uint32_t* rgba);
+    // Grades a float RGB picture (3 floats a pixel, rows top first) of the resized size in
+    // place, split over `workers` when given (at most workers() of them).
+    void apply(float* rgb, ParallelFor* workers = nullptr);
+    // Grades an 8-bit RGBA picture (one word a pixel, R lowest) of the resized size in place,
+    // each channel rounded to its level once; alpha is kept.
+    void apply(uint32_t* rgba, ParallelFor* workers = nullptr);
 
     // The tone curve: the identity up to kKnee, then a quadratic shoulder that meets white at
     // kWhitePoint with a level slope; monotonic, 0 stays 0, nothing below kWhitePoint reaches 1.
     static float toneCurve(float level);
 
+    // Where each column of the picture takes its bloom from: the first lane of its two bloom
+    // pixels (4 lanes a pixel) and their weights.
+    struct ColumnTaps
+    {
+        std::vector<int32_t> first, second;
+        std::vector<float> firstWeight, secondWeight;
+    };
+
 private:
-    // Bloom, tone curve and vignette over m_work's counterpart `rgb` (floats, 3 a pixel).
-    void grade(float* rgb);
-    void blurBloom();
-    // One box blur of the bloom image from `from` into `to`, along rows (stride 1, length the
-    // width) or columns (stride the width, length the height).
-    void boxBlur(const float* from, float* to, int32_t stride, int32_t length) const;
+    // The grade of a picture whose rows are `channels` lanes a pixel, read and written by
+    // spillRow(y, accumulator, first) and finishRow(y, bloom, vignetteY).
+    template <typename Spill, typename Finish>
+    void grade(ParallelFor* workers, int32_t channels, Spill spillRow, Finish finishRow);
+    template <typename Rows>
+    void forRows(ParallelFor* workers, int32_t end, Rows rows) const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;
+    int32_t m_workers = 1;
     int32_t m_bloomWidth = 0; // the bloom is made at a quarter of the size each way
     int32_t m_bloomHeight = 0;
-    std::vector<float> m_work;      // the 8-bit picture as floats, while it is graded
-    std::vector<float> m_bloom;     // bright spill, RGB at bloom size
+    std::vector<float> m_bloom;     // bright spill at bloom size, 4 lanes a pixel (RGB, 0)
     std::vector<float> m_bloomPass; // the blur's intermediate
-    std::vector<float> m_vignetteX; // each column's and each row's share of the squared distance
-    std::vector<float> m_vignetteY; // from the centre (corners sum to 1)
+    // Each worker's rows: a bloom row's sum of picture rows, or a picture row's bloom (4
+    // lanes a pixel), then the bloom between two bloom rows.
+    std::vector<float> m_rows;
+    ColumnTaps m_columns;
+    std::vector<float> m_rgbVignette;  // each lane's column share of the vignette, float RGB rows
+    std::vector<float> m_wordVignette; // the same for RGBA word rows
+    std::vector<float> m_vignetteY;    // each row's share
 };

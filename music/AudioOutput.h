@@ -40,4 +40,6 @@ public:
     // nothing of the song is lost). Called while the device is locked; the same short-queue
     // device may ignore it.
     virtual void hold(bool held) { (void)held; }
+    // What the system said about the last failure to list or open a device ("" when nothing).
+    virtual std::string lastError() const { return ""; }
 };

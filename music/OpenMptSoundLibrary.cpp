@@ -307,6 +307,11 @@ bool OpenMptSoundLibrary::init(int mixRate, int maxChannels, unsigned int /*flag
     return succeed();
 }
 
+std::string OpenMptSoundLibrary::errorReason()
+{
+    return m_device != nullptr ? m_device->lastError() : std::string();
+}
+
 int OpenMptSoundLibrary::getError()
 {
     return m_error;

@@ -57,6 +57,7 @@ public:
     bool setDriver(int index) override;
     bool init(int mixRate, int maxChannels, unsigned int flags) override;
     int getError() override;
+    std::string errorReason() override;
     void close() override;
 
     MusicModule* loadSong(const char* name) override;

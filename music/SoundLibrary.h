@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The sound system the demo plays its music through. The demo talks to it only through this
 // interface, in the order of a run: version check, output type, file callbacks, device list,
 // device choice and initialisation, module load, volume, play, stop, free, close.
@@ -37,6 +39,9 @@ public:
     virtual bool init(int mixRate, int maxChannels, unsigned int flags) = 0;
     // The code of the last error (0 = none); errorText turns it into the user-facing text.
     virtual int getError() = 0;
+    // What the system under the library said about the last failure, beyond getError's code
+    // ("" when it said nothing).
+    virtual std::string errorReason() { return ""; }
     virtual void close() = 0;
 
     // Loads a module by asset name through the file callbacks; null on failure (see getError).

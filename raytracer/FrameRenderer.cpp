@@ -20,6 +20,12 @@ int32_t FrameRenderer::workerCount() const
     return m_tracePool ? m_tracePool->workerCount() : 1;
 }
 
+void FrameRenderer::wakeWorkers()
+{
+    if (m_tracePool != nullptr)
+        m_tracePool->wake();
+}
+
 FrameRenderer::Worker& FrameRenderer::worker(int32_t index)
 {
     if (static_cast<int32_t>(m_workers.size()) <= index)
@@ -200,14 +206,6 @@ FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32
     return b;
 }
 
-struct FrameRenderer::ParallelFrame
-{
-    FrameRenderer* renderer;
-    Display* display;
-    QuadCanvas* canvas;          // null: quads recorded per band
-    FrameCompositor* compositor; // the canvas, when it is a compositor
-};
-
 void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor)
 {
     TracePool& pool = *m_tracePool;
@@ -221,22 +219,18 @@ void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas, FrameCom
     m_schedule.start(bands, workers);
     for (int32_t w = 0; w < workers; ++w)
         worker(w).taker = m_schedule.taker(w);
-    ParallelFrame frame{this, &display, canvas, compositor};
-    pool.run(bands, &FrameRenderer::runBand, &frame);
-}
-
-void FrameRenderer::runBand(void* frame, int32_t worker, int32_t)
-{
-    ParallelFrame& f = *static_cast<ParallelFrame*>(frame);
-    FrameRenderer& r = *f.renderer;
-    // As many tasks as bands: there is always one left for this task.
-    const int32_t index = r.m_schedule.take(r.m_workers[worker]->taker);
-    if (index < 0)
-        return;
-    Band b = r.band(*f.display, f.canvas != nullptr ? nullptr : &r.m_bandQuads[index], worker, index);
-    fillInto(b, f.canvas, f.compositor);
-    r.traceBandPackets(b);
-    r.m_traceGrid->finishBand(worker);
+    pool.forEach(bands,
+                 [&](int32_t, int32_t w)
+                 {
+                     // As many tasks as bands: there is always one left for this task.
+                     const int32_t index = m_schedule.take(m_workers[w]->taker);
+                     if (index < 0)
+                         return;
+                     Band b = band(display, canvas != nullptr ? nullptr : &m_bandQuads[index], w, index);
+                     fillInto(b, canvas, compositor);
+                     traceBandPackets(b);
+                     m_traceGrid->finishBand(w);
+                 });
 }
 
 template <typename Visit>

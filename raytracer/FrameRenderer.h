@@ -68,6 +68,9 @@ public:
     // The pool whose workers trace the frames; null (the default): the calling thread alone.
     void setTracePool(TracePool* pool) { m_tracePool = pool; }
     int32_t workerCount() const;
+    // A frame is starting: the pool's workers get up while its serial part (the scene's
+    // update) runs, so that they are there for its first band.
+    void wakeWorkers();
     // Camera and shadow rays traced in packets on vector lanes (true, the default) or every
     // sample through the scalar RayTracer, the reference, on the calling thread.
     void setPacketTracing(bool on) { m_packetTracing = on; }
@@ -168,7 +171,6 @@ private:
         const SampleGrid* grid = nullptr;
         SampleGrid::Row& row(int32_t y) const { return worker->rows[y - y0]; }
     };
-    struct ParallelFrame;
     // At the end of a traced frame, the rays it sent into the anatomy when that is kept.
     struct FrameEnd
     {
@@ -232,8 +234,6 @@ private:
     // The grid and image of a frame with n x n samples per pixel of the display, made ready;
     // false when they cannot be had (the frame then takes one sample per pixel).
     bool fitSupersampled(const Display& display, int32_t n);
-    // A task of the frame: the next band the schedule has for the worker.
-    static void runBand(void* frame, int32_t worker, int32_t task);
 
     SampleGrid m_grid;
     BandSchedule m_schedule;

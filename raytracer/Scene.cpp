@@ -89,6 +89,7 @@ void Scene::leadIn(int32_t timeMs)
 
 bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
 {
+    m_renderer->wakeWorkers();
     if (!m_flares.hasTextures())
         m_flares.createTextures(display);
     if (timeMs < 0)

@@ -1,11 +1,55 @@
 #include "raytracer/TracePool.h"
 
+#include <chrono>
 #include <ctime>
 #include <memory>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
+
+namespace
+{
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits a few dozen cycles without leaving the core, telling it that this is a wait.
+inline void pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+// Spins until done() or for `ns` nanoseconds; whether done() was seen.
+template <typename Done>
+bool spinFor(int64_t ns, Done done)
+{
+    if (done())
+        return true;
+    const int64_t until = nowNs() + ns;
+    for (;;)
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            pause();
+            if (done())
+                return true;
+        }
+        if (nowNs() >= until)
+            return false;
+    }
+}
+
+} // namespace
 
 TracePool::TracePool(int32_t workers)
 {
@@ -76,6 +120,20 @@ int64_t TracePool::drain(int32_t worker, TaskFunction fn, void* context, int32_t
     }
 }
 
+void TracePool::wake()
+{
+    if (m_threads.empty())
+        return;
+    bool sleeping = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakes.fetch_add(1, std::memory_order_release);
+        sleeping = m_sleeping > 0;
+    }
+    if (sleeping)
+        m_wake.notify_all();
+}
+
 void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
 {
     if (taskCount <= 0)
@@ -92,24 +150,33 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
         m_timing.boundNs += spent;
         return;
     }
+    const auto idle = [this]
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_active.load(std::memory_order_acquire) == 0;
+    };
+    bool sleeping = false;
+    {
         // A worker that woke late for the last run may still be looking at its (empty) list.
-        m_done.wait(lock, [this] { return m_active == 0; });
+        spinFor(kRunSpinNs, idle);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, idle);
         m_function = fn;
         m_context = context;
         m_taskCount = taskCount;
         m_nextTask.store(0, std::memory_order_relaxed);
-        ++m_generation;
+        m_generation.fetch_add(1, std::memory_order_release);
+        sleeping = m_sleeping > 0;
     }
-    m_wake.notify_all();
+    if (sleeping)
+        m_wake.notify_all();
     const int64_t start = threadTimeNs();
     const int64_t longestHere = drain(0, fn, context, taskCount);
     const int64_t spent = threadTimeNs() - start;
     // Every task is taken; wait only for the workers still running one. Workers that have not
-    // woken up yet are not waited for: they will find nothing left.
+    // joined yet are not waited for: they will find nothing left.
+    spinFor(kRunSpinNs, idle);
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_done.wait(lock, [this] { return m_active == 0; });
+    m_done.wait(lock, idle);
     m_taskNs[0] = spent;
     int64_t busiest = 0;
     int64_t total = 0;
@@ -131,21 +198,42 @@ void TracePool::run(int32_t taskCount, TaskFunction fn, void* context)
 void TracePool::workerLoop(int32_t worker)
 {
     uint64_t seen = 0;
+    uint64_t wakesSeen = 0;
+    int64_t spinNs = 0; // how long to look for a run before sleeping
     for (;;)
     {
         TaskFunction fn = nullptr;
         void* context = nullptr;
         int32_t taskCount = 0;
+        const auto news = [&]
+        {
+            return m_stopping.load(std::memory_order_acquire) || m_generation.load(std::memory_order_acquire) != seen ||
+                   m_wakes.load(std::memory_order_acquire) != wakesSeen;
+        };
+        spinFor(spinNs, news);
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-            if (m_stopping)
+            if (!news())
+            {
+                ++m_sleeping;
+                m_wake.wait(lock, news);
+                --m_sleeping;
+            }
+            if (m_stopping.load(std::memory_order_relaxed))
                 return;
-            seen = m_generation;
+            const bool woken = m_wakes.load(std::memory_order_relaxed) != wakesSeen;
+            wakesSeen = m_wakes.load(std::memory_order_relaxed);
+            if (m_generation.load(std::memory_order_relaxed) == seen)
+            {
+                // Woken for a frame that has not started its first run yet: look for it.
+                spinNs = woken ? kWakeSpinNs : spinNs;
+                continue;
+            }
+            seen = m_generation.load(std::memory_order_relaxed);
             fn = m_function;
             context = m_context;
             taskCount = m_taskCount;
-            ++m_active;
+            m_active.fetch_add(1, std::memory_order_relaxed);
         }
         const int64_t start = threadTimeNs();
         const int64_t longest = drain(worker, fn, context, taskCount);
@@ -155,9 +243,10 @@ void TracePool::workerLoop(int32_t worker)
             std::lock_guard<std::mutex> lock(m_mutex);
             m_taskNs[worker] += spent;
             m_longestTaskNs = longest > m_longestTaskNs ? longest : m_longestTaskNs;
-            last = --m_active == 0;
+            last = m_active.fetch_sub(1, std::memory_order_release) == 1;
         }
         if (last)
             m_done.notify_all();
+        spinNs = kRunSpinNs;
     }
 }

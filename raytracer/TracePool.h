@@ -13,9 +13,13 @@
 // takes part as worker 0; the pool's own threads are workers 1 .. workerCount() - 1. Tasks
 // are handed out one at a time in increasing order to whichever worker asks next, so a
 // task's worker varies from run to run; callers keep per-worker state indexed by worker.
-// Idle workers sleep on a condition variable (no spinning), so they leave the cores to the
-// GL driver's own threads between frames. A display may be lent the pool (ParallelFor) to
-// split large drawing over the same workers while they have no frame to trace.
+// A worker that has finished a run keeps looking for the next one for a short while
+// (kRunSpinNs) before it sleeps on a condition variable, so the runs of one frame find their
+// workers at hand even when other work on the same cores would take them while they sleep;
+// wake() gets the sleeping workers up to look for a while longer (kWakeSpinNs), for a frame
+// about to start. Between frames they sleep, leaving the cores to the rest of the desktop. A
+// display may be lent the pool (ParallelFor) to split large drawing over the same workers
+// while they have no frame to trace.
 class TracePool final : public ParallelFor
 {
 public:
@@ -30,6 +34,12 @@ public:
     // Runs fn(context, worker, task) for every task in 0 .. taskCount - 1 and returns when
     // all are done. Not reentrant: one run at a time, from one thread.
     void run(int32_t taskCount, TaskFunction fn, void* context) override;
+
+    // A frame is about to need the workers: the sleeping ones wake and look for its first run
+    // for up to kWakeSpinNs. Cheap when they are awake already.
+    void wake();
+    static constexpr int64_t kRunSpinNs = 500000;
+    static constexpr int64_t kWakeSpinNs = 4000000;
 
     // One worker per hardware thread the calling thread may run on (its affinity), at least 1.
     static int32_t hardwareWorkerCount();
@@ -64,9 +74,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    uint64_t m_generation = 0; // +1 per run; workers wait for a new one
-    int32_t m_active = 0;      // pool threads that joined a run and have not left it
-    bool m_stopping = false;
+    // Written under m_mutex, read without it by workers looking for work:
+    std::atomic<uint64_t> m_generation{0}; // +1 per run; workers wait for a new one
+    std::atomic<uint64_t> m_wakes{0};      // +1 per wake()
+    std::atomic<int32_t> m_active{0};      // pool threads that joined a run and have not left it
+    std::atomic<bool> m_stopping{false};
+    int32_t m_sleeping = 0; // pool threads waiting on m_wake; under m_mutex
 
     TaskFunction m_function = nullptr;
     void* m_context = nullptr;

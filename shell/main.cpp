@@ -19,6 +19,9 @@
 namespace
 {
 
+// Escape or closing the window fades the music out over this long instead of cutting it off.
+constexpr int32_t kQuitFadeMs = 250;
+
 // Ctrl-C during a capture: finish the frame, close the file so that it plays, and say so.
 void stopCapture(int)
 {
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
 
     DemoApplication::Options options = commandLine.options();
     options.soundSystem = SdlAudioOutput::kCredit;
+    options.quitFadeMs = kQuitFadeMs;
     // The dialog opens with its last choices, unless the options name others; Start keeps them.
     SetupChoices remembered;
     std::string warning;

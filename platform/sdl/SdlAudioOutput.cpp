@@ -1,5 +1,19 @@
 #include "platform/sdl/SdlAudioOutput.h"
 
+namespace
+{
+
+// What SDL said went wrong, and on which of its audio drivers.
+std::string sdlReason()
+{
+    const char* error = SDL_GetError();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return std::string(error != nullptr && *error != '\0' ? error : "SDL gave no reason") +
+           (driver != nullptr ? std::string(" (SDL's ") + driver + " audio driver)" : std::string());
+}
+
+} // namespace
+
 SdlAudioOutput::~SdlAudioOutput()
 {
     close();
@@ -13,7 +27,12 @@ bool SdlAudioOutput::startSubsystem()
 {
     if (!m_started)
     {
+        // The sound server lists the stream under the demo's name, not SDL's "Audio Stream".
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, kStreamName);
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, kStreamName);
         m_started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (!m_started)
+            m_error = sdlReason();
     }
     return m_started;
 }
@@ -25,6 +44,8 @@ int SdlAudioOutput::deviceCount()
         return 0;
     }
     const int count = SDL_GetNumAudioDevices(0);
+    if (count <= 0)
+        m_error = sdlReason();
     return count < 0 ? -1 : count;
 }
 
@@ -55,8 +76,10 @@ int SdlAudioOutput::open(const char* device, int rate, int blockFrames, MixFunct
     m_device = SDL_OpenAudioDevice(device, 0, &wanted, &obtained, 0);
     if (m_device == 0)
     {
+        m_error = sdlReason();
         return 0;
     }
+    m_error.clear();
     SDL_PauseAudioDevice(m_device, 0);
     return obtained.samples > 0 ? obtained.samples : 1;
 }

@@ -11,6 +11,8 @@ class SdlAudioOutput : public AudioOutput
 {
 public:
     // What the credits say plays the music.
+    // The name the sound server shows for the demo's stream and program.
+    static constexpr const char* kStreamName = "Quorvinal";
     static constexpr SoundSystemCredit kCredit{"libopenmpt on SDL2", "https://www.libsdl.org/"};
 
     SdlAudioOutput() = default;
@@ -23,6 +25,7 @@ public:
     int open(const char* device, int rate, int blockFrames, MixFunction mix, void* user) override;
     void close() override;
     bool isOpen() const override { return m_device != 0; }
+    std::string lastError() const override { return m_error; }
     void lock() override;
     void unlock() override;
 
@@ -34,4 +37,5 @@ private:
     SDL_AudioDeviceID m_device = 0;
     MixFunction m_mix = nullptr;
     void* m_user = nullptr;
+    std::string m_error; // SDL's reason for the last failure
 };

@@ -16,6 +16,14 @@ WebCanvas::WebCanvas(bool fitWindow, WebAudioOutput* clockSource) : m_fitWindow(
 {
     // Registered from this thread, so they run on it, during pollEvent.
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebCanvas::onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebCanvas::onKeyUp);
+    emscripten_set_mousemove_callback(kSelector, this, true, &WebCanvas::onMouseMove);
+    emscripten_set_wheel_callback(kSelector, this, true, &WebCanvas::onWheel);
+    emscripten_set_touchstart_callback(kSelector, this, true, &WebCanvas::onTouch);
+    emscripten_set_touchmove_callback(kSelector, this, true, &WebCanvas::onTouch);
+    emscripten_set_touchend_callback(kSelector, this, true, &WebCanvas::onTouch);
+    emscripten_set_touchcancel_callback(kSelector, this, true, &WebCanvas::onTouch);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebCanvas::onBlur);
     emscripten_set_visibilitychange_callback(this, false, &WebCanvas::onVisibility);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, &WebCanvas::onResize);
     EmscriptenVisibilityChangeEvent visibility;
@@ -26,13 +34,86 @@ WebCanvas::WebCanvas(bool fitWindow, WebAudioOutput* clockSource) : m_fitWindow(
 WebCanvas::~WebCanvas()
 {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
+    emscripten_set_mousemove_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_wheel_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_touchstart_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_touchmove_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_touchend_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_touchcancel_callback(kSelector, nullptr, true, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, false, nullptr);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, nullptr);
+}
+
+EM_BOOL WebCanvas::onKeyUp(int, const EmscriptenKeyboardEvent* event, void* user)
+{
+    return static_cast<WebCanvas*>(user)->m_flight.key(event->code, false);
+}
+
+EM_BOOL WebCanvas::onMouseMove(int, const EmscriptenMouseEvent* event, void* user)
+{
+    WebCanvas& canvas = *static_cast<WebCanvas*>(user);
+    if (!canvas.m_pointerHeld)
+        return false;
+    canvas.m_flight.pointerMoved(static_cast<float>(event->movementX), static_cast<float>(event->movementY));
+    return true;
+}
+
+EM_BOOL WebCanvas::onWheel(int, const EmscriptenWheelEvent* event, void* user)
+{
+    WebCanvas& canvas = *static_cast<WebCanvas*>(user);
+    if (!canvas.m_pointerHeld)
+        return false; // the page scrolls as usual
+    // Lines and pages as a browser's usual pixels for them.
+    const double perUnit =
+        event->deltaMode == DOM_DELTA_LINE ? 40.0 : (event->deltaMode == DOM_DELTA_PAGE ? 800.0 : 1.0);
+    canvas.m_flight.wheel(static_cast<float>(event->deltaY * perUnit));
+    return true;
+}
+
+EM_BOOL WebCanvas::onTouch(int eventType, const EmscriptenTouchEvent* event, void* user)
+{
+    WebCanvas& canvas = *static_cast<WebCanvas*>(user);
+    if (!canvas.m_pointerHeld)
+        return false; // taps and swipes stay the page's
+    float x[WebFlight::kMaxTouches];
+    float y[WebFlight::kMaxTouches];
+    int32_t n = 0;
+    for (int i = 0; i < event->numTouches && n < WebFlight::kMaxTouches; ++i)
+    {
+        // A touch that has just ended or been cancelled is still listed, as changed.
+        const bool ended = eventType == EMSCRIPTEN_EVENT_TOUCHEND || eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+        if (ended && event->touches[i].isChanged)
+            continue;
+        x[n] = static_cast<float>(event->touches[i].targetX);
+        y[n] = static_cast<float>(event->touches[i].targetY);
+        ++n;
+    }
+    canvas.m_flight.touches(n, x, y);
+    return true;
+}
+
+EM_BOOL WebCanvas::onBlur(int, const EmscriptenFocusEvent*, void* user)
+{
+    static_cast<WebCanvas*>(user)->m_flight.releaseAll(); // keys let go elsewhere never come up here
+    return false;
+}
+
+void WebCanvas::holdPointer(bool held)
+{
+    m_pointerHeld = held;
+    if (held)
+        emscripten_request_pointerlock(kSelector, EM_TRUE);
+    else
+        emscripten_exit_pointerlock();
 }
 
 EM_BOOL WebCanvas::onKey(int, const EmscriptenKeyboardEvent* event, void* user)
 {
     WebCanvas& canvas = *static_cast<WebCanvas*>(user);
+    if (canvas.m_flight.key(event->code, true))
+        return true;
     const WebKeys::Key key = WebKeys::of(event->key, event->repeat != 0);
     switch (key.action)
     {

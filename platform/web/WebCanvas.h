@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include "demo/LoopPlatform.h"
+#include "platform/web/portable/WebFlight.h"
 
 class WebAudioOutput;
 
@@ -36,6 +37,10 @@ public:
     const char* fullScreenKey() const override { return "F"; }
     void waitForEvent(int32_t timeoutMs) override;
     void frameDrawn(int32_t timeMs) override;
+    FlightInput takeFlightInput() override { return m_flight.take(); }
+    // Locks the pointer to the canvas (at the viewer's next click or key, as browsers allow it)
+    // or lets it go.
+    void holdPointer(bool held) override;
 
     // The canvas's size in device pixels when it fits the window: its CSS size times the
     // device pixel ratio.
@@ -52,6 +57,11 @@ public:
 
 private:
     static EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void* user);
+    static EM_BOOL onKeyUp(int eventType, const EmscriptenKeyboardEvent* event, void* user);
+    static EM_BOOL onMouseMove(int eventType, const EmscriptenMouseEvent* event, void* user);
+    static EM_BOOL onWheel(int eventType, const EmscriptenWheelEvent* event, void* user);
+    static EM_BOOL onTouch(int eventType, const EmscriptenTouchEvent* event, void* user);
+    static EM_BOOL onBlur(int eventType, const EmscriptenFocusEvent* event, void* user);
     static EM_BOOL onVisibility(int eventType, const EmscriptenVisibilityChangeEvent* event, void* user);
     static EM_BOOL onResize(int eventType, const EmscriptenUiEvent* event, void* user);
     void setHidden(bool hidden);
@@ -70,7 +80,9 @@ private:
     ViewerKey m_keys[kKeyQueue] = {};
     int32_t m_keyCount = 0;
     ViewerKey m_lastKey = ViewerKey::None;
-    uint32_t m_heard = 0; // frames heard at the last ticks()
+    WebFlight m_flight;         // the free camera's input since the loop last took it
+    bool m_pointerHeld = false; // the free camera flies: the pointer's movements look around
+    uint32_t m_heard = 0;       // frames heard at the last ticks()
     int32_t m_frameTime = -1;
     uint32_t m_frameHeard = 0;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/DemoApplication.h"
 #include "demo/SetupDialog.h"
 #include "music/SoundLibrary.h"
+#include "demo/TimelineSchedule.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/StartupDoubles.h"
 
@@ -181,11 +183,15 @@ TEST(DemoApplication, AFailedSoundSystemLeavesASilentDemo)
     DemoRun run;
     run.sound.initSucceeds = false;
     run.sound.errorCode = 3;
+    run.sound.reason = "Connection refused (SDL's pulseaudio audio driver)";
     ASSERT_EQ(run.go(), DemoApplication::kExitDemoRan);
 
+    // The library's text, then the system's reason and what to try.
     ASSERT_EQ(run.messages.messages().size(), 1u);
     EXPECT_EQ(run.messages.messages()[0].caption, "Sound init error");
-    EXPECT_EQ(run.messages.messages()[0].text, "Error initializing output device.");
+    EXPECT_EQ(run.messages.messages()[0].text,
+              std::string("Error initializing output device.\nConnection refused (SDL's pulseaudio audio driver)\n") +
+                  SetupDialog::kSoundHint);
     EXPECT_FALSE(run.soundEnabled);
 
     // After the failed init: close, output 0, device 0; then not one music call, even at shutdown.
@@ -401,6 +407,62 @@ TEST(DemoApplication, ARememberedDeviceThatIsGoneSelectsTheFirst)
     options.deviceName = "Headphones unplugged last week";
     ASSERT_EQ(run.go(options), DemoApplication::kExitDemoRan);
     EXPECT_EQ(run.shownChoices.audioDevice, 0);
+}
+
+// Escape fades the music out instead of cutting it off: the volume falls to silence between the
+// quit and the song's stop, from the final fade's volume when the quit comes during it.
+TEST(DemoApplication, QuittingFadesTheMusicOut)
+{
+    for (const int32_t startMs : {100000, 307500})
+    {
+        SCOPED_TRACE(startMs);
+        DemoRun run;
+        run.platform.quitAfterPolls = 2;
+        DemoApplication::Options options;
+        options.startMs = startMs;
+        options.quitFadeMs = 100;
+        EXPECT_EQ(run.go(options), DemoApplication::kExitDemoRan);
+        std::vector<int> volumes;
+        bool quit = false;
+        for (const std::string& e : run.log.events)
+        {
+            quit = quit || e == "platform.quit";
+            if (quit && e.rfind("sound.setMasterVolume song ", 0) == 0)
+                volumes.push_back(std::stoi(e.substr(27)));
+            if (e == "sound.stopSong song")
+                break;
+        }
+        ASSERT_EQ(volumes.size(), 10u);
+        EXPECT_EQ(volumes.back(), 0);
+        EXPECT_TRUE(std::is_sorted(volumes.rbegin(), volumes.rend()));
+        // From where the volume was when the quit came: 128, or where the final fade had got to.
+        int from = 128;
+        for (const std::string& e : run.log.events)
+        {
+            if (e == "platform.quit")
+                break;
+            if (e.rfind("sound.setMasterVolume song ", 0) == 0)
+                from = std::stoi(e.substr(27));
+        }
+        EXPECT_LE(volumes.front(), from);
+        EXPECT_GE(volumes.front(), from * 8 / 10);
+    }
+}
+
+TEST(DemoApplication, ListingNoAudioDevicesSaysSoWithTheReason)
+{
+    DemoRun run;
+    run.sound.devices.clear();
+    run.sound.reason = "No such audio device (SDL's alsa audio driver)";
+    DemoApplication::Options options;
+    options.listAudioDevices = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.go(options), DemoApplication::kExitNotStarted);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("quorvinal: no audio devices found", 0), 0u) << err;
+    EXPECT_NE(err.find(": No such audio device (SDL's alsa audio driver)\n"), std::string::npos) << err;
 }
 
 } // namespace

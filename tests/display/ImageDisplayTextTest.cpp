@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "display/GlyphFont.h"
 #include "display/ImageDisplay.h"
@@ -159,3 +161,65 @@ TEST(ImageTextSizes, TextStaysOnScreenThroughAnyNumberOfNewSizes)
 }
 
 } // namespace
+
+// A text's shadow drawn as one set of shades scales the picture as the shades drawn one by one
+// do (within float rounding, a level at most once rounded), in floats and in levels, and again
+// so when the text moves by whole pixels (the kept mask moves with it), changes or is drawn in
+// another font, or has shades whose start falls outside the picture.
+TEST(ImageTextShades, ShadesDrawnTogetherDarkenAsShadesDrawnOneByOne)
+{
+    std::vector<Display::TextShade> shades;
+    for (int32_t dy = -3; dy <= 3; ++dy)
+        for (int32_t dx = -3; dx <= 3; ++dx)
+            if (dx * dx + dy * dy <= 9)
+                shades.push_back({static_cast<float>(2 * dx), static_cast<float>(2 * dy),
+                                  0.7f / static_cast<float>(1 + dx * dx + dy * dy)});
+    struct Step
+    {
+        float x, y;
+        const char* text;
+        bool bold;
+    };
+    const Step steps[] = {{20.0f, 50.0f, "Tobin Marsk", true},  {23.0f, 47.0f, "Tobin Marsk", true},
+                          {23.0f, 47.0f, "Tobin Marsk", false}, {20.0f, 50.0f, "Quorvinal", true},
+                          {2.0f, 4.0f, "Tobin Marsk", true},    {23.0f, 47.0f, "Tobin Marsk", true}};
+    for (ImageDisplay::Storage storage : {ImageDisplay::Storage::Float, ImageDisplay::Storage::Composed})
+    {
+        ImageDisplay together{storage}, apart{storage};
+        int32_t fonts[2][2] = {};
+        for (ImageDisplay* d : {&together, &apart})
+        {
+            d->configure(200, 100, 0.8f, 32, false);
+            for (int32_t bold = 0; bold < 2; ++bold)
+            {
+                fonts[d == &apart][bold] = d->createFont("Arial", 18, bold != 0, false, false);
+                ASSERT_NE(fonts[d == &apart][bold], 0) << d->error();
+            }
+        }
+        for (const Step& s : steps)
+        {
+            SCOPED_TRACE(std::string(s.text) + " at " + std::to_string(s.x) + "," + std::to_string(s.y));
+            for (ImageDisplay* d : {&together, &apart})
+            {
+                d->clear(Vector3(0.9f, 0.6f, 0.3f));
+                const Vector3 a(1.0f, 1.0f, 1.0f), b(0.2f, 0.4f, 0.8f);
+                d->drawGradientQuad(0, 0, 200, 100, &a, &b, &a, &b);
+            }
+            together.drawTextShades(s.x, s.y, fonts[0][s.bold], s.text, shades.data(),
+                                    static_cast<int32_t>(shades.size()));
+            for (const Display::TextShade& shade : shades)
+                apart.drawTextShade(s.x + shade.dx, s.y + shade.dy, fonts[1][s.bold], s.text, shade.opacity);
+            std::vector<uint8_t> x(200 * 100 * 3), y(x.size()), plain(x.size());
+            together.readRgb(x.data());
+            apart.readRgb(y.data());
+            int32_t worst = 0, darkened = 0;
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                worst = std::max(worst, std::abs(x[i] - y[i]));
+                darkened += y[i] < 200 && i % 3 == 0 ? 1 : 0;
+            }
+            EXPECT_LE(worst, 1);
+            EXPECT_GT(darkened, 200); // the shadow is there at all
+        }
+    }
+}

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -387,6 +389,50 @@ TEST(TracePoolTest, RunsEveryTaskExactlyOnceOnAKnownWorker)
                         << "task " << i << " of " << tasks << " on " << workers << " workers";
                 EXPECT_FALSE(tally.badWorker.load());
             }
+        }
+    }
+}
+
+// Frames as the renderer runs them: workers woken ahead of a frame (once, twice, or with no run
+// following), runs back to back while they still look for work, runs after they have gone to
+// sleep, and a pool destroyed while its workers look for work or sleep; every task once, on a
+// known worker, each run with all its workers taking part when its tasks wait for each other.
+TEST(TracePoolTest, WokenLookingOrAsleepWorkersRunEveryTaskOnce)
+{
+    for (int32_t workers : {2, 3})
+    {
+        for (int32_t pattern = 0; pattern < 4; ++pattern)
+        {
+            TracePool pool(workers);
+            for (int32_t frame = 0; frame < 6; ++frame)
+            {
+                if (pattern == 1 || (pattern == 2 && frame % 2 == 0))
+                    pool.wake();
+                if (pattern == 2)
+                    pool.wake(); // twice: the second finds them awake
+                if (pattern == 3 && frame == 3)
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * TracePool::kWakeSpinNs));
+                // Each of the first `workers` tasks waits until that many have started: only
+                // every worker joining the run lets it end.
+                std::atomic<int32_t> started{0};
+                Tally tally(40, workers);
+                pool.forEach(40,
+                             [&](int32_t task, int32_t worker)
+                             {
+                                 if (task < workers)
+                                 {
+                                     started.fetch_add(1);
+                                     while (started.load() < workers)
+                                         std::this_thread::yield();
+                                 }
+                                 count(&tally, worker, task);
+                             });
+                for (int32_t i = 0; i < 40; ++i)
+                    ASSERT_EQ(tally.runs[i].load(), 1) << "task " << i;
+                EXPECT_FALSE(tally.badWorker.load());
+            }
+            if (pattern == 1)
+                pool.wake(); // destroyed while its workers look for a frame
         }
     }
 }

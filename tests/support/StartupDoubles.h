@@ -46,6 +46,9 @@ public:
     bool initSucceeds = true;
     bool loadSucceeds = true;
     int errorCode = 3;
+    std::string reason; // what the system under the library says about a failure
+
+    std::string errorReason() override { return reason; }
 
     float getVersion() override { return m_log.add("sound.getVersion"), version; }
     bool setOutput(int type) override { return m_log.add("sound.setOutput " + std::to_string(type)), true; }

@@ -12,11 +12,19 @@ struct Named
 };
 
 constexpr Named kViewerKeys[] = {
-    {" ", ViewerKey::Space},           {"ArrowLeft", ViewerKey::Left},
-    {"ArrowRight", ViewerKey::Right},  {"PageUp", ViewerKey::PageUp},
-    {"PageDown", ViewerKey::PageDown}, {"Home", ViewerKey::Home},
-    {"Tab", ViewerKey::Tab},           {"F1", ViewerKey::F1},
+    {" ", ViewerKey::Space},
+    {"ArrowLeft", ViewerKey::Left},
+    {"ArrowRight", ViewerKey::Right},
+    {"PageUp", ViewerKey::PageUp},
+    {"PageDown", ViewerKey::PageDown},
+    {"Home", ViewerKey::Home},
+    {"Tab", ViewerKey::Tab},
+    {"F1", ViewerKey::F1},
     {"F12", ViewerKey::F12},
+    {"b", ViewerKey::B},
+    {"B", ViewerKey::B},
+    {"c", ViewerKey::C},
+    {"C", ViewerKey::C},
 };
 
 } // namespace

@@ -276,8 +276,10 @@ TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts)
     EXPECT_EQ(result, SetupDialog::kStart);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].caption, "Sound init error");
-    EXPECT_EQ(messages.messages()[0].text,
-              "Soundcard does not support the features needed for this soundsystem (16bit stereo output)");
+    EXPECT_EQ(
+        messages.messages()[0].text,
+        std::string("Soundcard does not support the features needed for this soundsystem (16bit stereo output)\n") +
+            SetupDialog::kSoundHint);
     EXPECT_FALSE(dialog.soundEnabled());
 }
 
