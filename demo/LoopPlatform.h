@@ -32,6 +32,9 @@ public:
     virtual bool pollEvent(bool& quit) = 0;
     // Milliseconds since some fixed moment; wraps around after 2^32 ms.
     virtual uint32_t ticks() = 0;
+    // Milliseconds of the wall clock, which goes on while the demo and its music pause (what the
+    // free camera flies by); ticks() by default, where that clock never stops.
+    virtual uint32_t wallTicks() { return ticks(); }
     // The viewer key pressed by the event the last pollEvent took; None for any other event.
     virtual ViewerKey lastKey() const { return ViewerKey::None; }
     // Sleeps until an event is waiting or timeoutMs have passed, leaving the event in the queue

@@ -101,7 +101,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         m_demo.setCameraOverride(&m_viewer->freeCamera());
         followViewer();
     }
-    m_flightTicks = m_platform.ticks();
+    m_flightTicks = m_platform.wallTicks();
     m_flightScene = -2;
     const ViewerDetach detach(m_demo, m_viewer != nullptr);
     const Clock::time_point started = Clock::now();
@@ -119,7 +119,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
             }
             if (m_viewer != nullptr && m_platform.lastKey() != ViewerKey::None)
             {
-                m_viewer->press(m_platform.lastKey(), clock, m_platform.ticks());
+                m_viewer->press(m_platform.lastKey(), clock, m_platform.ticks(), m_platform.wallTicks());
                 followViewer();
             }
             continue; // no frame while events are waiting
@@ -134,7 +134,7 @@ MainLoop::Result MainLoop::run(int32_t startMs)
         const int32_t t = clock.time(m_platform.ticks());
         m_lastTimeMs = t;
         if (m_viewer != nullptr)
-            flyFreeCamera(t, m_platform.ticks());
+            flyFreeCamera(t, m_platform.wallTicks());
         m_demo.drawFrame(t);
         if (m_viewer != nullptr)
         {

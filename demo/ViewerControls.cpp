@@ -15,7 +15,7 @@ ViewerControls::ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, boo
 {
 }
 
-void ViewerControls::press(ViewerKey key, TimelineClock& clock, uint32_t ticks)
+void ViewerControls::press(ViewerKey key, TimelineClock& clock, uint32_t ticks, uint32_t wallTicks)
 {
     const int32_t t = clock.time(ticks);
     switch (key)
@@ -62,7 +62,7 @@ void ViewerControls::press(ViewerKey key, TimelineClock& clock, uint32_t ticks)
         m_anatomyMode = AnatomyOverlay::next(m_anatomyMode);
         break;
     case ViewerKey::C:
-        m_freeCamera.toggle(ticks);
+        m_freeCamera.toggle(wallTicks);
         break;
     }
     m_redraw = true;

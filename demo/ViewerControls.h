@@ -39,8 +39,10 @@ public:
     // pictures folder.
     ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, bool loop, std::string screenshotFolder = "");
 
-    // Acts on a key pressed at `ticks` (the platform's clock), on the loop's clock and the music.
-    void press(ViewerKey key, TimelineClock& clock, uint32_t ticks);
+    // Acts on a key pressed at `ticks` (the platform's clock), on the loop's clock and the music;
+    // wallTicks is the platform's wall clock (the free camera's), ticks when not given.
+    void press(ViewerKey key, TimelineClock& clock, uint32_t ticks, uint32_t wallTicks);
+    void press(ViewerKey key, TimelineClock& clock, uint32_t ticks) { press(key, clock, ticks, ticks); }
     // True while the loop has nothing new to show (paused, no key pressed since the last frame,
     // no notice that has just run out): it should wait for events instead of drawing.
     bool resting() const;

@@ -21,6 +21,7 @@ KEYS = {
     "Tab": ("Tab", "Tab", 9), "F1": ("F1", "F1", 112), "F12": ("F12", "F12", 123), "f": ("f", "KeyF", 70),
     "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37), "ArrowRight": ("ArrowRight", "ArrowRight", 39),
     "Home": ("Home", "Home", 36), "PageDown": ("PageDown", "PageDown", 34), "PageUp": ("PageUp", "PageUp", 33),
+    "b": ("b", "KeyB", 66), "c": ("c", "KeyC", 67), "w": ("w", "KeyW", 87), "d": ("d", "KeyD", 68),
 }
 
 
@@ -170,10 +171,18 @@ class Tab:
         return value
 
     def key(self, name):
+        self.key_down(name)
+        self.key_up(name)
+
+    def key_down(self, name):
         key, code, number = KEYS[name]
         common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number}
         text = {"text": key} if len(key) == 1 else {}
         self.call("Input.dispatchKeyEvent", {"type": "keyDown", **common, **text})
+
+    def key_up(self, name):
+        key, code, number = KEYS[name]
+        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number}
         self.call("Input.dispatchKeyEvent", {"type": "keyUp", **common})
 
     def centre(self, selector):

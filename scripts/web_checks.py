@@ -382,6 +382,59 @@ class Checks:
         finally:
             browser.close()
 
+    def anatomy_and_flight(self):
+        """B draws the blocks, then the points, then nothing; C and a held W fly the camera off the
+        path while the picture is paused, and C again lands it back on the path's pose."""
+        browser = self.open_page("size=640x480&detail=2&workers=2&start=66000")
+        page = browser.page
+        try:
+            if not self.wait_playing(page):
+                self.check("the anatomy's run plays", False, "no frame of the timeline")
+                return
+            page.key("Space")
+            time.sleep(1.0)
+            w, h, paused = self.canvas_rgb(page)
+
+            def now():
+                time.sleep(1.0)
+                return self.canvas_rgb(page)[2]
+
+            def differing(a, b):
+                return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+
+            page.key("b")
+            blocks = now()
+            page.key("b")
+            samples = now()
+            page.key("b")
+            off = now()
+            write_png_rgb(os.path.join(self.work, "anatomy_blocks.png"), w, h, blocks)
+            write_png_rgb(os.path.join(self.work, "anatomy_samples.png"), w, h, samples)
+            self.check("B draws the blocks over the frame", differing(blocks, paused) > w * h // 4,
+                       f"{differing(blocks, paused)} of {w * h} pixels changed")
+            self.check("B again draws the traced points instead", differing(samples, blocks) > w * h // 4,
+                       f"{differing(samples, blocks)} of {w * h} pixels differ from the blocks")
+            self.check("a third B shows the frame as it was", off == paused, "the paused picture again" if off == paused
+                       else f"{differing(off, paused)} pixels differ")
+
+            page.key("c")
+            page.key_down("w")
+            time.sleep(1.5)
+            page.key_up("w")
+            flown = now()
+            write_png_rgb(os.path.join(self.work, "free_camera.png"), w, h, flown)
+            self.check("C and W fly the camera off the path", differing(flown, paused) > w * h // 10,
+                       f"{differing(flown, paused)} of {w * h} pixels changed")
+            page.key("c")
+            time.sleep(2.0)
+            landed = now()
+            self.check("C again lands the camera on the path's pose", landed == paused,
+                       "the paused picture again" if landed == paused else f"{differing(landed, paused)} pixels differ")
+            page.key("Escape")
+            self.wait_event("ended", 30)
+        finally:
+            browser.close()
+
     def hidden_tab(self):
         """Another tab brought to the front hides this one, as a viewer switching tabs does."""
         browser = self.open_page("size=320x240&detail=8&workers=1&flares=1&start=30000")
@@ -756,7 +809,7 @@ def main():
         if args.benchmark:
             checks.benchmark()
         else:
-            everything = ["stills", "demo", "keys", "overlays", "hidden_tab", "fullscreen", "bad_settings",
+            everything = ["stills", "demo", "keys", "overlays", "anatomy_and_flight", "hidden_tab", "fullscreen", "bad_settings",
                           "context_loss", "autostart_gesture", "the_end", "front_page", "loading_bar", "phone",
                           "offline"]
             for name in args.only.split(",") if args.only else everything:

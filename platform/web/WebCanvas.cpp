@@ -223,6 +223,11 @@ uint32_t WebCanvas::ticks()
     return static_cast<uint32_t>(static_cast<uint64_t>(pageMilliseconds()));
 }
 
+uint32_t WebCanvas::wallTicks()
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now()));
+}
+
 void WebCanvas::windowPixelSize(int32_t& width, int32_t& height)
 {
     double cssWidth = 0.0;

@@ -33,6 +33,7 @@ public:
 
     bool pollEvent(bool& quit) override;
     uint32_t ticks() override;
+    uint32_t wallTicks() override;
     ViewerKey lastKey() const override { return m_lastKey; }
     const char* fullScreenKey() const override { return "F"; }
     void waitForEvent(int32_t timeoutMs) override;
