@@ -35,12 +35,12 @@ void BM_SceneFrame(benchmark::State& state)
     const int32_t width = static_cast<int32_t>(state.range(1));
     const int32_t height = width * 3 / 4;
     const bool draw = state.range(2) != 0;
-    state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + (draw ? " traced+drawn" : " traced"));
+    state.SetLabel(std::string(DemoScenes::kNames[index]) + (draw ? " traced+drawn" : " traced"));
 
     std::unique_ptr<ImageDisplay> display =
         draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
     display->configure(width, height, View::kClassicScale, 32, false);
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    std::unique_ptr<Scene> scene = DemoScenes::make(index);
     scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
     TracePool pool(0);                      // one worker per core, as in the demo
     scene->renderer().setTracePool(&pool);

@@ -81,15 +81,15 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     TracePool pool(static_cast<int32_t>(state.range(2)));
     const bool packets = state.range(3) != 0;
     const Mode mode = static_cast<Mode>(state.range(4));
-    state.SetLabel(std::string(DemoAssembly::kSceneNames[index]) + " " + std::to_string(width) + "x" +
-                   std::to_string(height) + " " + std::to_string(pool.workerCount()) + " worker(s)" +
-                   (packets ? " packets" : " scalar") + (mode == kComposed ? " composed" : ""));
+    state.SetLabel(std::string(DemoScenes::kNames[index]) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                   " " + std::to_string(pool.workerCount()) + " worker(s)" + (packets ? " packets" : " scalar") +
+                   (mode == kComposed ? " composed" : ""));
 
     std::unique_ptr<TraceOnlyDisplay> target =
         mode == kComposed ? std::make_unique<ComposingDisplay>() : std::make_unique<TraceOnlyDisplay>();
     TraceOnlyDisplay& display = *target;
     display.configure(width, height, View::kClassicScale, 32, false);
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    std::unique_ptr<Scene> scene = DemoScenes::make(index);
     scene->renderer().setTracePool(&pool);
     scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
     scene->renderer().setPacketTracing(packets);

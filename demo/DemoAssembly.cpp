@@ -6,52 +6,12 @@
 #include "raytracer/FrameRenderer.h"
 #include "raytracer/Scene.h"
 #include "raytracer/TracePool.h"
-#include "scenes/BallsFallsScene.h"
-#include "scenes/CandyScene.h"
-#include "scenes/MusicScene.h"
-#include "scenes/PillsScene.h"
-#include "scenes/SheepScene.h"
-#include "scenes/TicTacScene.h"
-
-const char* const DemoAssembly::kSceneNames[kSceneCount] = {"sheep", "candy", "music", "tictac", "pills", "balance"};
-
-std::unique_ptr<Scene> DemoAssembly::makeScene(int32_t index)
-{
-    switch (index)
-    {
-    case 0:
-        return std::make_unique<SheepScene>();
-    case 1:
-        return std::make_unique<CandyScene>();
-    case 2:
-        return std::make_unique<MusicScene>();
-    case 3:
-        return std::make_unique<TicTacScene>();
-    case 4:
-        return std::make_unique<PillsScene>();
-    case 5:
-        return std::make_unique<BallsFallsScene>();
-    default:
-        return nullptr;
-    }
-}
-
-int32_t DemoAssembly::sceneIndex(const std::string& name)
-{
-    for (int32_t k = 0; k < kSceneCount; ++k)
-    {
-        if (name == kSceneNames[k])
-        {
-            return k;
-        }
-    }
-    return -1;
-}
+#include "scenes/DemoScenes.h"
 
 DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem,
                            SceneFactory factory)
     : m_display(display), m_settings(settings), m_soundSystem(soundSystem),
-      m_factory(factory ? std::move(factory) : SceneFactory(&makeScene)),
+      m_factory(factory ? std::move(factory) : SceneFactory(&DemoScenes::make)),
       m_pool(std::make_unique<TracePool>(settings.threads)), m_renderer(std::make_unique<FrameRenderer>())
 {
     m_renderer->setTracePool(m_pool.get());

@@ -11,6 +11,7 @@
 #include "demo/Timeline.h"
 #include "demo/TimelineSchedule.h"
 #include "raytracer/RendererSettings.h"
+#include "scenes/DemoScenes.h"
 
 class CameraOverride;
 class Display;
@@ -32,17 +33,13 @@ class DemoAssembly
 {
 public:
     static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
+    static_assert(kSceneCount == DemoScenes::kCount, "the timeline has a place for every scene");
     // Credits roll at 0.7 lines per second.
     static constexpr float kCreditsSpeed = 0.7f;
-    // The scenes' short names in play order: sheep, candy, music, tictac, pills, balance.
-    static const char* const kSceneNames[kSceneCount];
 
-    // Makes scene `index` (0 .. 5, play order); null for any other index. A factory may leave a
-    // place empty (null): nothing is drawn there.
+    // Makes scene `index` (0 .. 5, play order; DemoScenes::make by default). A factory may
+    // leave a place empty (null): nothing is drawn there.
     using SceneFactory = std::function<std::unique_ptr<Scene>(int32_t index)>;
-    static std::unique_ptr<Scene> makeScene(int32_t index);
-    // Index of a scene by its short name; -1 when there is none.
-    static int32_t sceneIndex(const std::string& name);
 
     // soundSystem: the credits' lines on what plays the music, as the platform names it.
     DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem = {},

@@ -27,13 +27,13 @@ stage "parallel tracing and capture tests under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVINAL_TSAN=ON \
   -DQUORVINAL_BENCH=OFF -DQUORVINAL_TESTS=ON > "$root/build-tsan.configure.log" 2>&1 \
   || { cat "$root/build-tsan.configure.log"; exit 1; }
-cmake --build "$root/build-tsan" --target test_raytracer test_capture -j"$(nproc)"
+cmake --build "$root/build-tsan" --target test_scenes test_capture -j"$(nproc)"
 # tests/tsan.supp names the OpenGL driver's threads, which are not built with the sanitizer.
 # The tracing tests that run workers (the identity of frames over worker counts at the small
 # size only: the large one adds minutes and no other code path) and every capture test.
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:halt_on_error=1:die_after_fork=0:second_deadlock_stack=1"
-"$root/build-tsan/tests/test_raytracer" --gtest_brief=1 \
-  --gtest_filter='ParallelTraceTest.*:TracePoolTest.*:WorldReplicaTest.*:AllScenes/ThreadCountIdentity.*161x119:AllScenes/ComposedBands.*'
+"$root/build-tsan/tests/test_scenes" --gtest_brief=1 \
+  --gtest_filter='ParallelTraceTest.*:TracePoolTest.*:AllScenes/ThreadCountIdentity.*161x119:AllScenes/ComposedBands.*'
 "$root/build-tsan/tests/test_capture" --gtest_brief=1
 unset TSAN_OPTIONS
 

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include <cassert>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -38,6 +39,35 @@ std::string optionOnlyForCapture(std::initializer_list<const CLI::Option*> optio
     for (const CLI::Option* option : options)
         if (option->count() > 0)
             return option->get_name() + " is for --capture, and there is no --capture";
+    return "";
+}
+
+// The first of the options given that only the demo on screen takes, as a complaint for a
+// capture (which has no window, no sound device and no dialog); "" for none.
+std::string optionOnlyForScreen(const CLI::App& app)
+{
+    // Each option by the first of its names, and as the complaint names it.
+    static const std::pair<const char*, const char*> kScreenOnly[] = {
+        {"--windowed", "--windowed and --fullscreen are"},
+        {"--mode-switch", "--mode-switch is"},
+        {"--vsync", "--vsync is"},
+        {"--aspect", "--aspect is"},
+        {"--bpp", "--bpp is"},
+        {"--mixing-rate", "--mixing-rate is"},
+        {"--audio-device", "--audio-device is"},
+        {"--present", "--present is"},
+        {"--stats", "--stats is"},
+        {"--list-audio-devices", "--list-audio-devices is"},
+        {"--no-dialog", "--no-dialog is"},
+        {"--loop", "--loop is"},
+    };
+    for (const auto& [name, shown] : kScreenOnly)
+    {
+        const CLI::Option* option = app.get_option_no_throw(name);
+        assert(option != nullptr);
+        if (option->count() > 0)
+            return std::string(shown) + " for the demo on screen; a capture has no window, sound device or dialog";
+    }
     return "";
 }
 
@@ -345,7 +375,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     m_given = Given{resolution->count() > 0,  bpp->count() > 0,    windowed->count() > 0,   mixingRate->count() > 0,
                     audioDevice->count() > 0, detail->count() > 0, lensFlares->count() > 0, look->count() > 0};
     const std::string misplaced =
-        capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from" : "")
+        capturing() ? (start->count() > 0 ? "--start is for the demo on screen; a capture starts at --from"
+                                          : optionOnlyForScreen(parser.app()))
                     : optionOnlyForCapture({fps, from, to, crf, preset, supersample, quiet, overwrite, checkOnly});
     if (!misplaced.empty())
         return usageError(err, misplaced);
@@ -357,6 +388,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         MediaMuxer::containerFor(m_capture.path) != MediaMuxer::Container::Matroska)
         return usageError(err, "--preset is H.264's speed preset, and " + m_capture.path +
                                    " is not an H.264 video (.mp4 or .mkv); leave --preset out");
+    if (capturing() && crf->count() > 0 && PngSequenceWriter::isPattern(m_capture.path))
+        return usageError(err, "--crf is a video codec's quality, and PNG images are lossless; leave --crf out");
     if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
         return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
     m_options.renderer.threads = m_capture.threads;

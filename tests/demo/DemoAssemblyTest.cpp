@@ -92,13 +92,13 @@ TEST(DemoAssembly, ScenesByNameAndDetailSettings)
 {
     for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
     {
-        EXPECT_EQ(DemoAssembly::sceneIndex(DemoAssembly::kSceneNames[k]), k);
-        EXPECT_NE(DemoAssembly::makeScene(k), nullptr);
+        EXPECT_EQ(DemoScenes::index(DemoScenes::kNames[k]), k);
+        EXPECT_NE(DemoScenes::make(k), nullptr);
     }
-    EXPECT_EQ(DemoAssembly::sceneIndex("Candy"), -1);
-    EXPECT_EQ(DemoAssembly::sceneIndex(""), -1);
-    EXPECT_EQ(DemoAssembly::makeScene(6), nullptr);
-    EXPECT_EQ(DemoAssembly::makeScene(-1), nullptr);
+    EXPECT_EQ(DemoScenes::index("Candy"), -1);
+    EXPECT_EQ(DemoScenes::index(""), -1);
+    EXPECT_EQ(DemoScenes::make(6), nullptr);
+    EXPECT_EQ(DemoScenes::make(-1), nullptr);
 
     // Only the dialog's detail sizes change the detail.
     CallRecordingDisplay display(64, 48);
@@ -136,7 +136,7 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
     std::vector<uint8_t> b(kWidth * kHeight * 3);
     for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
     {
-        std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
+        std::unique_ptr<Scene> scene = DemoScenes::make(k);
         scene->setSettings(settings);
         scene->init();
         for (int32_t s : {2000, 17500})
@@ -146,7 +146,7 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
             sceneDisplay.clear(Vector3(0.0f, 0.0f, 0.0f));
             scene->render(sceneDisplay, s);
             sceneDisplay.readRgb(b.data());
-            EXPECT_TRUE(a == b) << DemoAssembly::kSceneNames[k] << " at " << s << " ms";
+            EXPECT_TRUE(a == b) << DemoScenes::kNames[k] << " at " << s << " ms";
         }
     }
 }

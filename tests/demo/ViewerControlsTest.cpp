@@ -424,7 +424,7 @@ TEST_F(ViewerPictures, ASceneEnteredBySeekingBackIsDrawnAsAFreshStartDrawsIt)
     };
     std::vector<Case> cases;
     for (int32_t k = 0; k < S::kSceneCount; ++k)
-        cases.push_back({DemoAssembly::kSceneNames[k], S::sceneStart(k) + 20000, 3});
+        cases.push_back({DemoScenes::kNames[k], S::sceneStart(k) + 20000, 3});
     cases.push_back({"candy from the music title card", S::blockStart(2) + 2000, 1});
     cases.push_back({"balance from the credits", S::kCreditsStart + 1000, 2});
 

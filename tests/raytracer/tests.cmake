@@ -22,5 +22,3 @@ if(TARGET quorvinal-render)
   endforeach()
 endif()
 
-# The worker-count identity test renders the demo's own scenes.
-target_link_libraries(test_raytracer PRIVATE scenes demo)

@@ -12,7 +12,7 @@
 #include "geometry/Cylinder.h"
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
-#include "demo/DemoAssembly.h"
+#include "scenes/DemoScenes.h"
 #include "raytracer/Scene.h"
 
 namespace probe
@@ -21,7 +21,7 @@ namespace probe
 inline std::unique_ptr<Scene> makeScene(const std::string& name,
                                         RendererSettings::Look look = RendererSettings::Look::Classic)
 {
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
+    std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
     {
         scene->setSettings(RendererSettings{.look = look});

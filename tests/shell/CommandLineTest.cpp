@@ -144,8 +144,13 @@ TEST(CommandLine, OptionsAgainstEachOtherAreRefused)
         {{"--capture", "a.webm", "--preset", "fast"}, "--preset is H.264's speed preset"},
         {{"--capture", "f_%d.png", "--preset", "fast"}, "--preset is H.264's speed preset"},
         {{"--capture", "a.mp4", "--overwrite"}, "--overwrite is for a PNG sequence"},
+        {{"--capture", "f_%d.png", "--crf", "20"}, "--crf is a video codec's quality"},
         {{"--overwrite"}, "--overwrite is for --capture"},
         {{"--check-only"}, "--check-only is for --capture"},
+        {{"--capture", "a.mp4", "--fullscreen"}, "--windowed and --fullscreen are for the demo on screen"},
+        {{"--capture", "a.mp4", "--no-dialog"}, "--no-dialog is for the demo on screen"},
+        {{"--capture", "a.mp4", "--present", "surface"}, "--present is for the demo on screen"},
+        {{"--capture", "a.mp4", "--vsync", "off"}, "--vsync is for the demo on screen"},
     };
     for (const Case& c : cases)
     {

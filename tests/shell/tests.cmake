@@ -237,11 +237,12 @@ if(TARGET quorvinal)
   set_tests_properties(Quorvinal.APngSequenceIsNumberedFromOneForFfmpeg PROPERTIES
     PASS_REGULAR_EXPRESSION "\nf_00001.png f_00002.png [^\n]*f_00010.png 10\n" TIMEOUT 60)
 
-  # A capture stopped before its first frame (here while the music is wound on to 310 s) ends
-  # as every stopped capture does, with 130, and leaves nothing.
+  # A capture stopped before its first frame (here while the music is wound on to 310 s, which
+  # takes a second; the signal comes as soon as the program catches it) ends as every stopped
+  # capture does, with 130, and leaves nothing.
   set(early_out ${CMAKE_CURRENT_BINARY_DIR}/capture-stopped-early)
   add_test(NAME Quorvinal.ASignalBeforeTheFirstFrameExitsWith130
-    COMMAND sh -c "rm -rf '${early_out}' && mkdir -p '${early_out}' && timeout --preserve-status -s INT 0.3 \"$<TARGET_FILE:quorvinal>\" --capture '${early_out}/x.mp4' --from 310 --to 311 --resolution 160x120 --quiet 2>&1; echo exit-$?; test -z \"$(ls -A '${early_out}')\" && echo left-nothing")
+    COMMAND bash -c "rm -rf '${early_out}' && mkdir -p '${early_out}' && { \"$<TARGET_FILE:quorvinal>\" --capture '${early_out}/x.mp4' --from 310 --to 311 --resolution 160x120 --quiet 2>&1 & pid=$!; until (( 0x$(sed -n 's/^SigCgt:\\t*//p' /proc/$pid/status 2> /dev/null || echo 0) & 2 )); do sleep 0.01; done; kill -INT $pid; wait $pid; echo exit-$?; } && test -z \"$(ls -A '${early_out}')\" && echo left-nothing")
   set_tests_properties(Quorvinal.ASignalBeforeTheFirstFrameExitsWith130 PROPERTIES
     PASS_REGULAR_EXPRESSION "stopped before its first frame; nothing was written\nexit-130\nleft-nothing" TIMEOUT 60)
 

@@ -38,7 +38,7 @@ void PrintTo(const Framing& f, std::ostream* os)
 // The scene as the demo draws it at its finest detail, with lens flares, in the look asked for.
 std::unique_ptr<Scene> makeScene(const std::string& name, RendererSettings::Look look = RendererSettings::Look::Classic)
 {
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(DemoAssembly::sceneIndex(name));
+    std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
     {
         scene->setSettings(RendererSettings{.look = look});

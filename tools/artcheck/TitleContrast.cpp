@@ -87,7 +87,7 @@ int TitleContrast::measure(int32_t width, int32_t height, RendererSettings::Look
     using S = TimelineSchedule;
     std::vector<Part> parts{{"intro", 0, S::kFirstBlockStart}};
     for (int32_t k = 0; k < S::kSceneCount; ++k)
-        parts.push_back({DemoAssembly::kSceneNames[k], S::blockStart(k), S::sceneStart(k)});
+        parts.push_back({DemoScenes::kNames[k], S::blockStart(k), S::sceneStart(k)});
 
     const char* const lookName = look == RendererSettings::Look::Remastered ? "remastered" : "classic";
     const uint8_t white[3] = {255, 255, 255};

@@ -57,7 +57,7 @@ constexpr int32_t kLastScene = TimelineSchedule::kSceneCount - 1;
 // Cylinders of a scene that are set, not subject (the mirror, the disc), by scene index.
 std::vector<int> setPieces(int32_t scene)
 {
-    const std::string name = DemoAssembly::kSceneNames[scene];
+    const std::string name = DemoScenes::kNames[scene];
     if (name == "music" || name == "pills")
         return {0};
     return {};
@@ -69,7 +69,7 @@ RendererSettings::Look g_look = RendererSettings::Look::Classic;
 // drawn by renderer.
 std::unique_ptr<Scene> makeScene(int32_t index, FrameRenderer& renderer)
 {
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(index);
+    std::unique_ptr<Scene> scene = DemoScenes::make(index);
     scene->shareRenderer(renderer);
     scene->setSettings(RendererSettings{.look = g_look});
     scene->init();
@@ -82,7 +82,7 @@ bool g_verbose = false;
 // changes by more than half its brightness from the frame before.
 void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int height, int fps)
 {
-    const char* const name = DemoAssembly::kSceneNames[index];
+    const char* const name = DemoScenes::kNames[index];
     std::unique_ptr<Scene> scene = makeScene(index, renderer);
     LensFlares flares;
     const int32_t end = TimelineSchedule::sceneLength(index);
@@ -128,7 +128,7 @@ void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int hei
 
 void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display, int width, int height, int every)
 {
-    const char* const name = DemoAssembly::kSceneNames[index];
+    const char* const name = DemoScenes::kNames[index];
     const int windowEnd = TimelineSchedule::sceneLength(index);
     const std::vector<int> notSubject = setPieces(index);
     std::unique_ptr<Scene> scene = makeScene(index, renderer);
@@ -336,7 +336,7 @@ int main(int argc, char** argv)
             {
                 const size_t comma = v.find(',', from);
                 const std::string name = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-                const int32_t index = DemoAssembly::sceneIndex(name);
+                const int32_t index = DemoScenes::index(name);
                 if (index < 0)
                     return "unknown scene '" + name + "' (choose from sheep, candy, music, tictac, pills, balance)";
                 scenes.push_back(index);
@@ -406,7 +406,7 @@ int main(int argc, char** argv)
         if (shots)
         {
             std::unique_ptr<Scene> scene = makeScene(index, renderer);
-            const char* const name = DemoAssembly::kSceneNames[index];
+            const char* const name = DemoScenes::kNames[index];
             ShotReport::print(name, ShotReport::measure(*scene, name, TimelineSchedule::sceneLength(index),
                                                         setPieces(index), g_verbose));
             continue;

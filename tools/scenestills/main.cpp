@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     parser.app()
         .add_option("scene", sceneName, "sheep, candy, music, tictac, pills or balance")
         ->required()
-        ->check(CLI::IsMember(std::vector<std::string>(DemoAssembly::kSceneNames,
-                                                       DemoAssembly::kSceneNames + DemoAssembly::kSceneCount)));
+        ->check(CLI::IsMember(
+            std::vector<std::string>(DemoScenes::kNames, DemoScenes::kNames + DemoAssembly::kSceneCount)));
     parser.app().add_option("output", output, "PNG file to write")->required()->check(OptionParser::outputName());
     parser.addSize("--size", width, height, 8, 4096, "frame size (default 320x240)");
     parser.addValue(
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     if (!parser.proceed(argc, argv, exitCode))
         return exitCode;
 
-    const int32_t k = DemoAssembly::sceneIndex(sceneName);
+    const int32_t k = DemoScenes::index(sceneName);
     if (times.empty())
     {
         const int64_t end = until >= 0 ? until : TimelineSchedule::sceneLength(k);
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
 
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    std::unique_ptr<Scene> scene = DemoAssembly::makeScene(k);
+    std::unique_ptr<Scene> scene = DemoScenes::make(k);
     if (!scene->renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);

@@ -28,7 +28,7 @@ struct Composer
     Composer(Display& d, bool withLastScene)
         : demo(d, RendererSettings{.finestBlockPixels = 2}, {},
                [withLastScene](int32_t k) {
-                   return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoAssembly::makeScene(k)
+                   return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoScenes::make(k)
                                                                               : std::unique_ptr<Scene>();
                })
     {

@@ -60,7 +60,7 @@ struct Demo
     DemoAssembly demo;
     Demo(Display& display, RendererSettings::Look look)
         : demo(display, RendererSettings{.finestBlockPixels = 2, .look = look}, {},
-               [](int32_t k) { return DemoAssembly::makeScene(k); })
+               [](int32_t k) { return DemoScenes::make(k); })
     {
     }
 };
