@@ -92,6 +92,10 @@ public:
     // traced scene, before anything is drawn over it. Does nothing (the default) on a display
     // that cannot reach its picture.
     virtual void gradePicture() {}
+    // Shows the picture traced (and graded) this frame, before anything is drawn over it: a
+    // display that composes the traced blocks into an image of its own uploads and draws it
+    // here, once a frame. Does nothing (the default) on a display that draws into its picture.
+    virtual void presentPicture() {}
     // Copies the picture drawn so far in this frame into rgb (width x height x 3 bytes, top row
     // first). False (the default) when the display cannot read its picture back.
     virtual bool readFrame(uint8_t* rgb)

@@ -74,23 +74,18 @@ bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
     return true;
 }
 
-bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
-                          const RendererSettings& settings, bool record)
+bool FrameRenderer::begin(const Frame& frame, bool supersampled)
 {
     ++m_frameNumber;
-    m_world = &world;
-    m_camera = camera;
-    m_eye = eye;
-    m_settings = settings;
-    const int32_t s = settings.firstBlockPixels;
-    // Several samples per pixel are composed in the renderer's own image and averaged into the
-    // display's, so only a display that composes its picture takes them.
-    const int32_t n = settings.supersample;
-    FrameCompositor* picture = record ? nullptr : display.compositor();
-    const bool supersampled = n > 1 && picture != nullptr && fitSupersampled(display, n);
+    m_world = &frame.world;
+    m_camera = frame.camera;
+    m_eye = frame.eye;
+    m_settings = frame.settings;
+    const int32_t s = frame.settings.firstBlockPixels;
+    const int32_t n = supersampled ? frame.settings.supersample : 1;
     m_traceGrid = supersampled ? &m_fineGrid : &m_grid;
-    m_traceWidth = supersampled ? display.width() * n : display.width();
-    m_traceHeight = supersampled ? display.height() * n : display.height();
+    m_traceWidth = frame.picture.width() * n;
+    m_traceHeight = frame.picture.height() * n;
     m_bandCount = SampleGrid::bandCount(m_traceHeight, s);
     if (!supersampled && static_cast<int32_t>(m_bandQuads.size()) != m_bandCount)
         m_bandQuads.resize(static_cast<size_t>(m_bandCount));
@@ -99,94 +94,103 @@ bool FrameRenderer::trace(Display& display, const World& world, const Matrix3& c
     // Packets only read the world; the scalar tracer writes per-hit state into it, so it
     // traces on this thread alone. Textures that may not be sampled on other threads keep
     // the frame here too.
-    m_packets = m_packetTracing && world.onlyKnownKinds();
-    const bool parallel = m_packets && world.texturesSharable() && m_bandCount >= 2 && workerCount() >= 2;
-    const int32_t workers = parallel ? workerCount() : 1;
-    if (!(supersampled || fitGrid(display)) || !m_traceGrid->arrange(s, workers))
+    m_packets = m_packetTracing && frame.world.onlyKnownKinds();
+    m_parallel = m_packets && frame.world.texturesSharable() && m_bandCount >= 2 && workerCount() >= 2;
+    const int32_t workers = m_parallel ? workerCount() : 1;
+    if (!(supersampled || fitGrid(frame.picture)) || !m_traceGrid->arrange(s, workers))
         return false; // no grid for this size: nothing can be traced
     for (int32_t w = 0; w < workers; ++w)
         worker(w).rows.resize(static_cast<size_t>(s) + 1);
     if (m_packets)
-        m_snapshot.build(world);
-    const int64_t raysBefore[3] = {tracedSampleCount(), shadowRayCount(), mirrorRayCount()};
+        m_snapshot.build(frame.world);
+    m_raysBefore[0] = tracedSampleCount();
+    m_raysBefore[1] = shadowRayCount();
+    m_raysBefore[2] = mirrorRayCount();
     if (m_keepAnatomy)
-        m_anatomy.begin(m_bandCount, supersampled ? n : 1, m_traceWidth, m_traceHeight, s,
-                        settings.finestBlockPixels);
-    const FrameEnd end{this, raysBefore};
+        m_anatomy.begin(m_bandCount, n, m_traceWidth, m_traceHeight, s, frame.settings.finestBlockPixels);
+    return true;
+}
 
-    if (supersampled)
+void FrameRenderer::end()
+{
+    if (m_keepAnatomy)
+        m_anatomy.setRays(tracedSampleCount() - m_raysBefore[0], shadowRayCount() - m_raysBefore[1],
+                          mirrorRayCount() - m_raysBefore[2]);
+}
+
+template <typename SinkOf>
+void FrameRenderer::traceBands(SinkOf sinkOf)
+{
+    if (m_parallel)
     {
-        // Every band fills its own rows of the samples, on the workers or on this thread.
-        if (parallel)
-        {
-            traceParallel(display, &m_fineImage, &m_fineImage);
-        }
-        else
-        {
-            for (int32_t index = 0; index < m_bandCount; ++index)
-            {
-                Band b = band(display, nullptr, 0, index);
-                fillInto(b, &m_fineImage, &m_fineImage);
-                if (m_packets)
-                    traceBandPackets(b);
-                else
-                    traceBand(b);
-                m_fineGrid.finishBand(0);
-            }
-        }
-        SampleAverage::average(m_fineImage.pixels(), 4, display.width(), n,
-                               reinterpret_cast<uint8_t*>(picture->words()), 0, display.height());
-        picture->markFilled();
-        return false;
+        traceParallel(sinkOf);
+        return;
     }
-
-    // A display that holds its picture on the processor takes the quads band by band, from the
-    // workers or from this thread; each band's rows end where the next band's quads overwrite
-    // them.
-    QuadCanvas* canvas = record ? nullptr : display.quadCanvas();
-    FrameCompositor* image = canvas != nullptr ? display.compositor() : nullptr;
-    FrameCompositor* compositor = canvas == image ? image : nullptr; // the canvas, when it is one
-    if (canvas != nullptr)
-        canvas->markFilled();
-    if (parallel)
-    {
-        traceParallel(display, canvas, compositor);
-        return canvas == nullptr;
-    }
-
-    // One thread: the quads go into the canvas, or straight to the display, unless asked for.
     for (int32_t index = 0; index < m_bandCount; ++index)
     {
-        Band b = band(display, record ? &m_bandQuads[index] : nullptr, 0, index);
-        fillInto(b, canvas, compositor);
+        Band b = band(0, index);
         if (m_packets)
-            traceBandPackets(b);
+            traceBandPackets(b, sinkOf(b, index));
         else
-            traceBand(b);
+            traceBand(b, sinkOf(b, index));
         m_traceGrid->finishBand(0);
     }
-    return record;
 }
 
-void FrameRenderer::fillInto(Band& band, QuadCanvas* canvas, FrameCompositor* compositor)
+bool FrameRenderer::traceSupersampled(const Frame& frame, FrameCompositor& picture)
 {
-    if (canvas == nullptr)
-        return;
-    band.quads = nullptr;
-    band.canvas = canvas;
-    band.compositor = compositor;
-    band.rowEnd = band.y1;
+    // Several samples per pixel are composed in the renderer's own image and averaged into the
+    // picture.
+    const int32_t n = frame.settings.supersample;
+    if (n <= 1 || !fitSupersampled(frame.picture, n))
+        return false;
+    if (begin(frame, true))
+    {
+        // Every band fills its own rows of the samples, on the workers or on this thread.
+        traceBands([this](Band&, int32_t) { return CompositorSink{&m_fineImage}; });
+        SampleAverage::average(m_fineImage.pixels(), 4, frame.picture.width(), n,
+                               reinterpret_cast<uint8_t*>(picture.words()), 0, frame.picture.height());
+        picture.markFilled();
+    }
+    end();
+    return true;
 }
 
-FrameRenderer::FrameEnd::~FrameEnd()
+bool FrameRenderer::traceInto(const Frame& frame, FrameCompositor& picture)
 {
-    if (renderer->m_keepAnatomy)
-        renderer->m_anatomy.setRays(renderer->tracedSampleCount() - raysBefore[0],
-                                    renderer->shadowRayCount() - raysBefore[1],
-                                    renderer->mirrorRayCount() - raysBefore[2]);
+    // Each band's rows end where the next band's quads overwrite them.
+    const bool traced = begin(frame, false);
+    if (traced)
+    {
+        picture.markFilled();
+        traceBands([&picture](Band&, int32_t) { return CompositorSink{&picture}; });
+    }
+    end();
+    return traced;
 }
 
-FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index)
+bool FrameRenderer::traceInto(const Frame& frame, QuadCanvas& canvas)
+{
+    const bool traced = begin(frame, false);
+    if (traced)
+    {
+        canvas.markFilled();
+        traceBands([&canvas](Band&, int32_t) { return CanvasSink{&canvas}; });
+    }
+    end();
+    return traced;
+}
+
+bool FrameRenderer::traceRecorded(const Frame& frame)
+{
+    const bool traced = begin(frame, false);
+    if (traced)
+        traceBands([this](Band&, int32_t index) { return ListSink{&m_bandQuads[index]}; });
+    end();
+    return traced;
+}
+
+FrameRenderer::Band FrameRenderer::band(int32_t workerIndex, int32_t index)
 {
     Band b;
     if (m_keepAnatomy)
@@ -196,17 +200,17 @@ FrameRenderer::Band FrameRenderer::band(Display& display, QuadList* quads, int32
     }
     b.worker = m_workers[workerIndex].get();
     m_traceGrid->bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
-    b.display = &display;
-    b.quads = quads;
     b.width = m_traceWidth;
     b.height = m_traceHeight;
     b.y0 = index * m_settings.firstBlockPixels;
     b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
+    b.rowEnd = b.y1;
     b.grid = m_traceGrid;
     return b;
 }
 
-void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor)
+template <typename SinkOf>
+void FrameRenderer::traceParallel(SinkOf& sinkOf)
 {
     TracePool& pool = *m_tracePool;
     // One task per band: whichever worker runs a task traces the next band the schedule has for
@@ -226,9 +230,8 @@ void FrameRenderer::traceParallel(Display& display, QuadCanvas* canvas, FrameCom
                      const int32_t index = m_schedule.take(m_workers[w]->taker);
                      if (index < 0)
                          return;
-                     Band b = band(display, canvas != nullptr ? nullptr : &m_bandQuads[index], w, index);
-                     fillInto(b, canvas, compositor);
-                     traceBandPackets(b);
+                     Band b = band(w, index);
+                     traceBandPackets(b, sinkOf(b, index));
                      m_traceGrid->finishBand(w);
                  });
 }
@@ -246,21 +249,23 @@ void FrameRenderer::forEachFirstBlock(const Band& band, Visit visit) const
     }
 }
 
-void FrameRenderer::traceBand(Band& band)
+template <typename Sink>
+void FrameRenderer::traceBand(Band& band, const Sink& sink)
 {
     forEachFirstBlock(band,
-                      [this, &band](int32_t x0, int32_t x1)
+                      [this, &band, &sink](int32_t x0, int32_t x1)
                       {
                           Vector3 c0, c1, c2, c3;
                           sampleInto(band, x0, band.y0, c0);
                           sampleInto(band, x1, band.y0, c1);
                           sampleInto(band, x1, band.y1, c2);
                           sampleInto(band, x0, band.y1, c3);
-                          blockInto(band, x0, band.y0, x1, band.y1, c0, c1, c2, c3);
+                          blockInto(band, sink, x0, band.y0, x1, band.y1, c0, c1, c2, c3);
                       });
 }
 
-void FrameRenderer::traceBandPackets(Band& band)
+template <typename Sink>
+void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
 {
     Worker& w = *band.worker;
     // The corners of the band's first-level blocks.
@@ -312,10 +317,11 @@ void FrameRenderer::traceBandPackets(Band& band)
     // Every point is traced and every split decided: the quads go out in traceBand's order. A
     // block's right column is the next one's left.
     for (int32_t i = 0; i < firstBlocks; ++i)
-        drawTree(band, i, i + 1 < firstBlocks ? kRightCovered : 0);
+        drawTree(band, sink, i, i + 1 < firstBlocks ? kRightCovered : 0);
 }
 
-void FrameRenderer::drawTree(Band& band, int32_t index, uint8_t covered)
+template <typename Sink>
+void FrameRenderer::drawTree(Band& band, const Sink& sink, int32_t index, uint8_t covered)
 {
     const Block& b = band.worker->tree[index];
     if (b.firstChild >= 0)
@@ -326,15 +332,15 @@ void FrameRenderer::drawTree(Band& band, int32_t index, uint8_t covered)
         // bottom left's right column; the outer edges are the block's.
         const uint8_t left = covered & kLeftCovered, right = covered & kRightCovered;
         const uint8_t bottom = covered & kBottomCovered;
-        drawTree(band, b.firstChild, left | kRightCovered | kBottomCovered);
-        drawTree(band, b.firstChild + 1, right | kBottomCovered);
-        drawTree(band, b.firstChild + 2, kLeftCovered | right | bottom);
-        drawTree(band, b.firstChild + 3, left | bottom);
+        drawTree(band, sink, b.firstChild, left | kRightCovered | kBottomCovered);
+        drawTree(band, sink, b.firstChild + 1, right | kBottomCovered);
+        drawTree(band, sink, b.firstChild + 2, kLeftCovered | right | bottom);
+        drawTree(band, sink, b.firstChild + 3, left | bottom);
         return;
     }
     const SampleGrid::Row& top = band.row(b.y0);
     const SampleGrid::Row& bottom = band.row(b.y1);
-    emitBlock(band, b.x0, b.y0, b.x1, b.y1, top.colours[b.x0], top.colours[b.x1], bottom.colours[b.x1],
+    emitBlock(band, sink, b.x0, b.y0, b.x1, b.y1, top.colours[b.x0], top.colours[b.x1], bottom.colours[b.x1],
               bottom.colours[b.x0], covered);
 }
 
@@ -376,26 +382,23 @@ void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour
         band.anatomyPoints->push_back(FrameAnatomy::Point{x, y});
 }
 
-void FrameRenderer::emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
-                             const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered)
+template <typename Sink>
+void FrameRenderer::emitQuad(Band& band, const Sink& sink, int32_t x, int32_t y, int32_t w, int32_t h,
+                             const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3,
+                             uint8_t covered)
 {
     ++band.worker->quads;
     // In a canvas only the band's rows, and not the edges later quads fill again.
     const GradientQuad::Clip clip{(covered & kLeftCovered) != 0 ? x + 1 : x, band.y0,
                                   (covered & kRightCovered) != 0 ? x + w - 1 : x + w,
                                   std::min(band.rowEnd, (covered & kBottomCovered) != 0 ? y + h - 1 : y + h)};
-    if (band.compositor) // the usual canvas, without a virtual call for each quad
-        band.compositor->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
-    else if (band.canvas)
-        band.canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
-    else if (band.quads)
-        band.quads->add(x, y, w, h, c0, c1, c2, c3);
-    else
-        band.display->drawGradientQuad(x, y, w, h, &c0, &c1, &c2, &c3);
+    sink.put(x, y, w, h, c0, c1, c2, c3, clip);
 }
 
-void FrameRenderer::emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
-                              const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered)
+template <typename Sink>
+void FrameRenderer::emitBlock(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3,
+                              uint8_t covered)
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
@@ -403,19 +406,20 @@ void FrameRenderer::emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, in
         band.anatomyBlocks->push_back(FrameAnatomy::Block{x0, y0, x1, y1});
     // A block one pixel across takes one colour.
     if (w <= 2 || h <= 2)
-        emitQuad(band, x0, y0, w, h, c1, c1, c1, c1, covered);
+        emitQuad(band, sink, x0, y0, w, h, c1, c1, c1, c1, covered);
     else
-        emitQuad(band, x0, y0, w, h, c0, c1, c2, c3, covered);
+        emitQuad(band, sink, x0, y0, w, h, c0, c1, c2, c3, covered);
 }
 
-void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
-                              const Vector3& c1, const Vector3& c2, const Vector3& c3)
+template <typename Sink>
+void FrameRenderer::blockInto(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                              const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
     const int32_t w = x1 - x0 + 1;
     const int32_t h = y1 - y0 + 1;
     if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
     {
-        emitBlock(band, x0, y0, x1, y1, c0, c1, c2, c3, 0);
+        emitBlock(band, sink, x0, y0, x1, y1, c0, c1, c2, c3, 0);
         return;
     }
     const int32_t xm = x0 + w / 2;
@@ -426,10 +430,10 @@ void FrameRenderer::blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, in
     sampleInto(band, xm, y1, bottom);
     sampleInto(band, x0, ym, left);
     sampleInto(band, xm, ym, centre);
-    blockInto(band, x0, y0, xm, ym, c0, top, centre, left);
-    blockInto(band, xm, y0, x1, ym, top, c1, right, centre);
-    blockInto(band, xm, ym, x1, y1, centre, right, c2, bottom);
-    blockInto(band, x0, ym, xm, y1, left, centre, bottom, c3);
+    blockInto(band, sink, x0, y0, xm, ym, c0, top, centre, left);
+    blockInto(band, sink, xm, y0, x1, ym, top, c1, right, centre);
+    blockInto(band, sink, xm, ym, x1, y1, centre, right, c2, bottom);
+    blockInto(band, sink, x0, ym, xm, y1, left, centre, bottom, c3);
 }
 
 void FrameRenderer::traceCameraRays(const World& world, const Vector3& eye, const Vector3* directions, int32_t count,

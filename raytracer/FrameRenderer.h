@@ -98,21 +98,37 @@ public:
     // What the last frame traced while keepAnatomy was on is made of.
     const FrameAnatomy& anatomy() const { return m_anatomy; }
 
-    // Traces a frame of the world, prepared for rays from eye, seen through the camera
-    // (camera to world), into the sample grid. Quads are recorded in bandQuads()
-    // when record is true or the frame was traced on several workers for a display without a
-    // quad canvas; otherwise they are filled band by band into the display's canvas
-    // (Display::quadCanvas), by the workers or by this thread, or drawn as they come. Returns whether they were
-    // recorded (and not drawn). A frame with several samples per pixel is composed and averaged into the display's
-    // compositor when it has one and record is false; otherwise it is traced with one sample per
-    // pixel.
-    bool trace(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
-               const RendererSettings& settings, bool record);
+    // What a frame is traced from: the world, prepared for rays from eye (the point last given
+    // to its setRayOrigin), seen through the camera (camera to world), with these settings, at
+    // the size and view of the picture (a display).
+    struct Frame
+    {
+        const World& world;
+        const Matrix3& camera;
+        const Vector3& eye;
+        const RendererSettings& settings;
+        const Display& picture;
+    };
+    // The outputs of a frame, one call each; every one traces the frame into the sample grid,
+    // band by band on the pool's workers when the world allows it, and returns false when no
+    // grid fits the picture's size (nothing traced). The quads filled into the composed
+    // picture or into a canvas, each band clipped to its own rows:
+    bool traceInto(const Frame& frame, FrameCompositor& picture);
+    bool traceInto(const Frame& frame, QuadCanvas& canvas);
+    // The quads recorded in bandQuads(), for the caller to draw band by band in order:
+    bool traceRecorded(const Frame& frame);
+    // settings.supersample x supersample samples per pixel, traced at that many times the
+    // picture's size each way into the renderer's own image and averaged into picture. False,
+    // with nothing traced, when the frame has one sample per pixel or the renderer cannot hold
+    // that many (the caller then traces one sample per pixel).
+    bool traceSupersampled(const Frame& frame, FrameCompositor& picture);
     // The gradient quads of the last frame, one list per first-level band (top to bottom) in
-    // drawing order, when trace said they were recorded.
+    // drawing order, of the last frame traceRecorded traced.
     const std::vector<QuadList>& bandQuads() const { return m_bandQuads; }
     // Frames traced so far.
     int32_t frameNumber() const { return m_frameNumber; }
+    // Workers the last frame was traced on: the pool's, or 1 for a frame on the calling thread.
+    int32_t lastFrameWorkers() const { return m_parallel ? workerCount() : 1; }
 
     // RayTracer::trace(world, colours[i], {eye, directions[i]}, true) for every ray, in
     // packets when the world allows it. eye is the point last given to the world's setRayOrigin.
@@ -125,7 +141,7 @@ public:
     // Shadow rays and mirror rays traced in packets, on all workers together.
     int64_t shadowRayCount() const;
     int64_t mirrorRayCount() const;
-    // Gradient quads the frames were made of (drawn, recorded or filled), on all workers together.
+    // Gradient quads the frames were made of (recorded or filled), on all workers together.
     int64_t quadCount() const;
 
 private:
@@ -153,15 +169,10 @@ private:
     struct Band
     {
         Worker* worker = nullptr;
-        Display* display = nullptr;
-        QuadList* quads = nullptr; // recorded here when set
         // When set, the band's finished blocks and traced points are kept here too.
         std::vector<FrameAnatomy::Block>* anatomyBlocks = nullptr;
         std::vector<FrameAnatomy::Point>* anatomyPoints = nullptr;
-        // When set, quads are filled into this picture straight away, clipped to the band's
-        // rows (y0 .. rowEnd - 1), instead of going to quads or display.
-        QuadCanvas* canvas = nullptr;
-        FrameCompositor* compositor = nullptr; // the canvas, when it is a compositor
+        // A canvas takes the band's quads clipped to its rows y0 .. rowEnd - 1.
         int32_t rowEnd = 0;
         int32_t width = 0;
         int32_t height = 0;
@@ -171,26 +182,56 @@ private:
         const SampleGrid* grid = nullptr;
         SampleGrid::Row& row(int32_t y) const { return worker->rows[y - y0]; }
     };
-    // At the end of a traced frame, the rays it sent into the anatomy when that is kept.
-    struct FrameEnd
+    // Where a band's quads go, the renderer's outputs: filled into the composed picture (without
+    // a virtual call for each quad) or a canvas, clipped to the band's rows, or recorded.
+    struct CompositorSink
     {
-        FrameRenderer* renderer;
-        const int64_t* raysBefore; // traced samples, shadow rays, mirror rays before the frame
-        ~FrameEnd();
+        FrameCompositor* picture;
+        void put(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1, const Vector3& c2,
+                 const Vector3& c3, const GradientQuad::Clip& clip) const
+        {
+            picture->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
+        }
+    };
+    struct CanvasSink
+    {
+        QuadCanvas* canvas;
+        void put(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1, const Vector3& c2,
+                 const Vector3& c3, const GradientQuad::Clip& clip) const
+        {
+            canvas->fillGradientQuadRows(x, y, w, h, c0, c1, c2, c3, clip);
+        }
+    };
+    struct ListSink
+    {
+        QuadList* quads;
+        void put(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1, const Vector3& c2,
+                 const Vector3& c3, const GradientQuad::Clip&) const
+        {
+            quads->add(x, y, w, h, c0, c1, c2, c3);
+        }
     };
 
     Worker& worker(int32_t index);
     // A worker's counter summed over the workers.
     int64_t sumOverWorkers(int64_t Worker::*count) const;
-    Band band(Display& display, QuadList* quads, int32_t workerIndex, int32_t index);
-    // The band's quads filled into the canvas (compositor: the canvas, when it is one), clipped
-    // to the band's rows, instead of being recorded or drawn; nothing changes without a canvas.
-    static void fillInto(Band& band, QuadCanvas* canvas, FrameCompositor* compositor);
+    Band band(int32_t workerIndex, int32_t index);
+    // Starts a frame: its world, camera and settings, the grid (the fine one when supersampled)
+    // arranged for its bands and workers, the packets' snapshot; false when no grid fits.
+    bool begin(const Frame& frame, bool supersampled);
+    // Ends a frame: the rays it sent go into the anatomy when that is kept.
+    void end();
+    // Traces the frame's bands, on the workers or on this thread, each band's quads going to
+    // sinkOf(band, index).
+    template <typename SinkOf>
+    void traceBands(SinkOf sinkOf);
     // The band's blocks, traced one sample at a time as the subdivision needs them.
-    void traceBand(Band& band);
+    template <typename Sink>
+    void traceBand(Band& band, const Sink& sink);
     // The band's sample points gathered level by level and traced in packets, then drawn as
     // traceBand draws it.
-    void traceBandPackets(Band& band);
+    template <typename Sink>
+    void traceBandPackets(Band& band, const Sink& sink);
     // Edges of a block that quads drawn after it fill again: a canvas need not fill them first.
     enum CoveredEdges : uint8_t
     {
@@ -199,7 +240,8 @@ private:
         kBottomCovered = 4,
     };
     // Draws block `index` of the worker's tree, or its halves in traceBand's order.
-    void drawTree(Band& band, int32_t index, uint8_t covered);
+    template <typename Sink>
+    void drawTree(Band& band, const Sink& sink, int32_t index, uint8_t covered);
     // Calls visit(x0, x1) for the band's first-level blocks, left to right; the last column
     // ends at the picture's edge when the width is not a multiple of the block side.
     template <typename Visit>
@@ -217,16 +259,19 @@ private:
     }
     void tracePending(Band& band);
     void sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour);
-    void blockInto(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
-                   const Vector3& c2, const Vector3& c3);
-    void emitQuad(Band& band, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0, const Vector3& c1,
-                  const Vector3& c2, const Vector3& c3, uint8_t covered);
+    template <typename Sink>
+    void blockInto(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                   const Vector3& c1, const Vector3& c2, const Vector3& c3);
+    template <typename Sink>
+    void emitQuad(Band& band, const Sink& sink, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& c0,
+                  const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered);
     // The quad of a block that is not split.
-    void emitBlock(Band& band, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0, const Vector3& c1,
-                   const Vector3& c2, const Vector3& c3, uint8_t covered);
-    // Traces the frame's bands on the pool's workers, recording their quads, or filling them
-    // into the canvas band by band when one is given (compositor: the canvas, when it is one).
-    void traceParallel(Display& display, QuadCanvas* canvas, FrameCompositor* compositor);
+    template <typename Sink>
+    void emitBlock(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,
+                   const Vector3& c1, const Vector3& c2, const Vector3& c3, uint8_t covered);
+    // Traces the frame's bands on the pool's workers, each band's quads going to sinkOf(band, index).
+    template <typename SinkOf>
+    void traceParallel(SinkOf& sinkOf);
     // Sets a grid up for a width x height picture seen at the display's view scale unless it
     // already is; false when it cannot be allocated (the grid is then empty).
     static bool fit(SampleGrid& grid, float& gridViewScale, float& gridZoom, int32_t width, int32_t height,
@@ -259,7 +304,9 @@ private:
     Vector3 m_eye{0.0f, 0.0f, 0.0f};
     RendererSettings m_settings;
     bool m_packets = false;
-    PacketWorld m_snapshot; // the world's numbers for the packet kernels, shared by the workers
+    bool m_parallel = false;      // the frame's bands go to the pool's workers
+    int64_t m_raysBefore[3] = {}; // traced samples, shadow rays, mirror rays before the frame
+    PacketWorld m_snapshot;       // the world's numbers for the packet kernels, shared by the workers
     std::vector<QuadList> m_bandQuads;
     std::vector<std::unique_ptr<Worker>> m_workers;
     bool m_keepAnatomy = false;

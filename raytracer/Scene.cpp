@@ -34,29 +34,54 @@ bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, co
 
 void Scene::render(Display& display, int32_t timeMs)
 {
-    bool traced = false;
     {
         FrameStages::Timer timer(display.stageTimes(), FrameStages::Trace);
-        traced = traceBands(display, timeMs, false);
+        prepareFrame(display, timeMs);
     }
-    if (traced)
-    {
-        FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);
-        for (const QuadList& band : bandQuads())
-            band.issue(display);
-    }
+    traceIntoPicture(display);
     if (m_settings.remastered())
     {
         FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);
         display.gradePicture();
     }
+    display.presentPicture();
     if (m_settings.lensFlares)
         drawLensFlares(display);
 }
 
+void Scene::traceIntoPicture(Display& display)
+{
+    bool recorded = false;
+    {
+        FrameStages::Timer timer(display.stageTimes(), FrameStages::Trace);
+        const FrameRenderer::Frame frame{m_world, m_cameraMatrix, m_eye, m_settings, display};
+        // Several samples per pixel are averaged into a picture the display composes.
+        FrameCompositor* picture = display.compositor();
+        if (m_settings.supersample > 1 && picture != nullptr && m_renderer->traceSupersampled(frame, *picture))
+            return;
+        // A display that holds its picture on the processor takes the quads band by band, from
+        // the workers or from this thread; any other display draws the recorded bands in order.
+        QuadCanvas* canvas = display.quadCanvas();
+        FrameCompositor* image = canvas != nullptr ? display.compositor() : nullptr;
+        if (image != nullptr && canvas == image)
+            m_renderer->traceInto(frame, *image);
+        else if (canvas != nullptr)
+            m_renderer->traceInto(frame, *canvas);
+        else
+            recorded = m_renderer->traceRecorded(frame);
+    }
+    if (recorded)
+    {
+        FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);
+        for (const QuadList& band : bandQuads())
+            band.issue(display);
+    }
+}
+
 void Scene::traceFrame(Display& display, int32_t timeMs)
 {
-    traceBands(display, timeMs, true);
+    prepareFrame(display, timeMs);
+    m_renderer->traceRecorded(FrameRenderer::Frame{m_world, m_cameraMatrix, m_eye, m_settings, display});
 }
 
 void Scene::drawLensFlares(Display& display)
@@ -87,7 +112,7 @@ void Scene::leadIn(int32_t timeMs)
                                        facing.y * c + facing.w * s, facing.z * c + facing.x * s));
 }
 
-bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
+void Scene::prepareFrame(Display& display, int32_t timeMs)
 {
     m_renderer->wakeWorkers();
     if (!m_flares.hasTextures())
@@ -119,5 +144,4 @@ bool Scene::traceBands(Display& display, int32_t timeMs, bool record)
     m_camera.getOrientation().toMatrix(m_cameraMatrix);
     m_eye = m_camera.getPosition();
     m_world.setRayOrigin(m_eye);
-    return m_renderer->trace(display, m_world, m_cameraMatrix, m_eye, m_settings, record);
 }

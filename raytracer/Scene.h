@@ -37,8 +37,9 @@ public:
     // --- virtual operations, in slot order ---
     virtual ~Scene();
     virtual void init();
-    // Draws one frame of the scene at the given time (ms): traceFrame, the recorded quads
-    // issued band by band, then the lens flares (when on). Before the scene starts (a negative
+    // Draws one frame of the scene at the given time (ms), in steps: the world and camera at
+    // that time, the trace into the display's picture, the remastered grade (in that look), the
+    // picture presented, then the lens flares (when on). Before the scene starts (a negative
     // time) the world runs as ever and the camera is on its way to the opening pose: drawn back
     // along the line of its opening move (at that move's speed near the start, easing to at
     // most kLeadInMs of it further back) and turned aside about the vertical, panning onto the
@@ -103,8 +104,13 @@ protected:
     }
 
 private:
-    // Everything render does before the flares; returns whether the quads were recorded.
-    bool traceBands(Display& display, int32_t timeMs, bool record);
+    // The steps of a frame before the trace: the flares' textures (the first frame), the world
+    // and camera at timeMs, the textures' sampling for the look, the world prepared for rays
+    // from the camera.
+    void prepareFrame(Display& display, int32_t timeMs);
+    // The frame traced into the display's picture: supersampled into the picture it composes,
+    // filled into its canvas band by band, or recorded and drawn band by band.
+    void traceIntoPicture(Display& display);
     // The world at timeMs (negative: before the scene starts) seen from the opening move
     // continued back to that time.
     void leadIn(int32_t timeMs);

@@ -213,9 +213,14 @@ void GLDisplay::setBatching(bool on)
     m_batching = on;
 }
 
+void GLDisplay::presentPicture()
+{
+    flush();
+    presentComposedFrame();
+}
+
 void GLDisplay::flush()
 {
-    presentComposedFrame();
     if (m_batchCount == 0)
     {
         return;

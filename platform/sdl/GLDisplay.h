@@ -18,8 +18,8 @@ class GLWindow;
 // same quads reach the screen in the same order as one begin/end pair each would.
 //
 // Two presenters for the ray-traced blocks: Quads sends every gradient quad to OpenGL; Composed
-// fills them on the processor into one image (FrameCompositor) that is uploaded as a texture and
-// drawn as a single quad before the first other drawing of the frame (flares, text, fades).
+// fills them on the processor into one image (FrameCompositor) that presentPicture uploads as a
+// texture and draws as a single quad, before the rest of the frame (flares, text, fades).
 class GLDisplay : public Display
 {
 public:
@@ -75,6 +75,9 @@ public:
     FrameCompositor* compositor() override;
     // Grades the composed image before it is shown; the quads presenter's picture stays as drawn.
     void gradePicture() override;
+    // The composed presenter's image uploaded as a texture and drawn as one quad (the picture
+    // traced since the last clear); nothing with the quads presenter.
+    void presentPicture() override;
 
     // Draws any collected quads now.
     void flush();

@@ -32,7 +32,8 @@ struct Frame
     std::vector<float> samples;
     int64_t traced = 0;
     int32_t rowsTracedTwice = 0; // rows between bands that both bands traced on their own
-    size_t bandQuads = 0;        // quads the scene recorded per band (0 when traced on one thread)
+    size_t bandQuads = 0;        // quads the scene recorded per band (0 when filled into the picture)
+    int32_t workers = 0;         // the workers the frame was traced on
 };
 
 bool sameQuad(const QuadRecordingDisplay::Quad& a, const QuadRecordingDisplay::Quad& b)
@@ -85,6 +86,7 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
         }
         for (const QuadList& band : scene->bandQuads())
             f.bandQuads += band.quads().size();
+        f.workers = scene->renderer().lastFrameWorkers();
         frames.push_back(std::move(f));
     }
     return frames;
@@ -123,7 +125,8 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
     for (const Frame& f : reference)
     {
         ASSERT_FALSE(f.quads.empty());
-        EXPECT_EQ(f.bandQuads, 0u) << "one worker draws straight to the display";
+        EXPECT_EQ(f.workers, 1);
+        EXPECT_EQ(f.bandQuads, f.quads.size()) << "every quad went through the band lists";
         EXPECT_GT(f.traced, 0);
     }
 
@@ -137,10 +140,8 @@ TEST_P(ThreadCountIdentity, FramesDoNotDependOnTheWorkerCount)
             SCOPED_TRACE(name + " at " + std::to_string(times[i]) + " ms on " + std::to_string(workers) + " workers");
             const Frame& a = reference[i];
             const Frame& b = frames[i];
-            if (workers > 1)
-            {
-                EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
-            }
+            EXPECT_EQ(b.workers, workers);
+            EXPECT_EQ(b.bandQuads, b.quads.size()) << "every quad went through the band lists";
             if (workers == 1)
             {
                 EXPECT_EQ(b.rowsTracedTwice, 0);
@@ -575,10 +576,7 @@ TEST(ParallelTraceTest, UnknownKindsAndEmptyTexturesStayOnOneThread)
         const int64_t traced = scene.renderer().tracedSampleCount();
         EXPECT_GT(traced, 0);
         EXPECT_EQ(screen->m_primaryTests, traced) << "the scene's own screen saw every camera ray";
-        size_t recorded = 0;
-        for (const QuadList& band : scene.bandQuads())
-            recorded += band.quads().size();
-        EXPECT_EQ(recorded, 0u);
+        EXPECT_EQ(scene.renderer().lastFrameWorkers(), 1);
     }
 }
 

@@ -571,6 +571,41 @@ TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
 }
 
 // A resized window: the next frame has the new size, with fonts and the composed image to match.
+// The composed picture reaches the window at presentPicture, once a frame, and not as a side
+// effect of other drawing: what is drawn after it lies over it.
+TEST(GLDisplayWindow, TheComposedPictureIsShownWhenPresented)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no X display (run the tests under xvfb-run)";
+    MessageLog messages(false);
+    SdlWindow window;
+    GLDisplay display{window};
+    display.setPresenter(GLDisplay::Presenter::Composed);
+    display.configure(64, 48, 0.8f, 32, false);
+    ASSERT_TRUE(display.createWindow());
+    std::vector<uint8_t> pixels(64 * 48 * 3);
+    const auto at = [&pixels](int32_t x, int32_t y)
+    {
+        return &pixels[(static_cast<size_t>(y) * 64 + x) * 3];
+    };
+    display.clear(Vector3(0.0f, 0.0f, 0.0f));
+    const Vector3 red(1.0f, 0.0f, 0.0f);
+    display.drawGradientQuad(0, 0, 64, 48, &red, &red, &red, &red);
+    display.darkenRect(0, 0, 8, 8, 0.5f);
+    ASSERT_TRUE(display.readPixels(pixels.data()));
+    EXPECT_EQ(at(32, 24)[0], 0) << "not shown before it is presented";
+    display.presentPicture();
+    display.darkenRect(0, 0, 8, 8, 0.5f);
+    ASSERT_TRUE(display.readPixels(pixels.data()));
+    EXPECT_EQ(at(32, 24)[0], 255);
+    EXPECT_EQ(at(32, 24)[1], 0);
+    EXPECT_NEAR(at(2, 2)[0], 128, 1) << "drawn over the picture after it";
+    display.presentPicture(); // a second time in the frame: the picture is not drawn again
+    ASSERT_TRUE(display.readPixels(pixels.data()));
+    EXPECT_NEAR(at(2, 2)[0], 128, 1);
+    display.shutdown();
+}
+
 TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
 {
     if (!haveDisplay())
@@ -588,6 +623,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
         const Vector3 red(1.0f, 0.0f, 0.0f);
         display.drawGradientQuad(0, 0, display.width(), display.height(), &red, &red, &red, &red);
+        display.presentPicture();
         display.swapBuffers();
     }
     EXPECT_EQ(display.width(), 480);
@@ -597,6 +633,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     const Vector3 red(1.0f, 0.0f, 0.0f);
     display.drawGradientQuad(0, 0, 480, 200, &red, &red, &red, &red);
+    display.presentPicture();
     std::vector<uint8_t> pixels(480 * 200 * 3);
     ASSERT_TRUE(display.readPixels(pixels.data()));
     EXPECT_EQ(pixels[(199 * 480 + 479) * 3], 255);
