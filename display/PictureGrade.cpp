@@ -1,6 +1,7 @@
 // Compiled once per instruction set through Highway's foreach_target; the build turns off
-// floating-point contraction for this file, so every lane rounds exactly like the scalar tone
-// curve, blur and blend written out below.
+// floating-point contraction for this file. The lanes compute what the scalar code written out
+// below computes, but for two divisions taken as multiplications by the reciprocal (a level's
+// by 255 and the tone curve's by its shoulder's width): within a few units of float rounding.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "display/PictureGrade.cpp"
 #include "hwy/foreach_target.h" // IWYU pragma: keep
@@ -181,7 +182,7 @@ HWY_INLINE V toneCurve(D d, V level)
     const V knee = hn::Set(d, PictureGrade::kKnee);
     const V white = hn::Set(d, PictureGrade::kWhitePoint);
     const V one = hn::Set(d, 1.0f);
-    const V u = hn::Div(hn::Sub(level, knee), hn::Set(d, PictureGrade::kWhitePoint - PictureGrade::kKnee));
+    const V u = hn::Mul(hn::Sub(level, knee), hn::Set(d, 1.0f / (PictureGrade::kWhitePoint - PictureGrade::kKnee)));
     const V rest = hn::Sub(one, u);
     const V shoulder =
         hn::Add(knee, hn::Mul(hn::Set(d, 1.0f - PictureGrade::kKnee), hn::Sub(one, hn::Mul(rest, rest))));
