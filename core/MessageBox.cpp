@@ -1,5 +1,7 @@
 #include "core/MessageBox.h"
 
+#include "core/Assert.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -50,6 +52,7 @@ bool MessageBox::writeToStandardError(const Message& message)
 
 bool MessageBox::present(const Message& message)
 {
+    QUORVINAL_ASSERT(message.caption != nullptr && message.text != nullptr);
     if (installedHook())
     {
         return installedHook()(message);

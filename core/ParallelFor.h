@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/Assert.h"
+
 // Threads that a display may split its own drawing over, lent by whoever owns them (the
 // tracing workers, idle while the picture is drawn over): run calls fn(context, worker, task)
 // for every task 0 .. taskCount - 1, each exactly once, on workers 0 .. workerCount() - 1 (the
@@ -30,6 +32,7 @@ public:
     template <typename Rows>
     void forRows(int32_t first, int32_t end, Rows rows)
     {
+        QUORVINAL_ASSERT(first <= end);
         const int32_t runs = workerCount() * 4;
         const int32_t perRun = std::max(1, (end - first + runs - 1) / runs);
         forEach((end - first + perRun - 1) / perRun,

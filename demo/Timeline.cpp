@@ -66,39 +66,39 @@ void Timeline::drawItems(int32_t t)
     }
 
     // Intro.
-    if (t < 7500)
+    if (t < S::kDemoTitleStart)
     {
         drawGroupName();
     }
-    if (t < 2000)
+    if (t < S::kFadeLength)
     {
         fade(1.0 - t * kFadeRate);
     }
-    if (inside(t, 2000, 7500))
+    if (inside(t, S::kPresentsStart, S::kDemoTitleStart))
     {
         const double baseline = halfHeight + 1.5 * m_fonts.size[DemoFonts::Presents];
         m_text.drawCentred(m_display, static_cast<float>(baseline), m_fonts.presentsFont(), kPresents, kWhite);
     }
-    if (inside(t, 2000, 3500))
+    if (inside(t, S::kPresentsStart, S::kPresentsStart + S::kRevealLength))
     {
-        const double opacity = 1.0 - (t - 2000) * kRevealRate;
+        const double opacity = 1.0 - (t - S::kPresentsStart) * kRevealRate;
         m_display.darkenRect(0, halfHeight, m_display.width(), halfHeight - 1, static_cast<float>(opacity));
     }
-    if (inside(t, 5500, 7500))
+    if (inside(t, S::kDemoTitleStart - S::kFadeLength, S::kDemoTitleStart))
     {
-        fade((t - 5500) * kFadeRate);
+        fade((t - (S::kDemoTitleStart - S::kFadeLength)) * kFadeRate);
     }
-    if (inside(t, 7500, 14000))
+    if (inside(t, S::kDemoTitleStart, S::kFirstBlockStart))
     {
         m_text.drawCentred(m_display, static_cast<float>(halfHeight), m_fonts.titleFont(), kDemoTitle, kWhite);
     }
-    if (inside(t, 7500, 9500))
+    if (inside(t, S::kDemoTitleStart, S::kDemoTitleStart + S::kFadeLength))
     {
-        fade(1.0 - (t - 7500) * kFadeRate);
+        fade(1.0 - (t - S::kDemoTitleStart) * kFadeRate);
     }
-    if (inside(t, 12000, 14000))
+    if (inside(t, S::kFirstBlockStart - S::kFadeLength, S::kFirstBlockStart))
     {
-        fade((t - 12000) * kFadeRate);
+        fade((t - (S::kFirstBlockStart - S::kFadeLength)) * kFadeRate);
     }
 
     // Scene blocks.
@@ -175,13 +175,13 @@ void Timeline::drawBlock(int32_t k, int32_t s)
             m_text.drawCentred(m_display, static_cast<float>(halfHeight), font, lines[0], kWhite);
         }
     }
-    if (inside(s, 0, 2000))
+    if (inside(s, 0, S::kFadeLength))
     {
         fade(1.0 - s * kFadeRate);
     }
-    if (inside(s, 4000, 6000))
+    if (inside(s, S::kTitleLength - S::kFadeLength, S::kTitleLength))
     {
-        fade((s - 4000) * kFadeRate);
+        fade((s - (S::kTitleLength - S::kFadeLength)) * kFadeRate);
     }
     if (s > S::kTitleLength && (last || s < S::kBlockLength))
     {
@@ -190,12 +190,12 @@ void Timeline::drawBlock(int32_t k, int32_t s)
             m_scenes[k]->render(m_display, s - S::kTitleLength);
         }
     }
-    if (inside(s, 6000, 8000))
+    if (inside(s, S::kTitleLength, S::kTitleLength + S::kFadeLength))
     {
-        fade(1.0 - (s - 6000) * kFadeRate);
+        fade(1.0 - (s - S::kTitleLength) * kFadeRate);
     }
-    if (!last && inside(s, 35000, 37000))
+    if (!last && inside(s, S::kBlockLength - S::kFadeLength, S::kBlockLength))
     {
-        fade((s - 35000) * kFadeRate);
+        fade((s - (S::kBlockLength - S::kFadeLength)) * kFadeRate);
     }
 }

@@ -6,7 +6,8 @@
 // music started, and the music volume that follows the final fade. Every window is open: a
 // bound equal to t does not count.
 //
-//   intro          group name, "presents", the demo title, with their fades (0 .. 14000)
+//   intro          group name and "presents" (0 .. 7500), the demo title (7500 .. 14000),
+//                  with their fades
 //   scene blocks   six blocks of 37 s from 14000: title card (6 s), then the scene (31 s; the
 //                  last one runs on to the end)
 //   credits        236000 .. 307000, over the last scene
@@ -17,6 +18,12 @@
 struct TimelineSchedule
 {
     static constexpr int32_t kSceneCount = 6;
+    // The intro: the group's name from the start up to the demo's title, "presents" under it
+    // from the end of the first fade from black (revealed top down over kRevealLength), the
+    // demo's title from kDemoTitleStart up to the first block.
+    static constexpr int32_t kPresentsStart = 2000;
+    static constexpr int32_t kRevealLength = 1500;
+    static constexpr int32_t kDemoTitleStart = 7500;
     static constexpr int32_t kFirstBlockStart = 14000;
     static constexpr int32_t kBlockLength = 37000;
     static constexpr int32_t kTitleLength = 6000;
@@ -30,7 +37,7 @@ struct TimelineSchedule
     // "presents" 1.5 s; the final fade 4 s.
     static constexpr int32_t kFadeLength = 2000;
     static constexpr double kFadeRate = 1.0 / kFadeLength;
-    static constexpr double kRevealRate = 1.0 / 1500.0;
+    static constexpr double kRevealRate = 1.0 / kRevealLength;
     static constexpr double kFinalFadeRate = 1.0 / kFinalFadeLength;
 
     static constexpr int32_t kNormalVolume = 128;

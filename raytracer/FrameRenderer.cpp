@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Assert.h"
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
 #include "display/SampleAverage.h"
@@ -76,6 +77,7 @@ bool FrameRenderer::fitSupersampled(const Display& display, int32_t n)
 
 bool FrameRenderer::begin(const Frame& frame, bool supersampled)
 {
+    QUORVINAL_ASSERT(RendererSettings::isDetail(frame.settings.finestBlockPixels) && frame.settings.supersample >= 1);
     ++m_frameNumber;
     m_world = &frame.world;
     m_camera = frame.camera;

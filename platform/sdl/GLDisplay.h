@@ -2,10 +2,12 @@
 
 #include <cstdint>
 
+#include "core/Assert.h"
 #include "display/Display.h"
 #include "display/FrameCompositor.h"
 #include "display/PictureGrade.h"
 #include "display/WindowFit.h"
+#include "raytracer/RendererSettings.h"
 
 class GLWindow;
 
@@ -23,11 +25,8 @@ class GLWindow;
 class GLDisplay : public Display
 {
 public:
-    enum class Presenter
-    {
-        Quads,
-        Composed
-    };
+    // The run's presenter: Composed or Quads here (the window surface is SurfaceDisplay's).
+    using Presenter = RendererSettings::Presenter;
     // The picture's shape in its window.
     using Aspect = WindowFit::Aspect;
 
@@ -38,7 +37,11 @@ public:
     explicit GLDisplay(GLWindow& window);
 
     // How gradient quads reach the screen; set before createWindow.
-    void setPresenter(Presenter presenter) { m_presenter = presenter; }
+    void setPresenter(Presenter presenter)
+    {
+        QUORVINAL_ASSERT(presenter == Presenter::Composed || presenter == Presenter::Quads);
+        m_presenter = presenter;
+    }
     Presenter presenter() const { return m_presenter; }
     void setAspect(Aspect aspect) { m_aspect = aspect; }
 

@@ -103,7 +103,21 @@ farm_processes() {
     echo "$pid $(cat "/proc/$pid/comm" 2> /dev/null)"
   done
 }
-running_parts() { farm_processes | grep -c ' quorvinal$' || true; }
+# The parts running on the workers (in a mount namespace other than this one's).
+remote_parts() {
+  local pid here
+  here="$(readlink /proc/self/ns/mnt)"
+  for pid in $(farm_processes | awk '$2 == "quorvinal" { print $1 }'); do
+    [ "$(readlink "/proc/$pid/ns/mnt" 2> /dev/null)" = "$here" ] || echo "$pid"
+  done
+}
+# Until the workers run two parts at once (some seconds; on a machine under heavy load up to
+# two minutes); then how many they run.
+wait_for_parts() {
+  local deadline=$((SECONDS + 120))
+  while [ "$(remote_parts | wc -l)" -lt 2 ] && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+  remote_parts | wc -l
+}
 none_left() { # none_left: the moment the farm has ended, no process of it and no work folder here or on a worker
   check "no part runs any more" test -z "$(farm_processes)"
   check "no work folder here" test -z "$(ls -A "$out" | grep -v '^out\.mp4$' || true)"
@@ -118,8 +132,8 @@ wrap_program() { # wrap_program SCRIPT: --program that runs SCRIPT (with $real a
   chmod +x "$scratch/bin/quorvinal"
   echo "$scratch/bin/quorvinal"
 }
-# Parts that take half a minute each on one thread, ended long before that.
-long=(--from 0 --to 60 --part-seconds 20 -- --resolution 640x480 --fps 30 --threads 1)
+# Parts that take a minute or more each on one thread, ended long before that.
+long=(--from 0 --to 60 --part-seconds 20 -- --resolution 1280x720 --fps 30 --threads 1)
 
 case "$case_name" in
   joined)
@@ -139,9 +153,9 @@ case "$case_name" in
     bash "$farm" "$out/out.mp4" --sshlogin 2/far1,1/far2 --program "$quorvinal" "${long[@]}" &
     set +m
     farm_pid=$!
-    for _ in $(seq 600); do [ "$(running_parts)" -ge 3 ] && break; sleep 0.1; done
-    check "three parts ran when the signal came" test "$(running_parts)" -ge 3
+    running="$(wait_for_parts)"
     kill -"${signal^^}" "$farm_pid"
+    check "parts ran on the workers when the signal came ($running)" test "$running" -ge 2
     status=0
     wait "$farm_pid" || status=$?
     case "$signal" in int) expected=130 ;; term) expected=143 ;; hup) expected=129 ;; esac
@@ -155,12 +169,9 @@ case "$case_name" in
     bash "$farm" "$out/out.mp4" --sshlogin 2/far1,1/far2 --program "$quorvinal" "${long[@]}" &
     set +m
     farm_pid=$!
-    for _ in $(seq 600); do [ "$(running_parts)" -ge 3 ] && break; sleep 0.1; done
+    wait_for_parts > /dev/null
     # A part on a worker, which the worker's own cleanup must find.
-    victim=""
-    for pid in $(farm_processes | awk '$2 == "quorvinal" { print $1 }'); do
-      [ "$(readlink /proc/$pid/ns/mnt)" = "$(readlink /proc/self/ns/mnt)" ] || { victim="$pid"; break; }
-    done
+    victim="$(remote_parts | head -n 1 || true)"
     check "a part ran to be killed" test -n "$victim"
     kill -KILL "$victim"
     status=0

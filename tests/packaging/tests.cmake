@@ -87,7 +87,7 @@ if(TARGET quorvinal)
     add_test(NAME CaptureFarm.OverSshWorkers.${case}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/capture-farm-hosts-test.sh ${case} $<TARGET_FILE:quorvinal>
               ${farm} ${CMAKE_CURRENT_BINARY_DIR}/capture-farm-hosts-${case})
-    set_tests_properties(CaptureFarm.OverSshWorkers.${case} PROPERTIES PASS_REGULAR_EXPRESSION "all checks passed" TIMEOUT 180)
+    set_tests_properties(CaptureFarm.OverSshWorkers.${case} PROPERTIES PASS_REGULAR_EXPRESSION "all checks passed" TIMEOUT 300)
   endforeach()
 endif()
 
