@@ -42,36 +42,26 @@ void readField(ResourceStream& stream, T& field)
 
 } // namespace
 
-CameraPath::CameraPath() : m_keys(new PathKey*[s_capacityStep]), m_capacity(s_capacityStep) {}
-
-CameraPath::~CameraPath()
+CameraPath::CameraPath() : m_capacity(s_capacityStep)
 {
-    for (int32_t i = 0; i < m_keyCount; ++i)
-        delete m_keys[i];
-    delete[] m_keys;
+    m_keys.reserve(s_capacityStep);
 }
 
-void CameraPath::append(PathKey* key)
+void CameraPath::append(const PathKey& key)
 {
-    const int32_t i = m_keyCount;
+    const int32_t i = keyCount();
     if (i >= m_capacity)
     {
         // The next multiple of the step above i.
-        const int32_t capacity = i - ((i + s_capacityStep) % s_capacityStep) + s_capacityStep;
-        PathKey** keys = new PathKey*[capacity];
-        for (int32_t k = 0; k < m_keyCount; ++k)
-            keys[k] = m_keys[k];
-        delete[] m_keys;
-        m_keys = keys;
-        m_capacity = capacity;
+        m_capacity = i - ((i + s_capacityStep) % s_capacityStep) + s_capacityStep;
+        m_keys.reserve(static_cast<size_t>(m_capacity));
     }
-    m_keys[i] = key;
-    m_keyCount = i + 1;
+    m_keys.push_back(key);
 }
 
 bool CameraPath::load(const char* dir, const char* name)
 {
-    if (m_keyCount > 0)
+    if (keyCount() > 0)
         return false;
 
     std::string assetName = dir != nullptr ? dir : "";
@@ -94,15 +84,15 @@ bool CameraPath::load(const char* dir, const char* name)
     m_loop = loop != 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        PathKey* key = new PathKey();
-        readField(stream, key->m_position.x);
-        readField(stream, key->m_position.y);
-        readField(stream, key->m_position.z);
-        readField(stream, key->m_orientation.w);
-        readField(stream, key->m_orientation.x);
-        readField(stream, key->m_orientation.y);
-        readField(stream, key->m_orientation.z);
-        readField(stream, key->m_time);
+        PathKey key{};
+        readField(stream, key.m_position.x);
+        readField(stream, key.m_position.y);
+        readField(stream, key.m_position.z);
+        readField(stream, key.m_orientation.w);
+        readField(stream, key.m_orientation.x);
+        readField(stream, key.m_orientation.y);
+        readField(stream, key.m_orientation.z);
+        readField(stream, key.m_time);
         append(key);
     }
     stream.close();
@@ -111,25 +101,25 @@ bool CameraPath::load(const char* dir, const char* name)
 
 void CameraPath::neighbours(int32_t i, const PathKey*& previous, const PathKey*& next) const
 {
-    const int32_t last = m_keyCount - 1;
+    const int32_t last = keyCount() - 1;
     if (i > 0)
-        previous = m_keys[i - 1];
+        previous = &m_keys[i - 1];
     else
-        previous = m_loop ? m_keys[last] : m_keys[0];
+        previous = m_loop ? &m_keys[last] : &m_keys[0];
     if (i < last)
-        next = m_keys[i + 1];
+        next = &m_keys[i + 1];
     else
-        next = m_loop ? m_keys[0] : m_keys[last];
+        next = m_loop ? &m_keys[0] : &m_keys[last];
 }
 
 void CameraPath::prepare()
 {
-    for (int32_t i = 0; i < m_keyCount; ++i)
+    for (int32_t i = 0; i < keyCount(); ++i)
     {
         const PathKey* previous = nullptr;
         const PathKey* next = nullptr;
         neighbours(i, previous, next);
-        PathKey& key = *m_keys[i];
+        PathKey& key = m_keys[i];
         key.m_tangentIn = key.m_tangentOut = next->m_position.minus(previous->m_position).scaled(0.5f);
         key.m_orientationTangentIn = key.m_orientationTangentOut =
             halfDifference(previous->m_orientation, next->m_orientation);
@@ -140,22 +130,22 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
 {
     out.m_position = Vector3(0.0f, 0.0f, 0.0f);
     out.m_orientation = Quaternion();
-    if (m_keyCount == 0)
+    if (keyCount() == 0)
         return;
-    if (m_keyCount == 1)
+    if (keyCount() == 1)
     {
-        setPose(out, *m_keys[0]);
+        setPose(out, m_keys[0]);
         return;
     }
 
-    const int32_t last = m_keyCount - 1;
-    const int32_t end = m_keys[last]->m_time;
+    const int32_t last = keyCount() - 1;
+    const int32_t end = m_keys[last].m_time;
     if (t < 0)
     {
         // Before the path starts: a looping path wraps back from its end, an open one holds key 0.
         if (!m_loop || end <= 0)
         {
-            setPose(out, *m_keys[0]);
+            setPose(out, m_keys[0]);
             return;
         }
         t %= end;
@@ -166,7 +156,7 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     {
         if (!m_loop || end <= 0)
         {
-            setPose(out, *m_keys[last]);
+            setPose(out, m_keys[last]);
             return;
         }
         t %= end;
@@ -181,33 +171,33 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     }
     else
     {
-        while (j < last && m_keys[j]->m_time <= t)
+        while (j < last && m_keys[j].m_time <= t)
             ++j;
         if (j == 0 && !m_loop)
         {
             // Before the first key of an open path: hold key 0.
-            setPose(out, *m_keys[0]);
+            setPose(out, m_keys[0]);
             return;
         }
         const PathKey* previous = nullptr;
         const PathKey* next = nullptr;
         neighbours(j, previous, next);
         // In 64 bits: key times are whatever the asset says.
-        int64_t f = static_cast<int64_t>(m_keys[j]->m_time) - previous->m_time;
+        int64_t f = static_cast<int64_t>(m_keys[j].m_time) - previous->m_time;
         int64_t a = t;
         if (f == 0)
             f = 1;
         else if (f > 0)
             a = static_cast<int64_t>(t) - previous->m_time;
         else
-            f = m_keys[j]->m_time;
+            f = m_keys[j].m_time;
         u = static_cast<float>(a) / static_cast<float>(f);
     }
 
     const PathKey* previous = nullptr;
     const PathKey* next = nullptr;
     neighbours(j, previous, next);
-    const PathKey& s = *m_keys[j];
+    const PathKey& s = m_keys[j];
     const PathKey& q = *next;
 
     const float u2 = u * u;

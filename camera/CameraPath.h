@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "camera/PathKey.h"
 
-// A scene's camera flight: an ordered list of keys (owned) and a loop flag, read once from a
+// A scene's camera flight: an ordered list of keys and a loop flag, read once from a
 // .pth asset and sampled every frame along a Catmull-Rom Hermite spline.
 //
 // .pth format, little-endian: loop flag (uint8, non-zero loops), key count n (int32), then n
@@ -17,10 +18,6 @@ public:
     static constexpr int32_t s_keyBytes = 32;
 
     CameraPath();
-    ~CameraPath();
-
-    CameraPath(const CameraPath&) = delete;
-    CameraPath& operator=(const CameraPath&) = delete;
 
     // Reads the asset named dir followed by name into an empty path. False, with the path left
     // as it was, when the path already holds keys, the asset cannot be opened, or the asset is
@@ -38,16 +35,15 @@ public:
     // gives the origin and the identity.
     void evaluate(int32_t t, PathKey& out) const;
 
-    int32_t keyCount() const { return m_keyCount; }
+    int32_t keyCount() const { return static_cast<int32_t>(m_keys.size()); }
     int32_t capacity() const { return m_capacity; }
     bool isLooping() const { return m_loop; }
-    const PathKey& key(int32_t i) const { return *m_keys[i]; }
+    const PathKey& key(int32_t i) const { return m_keys[i]; }
 
 private:
-    void append(PathKey* key);
+    void append(const PathKey& key);
 
-    PathKey** m_keys;
-    int32_t m_capacity;
-    int32_t m_keyCount = 0;
+    std::vector<PathKey> m_keys;
+    int32_t m_capacity; // the keys' room, grown in steps of s_capacityStep
     bool m_loop = false;
 };

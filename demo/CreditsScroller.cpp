@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "display/Display.h"
+#include "display/Painter.h"
 
 namespace
 {
@@ -135,7 +135,7 @@ void CreditsScroller::buildLines(SoundSystemCredit soundSystem)
     }
 }
 
-void CreditsScroller::draw(Display& display, int32_t timeMs)
+void CreditsScroller::draw(Painter& display, int32_t timeMs)
 {
     if (m_lineCount == 0 || m_lineSpacing <= 0)
     {

@@ -6,7 +6,7 @@
 #include "demo/SoundSystemCredit.h"
 #include "geometry/Vector3.h"
 
-class Display;
+class Painter;
 
 // The closing credits: a fixed list of centred lines in one font and colour, rolling upward at
 // a constant number of lines per second and starting again from the top when time runs past
@@ -36,7 +36,7 @@ public:
     // Appends the demo's credit lines, with the sound system the platform names.
     virtual void buildLines(SoundSystemCredit soundSystem);
     // Draws every line that falls inside the window at the given credits time (ms).
-    virtual void draw(Display& display, int32_t timeMs);
+    virtual void draw(Painter& display, int32_t timeMs);
 
     // Appends one line, cut to 255 characters; ignored once the list is full.
     void addLine(const char* text);

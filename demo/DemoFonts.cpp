@@ -1,6 +1,6 @@
 #include "demo/DemoFonts.h"
 
-#include "display/Display.h"
+#include "display/Painter.h"
 
 namespace
 {
@@ -43,7 +43,7 @@ void DemoFonts::sizesForHeight(int32_t displayHeight, int32_t sizes[kCount])
     }
 }
 
-bool DemoFonts::create(Display& display)
+bool DemoFonts::create(Painter& display)
 {
     sizesForHeight(display.height(), size);
     for (int i = 0; i < kCount; ++i)

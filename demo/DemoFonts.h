@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class Display;
+class Painter;
 
 // The five text fonts of the demo ("Arial" bold), sized by the display height, and the pixel
 // sizes they were made with.
@@ -27,7 +27,7 @@ struct DemoFonts
 
     // Creates the five fonts in Index order on the display. False as soon as one cannot be made
     // (createFont returned 0); the display has then reported why.
-    bool create(Display& display);
+    bool create(Painter& display);
 
     int32_t groupFont() const { return handle[Group]; }
     int32_t presentsFont() const { return handle[Presents]; }

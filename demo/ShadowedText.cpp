@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "display/Display.h"
+#include "display/Painter.h"
 
 namespace
 {
@@ -30,12 +30,12 @@ float shadeOpacity(int32_t distanceSq)
 
 } // namespace
 
-void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, const char* text) const
+void ShadowedText::drawShadow(Painter& display, float x, float y, int32_t font, const char* text) const
 {
     if (!m_shadowed)
         return;
     const int32_t step = std::clamp((display.height() + kStepHeight - 1) / kStepHeight, 1, kMaxStep);
-    std::array<Display::TextShade, (2 * kSteps + 1) * (2 * kSteps + 1)> shades;
+    std::array<Painter::TextShade, (2 * kSteps + 1) * (2 * kSteps + 1)> shades;
     int32_t count = 0;
     for (int32_t dy = -kSteps; dy <= kSteps; ++dy)
         for (int32_t dx = -kSteps; dx <= kSteps; ++dx)
@@ -47,13 +47,13 @@ void ShadowedText::drawShadow(Display& display, float x, float y, int32_t font, 
     display.drawTextShades(x, y, font, text, shades.data(), count);
 }
 
-void ShadowedText::draw(Display& display, float x, float y, int32_t font, const char* text, Vector3 colour) const
+void ShadowedText::draw(Painter& display, float x, float y, int32_t font, const char* text, Vector3 colour) const
 {
     drawShadow(display, x, y, font, text);
     display.drawText(x, y, font, text, colour);
 }
 
-void ShadowedText::drawCentred(Display& display, float y, int32_t font, const char* text, Vector3 colour) const
+void ShadowedText::drawCentred(Painter& display, float y, int32_t font, const char* text, Vector3 colour) const
 {
     if (m_shadowed)
         drawShadow(display, static_cast<float>((display.width() - display.textWidth(font, text)) / 2), y, font, text);

@@ -5,7 +5,7 @@
 #include "geometry/Vector3.h"
 #include "raytracer/RendererSettings.h"
 
-class Display;
+class Painter;
 
 // The demo's text as its look draws it: plain in the classic look; in the remastered look over a
 // soft black shadow (darkest under the glyphs, fading out over four pixels round them on a
@@ -20,11 +20,11 @@ public:
     }
 
     // Text whose baseline starts at (x, y), over its shadow.
-    void draw(Display& display, float x, float y, int32_t font, const char* text, Vector3 colour) const;
+    void draw(Painter& display, float x, float y, int32_t font, const char* text, Vector3 colour) const;
     // Text centred across the display, over its shadow.
-    void drawCentred(Display& display, float y, int32_t font, const char* text, Vector3 colour) const;
+    void drawCentred(Painter& display, float y, int32_t font, const char* text, Vector3 colour) const;
     // Only the shadow of text at (x, y): for text drawn in pieces over one shadow.
-    void drawShadow(Display& display, float x, float y, int32_t font, const char* text) const;
+    void drawShadow(Painter& display, float x, float y, int32_t font, const char* text) const;
 
 private:
     bool m_shadowed;

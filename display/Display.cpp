@@ -19,7 +19,7 @@ void Display::configure(int32_t width, int32_t height, float viewScale, int32_t 
     ++m_layout;
 }
 
-void Display::drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades, int32_t count)
+void Painter::drawTextShades(float x, float y, int32_t font, const char* text, const TextShade* shades, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         drawTextShade(x + shades[i].dx, y + shades[i].dy, font, text, shades[i].opacity);

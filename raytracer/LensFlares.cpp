@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "assets/ImageTexture.h"
-#include "display/Display.h"
+#include "display/Painter.h"
 #include "display/View.h"
 #include "geometry/Cylinder.h"
 #include "geometry/Light.h"
@@ -74,7 +74,7 @@ LensFlares::LensFlares()
     m_screenPlane.commitTransform();
 }
 
-void LensFlares::createTextures(Display& display)
+void LensFlares::createTextures(Painter& display)
 {
     // Only the display's copies stay; a failed load uploads whatever the texture holds.
     ImageTexture* glow = new ImageTexture();
@@ -133,7 +133,7 @@ LensFlares::Sight LensFlares::locate(const World& world, const Light& light, con
 }
 
 template <typename GhostShare>
-void LensFlares::drawChain(Display& display, const Light& light, const Sight& sight, float glowShare,
+void LensFlares::drawChain(Painter& display, const Light& light, const Sight& sight, float glowShare,
                            GhostShare&& ghostShare) const
 {
     const int32_t w = display.width();
@@ -154,11 +154,11 @@ void LensFlares::drawChain(Display& display, const Light& light, const Sight& si
     }
 }
 
-void LensFlares::draw(Display& display, const World& world, const Matrix3& camera, const Vector3& eye)
+void LensFlares::draw(Painter& display, const World& world, const Matrix3& camera, const Vector3& eye)
 {
     Matrix3 toCamera = camera;
     toCamera.invert();
-    display.setBlendMode(Display::BlendMode::Additive);
+    display.setBlendMode(Painter::BlendMode::Additive);
     for (int32_t i = 0; i < world.lightCount(); ++i)
     {
         const Light& light = *world.light(i);
@@ -166,10 +166,10 @@ void LensFlares::draw(Display& display, const World& world, const Matrix3& camer
         if (sight.inSight)
             drawChain(display, light, sight, 1.0f, [](int32_t, int32_t, int32_t) { return 1.0f; });
     }
-    display.setBlendMode(Display::BlendMode::Off);
+    display.setBlendMode(Painter::BlendMode::Off);
 }
 
-void LensFlares::drawEased(Display& display, const World& world, const Matrix3& camera, const Vector3& eye,
+void LensFlares::drawEased(Painter& display, const World& world, const Matrix3& camera, const Vector3& eye,
                            int32_t timeMs)
 {
     easedPass(&display, world, camera, eye, display.width(), display.height(), display.viewScale(), timeMs);
@@ -181,14 +181,14 @@ void LensFlares::followEased(const World& world, const Matrix3& camera, const Ve
     easedPass(nullptr, world, camera, eye, width, height, viewScale, timeMs);
 }
 
-void LensFlares::easedPass(Display* display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t w,
+void LensFlares::easedPass(Painter* display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t w,
                            int32_t h, float viewScale, int32_t timeMs)
 {
     Matrix3 toCamera = camera;
     toCamera.invert();
     m_fader.beginFrame(timeMs);
     if (display != nullptr)
-        display->setBlendMode(Display::BlendMode::Additive);
+        display->setBlendMode(Painter::BlendMode::Additive);
     for (int32_t i = 0; i < world.lightCount(); ++i)
     {
         const Light& light = *world.light(i);
@@ -206,5 +206,5 @@ void LensFlares::easedPass(Display* display, const World& world, const Matrix3& 
                   });
     }
     if (display != nullptr)
-        display->setBlendMode(Display::BlendMode::Off);
+        display->setBlendMode(Painter::BlendMode::Off);
 }

@@ -7,7 +7,7 @@
 #include "geometry/Vector3.h"
 #include "raytracer/FlareFader.h"
 
-class Display;
+class Painter;
 class Light;
 class World;
 
@@ -22,14 +22,14 @@ public:
     LensFlares();
 
     // Uploads the two textures to the display, once (a scene's first frame).
-    void createTextures(Display& display);
+    void createTextures(Painter& display);
     bool hasTextures() const { return m_flareTexture != -1; }
     // The view plane's extents times this, as the frame's rays see it (1: the usual view).
     void setViewZoom(float zoom) { m_viewZoom = zoom; }
     // The flares of the world's lights seen from eye through the camera (camera to world).
-    void draw(Display& display, const World& world, const Matrix3& camera, const Vector3& eye);
+    void draw(Painter& display, const World& world, const Matrix3& camera, const Vector3& eye);
     // The remastered flares at scene time timeMs: each light's flare as much as the fader shows.
-    void drawEased(Display& display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t timeMs);
+    void drawEased(Painter& display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t timeMs);
     // What drawEased does to the fader, drawing nothing (for measures of the flares over time).
     void followEased(const World& world, const Matrix3& camera, const Vector3& eye, int32_t width, int32_t height,
                      float viewScale, int32_t timeMs);
@@ -51,10 +51,10 @@ private:
                  int32_t h, float viewScale);
     // The glow and the ghost chain of a light at (px, py), the ghosts' tint scaled by ghostShare(g).
     template <typename GhostShare>
-    void drawChain(Display& display, const Light& light, const Sight& sight, float glowShare,
+    void drawChain(Painter& display, const Light& light, const Sight& sight, float glowShare,
                    GhostShare&& ghostShare) const;
     // The eased pass over the lights; draws when display is not null.
-    void easedPass(Display* display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t w,
+    void easedPass(Painter* display, const World& world, const Matrix3& camera, const Vector3& eye, int32_t w,
                    int32_t h, float viewScale, int32_t timeMs);
 
     FlareFader m_fader;

@@ -5,7 +5,7 @@
 
 #include "geometry/Vector3.h"
 
-class Display;
+class Painter;
 
 // Gradient quads recorded in drawing order, to be issued later to a display. Clearing keeps
 // the storage, so a list reused every frame stops allocating once it has grown.
@@ -26,7 +26,7 @@ public:
     }
     const std::vector<Quad>& quads() const { return m_quads; }
     // Draws every quad, in the order recorded.
-    void issue(Display& display) const;
+    void issue(Painter& display) const;
 
 private:
     std::vector<Quad> m_quads;

@@ -5,18 +5,13 @@
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 
-World::~World()
-{
-    for (Primitive* p : m_primitives)
-        delete p;
-    for (Light* l : m_lights)
-        delete l;
-}
+World::World() = default;
+World::~World() = default;
 
 template <typename Kind>
 void World::add(std::vector<Kind*>& list, Kind* primitive)
 {
-    m_primitives.push_back(primitive);
+    m_primitives.emplace_back(primitive);
     list.push_back(primitive);
 }
 
@@ -42,12 +37,12 @@ void World::addPrimitive(Primitive* primitive)
 
 void World::addLight(Light* light)
 {
-    m_lights.push_back(light);
+    m_lights.emplace_back(light);
 }
 
 bool World::texturesSharable() const
 {
-    for (const Primitive* p : m_primitives)
+    for (const std::unique_ptr<Primitive>& p : m_primitives)
     {
         const Texture* texture = p->m_material.m_texture;
         if (texture != nullptr && !texture->sampledFromAnyThread())
@@ -58,13 +53,13 @@ bool World::texturesSharable() const
 
 void World::setRayOrigin(const Vector3& point) const
 {
-    for (Primitive* p : m_primitives)
+    for (const std::unique_ptr<Primitive>& p : m_primitives)
         p->setRayOrigin(point);
 }
 
 void World::setBilinearTextures(bool on) const
 {
-    for (Primitive* p : m_primitives)
+    for (const std::unique_ptr<Primitive>& p : m_primitives)
         if (Texture* texture = p->material()->m_texture)
             texture->setBilinear(on);
 }

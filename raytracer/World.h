@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/Vector3.h"
@@ -18,7 +19,7 @@ class Sphere;
 class World
 {
 public:
-    World() = default;
+    World();
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -33,7 +34,7 @@ public:
 
     // Every primitive, in the order added.
     int32_t primitiveCount() const { return static_cast<int32_t>(m_primitives.size()); }
-    Primitive* primitive(int32_t i) const { return m_primitives[i]; }
+    Primitive* primitive(int32_t i) const { return m_primitives[i].get(); }
     int32_t sphereCount() const { return static_cast<int32_t>(m_spheres.size()); }
     Sphere* sphere(int32_t i) const { return m_spheres[i]; }
     int32_t planeCount() const { return static_cast<int32_t>(m_planes.size()); }
@@ -44,7 +45,7 @@ public:
     int32_t otherCount() const { return static_cast<int32_t>(m_others.size()); }
     Primitive* other(int32_t i) const { return m_others[i]; }
     int32_t lightCount() const { return static_cast<int32_t>(m_lights.size()); }
-    Light* light(int32_t i) const { return m_lights[i]; }
+    Light* light(int32_t i) const { return m_lights[i].get(); }
 
     // Whether every primitive is a sphere, plane or cylinder, the kinds rays can be traced
     // against in packets.
@@ -68,11 +69,11 @@ private:
     template <typename Kind>
     void add(std::vector<Kind*>& list, Kind* primitive);
 
-    std::vector<Primitive*> m_primitives;
+    std::vector<std::unique_ptr<Primitive>> m_primitives; // every primitive, owned
     std::vector<Sphere*> m_spheres;
     std::vector<Plane*> m_planes;
     std::vector<Cylinder*> m_cylinders;
     std::vector<Primitive*> m_others;
-    std::vector<Light*> m_lights;
+    std::vector<std::unique_ptr<Light>> m_lights;
     const Backdrop* m_backdrop = nullptr;
 };

@@ -26,7 +26,7 @@ private:
 class MarkerCredits : public CreditsScroller
 {
 public:
-    void draw(Display& display, int32_t timeMs) override
+    void draw(Painter& display, int32_t timeMs) override
     {
         const Vector3 white(1.0f, 1.0f, 1.0f);
         display.drawTexturedQuad(-1, timeMs, 0, 0, 0, &white);

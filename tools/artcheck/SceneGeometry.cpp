@@ -67,6 +67,22 @@ bool SceneGeometry::project(const Vector3& world, double& x, double& y) const
     return true;
 }
 
+void SceneGeometry::includePoint(Box& box, const Vector3& point) const
+{
+    double x, y;
+    if (!project(point, x, y))
+        return;
+    if (!box.valid)
+    {
+        box = {true, x, x, y, y};
+        return;
+    }
+    box.minX = std::min(box.minX, x);
+    box.maxX = std::max(box.maxX, x);
+    box.minY = std::min(box.minY, y);
+    box.maxY = std::max(box.maxY, y);
+}
+
 void SceneGeometry::include(Box& box, const Vector3& centre, float radius) const
 {
     // The sphere's outline from 26 points round it: the axes, the face and the body diagonals.
@@ -112,14 +128,21 @@ SceneGeometry::Box SceneGeometry::outline(const Scene& scene, const std::vector<
     for (int i : cylinders)
     {
         const Cylinder* c = scene.world().cylinder(i);
+        // A cylinder's outline is its two cap circles' outline: points round each rim.
+        const Vector3 u = column(c->m_rotation, 0);
+        const Vector3 v = column(c->m_rotation, 1);
         const Vector3 axis = column(c->m_rotation, 2);
-        // Spheres of the cylinder's radius along its axis, at most a radius apart.
-        const float length = c->m_zMax - c->m_zMin;
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / c->m_radius)));
-        for (int k = 0; k <= steps; ++k)
+        constexpr int kRimPoints = 32;
+        for (const float z : {c->m_zMin, c->m_zMax})
         {
-            const float z = c->m_zMin + length * k / steps;
-            include(box, c->m_position.plus(axis.scaled(z)), c->m_radius);
+            const Vector3 middle = c->m_position.plus(axis.scaled(z));
+            for (int k = 0; k < kRimPoints; ++k)
+            {
+                const double a = 2.0 * 3.141592653589793 * k / kRimPoints;
+                const Vector3 rim = middle.plus(u.scaled(static_cast<float>(c->m_radius * std::cos(a))))
+                                        .plus(v.scaled(static_cast<float>(c->m_radius * std::sin(a))));
+                includePoint(box, rim);
+            }
         }
     }
     return box;

@@ -79,6 +79,7 @@ public:
 
 private:
     void include(Box& box, const Vector3& centre, float radius) const;
+    void includePoint(Box& box, const Vector3& point) const;
 
     Matrix3 m_matrix; // camera to world
     Vector3 m_eye;

@@ -59,15 +59,16 @@ FlightPlan CameraFlights::build(const Vec3d& centre, const Vec3d& first, const V
 // tree beside it rather than in front, the globe filling the lower picture, then back across the
 // sheep's front and out again to where the flight began once the scene is over. The keys look a
 // little below the sheep, so that the globe leaves less black sky above it, in 16:9 pictures as
-// in 4:3, and from 3 s on the sheep is in view and never behind the tree. The first key lies 12
+// in 4:3 (where it passes closest, from 6 to 12 s, less far below, so that the sheep stays whole
+// under the top edge), and from 3 s on the sheep is in view and never behind the tree. The first key lies 12
 // units out: the globe fills the picture from about 5 s on. The lights circle in the plane x = z;
 // the orbit keeps near the azimuths that look across that plane (45 and -135 degrees), where
 // the lights stay beside the globe and out of the picture instead of passing behind its edge.
 FlightPlan CameraFlights::sheep()
 {
-    static const Orbit kMiddle[] = {{20, 20, 5, -0.16, 0.16},   {40, 26, 2.6, -0.11, 0.16}, {54, 28, 1.6, -0.06, 0.16},
-                                    {63, 28, 1.4, -0.05, 0.15}, {68, 26, 1.4, -0.04, 0.15}, {70, 24, 1.6, -0.03, 0.15},
-                                    {69, 24, 1.8, -0.02, 0.15}, {62, 24, 2, 0, 0.15},       {51, 24, 2.1, 0.01, 0.15},
+    static const Orbit kMiddle[] = {{20, 20, 5, -0.16, 0.16},   {40, 26, 2.6, -0.11, 0.16}, {54, 28, 1.6, -0.06, 0.08},
+                                    {63, 28, 1.4, -0.05, 0.08}, {68, 26, 1.4, -0.04, 0.08}, {70, 24, 1.6, -0.03, 0.08},
+                                    {69, 24, 1.8, -0.02, 0.12}, {62, 24, 2, 0, 0.15},       {51, 24, 2.1, 0.01, 0.15},
                                     {40, 24, 2.1, 0.02, 0.14},  {31, 23, 2, 0.03, 0.13},    {23, 20, 1.9, 0.04, 0.11},
                                     {17, 17, 1.9, 0.04, 0.09},  {9, 15, 2, 0.04, 0.11},     {-1, 14, 2.4, 0.04, 0.12},
                                     {-12, 13, 2.9, 0.05, 0.13}, {-23, 12, 3.4, 0.05, 0.13}};
@@ -110,15 +111,18 @@ FlightPlan CameraFlights::candy()
 // looking down on the disc. The light swings in the plane x = z and passes through the middle of
 // the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near -120 degrees) and from
 // low, it crosses them sideways and quickly, and from close by it is out of the picture for most
-// of its swing. Where the light passes, the notes are framed off the middle, to one side.
+// of its swing. Where the light passes, the notes are framed off the middle, to one side. As it
+// passes the notes, at 12.4 and 25 s, the light slips just past the first stem: the camera then
+// stands further round to the front (azimuths -85 to -95), from where the stem does not cross the
+// light's way in the picture, so its flare never blinks out behind the stem for an instant.
 FlightPlan CameraFlights::music()
 {
     static const Orbit kMiddle[] = {
         {-48, 23, 7.6, 0.06},        {-88, 11, 2.5, 0.3, -0.06},  {-125, 19, 1.7, -0.01, 0.12},
-        {-118, 11, 2.6, -0.1, 0.12}, {-119, 9, 2.2, -0.19, 0.1},  {-125, 8, 1.5, -0.28, 0.08},
-        {-135, 8, 1.2, -0.01, 0.06}, {-134, 10, 1.7, 0, 0.05},    {-129, 11, 1.7, 0.01, 0.05},
-        {-122, 11, 1.6, 0.01, 0.05}, {-115, 11, 1.5, 0, 0.05},    {-113, 10, 1.2, -0.01, 0.05},
-        {-117, 12, 1.2, 0.16, 0.05}, {-125, 16, 1.3, 0.17, 0.05}, {-166, 31, 1.2, 0.17, 0.06}};
+        {-118, 11, 2.6, -0.1, 0.12}, {-119, 9, 2.2, -0.19, 0.1},  {-85, 8, 1.5, 0.3, 0.08},
+        {-95, 8, 1.2, 0.2, 0.06},    {-134, 10, 1.7, 0, 0.05},    {-129, 11, 1.7, 0.01, 0.05},
+        {-122, 11, 1.6, 0.01, 0.05}, {-115, 11, 1.5, 0, 0.05},    {-85, 10, 1.2, 0.2, 0.05},
+        {-95, 12, 1.2, 0.2, 0.05},   {-125, 16, 1.3, 0.17, 0.05}, {-166, 31, 1.2, 0.17, 0.06}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }
