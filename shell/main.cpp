@@ -2,12 +2,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "music/OpenMptSoundLibrary.h"
 #include "platform/sdl/GLDisplay.h"
 #include "platform/sdl/SdlAudioOutput.h"
 #include "platform/sdl/SdlEvents.h"
 #include "platform/sdl/SdlMessageBox.h"
+#include "platform/sdl/SdlVideo.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/SetupDialogWindow.h"
 #include "platform/sdl/SurfaceDisplay.h"
@@ -80,6 +83,19 @@ int main(int argc, char** argv)
         DemoCapture::Options capture = commandLine.capture();
         capture.soundSystem = SdlAudioOutput::kCredit;
         return DemoCapture::run(capture);
+    }
+
+    if (commandLine.screen() >= 0)
+    {
+        const std::vector<std::string> screens = SdlVideo::screens();
+        if (static_cast<size_t>(commandLine.screen()) >= screens.size())
+        {
+            std::fprintf(stderr, "quorvinal: there is no screen %d; the screens are:\n", commandLine.screen());
+            for (const std::string& screen : screens)
+                std::fprintf(stderr, "  %s\n", screen.c_str());
+            return CommandLine::kExitUsage;
+        }
+        SdlVideo::setScreen(commandLine.screen());
     }
 
     DemoApplication::Options options = commandLine.options();

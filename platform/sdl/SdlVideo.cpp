@@ -10,6 +10,29 @@ bool SdlVideo::isInvisibleDriver(const char* name)
     return name != nullptr && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
+int SdlVideo::s_screen = 0;
+
+std::vector<std::string> SdlVideo::screens()
+{
+    std::vector<std::string> lines;
+    std::string error;
+    if (!start(error))
+        return lines;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i)
+    {
+        SDL_DisplayMode mode;
+        const char* name = SDL_GetDisplayName(i);
+        std::string line = std::to_string(i) + ":";
+        if (SDL_GetDesktopDisplayMode(i, &mode) == 0)
+            line += " " + std::to_string(mode.w) + " x " + std::to_string(mode.h);
+        if (name != nullptr && *name != '\0')
+            line += std::string(", ") + name;
+        lines.push_back(line);
+    }
+    stop();
+    return lines;
+}
+
 bool SdlVideo::surfaceNeedsRenderer(const char* name)
 {
     return name != nullptr && std::strcmp(name, "wayland") == 0;

@@ -41,11 +41,11 @@ bool depthMatches(const SDL_DisplayMode& mode, int32_t bitsPerPixel)
 
 bool findDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, SDL_DisplayMode& found)
 {
-    const int count = SDL_GetNumDisplayModes(0);
+    const int count = SDL_GetNumDisplayModes(SdlVideo::screen());
     for (int i = 0; i < count; ++i)
     {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) == 0 && mode.w == width && mode.h == height &&
+        if (SDL_GetDisplayMode(SdlVideo::screen(), i, &mode) == 0 && mode.w == width && mode.h == height &&
             depthMatches(mode, bitsPerPixel))
         {
             found = mode;
@@ -125,7 +125,8 @@ bool SdlWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel, bool& 
                     SdlVideo::surfaceNeedsRenderer(SDL_GetCurrentVideoDriver()) ? "1" : "0");
     }
 
-    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    m_window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()),
+                                SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()), width, height,
                                 (openGL ? SDL_WINDOW_OPENGL : 0) | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
                                     SDL_WINDOW_ALLOW_HIGHDPI);
     if (m_window == nullptr)
@@ -378,7 +379,7 @@ bool SdlWindow::desktopSize(int32_t& width, int32_t& height)
         return false;
     }
     SDL_DisplayMode mode;
-    const bool known = SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    const bool known = SDL_GetDesktopDisplayMode(SdlVideo::screen(), &mode) == 0;
     if (known)
     {
         width = mode.w;
@@ -395,7 +396,7 @@ int32_t SdlWindow::refreshRate()
     if (SdlVideo::start(error))
     {
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        if (SDL_GetDesktopDisplayMode(SdlVideo::screen(), &mode) == 0 && mode.refresh_rate > 0)
         {
             rate = mode.refresh_rate;
         }
@@ -418,7 +419,8 @@ bool SdlWindow::softwareOpenGl()
     const bool shown =
         driver == nullptr || (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0);
     bool software = shown;
-    SDL_Window* probe = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+    SDL_Window* probe = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED_DISPLAY(SdlVideo::screen()),
+                                         SDL_WINDOWPOS_UNDEFINED_DISPLAY(SdlVideo::screen()), 16, 16,
                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (probe != nullptr)
     {

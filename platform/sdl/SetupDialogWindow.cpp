@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr float kUnitX = static_cast<float>(SetupDialogWindow::kWidth) / 297.0f;
 constexpr float kUnitY = static_cast<float>(SetupDialogWindow::kHeight) / 182.0f;
 // The dialog's text: a proportional sans-serif like the system's dialog font.
 constexpr int kFontPixels = 13;
+// The Raytracer frame's height in dialog units: 4 more than the classic dialog's 43, for the
+// remastered look's row.
+constexpr float kRaytracerHeight = 47.0f;
 
 ImVec2 at(float x, float y)
 {
@@ -107,7 +111,8 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         return -1;
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("Quorvinal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+    SDL_Window* window = SDL_CreateWindow("Quorvinal", SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(SdlVideo::screen()), kWidth, kHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!window)
     {
@@ -149,10 +154,10 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
     SetupDialog::Size desktop{0, 0};
     std::vector<SetupDialog::Size> modes;
     SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    if (SDL_GetDesktopDisplayMode(SdlVideo::screen(), &mode) == 0)
         desktop = {mode.w, mode.h};
-    for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i)
-        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+    for (int i = 0, n = SDL_GetNumDisplayModes(SdlVideo::screen()); i < n; ++i)
+        if (SDL_GetDisplayMode(SdlVideo::screen(), i, &mode) == 0)
             modes.push_back({mode.w, mode.h});
     const std::vector<SetupDialog::Size> sizes = SetupDialog::screenSizes(desktop, modes);
     std::vector<std::string> sizeNames;
@@ -202,7 +207,7 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
 
         groupBox("Viewport", 7, 7, 283, 50);
         groupBox("Music", 7, 59, 283, 50);
-        groupBox("Raytracer", 7, 111, 283, 43);
+        groupBox("Raytracer", 7, 111, 283, kRaytracerHeight);
 
         label("Resolution", 15, 20);
         comboBox("##resolution", 18, &sizeIndex, sizeEntries.data(), static_cast<int>(sizeEntries.size()));
@@ -221,11 +226,18 @@ int SetupDialogWindow::run(SetupDialog& dialog, const FrameHook& hook)
         comboBox("##device", 89, &choices.audioDevice, devices.data(), static_cast<int>(devices.size()));
         label("Raytracer max. detail", 15, 124);
         comboBox("##detail", 121, &choices.detail, SetupDialog::kDetails);
-        // Under the label column, where the whole text fits inside the frame.
-        ImGui::SetCursorPos(at(15, 137));
+        // Under the label column, where the whole text fits inside the frame: the two check boxes
+        // share the room between the detail list and the frame's bottom line in equal gaps.
+        const float listBottom = at(0, 120).y + ImGui::GetFrameHeight(); // the detail list's bottom
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 2.0f));
+        const float row = ImGui::GetFrameHeight();
+        const float gap = (at(0, 111 + kRaytracerHeight).y - listBottom - 2.0f * row) / 3.0f;
+        assert(gap >= 2.0f && "the Raytracer frame holds its check boxes apart");
+        ImGui::SetCursorPos(ImVec2(at(15, 0).x, listBottom + gap));
         ImGui::Checkbox("Lens flares (turn these OFF for software OpenGL driver)", &choices.lensFlares);
-        ImGui::SetCursorPos(at(15, 148));
+        ImGui::SetCursorPos(ImVec2(at(15, 0).x, listBottom + 2.0f * gap + row));
         ImGui::Checkbox("Remastered look", &choices.remastered);
+        ImGui::PopStyleVar();
         // The "Initial blocksize" list is hidden: it keeps its first entry.
 
         ImGui::SetCursorPos(at(7, 161));

@@ -92,6 +92,17 @@ if(TARGET quorvinal)
   set_tests_properties(Quorvinal.ForgettingTheChoicesRemovesTheFile PROPERTIES PASS_REGULAR_EXPRESSION "forgotten")
 endif()
 
+# A screen that is not there is refused with the list of those that are.
+if(TARGET quorvinal)
+  add_test(NAME Quorvinal.AScreenThatIsNotThereIsRefusedWithTheScreens
+    COMMAND sh -c "\"$<TARGET_FILE:quorvinal>\" --screen 7 --no-dialog --windowed 2>&1; echo exit-$?")
+  set_tests_properties(Quorvinal.AScreenThatIsNotThereIsRefusedWithTheScreens PROPERTIES
+    PASS_REGULAR_EXPRESSION "quorvinal: there is no screen 7; the screens are:\n  0: [0-9]+ x [0-9]+.*exit-2" TIMEOUT 60)
+  add_test(NAME Quorvinal.TheFirstScreenCanBeNamed
+    COMMAND sh -c "SDL_AUDIODRIVER=dummy \"$<TARGET_FILE:quorvinal>\" --screen 0 --no-dialog --windowed --resolution 160x120 --detail 8 --start 310.5; echo exit-$?")
+  set_tests_properties(Quorvinal.TheFirstScreenCanBeNamed PROPERTIES PASS_REGULAR_EXPRESSION "exit-0" TIMEOUT 60)
+endif()
+
 # Unattended runs never wait for an answer: with --no-dialog, a sound system that cannot start
 # and a full-screen size the screen does not offer (the virtual screen offers only its own)
 # are reported on standard error, the demo falls back to silence and a window, and ends with 0.

@@ -283,4 +283,67 @@ TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts)
     EXPECT_FALSE(dialog.soundEnabled());
 }
 
+// The Raytracer frame holds its two check boxes: its bottom line runs unbroken under them (the
+// remastered look's row was once drawn across it), and the boxes' squares stand apart, with the
+// window's background between them (they once merged into one).
+TEST_F(DialogWindowTest, TheRaytracerFrameHoldsItsCheckBoxesApart)
+{
+    dialog.initialise();
+    constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
+    std::vector<unsigned char> pixels(kW * kH * 3);
+    window.run(dialog,
+               [&](int frame)
+               {
+                   if (frame != 3)
+                       return;
+                   glReadBuffer(GL_BACK);
+                   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                   glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                   SDL_Event e{};
+                   e.type = SDL_QUIT;
+                   SDL_PushEvent(&e);
+               });
+    auto at = [&](int x, int y)
+    {
+        return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+    };
+    auto same = [&](const unsigned char* a, const unsigned char* b)
+    {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 12;
+    };
+    const unsigned char* background = at(8, kH / 2);
+    const double unitX = kW / 297.0, unitY = kH / 182.0;
+    const int left = static_cast<int>(7 * unitX) + 4, right = static_cast<int>(290 * unitX) - 4;
+    // The frame's bottom line: the lowest row above the buttons whose right end is the line's
+    // colour and not the background.
+    int line = -1;
+    for (int y = static_cast<int>(150 * unitY); y < static_cast<int>(161 * unitY); ++y)
+        if (!same(at(right, y), background) && same(at(right, y), at(left, y)))
+            line = y;
+    ASSERT_GE(line, 0) << "no bottom line under the Raytracer frame";
+    int broken = 0;
+    for (int x = left; x <= right; ++x)
+        broken += same(at(x, line), at(right, line)) ? 0 : 1;
+    EXPECT_EQ(broken, 0) << "pixels of the bottom line (row " << line << ") covered by something else";
+    // Down the check boxes' squares, a few pixels in from their left edge: from the detail
+    // list's bottom to the line, two runs of the squares' fill, apart.
+    const int column = static_cast<int>(15 * unitX) + 5;
+    int runs = 0, longestGap = 0, gap = 0;
+    bool inBox = false;
+    for (int y = static_cast<int>(133 * unitY); y < line; ++y)
+    {
+        const bool box = !same(at(column, y), background);
+        if (box && !inBox)
+        {
+            ++runs;
+            if (runs == 2)
+                longestGap = gap;
+        }
+        gap = box ? 0 : gap + 1;
+        inBox = box;
+    }
+    EXPECT_EQ(runs, 2) << "the lens flares' and the remastered look's check boxes, each on its own";
+    EXPECT_GE(longestGap, 2) << "background between the two check boxes";
+}
+
 } // namespace
