@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #ifndef QUORVINAL_PICTURE_GRADE_ROW
 #define QUORVINAL_PICTURE_GRADE_ROW
@@ -266,6 +267,44 @@ HWY_EXPORT(BlurAcross);
 HWY_EXPORT(BloomRow);
 HWY_EXPORT(FinishFloats);
 HWY_EXPORT(FinishWords);
+
+// Each kernel for this processor, named as Highway's dispatch needs: unqualified, from inside
+// this namespace (a build for one target, as for wasm, dispatches statically into it).
+template <typename... Args>
+void dispatchSpillFloats(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(SpillFloats)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchSpillWords(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(SpillWords)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchBlurAlong(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(BlurAlong)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchBlurAcross(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(BlurAcross)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchBloomRow(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(BloomRow)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchFinishFloats(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(FinishFloats)(std::forward<Args>(args)...);
+}
+template <typename... Args>
+void dispatchFinishWords(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(FinishWords)(std::forward<Args>(args)...);
+}
 } // namespace PictureGradeKernels
 
 namespace
@@ -413,9 +452,9 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                 [&](int32_t begin, int32_t end, int32_t)
                 {
                     for (int32_t by = begin; by < end; ++by)
-                        HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BlurAlong)
-                    (&m_bloom[static_cast<size_t>(by) * rowFloats], &m_bloomPass[static_cast<size_t>(by) * rowFloats],
-                     rowFloats);
+                        PictureGradeKernels::dispatchBlurAlong(&m_bloom[static_cast<size_t>(by) * rowFloats],
+                                                               &m_bloomPass[static_cast<size_t>(by) * rowFloats],
+                                                               rowFloats);
                 });
         forRows(workers, bh,
                 [&](int32_t begin, int32_t end, int32_t)
@@ -426,8 +465,8 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                         for (int32_t k = -kBlurRadius; k <= kBlurRadius; ++k)
                             rows[k + kBlurRadius] =
                                 &m_bloomPass[static_cast<size_t>(std::clamp(by + k, 0, bh - 1)) * rowFloats];
-                        HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BlurAcross)
-                        (rows, &m_bloom[static_cast<size_t>(by) * rowFloats], rowFloats);
+                        PictureGradeKernels::dispatchBlurAcross(rows, &m_bloom[static_cast<size_t>(by) * rowFloats],
+                                                                rowFloats);
                     }
                 });
     }
@@ -441,10 +480,9 @@ void PictureGrade::grade(ParallelFor* workers, int32_t channels, Spill spillRow,
                 for (int32_t y = begin; y < end; ++y)
                 {
                     const BloomTap tap = bloomTap(y, bh);
-                    HWY_DYNAMIC_DISPATCH(PictureGradeKernels::BloomRow)
-                    (&m_bloom[static_cast<size_t>(tap.first) * rowFloats],
-                     &m_bloom[static_cast<size_t>(tap.second) * rowFloats], tap.weight, rowFloats, mid, m_columns,
-                     m_width, channels, up);
+                    PictureGradeKernels::dispatchBloomRow(&m_bloom[static_cast<size_t>(tap.first) * rowFloats],
+                                                          &m_bloom[static_cast<size_t>(tap.second) * rowFloats],
+                                                          tap.weight, rowFloats, mid, m_columns, m_width, channels, up);
                     finishRow(y, up, m_vignetteY[y]);
                 }
             });
@@ -458,14 +496,11 @@ void PictureGrade::apply(float* rgb, ParallelFor* workers)
     grade(
         workers, 3,
         [&](int32_t y, float* sum, bool first)
-        {
-            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillFloats)
-            (rgb + static_cast<size_t>(y) * lanes, lanes, sum, first);
-        },
+        { PictureGradeKernels::dispatchSpillFloats(rgb + static_cast<size_t>(y) * lanes, lanes, sum, first); },
         [&](int32_t y, const float* bloom, float vignetteY)
         {
             const PictureGradeKernels::RowInputs row{bloom, m_rgbVignette.data(), vignetteY};
-            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishFloats)(rgb + static_cast<size_t>(y) * lanes, lanes, row);
+            PictureGradeKernels::dispatchFinishFloats(rgb + static_cast<size_t>(y) * lanes, lanes, row);
         });
 }
 
@@ -478,14 +513,11 @@ void PictureGrade::apply(uint32_t* rgba, ParallelFor* workers)
     grade(
         workers, 4,
         [&](int32_t y, float* sum, bool first)
-        {
-            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::SpillWords)
-            (bytes + static_cast<size_t>(y) * lanes, lanes, sum, first);
-        },
+        { PictureGradeKernels::dispatchSpillWords(bytes + static_cast<size_t>(y) * lanes, lanes, sum, first); },
         [&](int32_t y, const float* bloom, float vignetteY)
         {
             const PictureGradeKernels::RowInputs row{bloom, m_wordVignette.data(), vignetteY};
-            HWY_DYNAMIC_DISPATCH(PictureGradeKernels::FinishWords)(bytes + static_cast<size_t>(y) * lanes, lanes, row);
+            PictureGradeKernels::dispatchFinishWords(bytes + static_cast<size_t>(y) * lanes, lanes, row);
         });
 }
 

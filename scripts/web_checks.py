@@ -326,9 +326,8 @@ class Checks:
     def canvas_rgb(self, page):
         """The page's canvas as it shows now (top row first, RGB) and its size."""
         w, h, data = page.eval("""(() => {
-            const gl = presenter.gl, w = presenter.canvas.width, h = presenter.canvas.height;
-            const rgba = new Uint8Array(w * h * 4);
-            gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+            const w = presenter.canvas.width, h = presenter.canvas.height;
+            const rgba = presenter.readBack();
             const rgb = new Uint8Array(w * h * 3);
             for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) for (let k = 0; k < 3; k++)
               rgb[(y * w + x) * 3 + k] = rgba[((h - 1 - y) * w + x) * 4 + k];
@@ -728,6 +727,10 @@ class Checks:
                 self.check("the phone's run plays", False, "no frame of the timeline")
                 return
             time.sleep(1)
+            size = page.eval("[presenter.canvas.width, presenter.canvas.height,"
+                             " Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]")
+            self.check("fitting the window, the picture has the phone's pixel size", size[:2] == size[2:],
+                       f"{size[0]}x{size[1]} for a {size[2]}x{size[3]} screen")
             button = page.eval("getComputedStyle(element('fullscreenButton')).display !== 'none'")
             self.check("on a phone the full-screen button is there", button)
             self.shot(page, "phone-playing.png")
@@ -813,7 +816,11 @@ def main():
                           "context_loss", "autostart_gesture", "the_end", "front_page", "loading_bar", "phone",
                           "offline"]
             for name in args.only.split(",") if args.only else everything:
-                getattr(checks, name)()
+                try:
+                    getattr(checks, name)()
+                except (devtools_pipe.ProtocolError, OSError, KeyError, TypeError, ValueError) as error:
+                    # A page that does not answer as expected fails its check; the others go on.
+                    checks.check(f"{name} ran to its end", False, f"{type(error).__name__}: {error}")
     finally:
         checks.server.shutdown()
     print(f"browser checks done in {time.time() - started:.0f} s (frames and Chromium's log in {work})")

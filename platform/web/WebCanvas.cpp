@@ -103,6 +103,8 @@ EM_BOOL WebCanvas::onBlur(int, const EmscriptenFocusEvent*, void* user)
 void WebCanvas::holdPointer(bool held)
 {
     m_pointerHeld = held;
+    // The page's own taps and swipes (pause, seek) stand aside while touch flies the camera.
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.quorvinalFlying = $0 != 0; }, held ? 1 : 0);
     if (held)
         emscripten_request_pointerlock(kSelector, EM_TRUE);
     else

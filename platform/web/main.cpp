@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         {
             DemoApplication::Options options = setup.options();
             options.soundSystem = WebAudioOutput::kCredit;
-            options.screenshotFolder = "Downloads"; // F12 offers the picture as a download (web/capture)
+            options.screenshotFolder = "Downloads"; // F12 offers the picture as a download (platform/web/capture)
             options.presets.width = width;
             options.presets.height = height;
             OpenMptSoundLibrary sound(setup.sound() ? &audio : nullptr);

@@ -67,7 +67,7 @@ const presenter = {
       });
     }
     this.gl = this.canvas.getContext("webgl2", {
-      alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true,
+      alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: false,
     });
     if (!this.gl) {
       say("This browser cannot draw with WebGL2.", true);
@@ -194,12 +194,24 @@ const presenter = {
     this.done(frame);
   },
 
-  // The canvas as shown, read back (top row first, RGB) and sent to the checks.
-  reportCanvas(label) {
+  // The canvas as shown, as RGBA rows bottom first: the last frame's texture drawn again and read
+  // back in the same task (the drawing buffer is not kept once the page has composited it,
+  // which spares the browser a copy of every frame).
+  readBack() {
     const gl = this.gl;
     const w = this.canvas.width, h = this.canvas.height;
     const rgba = new Uint8Array(w * h * 4);
+    if (!gl || !this.texture) return rgba;
+    gl.viewport(0, 0, w, h);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    return rgba;
+  },
+
+  // The canvas as shown, read back (top row first, RGB) and sent to the checks.
+  reportCanvas(label) {
+    const w = this.canvas.width, h = this.canvas.height;
+    const rgba = this.readBack();
     const rgb = new Uint8Array(w * h * 3);
     for (let y = 0; y < h; y++) {
       const from = (h - 1 - y) * w * 4, to = y * w * 3;
@@ -300,18 +312,22 @@ document.addEventListener("fullscreenchange", () => presenter.layout());
 window.addEventListener("resize", () => { if (running) presenter.layout(); });
 element("fullscreenButton").addEventListener("click", toggleFullscreen);
 
-// Touch: a tap pauses or plays on (Space), a swipe sideways goes back or on 5 s (Left, Right).
+// Touch: a tap pauses or plays on (Space), a swipe sideways goes back or on 5 s (Left, Right);
+// not while the free camera flies, which takes the touches itself (platform/web/WebCanvas).
 (() => {
   const player = element("player");
   let touch = null;
   const press = (key) => window.dispatchEvent(new KeyboardEvent("keydown", { key }));
   player.addEventListener("touchstart", (event) => {
-    if (event.target !== presenter.canvas || event.touches.length !== 1) return;
+    if (event.target !== presenter.canvas || event.touches.length !== 1 || Module.quorvinalFlying) return;
     const t = event.touches[0];
     touch = { x: t.clientX, y: t.clientY, at: performance.now() };
   }, { passive: true });
   player.addEventListener("touchend", (event) => {
-    if (!touch || event.changedTouches.length !== 1) return;
+    if (!touch || event.changedTouches.length !== 1 || Module.quorvinalFlying) {
+      touch = null;
+      return;
+    }
     const t = event.changedTouches[0];
     const dx = t.clientX - touch.x, dy = t.clientY - touch.y;
     const quick = performance.now() - touch.at < 600;
@@ -409,6 +425,7 @@ var Module = {
   // The program's end: how it ended, the worklet's underruns and, when it could not start, why.
   async quorvinalEnded(code, escaped, underruns, reason) {
     running = false;
+    Module.quorvinalFlying = false;
     if (document.fullscreenElement) await document.exitFullscreen().catch(() => {});
     const audioState = await audio.close();
     presenter.close();
@@ -460,6 +477,7 @@ async function start() {
   presenter.timelineShown = false;
   element("note").textContent = "";
   showScreen("player");
+  presenter.layout(); // a canvas that fits the window has the window's size before the program asks for it
   say("");
   if (!query.has("run") && query.get("sound") !== "0") {
     let started = false;
