@@ -231,6 +231,35 @@ bool OptionParser::parseDecimal(const std::string& text, double& value)
     return true;
 }
 
+bool OptionParser::parseSeconds(const std::string& text, double maxSeconds, int64_t& milliseconds)
+{
+    double seconds = 0.0;
+    if (!parseDecimal(text, seconds) || seconds < 0.0 || seconds > maxSeconds)
+        return false;
+    milliseconds = std::llround(seconds * 1000.0);
+    return true;
+}
+
+bool OptionParser::parseSecondsList(const std::string& text, double maxSeconds, std::vector<int64_t>& milliseconds)
+{
+    std::vector<int64_t> parsed;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        int64_t ms = 0;
+        if (!parseSeconds(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                          maxSeconds, ms))
+            return false;
+        parsed.push_back(ms);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    milliseconds.insert(milliseconds.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
 bool OptionParser::parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values)
 {
     std::vector<int64_t> parsed;

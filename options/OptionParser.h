@@ -78,6 +78,11 @@ public:
     static bool parseDecimal(const std::string& text, double& value);
     // Comma-separated strict integers within [low, high]; at least one, none empty.
     static bool parseIntegerList(const std::string& text, int64_t low, int64_t high, std::vector<int64_t>& values);
+    // A time in seconds (a plain decimal number, parseDecimal) from 0 to maxSeconds, as whole
+    // milliseconds (rounded to the nearest).
+    static bool parseSeconds(const std::string& text, double maxSeconds, int64_t& milliseconds);
+    // Comma-separated times in seconds (parseSeconds), as milliseconds; at least one, none empty.
+    static bool parseSecondsList(const std::string& text, double maxSeconds, std::vector<int64_t>& milliseconds);
 
 private:
     // Exit once the help or version reached `out`; WriteFailed (said on `err`, with the

@@ -91,6 +91,41 @@ Parsed run(std::vector<const char*> args)
     return p;
 }
 
+// Times in seconds, as the demo and the tools take them, become whole milliseconds; a list
+// takes all or nothing.
+TEST(OptionParser, SecondsBecomeMilliseconds)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int64_t ms;
+    };
+    const Case cases[] = {
+        {"0", true, 0},      {"59", true, 59000},   {"272.5", true, 272500}, {"0.0004", true, 0},
+        {"0.0005", true, 1}, {"311", true, 311000}, {"311.001", false, 0},   {"-1", false, 0},
+        {"", false, 0},      {"1e3", false, 0},     {"2s", false, 0},        {" 2", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int64_t ms = -7;
+        EXPECT_EQ(OptionParser::parseSeconds(c.text, 311.0, ms), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(ms, c.ms) << c.text;
+        else
+            EXPECT_EQ(ms, -7) << c.text << " leaves the value alone";
+    }
+    std::vector<int64_t> list{1};
+    EXPECT_TRUE(OptionParser::parseSecondsList("3,30,272.5", 311.0, list));
+    EXPECT_EQ(list, (std::vector<int64_t>{1, 3000, 30000, 272500}));
+    for (const char* bad : {"3,,30", "3,", ",3", "3,400", "a"})
+    {
+        std::vector<int64_t> none;
+        EXPECT_FALSE(OptionParser::parseSecondsList(bad, 311.0, none)) << bad;
+        EXPECT_TRUE(none.empty()) << bad;
+    }
+}
+
 TEST(OptionParser, HelpVersionAndErrorsBehaveAlikeInEveryProgram)
 {
     const Parsed help = run({"--help"});

@@ -71,6 +71,15 @@ if(TARGET quorvinal-scenestills AND TARGET quorvinal-render)
     COMMAND sh -c "rm -rf '${vocabulary_out}' && mkdir -p '${vocabulary_out}' && cd '${vocabulary_out}' && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --size 160x120 --lens-flares --detail 4 --output new.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --width 160 --height 120 --flares --detail 4 --output old.png && cmp new.png old.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline ${candy_at_2s} --size 160x120 --no-lens-flares --detail 4 --output off.png && ! cmp -s new.png off.png && \"$<TARGET_FILE:quorvinal-scenestills>\" candy sheet.png --times 2000 --size 160x120 --lens-flares --detail 4 && cmp sheet.png new.png")
 endif()
 
+# Times in seconds as the demo takes them (--at, --step, --to) draw what the older spellings in
+# milliseconds draw.
+if(TARGET quorvinal-render AND TARGET quorvinal-scenestills)
+  set(seconds_out ${CMAKE_CURRENT_BINARY_DIR}/times-in-seconds)
+  add_test(NAME Options.TimesInSecondsAsTheDemoTakesThem
+    COMMAND sh -c "rm -rf '${seconds_out}' && mkdir -p '${seconds_out}' && cd '${seconds_out}' && \"$<TARGET_FILE:quorvinal-render>\" --at 59,61.5 --size 80x60 --detail 8 --output s%t.png && \"$<TARGET_FILE:quorvinal-render>\" --timeline 59000,61500 --size 80x60 --detail 8 --output m%t.png && cmp s59000.png m59000.png && cmp s61500.png m61500.png && \"$<TARGET_FILE:quorvinal-scenestills>\" candy at.png --at 2,4.5 --size 80x60 --detail 8 && \"$<TARGET_FILE:quorvinal-scenestills>\" candy times.png --times 2000,4500 --size 80x60 --detail 8 && cmp at.png times.png && \"$<TARGET_FILE:quorvinal-scenestills>\" candy step.png --step 1.5 --to 6 --size 80x60 --detail 8 && \"$<TARGET_FILE:quorvinal-scenestills>\" candy every.png --every 1500 --until 6000 --size 80x60 --detail 8 && cmp step.png every.png && ! \"$<TARGET_FILE:quorvinal-scenestills>\" candy zero.png --step 0 2> /dev/null && echo same-pictures")
+  set_tests_properties(Options.TimesInSecondsAsTheDemoTakesThem PROPERTIES PASS_REGULAR_EXPRESSION "same-pictures")
+endif()
+
 # The music renderer with no file name writes into the folder it runs in.
 if(TARGET quorvinal-musicrender)
   set(music_out ${CMAKE_CURRENT_BINARY_DIR}/musicrender-here)

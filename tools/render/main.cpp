@@ -55,7 +55,19 @@ int main(int argc, char** argv)
             o.timeline.assign(times.begin(), times.end());
             return "";
         },
-        "render these timeline times (ms) of the demo instead of the test world");
+        "render these timeline times (ms) of the demo instead of the test world (older spelling of --at)");
+    parser.addValue(
+        "--at", "SECONDS[,SECONDS...]",
+        [&o](const std::string& v) -> std::string
+        {
+            std::vector<int64_t> times;
+            if (!OptionParser::parseSecondsList(v, 400.0, times))
+                return "--at takes timeline times in seconds from 0 to 400, separated by commas, not '" + v + "'";
+            o.timeline.assign(times.begin(), times.end());
+            return "";
+        },
+        "render the demo at these timeline times in seconds, as the demo's --start and --from take them "
+        "(e.g. 3,30,272.5) instead of the test world");
     parser.addValue(
         "--look", "classic|remastered",
         [&o](const std::string& v) -> std::string

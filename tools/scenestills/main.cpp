@@ -58,9 +58,35 @@ int main(int argc, char** argv)
                 return "invalid times '" + v + "' (ms from 0, separated by commas)";
             return "";
         },
-        "render these scene times");
+        "render these scene times (ms; older spelling of --at)");
+    parser.addValue(
+        "--at", "SECONDS[,SECONDS...]",
+        [&](const std::string& v) -> std::string
+        {
+            times.clear();
+            if (!OptionParser::parseSecondsList(v, 100000.0, times))
+                return "invalid --at '" + v + "' (scene times in seconds from 0, separated by commas)";
+            return "";
+        },
+        "render these scene times, in seconds (e.g. 0,7.5,15)");
+    // A time in seconds into a millisecond setting, at least minMs.
+    const auto seconds = [](int32_t& target, const char* name, int64_t minMs)
+    {
+        return [&target, name, minMs](const std::string& v) -> std::string
+        {
+            int64_t ms = 0;
+            if (!OptionParser::parseSeconds(v, 100000.0, ms) || ms < minMs)
+                return std::string("invalid ") + name + " '" + v + "' (seconds" + (minMs > 0 ? ", more than 0)" : ")");
+            target = static_cast<int32_t>(ms);
+            return "";
+        };
+    };
     parser.addInteger("--every", every, 1, 100000000, "interval for --every", "ms between frames (default 2000)");
     parser.addInteger("--until", until, 0, 100000000, "end for --until", "last scene time (default: the scene's end)");
+    parser.addValue("--step", "SECONDS", seconds(every, "--step", 1),
+                    "seconds between frames (default 2; --every N: the same in ms, older spelling)");
+    parser.addValue("--to", "SECONDS", seconds(until, "--to", 0),
+                    "last scene time in seconds (default: the scene's end; --until N: the same in ms)");
     parser.addInteger("--columns", columns, 1, 1000, "column count for --columns", "frames per row (default 4)");
     parser.addValue(
         "--detail", "N",
