@@ -63,8 +63,17 @@ std::string temporaryPrefix(const std::string& finalPath)
 void removeStaleTemporaries(const std::string& finalPath)
 {
     const std::string directory = directoryOf(finalPath);
-    const std::string prefix = temporaryPrefix(finalPath);
-    DIR* listing = opendir(directory.c_str());
+    OutputFile::forEachLeftByTheDead(directory, temporaryPrefix(finalPath),
+                                     [&directory](const std::string& name)
+                                     { (void)unlink((directory + "/" + name).c_str()); });
+}
+
+} // namespace
+
+void OutputFile::forEachLeftByTheDead(const std::string& folder, const std::string& prefix,
+                                      const std::function<void(const std::string& name)>& leftBehind)
+{
+    DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         return;
     while (const dirent* entry = readdir(listing))
@@ -77,12 +86,10 @@ void removeStaleTemporaries(const std::string& finalPath)
         if (pid <= 0 || end == nullptr || *end != '-' || pid == getpid())
             continue;
         if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            (void)unlinkat(dirfd(listing), name.c_str(), 0);
+            leftBehind(name);
     }
     closedir(listing);
 }
-
-} // namespace
 
 OutputFile::~OutputFile()
 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 // A file written safely. A regular target (or a missing one) is written to a temporary file
@@ -24,6 +25,12 @@ public:
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
+
+    // Calls leftBehind(name) for every entry of `folder` named prefix, then a process id and
+    // '-', whose process no longer runs (and is not this one): what a writer killed before it
+    // could clean up leaves.
+    static void forEachLeftByTheDead(const std::string& folder, const std::string& prefix,
+                                     const std::function<void(const std::string& name)>& leftBehind);
 
     // Starts writing `path`. False with error() set when the file cannot be created.
     bool open(const std::string& path);

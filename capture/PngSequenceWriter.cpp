@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "capture/OutputFile.h"
+
 namespace
 {
 
@@ -127,21 +129,8 @@ void removeFolder(const std::string& path)
 // Removes the hidden folders that sequences of processes no longer running left in `folder`.
 void removeStaleStaging(const std::string& folder, const std::string& prefix)
 {
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr)
-        return;
-    while (const dirent* entry = readdir(listing))
-    {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-        if (pid > 0 && end != nullptr && *end == '-' && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 &&
-            errno == ESRCH)
-            removeFolder(folder + "/" + name);
-    }
-    closedir(listing);
+    OutputFile::forEachLeftByTheDead(folder, prefix,
+                                     [&folder](const std::string& name) { removeFolder(folder + "/" + name); });
 }
 
 } // namespace

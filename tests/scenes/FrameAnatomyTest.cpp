@@ -78,7 +78,11 @@ TEST_P(AnatomyOfAFrame, KeepsTheBlocksItDrewAndThePointsItTraced)
         std::vector<QuadRecordingDisplay::Quad> fromBlocks;
         for (int32_t band = 0; band < anatomy.bandCount(); ++band)
             for (const FrameAnatomy::Block& b : anatomy.bandBlocks(band))
-                fromBlocks.push_back({b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1});
+            {
+                QuadRecordingDisplay::Quad q{};
+                q.x = b.x0, q.y = b.y0, q.w = b.x1 - b.x0 + 1, q.h = b.y1 - b.y0 + 1;
+                fromBlocks.push_back(q);
+            }
         ASSERT_EQ(static_cast<int64_t>(fromBlocks.size()), anatomy.blockCount());
         ASSERT_EQ(fromBlocks.size(), kept.quads.size());
         for (size_t i = 0; i < fromBlocks.size(); ++i)
@@ -109,7 +113,9 @@ TEST_P(AnatomyOfAFrame, KeepsTheBlocksItDrewAndThePointsItTraced)
             total += n;
         EXPECT_EQ(total, anatomy.blockCount());
         if (detail == 1)
+        {
             EXPECT_GT(bySize[0], 0) << "a detailed frame has blocks of one pixel";
+        }
     }
 }
 
