@@ -64,7 +64,10 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
         ++m;
     }
     if (m == 0)
+    {
+        haze(world, c, count);
         return;
+    }
     m_mirrorRays += m;
     for (int32_t j = m; j < roundUpToLanes(m); ++j)
     {
@@ -77,6 +80,7 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     }
     PacketKernels::nearestFrom(snapshot, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m, r.m_hit, r.m_t);
     shadeLanes(world, snapshot, r, false, m);
+    haze(world, r, m);
     PacketKernels::MaterialLanes& sum = c.m_material;
     for (int32_t j = 0; j < m; ++j)
     {
@@ -85,6 +89,25 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
         sum.sumX[i] = sum.sumX[i] + r.m_material.sumX[j] * k;
         sum.sumY[i] = sum.sumY[i] + r.m_material.sumY[j] * k;
         sum.sumZ[i] = sum.sumZ[i] + r.m_material.sumZ[j] * k;
+    }
+    haze(world, c, count);
+}
+
+void PacketTracer::haze(const World& world, Lanes& l, int32_t count)
+{
+    const Backdrop* backdrop = world.backdrop();
+    if (backdrop == nullptr || !backdrop->hazes())
+        return;
+    PacketKernels::MaterialLanes& sum = l.m_material;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (l.m_hit[i] < 0)
+            continue;
+        const Vector3 c =
+            backdrop->hazed(Vector3(sum.sumX[i], sum.sumY[i], sum.sumZ[i]), l.m_dx[i], l.m_dy[i], l.m_dz[i], l.m_t[i]);
+        sum.sumX[i] = c.x;
+        sum.sumY[i] = c.y;
+        sum.sumZ[i] = c.z;
     }
 }
 

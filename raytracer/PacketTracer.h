@@ -63,6 +63,9 @@ private:
     // Lighting of the lanes' hits (their nearest hits found): the sums without any mirror term.
     // fromEye: camera rays, whose origins are all the prepared camera origin.
     void shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& lanes, bool fromEye, int32_t count);
+    // The backdrop's haze over the lanes' hits, once their colours (mirror terms included) are
+    // whole, as trace adds it.
+    void haze(const World& world, Lanes& lanes, int32_t count);
 
     int64_t m_rays = 0;
     int64_t m_shadowRays = 0;

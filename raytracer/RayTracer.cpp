@@ -88,6 +88,9 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
         trace(world, seen, reflected, false, depth + 1);
         sum = sum.plus(seen.scaled(material.m_reflectivity));
     }
+    const Backdrop* backdrop = world.backdrop();
+    if (backdrop != nullptr && backdrop->hazes())
+        sum = backdrop->hazed(sum, ray.direction.x, ray.direction.y, ray.direction.z, t);
     colour = sum;
 }
 

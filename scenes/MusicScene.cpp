@@ -27,8 +27,14 @@ void MusicScene::init()
     addLight(SceneKit::light({1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
 
     // An old score: sepia along the horizon, paper white above it.
-    setBackdrop(Backdrop::Palette{
-        {0.86f, 0.81f, 0.68f}, {0.50f, 0.41f, 0.28f}, {0.30f, 0.22f, 0.14f}, {0.05f, 0.04f, 0.02f}, 0.1f});
+    setBackdrop(Backdrop::Palette{{0.86f, 0.81f, 0.68f},
+                                  {0.50f, 0.41f, 0.28f},
+                                  {0.30f, 0.22f, 0.14f},
+                                  {0.05f, 0.04f, 0.02f},
+                                  0.1f,
+                                  6.0f,
+                                  10.0f,
+                                  0.9f});
 }
 
 void MusicScene::update(int32_t t)

@@ -27,8 +27,14 @@ void PillsScene::init()
     addLight(SceneKit::light({2.0f, -2.0f, -2.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
 
     // A soft top light: warm amber overhead, brown at the horizon.
-    setBackdrop(Backdrop::Palette{
-        {0.66f, 0.43f, 0.18f}, {0.30f, 0.17f, 0.08f}, {0.12f, 0.07f, 0.03f}, {0.06f, 0.04f, 0.02f}, 0.15f});
+    setBackdrop(Backdrop::Palette{{0.66f, 0.43f, 0.18f},
+                                  {0.30f, 0.17f, 0.08f},
+                                  {0.12f, 0.07f, 0.03f},
+                                  {0.06f, 0.04f, 0.02f},
+                                  0.15f,
+                                  6.0f,
+                                  10.0f,
+                                  0.9f});
 }
 
 void PillsScene::placePill(int body, int firstCap, const Vector3& centre, double a, double b)

@@ -32,8 +32,14 @@ void TicTacScene::init()
     addLight(SceneKit::light({0.0f, -2.0f, 4.0f}, {1.0f, 1.0f, 1.0f}, 1.0f, 0.1f));
 
     // A studio: a cool grey-blue wall brightest behind the set, falling off upwards.
-    setBackdrop(Backdrop::Palette{
-        {0.10f, 0.13f, 0.19f}, {0.40f, 0.46f, 0.55f}, {0.12f, 0.14f, 0.18f}, {0.06f, 0.07f, 0.08f}, 0.25f});
+    setBackdrop(Backdrop::Palette{{0.10f, 0.13f, 0.19f},
+                                  {0.40f, 0.46f, 0.55f},
+                                  {0.12f, 0.14f, 0.18f},
+                                  {0.06f, 0.07f, 0.08f},
+                                  0.25f,
+                                  6.0f,
+                                  10.0f,
+                                  0.9f});
 }
 
 void TicTacScene::update(int32_t t)

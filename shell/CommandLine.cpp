@@ -230,7 +230,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio device by its number in the dialog's list, from 0");
-    parser.addInteger("--threads", m_capture.threads, 0, 256, "thread count",
+    parser.addInteger("--threads", m_capture.renderer.threads, 0, 256, "thread count",
                       "threads that trace the frames (default 0: every core)");
     const CLI::Option* captureOption = parser.addValue(
         "--capture", "FILE",
@@ -272,8 +272,9 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "--capture: H.264's speed preset (" + VideoSettings::presetList() + "; default " + m_capture.preset +
             "): faster makes a larger file");
-    const CLI::Option* supersample = parser.addInteger("--supersample", m_capture.supersample, 1, 4, "supersampling",
-                                                       "--capture: N x N samples per pixel, averaged (default 1)");
+    const CLI::Option* supersample =
+        parser.addInteger("--supersample", m_capture.renderer.supersample, 1, 4, "supersampling",
+                          "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     const CLI::Option* overwrite =
         parser.addFlag("--overwrite", m_capture.overwrite,
@@ -395,7 +396,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         return usageError(err, "--crf is a video codec's quality, and PNG images are lossless; leave --crf out");
     if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
         return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
-    m_options.renderer.threads = m_capture.threads;
+    m_options.renderer.threads = m_capture.renderer.threads;
     if (capturing() && m_options.desktopSize)
     {
         std::fprintf(
@@ -414,9 +415,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
                               "more information.\n");
             return Action::Error;
         }
-        m_capture.detail = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
-        m_capture.lensFlares = presets.lensFlares;
-        m_capture.look = presets.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
+        m_capture.renderer.finestBlockPixels = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
+        m_capture.renderer.lensFlares = presets.lensFlares;
+        m_capture.renderer.look =
+            presets.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
         const std::string problem = captureProblem(m_capture, from, to);
         if (!problem.empty())
             return usageError(err, problem);

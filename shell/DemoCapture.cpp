@@ -154,7 +154,7 @@ uint64_t DemoCapture::memoryNeeded(const Options& o)
     constexpr uint64_t kBase = 64ull << 20;
     constexpr uint64_t kBytesPerSample = 26;
     constexpr uint64_t kBytesPerOutputPixel = 28;
-    const uint64_t n = static_cast<uint64_t>(std::max(1, o.supersample));
+    const uint64_t n = static_cast<uint64_t>(std::max(1, o.renderer.supersample));
     const uint64_t pixels = static_cast<uint64_t>(std::max(0, o.width)) * static_cast<uint64_t>(std::max(0, o.height));
     return kBase + pixels * n * n * kBytesPerSample + pixels * kBytesPerOutputPixel;
 }
@@ -200,7 +200,7 @@ std::string DemoCapture::memoryProblem(const Options& o, uint64_t available)
         std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
         return std::string(text);
     };
-    const int32_t n = std::max(1, o.supersample);
+    const int32_t n = std::max(1, o.renderer.supersample);
     std::string text = "a " + std::to_string(o.width) + "x" + std::to_string(o.height) + " capture";
     if (n > 1)
         text += " at --supersample " + std::to_string(n) + " (" + std::to_string(o.width * n) + "x" +
@@ -208,10 +208,10 @@ std::string DemoCapture::memoryProblem(const Options& o, uint64_t available)
     text += " needs about " + gigabytes(needed) + " of memory, and " + gigabytes(available) + " is available";
     // The finest supersampling that fits at this size, or else the largest size of this shape.
     Options smaller = o;
-    for (smaller.supersample = n - 1; smaller.supersample >= 1; --smaller.supersample)
+    for (smaller.renderer.supersample = n - 1; smaller.renderer.supersample >= 1; --smaller.renderer.supersample)
         if (memoryNeeded(smaller) <= available)
-            return text + "; --supersample " + std::to_string(smaller.supersample) + " fits";
-    smaller.supersample = 1;
+            return text + "; --supersample " + std::to_string(smaller.renderer.supersample) + " fits";
+    smaller.renderer.supersample = 1;
     while (smaller.width > 160 && smaller.height > 120 && memoryNeeded(smaller) > available)
     {
         smaller.width = (smaller.width * 9 / 10) & ~1;
@@ -233,7 +233,7 @@ int DemoCapture::run(const Options& o, std::FILE* err)
         std::fprintf(err,
                      "\nquorvinal: out of memory for a %dx%d capture at --supersample %d; nothing complete "
                      "was written\n",
-                     o.width, o.height, std::max(1, o.supersample));
+                     o.width, o.height, std::max(1, o.renderer.supersample));
         return kExitFailed;
     }
 }
@@ -243,14 +243,13 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     using Clock = std::chrono::steady_clock;
     s_stopRequested.store(false);
 
-    const int32_t n = std::max(1, o.supersample);
+    const int32_t n = std::max(1, o.renderer.supersample);
     ImageDisplay display;
     display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
-    DemoAssembly demo(
-        display,
-        RendererSettings{
-            .finestBlockPixels = o.detail, .lensFlares = o.lensFlares, .threads = o.threads, .look = o.look},
-        o.soundSystem);
+    // The samples are the display's own pixels, averaged here: the renderer traces one a pixel.
+    RendererSettings frames = o.renderer;
+    frames.supersample = 1;
+    DemoAssembly demo(display, frames, o.soundSystem);
     if (!demo.renderer().fitGrid(display))
     {
         std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.width * n, o.height * n);

@@ -29,15 +29,14 @@ public:
         int32_t width = 1280;
         int32_t height = 720;
         int32_t fps = 60;
-        int32_t detail = 1; // finest block in pixels: 1, 2, 4 or 8
-        bool lensFlares = true;
-        RendererSettings::Look look = RendererSettings::Look::Classic;
+        // How the frames are made: detail, flares, look and tracing threads (0: every core) as
+        // on screen; supersample is n x n samples per pixel, traced at n times the size and
+        // averaged.
+        RendererSettings renderer;
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
         int32_t crf = -1;                                      // the codec's default quality
         std::string preset = VideoSettings().m_preset;         // H.264's speed preset
-        int32_t supersample = 1;                               // n x n samples per pixel, averaged
-        int32_t threads = 0;                                   // tracing threads; 0: every core
         bool quiet = false;                                    // no progress line
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
         bool overwrite = false;                                // a PNG sequence may replace images of its name

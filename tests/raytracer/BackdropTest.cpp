@@ -112,3 +112,35 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
     EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
     EXPECT_LT(scene.m_camera.getPosition().x, early.x);
 }
+
+TEST(BackdropTest, FarSurfacesFadeTowardsTheBackdropBehindThem)
+{
+    Backdrop::Palette misty = kDusk;
+    EXPECT_FALSE(Backdrop(misty).hazes());
+    misty.hazeFrom = 4.0f;
+    misty.hazeDepth = 10.0f;
+    misty.hazeMost = 0.8f;
+    const Backdrop backdrop(misty);
+    ASSERT_TRUE(backdrop.hazes());
+    const Vector3 surface(1.0f, 0.0f, 0.0f);
+    const Vector3 behind = backdrop.colour(0.0f, 0.0f, 1.0f);
+    const auto share = [&](float t)
+    {
+        // How far along from the surface's colour to the backdrop's the hazed colour lies.
+        return (backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, t).z - surface.z) / (behind.z - surface.z);
+    };
+    expectColour(backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, 4.0f), surface, 0.0f); // not yet
+    // Looked up in a table: within its steps of the exponential fade.
+    EXPECT_NEAR(share(14.0f), 0.8f * (1.0f - std::exp(-1.0f)), 2e-3f);
+    EXPECT_NEAR(share(1000.0f), 0.8f * (1.0f - std::exp(-Backdrop::kHazeDepths)), 1e-5f);
+    EXPECT_LT(share(8.0f), share(9.0f));
+
+    // A far wall is traced hazed; with hazeMost 0 the haze is off.
+    OpenScene scene;
+    scene.addPlane(newWall(30.0f, plainMaterial(surface), false));
+    scene.world().setBackdrop(&backdrop);
+    Vector3 c;
+    scene.trace(c, Ray{Vector3(0, 0, 0), Vector3(0, 0, 1)}, false);
+    expectColour(c, backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, 30.0f), 0.0f);
+    EXPECT_GT(c.z, 0.5f * 0.8f * behind.z);
+}

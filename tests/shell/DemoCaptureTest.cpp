@@ -46,7 +46,7 @@ DemoCapture::Options small(const std::string& path, int32_t fromMs, int32_t toMs
     o.width = 160;
     o.height = 120;
     o.fps = fps;
-    o.detail = 2;
+    o.renderer.finestBlockPixels = 2;
     o.fromMs = fromMs;
     o.toMs = toMs;
     o.quiet = true;
@@ -218,7 +218,7 @@ TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
         DemoCapture::Options o = small("x.mp4", 0, 1000, 1);
         o.width = c.width;
         o.height = c.height;
-        o.supersample = c.supersample;
+        o.renderer.supersample = c.supersample;
         const std::string problem = DemoCapture::memoryProblem(o, c.available);
         if (*c.message == '\0')
         {
@@ -232,7 +232,7 @@ TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
         const size_t fits = problem.find("; --supersample ");
         if (fits != std::string::npos)
         {
-            o.supersample = std::atoi(problem.c_str() + fits + 16);
+            o.renderer.supersample = std::atoi(problem.c_str() + fits + 16);
             EXPECT_LE(DemoCapture::memoryNeeded(o), c.available) << problem;
         }
     }
@@ -263,7 +263,7 @@ TEST(DemoCapture, RunningOutOfMemoryIsAClearFailure)
             DemoCapture::Options o = small(dir / "big.mp4", 0, 1000, 1);
             o.width = 4096;
             o.height = 2160;
-            o.supersample = 4;
+            o.renderer.supersample = 4;
             std::FILE* err = std::tmpfile();
             const int code = DemoCapture::run(o, err);
             std::rewind(err);
