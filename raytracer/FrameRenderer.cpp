@@ -298,8 +298,8 @@ void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
             const Vector3& c3 = band.row(b.y1).colours[b.x0];
             if (!splits(m_settings.finestBlockPixels, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
                 continue;
-            const int32_t xm = b.x0 + (b.x1 - b.x0 + 1) / 2;
-            const int32_t ym = b.y0 + (b.y1 - b.y0 + 1) / 2;
+            const int32_t xm = middle(b.x0, b.x1);
+            const int32_t ym = middle(b.y0, b.y1);
             claimSample(band, xm, b.y0);
             claimSample(band, b.x1, ym);
             claimSample(band, xm, b.y1);
@@ -417,15 +417,13 @@ template <typename Sink>
 void FrameRenderer::blockInto(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                               const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
-    const int32_t w = x1 - x0 + 1;
-    const int32_t h = y1 - y0 + 1;
     if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
     {
         emitBlock(band, sink, x0, y0, x1, y1, c0, c1, c2, c3, 0);
         return;
     }
-    const int32_t xm = x0 + w / 2;
-    const int32_t ym = y0 + h / 2;
+    const int32_t xm = middle(x0, x1);
+    const int32_t ym = middle(y0, y1);
     Vector3 top, right, bottom, left, centre;
     sampleInto(band, xm, y0, top);
     sampleInto(band, x1, ym, right);

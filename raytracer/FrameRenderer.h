@@ -57,6 +57,10 @@ public:
         return apart(c1, c0) || apart(c2, c1) || apart(c3, c2) || apart(c0, c3);
     }
 
+    // Where a block that splits is cut, between its corners a and b along one axis: the column
+    // (or row) its halves share, for the scalar and the packet tracing alike.
+    static int32_t middle(int32_t a, int32_t b) { return a + (b - a + 1) / 2; }
+
     // Rows the grid is first arranged for: the demo's first-level block, on one worker.
     static constexpr int32_t kFirstBandHeight = 4;
 

@@ -161,6 +161,30 @@ TEST(RendererTest, SplitThresholdIsExclusiveOnEveryEdge)
 
 // The demo's scenes share one renderer, and so one sample grid: a scene's frame traces every
 // point again, never taking a colour the other scene left there.
+// A block that splits is cut at the line its halves share, strictly inside it: the first half
+// never the smaller, each half at least a third of a block of three or more pixel edges.
+TEST(RendererTest, SplitBlocksAreCutInsideThemWithTheFirstHalfNeverTheSmaller)
+{
+    struct Case
+    {
+        int32_t a, b, middle;
+    };
+    for (const Case c : {Case{0, 2, 1}, Case{0, 3, 2}, Case{0, 4, 2}, Case{0, 8, 4}, Case{3, 8, 6}, Case{16, 32, 24},
+                         Case{-4, 0, -2}, Case{5, 6, 6}})
+    {
+        SCOPED_TRACE(std::to_string(c.a) + " .. " + std::to_string(c.b));
+        const int32_t m = FrameRenderer::middle(c.a, c.b);
+        EXPECT_EQ(m, c.middle);
+        if (c.b - c.a >= 2)
+        {
+            EXPECT_GT(m, c.a);
+            EXPECT_LT(m, c.b);
+        }
+        EXPECT_GE(m - c.a, c.b - m);
+        EXPECT_LE(m - c.a - (c.b - m), 1);
+    }
+}
+
 TEST(RendererTest, ScenesSharingARendererNeverReuseEachOthersSamples)
 {
     QuadRecordingDisplay display;
