@@ -110,6 +110,11 @@ if(TARGET quorvinal)
   add_test(NAME Quorvinal.TheFirstScreenCanBeNamed
     COMMAND sh -c "SDL_AUDIODRIVER=dummy \"$<TARGET_FILE:quorvinal>\" --screen 0 --no-dialog --windowed --resolution 160x120 --detail 8 --start 310.5; echo exit-$?")
   set_tests_properties(Quorvinal.TheFirstScreenCanBeNamed PROPERTIES PASS_REGULAR_EXPRESSION "exit-0" TIMEOUT 60)
+  # The sound server shows the demo's stream under the demo's name (a server of the test's own).
+  add_test(NAME Quorvinal.TheSoundServerNamesTheStreamQuorvinal
+    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/shell/stream-name-test.sh $<TARGET_FILE:quorvinal>)
+  set_tests_properties(Quorvinal.TheSoundServerNamesTheStreamQuorvinal PROPERTIES
+    PASS_REGULAR_EXPRESSION "the stream is named Quorvinal" TIMEOUT 60)
 endif()
 
 # Unattended runs never wait for an answer: with --no-dialog, a sound system that cannot start
