@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/DemoAssembly.h"
 #include "demo/SetupDialog.h"
 #include "music/MusicCallbacks.h"

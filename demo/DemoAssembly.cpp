@@ -40,6 +40,7 @@ void DemoAssembly::createWorld()
         {
             m_scenes[k]->setSettings(m_settings);
             m_scenes[k]->shareRenderer(*m_renderer);
+            m_scenes[k]->showAnatomy(m_anatomyMode);
         }
         playOrder[k] = m_scenes[k].get();
     }
@@ -78,8 +79,6 @@ void DemoAssembly::drawFrame(int32_t t)
         m_timeline->drawItems(t);
     }
     m_tracedLastFrame = m_renderer->frameNumber() != framesBefore;
-    if (m_tracedLastFrame)
-        AnatomyOverlay::draw(m_display, m_renderer->anatomy(), m_anatomyMode);
 }
 
 void DemoAssembly::setCameraOverride(CameraOverride* override)
@@ -119,6 +118,9 @@ void DemoAssembly::showAnatomy(AnatomyOverlay::Mode mode, bool kept)
 {
     m_anatomyMode = mode;
     m_renderer->keepAnatomy(kept || mode != AnatomyOverlay::Mode::Off);
+    for (auto& scene : m_scenes)
+        if (scene)
+            scene->showAnatomy(mode);
 }
 
 void DemoAssembly::setDetail(int32_t detailPixels, int32_t supersample)

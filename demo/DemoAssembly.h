@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/CreditsScroller.h"
 #include "demo/DemoFonts.h"
 #include "demo/Timeline.h"

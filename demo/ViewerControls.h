@@ -7,7 +7,7 @@
 
 #include "capture/ScreenshotWriter.h"
 #include "camera/FreeCamera.h"
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/LoopPlatform.h"
 #include "demo/ViewerOverlay.h"
 

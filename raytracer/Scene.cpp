@@ -39,6 +39,8 @@ void Scene::render(Display& display, int32_t timeMs)
         prepareFrame(display, timeMs);
     }
     traceIntoPicture(display);
+    if (m_anatomyMode != AnatomyOverlay::Mode::Off && m_renderer->keepsAnatomy())
+        AnatomyOverlay::draw(display, m_renderer->anatomy(), m_anatomyMode);
     if (m_settings.remastered())
     {
         FrameStages::Timer timer(display.stageTimes(), FrameStages::Present);

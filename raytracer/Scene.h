@@ -11,6 +11,7 @@
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
 #include "raytracer/Backdrop.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "raytracer/FrameRenderer.h"
 #include "raytracer/LensFlares.h"
 #include "raytracer/RendererSettings.h"
@@ -69,6 +70,9 @@ public:
     void shareRenderer(FrameRenderer& renderer) { m_renderer = &renderer; }
     // Something that may take the camera over after update has placed it (null: none, the
     // default), told this scene's index in play order.
+    // How its frames show how they were made (AnatomyOverlay, drawn right after tracing when
+    // the renderer keeps the anatomy); Off by default.
+    void showAnatomy(AnatomyOverlay::Mode mode) { m_anatomyMode = mode; }
     void setCameraOverride(CameraOverride* override, int index)
     {
         m_cameraOverride = override;
@@ -130,5 +134,6 @@ private:
     int32_t m_timeMs = 0;            // scene time of the last frame
     bool m_bilinearTextures = false; // the textures were last set to bilinear sampling
     CameraOverride* m_cameraOverride = nullptr;
+    AnatomyOverlay::Mode m_anatomyMode = AnatomyOverlay::Mode::Off;
     int m_index = -1;
 };

@@ -10,7 +10,7 @@
 #include "capture/PngSequenceWriter.h"
 #include "capture/VideoEncoder.h"
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "capture/VideoSettings.h"
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/SoundSystemCredit.h"
 #include "raytracer/RendererSettings.h"
 

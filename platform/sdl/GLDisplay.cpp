@@ -263,8 +263,10 @@ void GLDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, con
     }
     const float x0 = static_cast<float>(x);
     const float y0 = static_cast<float>(y);
-    const float x1 = static_cast<float>(x + w - 1);
-    const float y1 = static_cast<float>(y + h - 1);
+    // Corner to corner, as the blocks share their corners; a quad one pixel across covers that
+    // pixel (a line of the anatomy's outlines), where corner to corner would cover nothing.
+    const float x1 = static_cast<float>(w > 1 ? x + w - 1 : x + 1);
+    const float y1 = static_cast<float>(h > 1 ? y + h - 1 : y + 1);
     if (!m_batching || m_batchVertices == nullptr)
     {
         glBegin(GL_QUADS);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "demo/DemoAssembly.h"
 #include "demo/MainLoop.h"
 #include "demo/TimelineSchedule.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "raytracer/RendererSettings.h"
 
 // What quorvinal-render is asked to draw: one frame of the test world, or frames of the demo's

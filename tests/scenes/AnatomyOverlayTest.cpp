@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 #include "raytracer/FrameAnatomy.h"
 #include "raytracer/FrameRenderer.h"
 #include "tests/raytracer/SceneTestSupport.h"

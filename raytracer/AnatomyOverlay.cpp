@@ -1,9 +1,9 @@
-#include "demo/AnatomyOverlay.h"
+#include "raytracer/AnatomyOverlay.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "display/Display.h"
+#include "display/Painter.h"
 #include "raytracer/FrameAnatomy.h"
 
 const Vector3 AnatomyOverlay::kSampleColour(1.0f, 0.92f, 0.35f);
@@ -64,7 +64,7 @@ Vector3 AnatomyOverlay::blockColour(int32_t depth, int32_t deepest)
 namespace
 {
 
-void solidQuad(Display& display, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& colour)
+void solidQuad(Painter& display, int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& colour)
 {
     display.drawGradientQuad(x, y, w, h, &colour, &colour, &colour, &colour);
 }
@@ -85,14 +85,14 @@ AnatomyOverlay::Edges AnatomyOverlay::edgesOf(const FrameAnatomy::Block& b, int3
     return Edges{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-void AnatomyOverlay::draw(Display& display, const FrameAnatomy& anatomy, Mode mode)
+void AnatomyOverlay::draw(Painter& display, const FrameAnatomy& anatomy, Mode mode)
 {
     if (mode == Mode::Off)
         return;
     const int32_t n = std::max(1, anatomy.samplesPerPixel());
     const int32_t width = display.width();
     const int32_t height = display.height();
-    display.setBlendMode(Display::BlendMode::Off);
+    display.setBlendMode(Painter::BlendMode::Off);
     if (mode == Mode::Samples)
     {
         display.fadeScreen(kSamplesShade);

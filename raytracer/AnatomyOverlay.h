@@ -6,13 +6,14 @@
 
 #include "raytracer/FrameAnatomy.h"
 
-class Display;
+class Painter;
 
 // Shows how the renderer made a frame, drawn over the frame: every finished block's outline,
 // coloured by its size (first-level blocks blue through green and yellow to the finest in red),
 // so that a viewer sees where the rays went (edges, shadows, textures) and where one quad
-// covers a wall; or every traced point as a dot over the darkened picture. Drawn with the
-// display's own quads, so it shows on every presenter, in screenshots and in captures.
+// covers a wall; or every traced point as a dot over the darkened picture. A scene draws it
+// into its picture right after tracing (before the grade, the present step and the flares),
+// with the display's own quads, so it shows on every presenter, in screenshots and in captures.
 class AnatomyOverlay
 {
 public:
@@ -45,5 +46,5 @@ public:
     static const Vector3 kSampleColour;
 
     // Draws the anatomy of a frame over the display's picture in this mode (nothing when Off).
-    static void draw(Display& display, const FrameAnatomy& anatomy, Mode mode);
+    static void draw(Painter& painter, const FrameAnatomy& anatomy, Mode mode);
 };
