@@ -193,6 +193,31 @@ TEST_F(GLDisplayFixture, GradientQuadsCoverTheirBlockAndMeetTheirNeighbours)
         }
 }
 
+// A quad one pixel across covers its pixels (the outlines that show how a frame is made are
+// drawn so), batched or not, where corner to corner would cover nothing.
+TEST_F(GLDisplayFixture, AQuadOnePixelAcrossCoversItsPixels)
+{
+    for (bool batching : {true, false})
+    {
+        SCOPED_TRACE(batching ? "batched" : "one by one");
+        display.setBatching(batching);
+        display.clear(Vector3(0.0f, 0.0f, 0.0f));
+        const Vector3 red(1.0f, 0.0f, 0.0f);
+        display.drawGradientQuad(10, 5, 6, 1, &red, &red, &red, &red);  // a row, corner to corner: 10 .. 14
+        display.drawGradientQuad(30, 20, 1, 4, &red, &red, &red, &red); // a column: 20 .. 22
+        display.drawGradientQuad(50, 50, 1, 1, &red, &red, &red, &red); // a dot
+        read();
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+            {
+                const bool inside =
+                    (y == 5 && x >= 10 && x <= 14) || (x == 30 && y >= 20 && y <= 22) || (x == 50 && y == 50);
+                EXPECT_EQ(at(x, y).r, inside ? 255 : 0) << x << ", " << y;
+            }
+    }
+    display.setBatching(true);
+}
+
 TEST_F(GLDisplayFixture, GradientCornersCarryTheirColours)
 {
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
