@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/ShadowedText.h"
-#include "display/ImageDisplay.h"
+#include "tests/support/ShadowedTextFrame.h"
 #include "tools/artcheck/FrameStats.h"
 
 // White text over a white picture: unreadable as the classic look draws it, readable over the
@@ -17,20 +16,12 @@ constexpr int32_t kWidth = 220;
 constexpr int32_t kHeight = 60;
 const uint8_t kWhiteLevels[3] = {255, 255, 255};
 
-struct Frame
+// The test's text over a background in a look.
+struct Frame : ShadowedTextFrame
 {
-    ImageDisplay display;
-    int32_t font = 0;
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 3);
-
     Frame(const Vector3& background, RendererSettings::Look look)
+        : ShadowedTextFrame(kWidth, kHeight, 22, 12.0f, 40.0f, "Tobin Marsk", background, look)
     {
-        display.configure(kWidth, kHeight, 0.8f, 32, false);
-        font = display.createFont("Arial", 22, true, false, false);
-        display.clear(background);
-        if (font != 0)
-            ShadowedText(look).draw(display, 12.0f, 40.0f, font, "Tobin Marsk", Vector3(1, 1, 1));
-        display.readRgb(rgb.data());
     }
 };
 

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/ShadowedText.h"
-#include "display/ImageDisplay.h"
+#include "tests/support/ShadowedTextFrame.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/TitleContrast.h"
 
@@ -19,20 +18,12 @@ constexpr int32_t kWidth = 360;
 constexpr int32_t kHeight = 120;
 const uint8_t kWhiteLevels[3] = {255, 255, 255};
 
-struct Frame
+// The test's text over a background in a look.
+struct Frame : ShadowedTextFrame
 {
-    ImageDisplay display;
-    int32_t font = 0;
-    std::vector<uint8_t> rgb = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 3);
-
     Frame(const Vector3& background, RendererSettings::Look look)
+        : ShadowedTextFrame(kWidth, kHeight, 76, 10.0f, 90.0f, "\"Candy\"", background, look)
     {
-        display.configure(kWidth, kHeight, 0.8f, 32, false);
-        font = display.createFont("Arial", 76, true, false, false);
-        display.clear(background);
-        if (font != 0)
-            ShadowedText(look).draw(display, 10.0f, 90.0f, font, "\"Candy\"", Vector3(1, 1, 1));
-        display.readRgb(rgb.data());
     }
 };
 
