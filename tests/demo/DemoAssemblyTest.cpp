@@ -59,9 +59,9 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
             EXPECT_FALSE(scene->settings().lensFlares) << k;
         }
         ASSERT_NE(demo.credits(), nullptr);
-        EXPECT_EQ(demo.credits()->m_speed, 0.7f);
-        EXPECT_EQ(demo.credits()->m_font, demo.fonts().creditsFont());
-        EXPECT_EQ(demo.credits()->m_lineSpacing, demo.fonts().size[DemoFonts::Credits]);
+        EXPECT_EQ(demo.credits()->speed(), 0.7f);
+        EXPECT_EQ(demo.credits()->font(), demo.fonts().creditsFont());
+        EXPECT_EQ(demo.credits()->lineSpacing(), demo.fonts().size[DemoFonts::Credits]);
         demo.release();
         watched = nullptr;
     }
