@@ -243,6 +243,7 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     m_width = 0;
     m_height = 0;
     m_hasQuads = false;
+    m_clearPending = false;
     if (width <= 0 || height <= 0)
     {
         m_pixels.clear();
@@ -264,15 +265,22 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
 
 void FrameCompositor::clear(const Vector3& colour)
 {
-    clearRows(0, m_height, colour);
+    clearLater(colour);
+    clearPendingRows(0, m_height);
+    finishClear();
+}
+
+void FrameCompositor::clearLater(const Vector3& colour)
+{
+    m_clearWord = wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z));
+    m_clearPending = m_width > 0;
     forgetQuads();
 }
 
-void FrameCompositor::clearRows(int32_t top, int32_t bottom, const Vector3& colour)
+void FrameCompositor::clearPendingRows(int32_t top, int32_t bottom)
 {
-    const uint32_t word = wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z));
     std::fill(m_pixels.begin() + static_cast<ptrdiff_t>(top) * m_width,
-              m_pixels.begin() + static_cast<ptrdiff_t>(bottom) * m_width, word);
+              m_pixels.begin() + static_cast<ptrdiff_t>(bottom) * m_width, m_clearWord);
 }
 
 void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
