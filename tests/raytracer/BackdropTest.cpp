@@ -92,12 +92,10 @@ TEST(BackdropTest, MissedRaysAndMirrorsMeetTheBackdrop)
 TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
 {
     DriftingScene scene;
-    QuadRecordingDisplay display;
-    display.configure(32, 24, 0.8f, 32, false);
-    scene.render(display, 0);
+    scene.animate(0);
     expectColour(scene.m_camera.getPosition(), Vector3(0, 0, 0), 0.0f);
     // 2 s early: drawn back along -x, by less than 2 s of the move (it eases out further back).
-    scene.render(display, -2000);
+    scene.animate(-2000);
     const Vector3 early = scene.m_camera.getPosition();
     EXPECT_LT(early.x, -1.0f);
     EXPECT_GT(early.x, -2.0f);
@@ -108,7 +106,7 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
     EXPECT_FLOAT_EQ(q.x, 0.0f);
     EXPECT_FLOAT_EQ(q.z, 0.0f);
     EXPECT_GT(std::fabs(q.y), 0.0f);
-    scene.render(display, -20000);
+    scene.animate(-20000);
     EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
     EXPECT_LT(scene.m_camera.getPosition().x, early.x);
 }
