@@ -131,8 +131,8 @@ struct CameraRays
     // One shaded pass (FrameRenderer::traceCameraRays) into colours.
     void shade(std::vector<Vector3>& colours)
     {
-        renderer.renderer().traceCameraRays(world.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
-                                         colours.data());
+        renderer.renderer().traceCameraRays(world.world(), eye, directions.data(),
+                                            static_cast<int32_t>(directions.size()), colours.data());
     }
 };
 

@@ -31,7 +31,8 @@ public:
     }
     void init(RendererSettings::Look look) override
     {
-        m_log.push_back("init " + std::to_string(m_k) + (look == RendererSettings::Look::Remastered ? " remastered" : ""));
+        m_log.push_back("init " + std::to_string(m_k) +
+                        (look == RendererSettings::Look::Remastered ? " remastered" : ""));
     }
 
 private:
@@ -45,8 +46,10 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderForTheLookAndDestroyedInReverseAfterT
     std::vector<std::string> log;
     const DemoAssembly* watched = nullptr;
     CallRecordingDisplay display(640, 480);
-    const RendererSettings settings{
-        .finestBlockPixels = 2, .firstBlockPixels = 16, .lensFlares = false, .look = RendererSettings::Look::Remastered};
+    const RendererSettings settings{.finestBlockPixels = 2,
+                                    .firstBlockPixels = 16,
+                                    .lensFlares = false,
+                                    .look = RendererSettings::Look::Remastered};
     {
         DemoAssembly demo(display, settings, {},
                           [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });

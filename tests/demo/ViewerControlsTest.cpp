@@ -357,8 +357,9 @@ TEST(ViewerMusic, ASeekSetsTheVolumeOfTheTimelineAtTheNewTime)
         LoggingSoundLibrary sound(log);
         CallRecordingDisplay display(320, 240);
         MarkerPlayer markers(display);
-        DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
-                          [](int32_t) { return std::make_unique<Scene>(); }, &markers);
+        DemoAssembly demo(
+            display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
+            [](int32_t) { return std::make_unique<Scene>(); }, &markers);
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
         KeyScriptPlatform platform(kStep, {{1, c.key}}, 2);

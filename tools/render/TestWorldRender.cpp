@@ -43,7 +43,8 @@ int renderTestWorld(const RenderOptions& options)
         return 1;
     }
     std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(), options.width,
-                options.height, options.detail, options.timeMs, static_cast<long long>(renderer.renderer().quadCount()));
+                options.height, options.detail, options.timeMs,
+                static_cast<long long>(renderer.renderer().quadCount()));
     display.shutdown();
     return 0;
 }
