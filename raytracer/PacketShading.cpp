@@ -94,11 +94,22 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
         const M take = hn::And(isLit, hn::FirstN(d, static_cast<size_t>(count - i)));
         if (hn::AllFalse(d, take))
             continue;
+        // The lanes taken, first to last, as one permutation for every column (Compress would
+        // rebuild it from a table for each).
+        alignas(64) int32_t order[kMaxLanes] = {};
+        uint8_t bits[(kMaxLanes + 7) / 8] = {};
+        hn::StoreMaskBits(d, take, bits);
+        int32_t taken = 0;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            if ((bits[k / 8] >> (k % 8)) & 1)
+                order[taken++] = k;
+        }
+        const auto packOrder = hn::SetTableIndices(d, order);
         const auto pack = [&](V value, float* to)
         {
-            hn::StoreU(hn::Compress(value, take), d, to + m);
+            hn::StoreU(hn::TableLookupLanes(value, packOrder), d, to + m);
         };
-        const hn::Mask<DI> takeI = hn::RebindMask(di, take);
         pack(hn::LoadU(d, at.px + i), lit.px);
         pack(hn::LoadU(d, at.py + i), lit.py);
         pack(hn::LoadU(d, at.pz + i), lit.pz);
@@ -117,9 +128,10 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
         pack(gather(c.ambient), lit.ambient);
         pack(gather(c.specular), lit.specular);
         pack(gather(c.shininess), lit.shininess);
-        hn::StoreU(hn::Compress(hit, takeI), di, lit.shaded + m);
-        hn::StoreU(hn::Compress(hn::Iota(di, i), takeI), di, litLane + m);
-        m += static_cast<int32_t>(hn::CountTrue(d, take));
+        hn::StoreU(hn::TableLookupLanes(hit, hn::SetTableIndices(di, order)), di, lit.shaded + m);
+        for (int32_t k = 0; k < taken; ++k)
+            litLane[m + k] = i + order[k];
+        m += taken;
     }
     for (int32_t j = 0; j < m; j += n)
     {
