@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Assert.h"
 #include "display/QuadCanvas.h"
 #include "geometry/Vector3.h"
 
@@ -24,16 +25,34 @@ public:
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
-    const uint8_t* pixels() const { return reinterpret_cast<const uint8_t*>(m_pixels.data()); }
+    // (Neither while a clear is pending.)
+    const uint8_t* pixels() const
+    {
+        QUORVINAL_ASSERT(!m_clearPending);
+        return reinterpret_cast<const uint8_t*>(m_pixels.data());
+    }
     // The image as words, R lowest, for a pass that changes it in place (PictureGrade).
-    uint32_t* words() { return m_pixels.data(); }
+    uint32_t* words()
+    {
+        QUORVINAL_ASSERT(!m_clearPending);
+        return m_pixels.data();
+    }
 
     // Fills the whole image with a colour (clamped to 0..1) and forgets the quads.
     void clear(const Vector3& colour);
-    // Fills rows top .. bottom - 1 as clear fills them; threads may fill disjoint rows at once.
-    // Call forgetQuads once for them.
-    void clearRows(int32_t top, int32_t bottom, const Vector3& colour);
     void forgetQuads() { m_hasQuads = false; }
+    // clear, left to whoever fills the image next: quads that cover every pixel leave nothing
+    // to clear (finishClear), else clearPendingRows fills the rows they do not cover. Until then
+    // the image's pixels are not to be read.
+    void clearLater(const Vector3& colour);
+    bool clearPending() const { return m_clearPending; }
+    // The word every pixel is while the clear is pending.
+    uint32_t pendingClearWord() const { return m_clearWord; }
+    // Fills rows top .. bottom - 1 with the pending clear's colour; threads may fill disjoint
+    // rows at once. Call finishClear once for them.
+    void clearPendingRows(int32_t top, int32_t bottom);
+    // Every row is cleared or covered by quads: the image is what was filled.
+    void finishClear() { m_clearPending = false; }
     // Smooth-shaded quad over the pixels x .. x + w - 1, y .. y + h - 1 (clipped to the image),
     // corners in the order top-left, top-right, bottom-right, bottom-left.
     void fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft, const Vector3& topRight,
@@ -80,4 +99,6 @@ private:
     // machine.
     std::vector<uint32_t> m_pixels;
     bool m_hasQuads = false;
+    bool m_clearPending = false;
+    uint32_t m_clearWord = 0; // the pending clear's colour
 };

@@ -53,12 +53,14 @@ public:
     void gradePicture() override;
     // The composed image (Composed storage, at the configured size), settled; null otherwise.
     FrameCompositor* compositor() override;
+    // The same with the frame's clear left to the traced quads, which cover it.
+    FrameCompositor* compositorToCover() override;
     // Composed storage: what was drawn over the traced picture goes into its image, each
     // channel rounded to a level once (the pieces of rows drawn over are kept in floats until
     // then).
     void settle();
-    // The compositor, when there is one (Composed storage, or a display built on this one that
-    // composes); otherwise, with Float storage, the float picture itself while fragments are
+    // The compositor to cover, when there is one (Composed storage, or a display built on this
+    // one that composes); otherwise, with Float storage, the float picture itself while fragments are
     // stored as they come (no blending), so that the rows drawGradientQuad would write are filled
     // by fillGradientQuadRows from the tracing threads instead.
     QuadCanvas* quadCanvas() override;

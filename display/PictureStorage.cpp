@@ -1,6 +1,7 @@
 #include "display/PictureStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 void PictureStorage::resize(int32_t width, int32_t height)
 {
@@ -37,6 +38,7 @@ float* PictureStorage::at(int32_t x, int32_t y, int32_t& lifts)
 
 float* PictureStorage::liftAll()
 {
+    finishClear();
     if (m_kind == Kind::Composed)
         for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
             for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
@@ -56,6 +58,7 @@ void PictureStorage::shareWorkers(ParallelFor* workers)
 
 void PictureStorage::liftPiece(int32_t y, int32_t piece)
 {
+    finishClear();
     const int32_t first = piece * kPieceColumns, end = std::min(m_width, first + kPieceColumns);
     const uint8_t* levels = m_composed.pixels() + (static_cast<size_t>(y) * m_width + first) * 4;
     float* p = &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3];
@@ -92,19 +95,33 @@ void PictureStorage::settleRows(int32_t yBegin, int32_t yEnd)
 
 FrameCompositor* PictureStorage::compositor()
 {
+    FrameCompositor* image = compositorToCover();
+    finishClear();
+    return image;
+}
+
+FrameCompositor* PictureStorage::compositorToCover()
+{
     if (m_kind != Kind::Composed || !hasImage())
         return nullptr;
     settle(); // the image is what has been drawn
     return &m_composed;
 }
 
+void PictureStorage::finishClear()
+{
+    if (m_kind != Kind::Composed || !m_composed.clearPending())
+        return;
+    splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
+              [this](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearPendingRows(rowBegin, rowEnd); });
+    m_composed.finishClear();
+}
+
 void PictureStorage::clear(const Vector3& colour)
 {
     if (m_kind == Kind::Composed)
     {
-        splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
-                  [&](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearRows(rowBegin, rowEnd, colour); });
-        m_composed.forgetQuads();
+        m_composed.clearLater(colour);
         std::fill(m_lifted.begin(), m_lifted.end(), 0);
         m_liftedCount = 0;
         return;
@@ -129,6 +146,7 @@ void PictureStorage::darken(int32_t left, int32_t top, int32_t right, int32_t bo
 {
     if (m_kind == Kind::Composed)
     {
+        finishClear();
         // Pixels nothing was drawn over yet stay levels, each mapped through the table.
         const uint8_t* levels = m_composed.pixels();
         uint32_t* words = m_composed.words();
@@ -179,7 +197,9 @@ Vector3 PictureStorage::pixel(int32_t x, int32_t y) const
     const size_t i = static_cast<size_t>(y) * m_width + x;
     if (m_kind == Kind::Composed && !lifted(x, y))
     {
-        const uint8_t* levels = m_composed.pixels() + i * 4;
+        const uint32_t pending = m_composed.pendingClearWord();
+        const uint8_t* levels =
+            m_composed.clearPending() ? reinterpret_cast<const uint8_t*>(&pending) : m_composed.pixels() + i * 4;
         return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
                        static_cast<float>(levels[2]) / 255.0f);
     }
@@ -189,6 +209,14 @@ Vector3 PictureStorage::pixel(int32_t x, int32_t y) const
 
 void PictureStorage::readRgb(uint8_t* rgb) const
 {
+    if (m_kind == Kind::Composed && m_composed.clearPending())
+    {
+        // Nothing drawn since the clear (drawing finishes it): every pixel its colour.
+        const uint32_t word = m_composed.pendingClearWord();
+        for (size_t i = 0; i < static_cast<size_t>(m_width) * m_height; ++i)
+            std::memcpy(rgb + i * 3, &word, 3);
+        return;
+    }
     if (m_kind == Kind::Composed)
     {
         const uint8_t* levels = m_composed.pixels();
@@ -217,6 +245,14 @@ void PictureStorage::readRgba(uint8_t* rgba) const
                       const size_t first = static_cast<size_t>(rowBegin) * m_width;
                       FrameCompositor::storeLevels(&m_pixels[first * 3],
                                                    static_cast<size_t>(rowEnd - rowBegin) * m_width, rgba + first * 4);
+                      return;
+                  }
+                  if (m_composed.clearPending())
+                  {
+                      const uint32_t word = m_composed.pendingClearWord(); // nothing drawn since the clear
+                      for (size_t i = static_cast<size_t>(rowBegin) * m_width;
+                           i < static_cast<size_t>(rowEnd) * m_width; ++i)
+                          std::memcpy(rgba + i * 4, &word, sizeof word);
                       return;
                   }
                   const uint8_t* levels = m_composed.pixels();

@@ -11,6 +11,7 @@
 #include "display/FrameCompositor.h"
 #include "display/GradientQuad.h"
 #include "display/ImageDisplay.h"
+#include "tests/support/EveryInstructionSet.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 // quads wide enough for vector lanes, colours out of range, infinite and NaN included, whole or
 // clipped (blocks of 1, 2 and 4 pixels a side as the renderer fills them, without the right
 // column and bottom row, and arbitrary clips).
-TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
+static void checkSpansAreTheScalarArithmetic()
 {
     constexpr int32_t kWidth = 131;
     constexpr int32_t kHeight = 47;
@@ -173,6 +174,11 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
             << "quad " << q << " " << x << "," << y << " " << w << "x" << h << " " << c[0].x << " " << c[0].y << " "
             << c[0].z << " " << c[1].x;
     }
+}
+
+TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByteOnEveryInstructionSet)
+{
+    onEveryInstructionSet(&checkSpansAreTheScalarArithmetic);
 }
 
 // The 8-bit level is std::lround of the clamped channel times 255: checked on a spread of every
