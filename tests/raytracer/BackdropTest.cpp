@@ -122,8 +122,9 @@ TEST(BackdropTest, AMirrorFloorReflectsItOutToTheHorizon)
                 directions.push_back(unit(distance * std::cos(angle), -eye.y, distance * std::sin(angle)));
             }
         std::vector<Vector3> packed(directions.size());
-        scene.renderer().traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
-                                         packed.data());
+        FrameRenderer renderer;
+        renderer.traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                                 packed.data());
         for (size_t i = 0; i < directions.size(); ++i)
         {
             SCOPED_TRACE(testing::Message() << "eye height " << -eye.y << ", ray " << i);
