@@ -122,8 +122,9 @@ TEST(BackdropTest, AMirrorFloorReflectsItOutToTheHorizon)
                 directions.push_back(unit(distance * std::cos(angle), -eye.y, distance * std::sin(angle)));
             }
         std::vector<Vector3> packed(directions.size());
-        scene.renderer().traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
-                                         packed.data());
+        FrameRenderer renderer;
+        renderer.traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                                 packed.data());
         for (size_t i = 0; i < directions.size(); ++i)
         {
             SCOPED_TRACE(testing::Message() << "eye height " << -eye.y << ", ray " << i);
@@ -142,12 +143,10 @@ TEST(BackdropTest, AMirrorFloorReflectsItOutToTheHorizon)
 TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
 {
     DriftingScene scene;
-    QuadRecordingDisplay display;
-    display.configure(32, 24, 0.8f, 32, false);
-    scene.render(display, 0);
+    scene.animate(0);
     expectColour(scene.m_camera.getPosition(), Vector3(0, 0, 0), 0.0f);
     // 2 s early: drawn back along -x, by less than 2 s of the move (it eases out further back).
-    scene.render(display, -2000);
+    scene.animate(-2000);
     const Vector3 early = scene.m_camera.getPosition();
     EXPECT_LT(early.x, -1.0f);
     EXPECT_GT(early.x, -2.0f);
@@ -158,7 +157,7 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
     EXPECT_FLOAT_EQ(q.x, 0.0f);
     EXPECT_FLOAT_EQ(q.z, 0.0f);
     EXPECT_GT(std::fabs(q.y), 0.0f);
-    scene.render(display, -20000);
+    scene.animate(-20000);
     EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
     EXPECT_LT(scene.m_camera.getPosition().x, early.x);
 }
