@@ -3,6 +3,7 @@
 #include <set>
 
 #include "demo/SceneGlimpse.h"
+#include "raytracer/SceneRenderer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 
 TEST(SceneGlimpseTest, TracedInCoarseBlocksSplitOnceAlongOutlinesAndDimmed)
@@ -15,12 +16,12 @@ TEST(SceneGlimpseTest, TracedInCoarseBlocksSplitOnceAlongOutlinesAndDimmed)
     RendererSettings own;
     own.finestBlockPixels = 1;
     own.supersample = 2;
-    scene.setSettings(own);
+    SceneRenderer renderer(own);
     QuadRecordingDisplay display;
     display.configure(64, 48, 0.8f, 32, false);
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
 
-    SceneGlimpse::draw(display, scene, -1500);
+    SceneGlimpse::draw(display, renderer, scene, 0, -1500);
 
     // Whole blocks away from the edge, blocks of kFinestPixels along it, nothing finer.
     const int32_t block = SceneGlimpse::kBlockPixels + 1, finest = SceneGlimpse::kFinestPixels + 1;
@@ -37,8 +38,8 @@ TEST(SceneGlimpseTest, TracedInCoarseBlocksSplitOnceAlongOutlinesAndDimmed)
     }
     EXPECT_EQ(splitColumns.size(), 1u); // the blocks the edge runs through, in one column
     EXPECT_EQ(whole, 8 * 6 - 6);
-    EXPECT_EQ(scene.settings().finestBlockPixels, 1); // the scene's own settings are back
-    EXPECT_EQ(scene.settings().supersample, 2);
+    EXPECT_EQ(renderer.settings().finestBlockPixels, 1); // the run's own settings stay
+    EXPECT_EQ(renderer.settings().supersample, 2);
 
     // Dimmed to kBrightness of the traced white; black stays black.
     std::vector<uint8_t> rgb(64 * 48 * 3);
