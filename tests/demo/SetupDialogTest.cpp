@@ -149,8 +149,8 @@ TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    RunSettings settings{
-        .renderer = RendererSettings{.threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
+    RunSettings settings{.renderer = RendererSettings{
+                             .threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
     SetupDialog dialog{sound, display, settings};
     dialog.initialise();
     dialog.choices().detail = 3;
