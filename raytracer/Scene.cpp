@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/Assert.h"
-#include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;
 
@@ -12,21 +11,6 @@ Scene::~Scene() = default;
 void Scene::init(RendererSettings::Look) {}
 
 void Scene::update(int32_t) {}
-
-void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
-{
-    RayTracer::trace(m_world, colour, ray, primary);
-}
-
-bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
-{
-    return RayTracer::findNearest(m_world, ray, hit, distance, primary);
-}
-
-bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight, float distanceSq)
-{
-    return RayTracer::isShadowed(m_world, shaded, point, light, toLight, distanceSq);
-}
 
 void Scene::animate(int32_t timeMs)
 {
