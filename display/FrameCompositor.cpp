@@ -244,6 +244,8 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     m_height = 0;
     m_hasQuads = false;
     m_clearPending = false;
+    m_words = nullptr;
+    m_order = WordOrder::RedLowest;
     if (width <= 0 || height <= 0)
     {
         m_pixels.clear();
@@ -260,7 +262,16 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     }
     m_width = width;
     m_height = height;
+    m_words = m_pixels.data();
     return true;
+}
+
+void FrameCompositor::composeInto(uint32_t* words, WordOrder order)
+{
+    if (m_width == 0)
+        return;
+    m_words = words != nullptr ? words : m_pixels.data();
+    m_order = words != nullptr ? order : WordOrder::RedLowest;
 }
 
 void FrameCompositor::clear(const Vector3& colour)
@@ -272,15 +283,16 @@ void FrameCompositor::clear(const Vector3& colour)
 
 void FrameCompositor::clearLater(const Vector3& colour)
 {
-    m_clearWord = wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z));
+    const uint32_t r = toLevel(colour.x), g = toLevel(colour.y), b = toLevel(colour.z);
+    m_clearWord = m_order == WordOrder::RedLowest ? wordOf(r, g, b) : wordOf(b, g, r);
     m_clearPending = m_width > 0;
     forgetQuads();
 }
 
 void FrameCompositor::clearPendingRows(int32_t top, int32_t bottom)
 {
-    std::fill(m_pixels.begin() + static_cast<ptrdiff_t>(top) * m_width,
-              m_pixels.begin() + static_cast<ptrdiff_t>(bottom) * m_width, m_clearWord);
+    std::fill(m_words + static_cast<ptrdiff_t>(top) * m_width, m_words + static_cast<ptrdiff_t>(bottom) * m_width,
+              m_clearWord);
 }
 
 void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
@@ -297,21 +309,36 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& topRight, const Vector3& bottomRight,
                                            const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
-    CompositorKernels::dispatchFillQuadRows(m_pixels.data(), m_width, m_height,
+    if (m_order == WordOrder::BlueLowest)
+    {
+        // Every channel is blended on its own: the channels swapped, the words come out blue lowest.
+        const auto swapped = [](const Vector3& c)
+        {
+            return Vector3(c.z, c.y, c.x);
+        };
+        CompositorKernels::dispatchFillQuadRows(
+            m_words, m_width, m_height,
+            GradientQuad{x, y, w, h, swapped(topLeft), swapped(topRight), swapped(bottomRight), swapped(bottomLeft)},
+            clip);
+        return;
+    }
+    CompositorKernels::dispatchFillQuadRows(m_words, m_width, m_height,
                                             GradientQuad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft}, clip);
 }
 
 void FrameCompositor::storeSpan(int32_t x, int32_t y, int32_t count, const float* rgb)
 {
     storeLevels(rgb, static_cast<size_t>(count),
-                reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width + x]));
+                reinterpret_cast<uint8_t*>(m_words + static_cast<size_t>(y) * m_width + x), m_order);
 }
 
-void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba)
+void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba, WordOrder order)
 {
+    const size_t red = static_cast<size_t>(redByte(order)), blue = static_cast<size_t>(blueByte(order));
     for (size_t i = 0; i < count; ++i)
     {
-        const uint32_t word = wordOf(levelOf(rgb[i * 3]), levelOf(rgb[i * 3 + 1]), levelOf(rgb[i * 3 + 2]));
+        const uint32_t word =
+            wordOf(levelOf(rgb[i * 3 + red]), levelOf(rgb[i * 3 + 1]), levelOf(rgb[i * 3 + blue])); // lowest first
         std::memcpy(rgba + i * 4, &word, sizeof word);
     }
 }

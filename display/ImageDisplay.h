@@ -116,6 +116,9 @@ public:
 protected:
     // The workers shared with this display (shareWorkers), or null.
     ParallelFor* sharedWorkers() const { return m_picture.workers(); }
+    // Composed storage: the picture composed in these words from now on (a frame starts with a
+    // clear), or in its own image again (null); FrameCompositor::composeInto.
+    void composeInto(uint32_t* words, FrameCompositor::WordOrder order) { m_picture.composeInto(words, order); }
 
 private:
     void releaseFonts();

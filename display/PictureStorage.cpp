@@ -62,9 +62,11 @@ void PictureStorage::liftPiece(int32_t y, int32_t piece)
     const int32_t first = piece * kPieceColumns, end = std::min(m_width, first + kPieceColumns);
     const uint8_t* levels = m_composed.pixels() + (static_cast<size_t>(y) * m_width + first) * 4;
     float* p = &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3];
+    const FrameCompositor::WordOrder order = m_composed.order();
+    const int32_t byteOf[3] = {FrameCompositor::redByte(order), 1, FrameCompositor::blueByte(order)};
     for (int32_t x = 0; x < end - first; ++x)
         for (int k = 0; k < 3; ++k)
-            p[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
+            p[x * 3 + k] = static_cast<float>(levels[x * 4 + byteOf[k]]) / 255.0f;
     m_lifted[static_cast<size_t>(y) * m_piecesPerRow + piece] = 1;
 }
 
@@ -91,6 +93,14 @@ void PictureStorage::settleRows(int32_t yBegin, int32_t yEnd)
                 pieces[piece] = 0;
             }
     }
+}
+
+void PictureStorage::composeInto(uint32_t* words, FrameCompositor::WordOrder order)
+{
+    if (m_kind != Kind::Composed || !hasImage())
+        return;
+    settle(); // (a pending clear stays pending, for the new words)
+    m_composed.composeInto(words, order);
 }
 
 FrameCompositor* PictureStorage::compositor()
@@ -200,8 +210,10 @@ Vector3 PictureStorage::pixel(int32_t x, int32_t y) const
         const uint32_t pending = m_composed.pendingClearWord();
         const uint8_t* levels =
             m_composed.clearPending() ? reinterpret_cast<const uint8_t*>(&pending) : m_composed.pixels() + i * 4;
-        return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
-                       static_cast<float>(levels[2]) / 255.0f);
+        const FrameCompositor::WordOrder order = m_composed.order();
+        return Vector3(static_cast<float>(levels[FrameCompositor::redByte(order)]) / 255.0f,
+                       static_cast<float>(levels[1]) / 255.0f,
+                       static_cast<float>(levels[FrameCompositor::blueByte(order)]) / 255.0f);
     }
     const float* p = &m_pixels[i * 3];
     return Vector3(p[0], p[1], p[2]);
@@ -212,7 +224,7 @@ void PictureStorage::readRgb(uint8_t* rgb) const
     if (m_kind == Kind::Composed && m_composed.clearPending())
     {
         // Nothing drawn since the clear (drawing finishes it): every pixel its colour.
-        const uint32_t word = m_composed.pendingClearWord();
+        const uint32_t word = FrameCompositor::redLowest(m_composed.pendingClearWord(), m_composed.order());
         for (size_t i = 0; i < static_cast<size_t>(m_width) * m_height; ++i)
             std::memcpy(rgb + i * 3, &word, 3);
         return;
@@ -221,11 +233,13 @@ void PictureStorage::readRgb(uint8_t* rgb) const
     {
         const uint8_t* levels = m_composed.pixels();
         const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
+        const FrameCompositor::WordOrder order = m_composed.order();
+        const int32_t byteOf[3] = {FrameCompositor::redByte(order), 1, FrameCompositor::blueByte(order)};
         for (size_t i = 0; i < count; ++i)
         {
             const bool inFloats = lifted(static_cast<int32_t>(i % m_width), static_cast<int32_t>(i / m_width));
             for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
+                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + byteOf[k]];
         }
         return;
     }
@@ -237,34 +251,43 @@ void PictureStorage::readRgba(uint8_t* rgba) const
 {
     if (!hasImage())
         return;
-    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
-              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-              {
-                  if (m_kind == Kind::Float)
-                  {
-                      const size_t first = static_cast<size_t>(rowBegin) * m_width;
-                      FrameCompositor::storeLevels(&m_pixels[first * 3],
-                                                   static_cast<size_t>(rowEnd - rowBegin) * m_width, rgba + first * 4);
-                      return;
-                  }
-                  if (m_composed.clearPending())
-                  {
-                      const uint32_t word = m_composed.pendingClearWord(); // nothing drawn since the clear
-                      for (size_t i = static_cast<size_t>(rowBegin) * m_width;
-                           i < static_cast<size_t>(rowEnd) * m_width; ++i)
-                          std::memcpy(rgba + i * 4, &word, sizeof word);
-                      return;
-                  }
-                  const uint8_t* levels = m_composed.pixels();
-                  for (int32_t y = rowBegin; y < rowEnd; ++y)
-                      for (int32_t x = 0; x < m_width; x += kPieceColumns)
-                      {
-                          const size_t first = static_cast<size_t>(y) * m_width + x;
-                          const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
-                          if (lifted(x, y))
-                              FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
-                          else
-                              std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
-                      }
-              });
+    splitRows(
+        0, m_height, static_cast<int64_t>(m_width) * m_height,
+        [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+        {
+            if (m_kind == Kind::Float)
+            {
+                const size_t first = static_cast<size_t>(rowBegin) * m_width;
+                FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(rowEnd - rowBegin) * m_width,
+                                             rgba + first * 4);
+                return;
+            }
+            if (m_composed.clearPending())
+            {
+                // Nothing drawn since the clear.
+                const uint32_t word = FrameCompositor::redLowest(m_composed.pendingClearWord(), m_composed.order());
+                for (size_t i = static_cast<size_t>(rowBegin) * m_width; i < static_cast<size_t>(rowEnd) * m_width; ++i)
+                    std::memcpy(rgba + i * 4, &word, sizeof word);
+                return;
+            }
+            const uint8_t* levels = m_composed.pixels();
+            for (int32_t y = rowBegin; y < rowEnd; ++y)
+                for (int32_t x = 0; x < m_width; x += kPieceColumns)
+                {
+                    const size_t first = static_cast<size_t>(y) * m_width + x;
+                    const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
+                    if (lifted(x, y))
+                        FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
+                    else if (m_composed.order() == FrameCompositor::WordOrder::RedLowest)
+                        std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
+                    else
+                        for (size_t i = first; i < first + count; ++i)
+                        {
+                            uint32_t word;
+                            std::memcpy(&word, levels + i * 4, sizeof word);
+                            word = FrameCompositor::redLowest(word, FrameCompositor::WordOrder::BlueLowest);
+                            std::memcpy(rgba + i * 4, &word, sizeof word);
+                        }
+                }
+        });
 }

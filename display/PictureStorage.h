@@ -58,6 +58,9 @@ public:
     FrameCompositor* compositorToCover();
     // Composed storage: what was drawn over the image goes into its levels.
     void settle();
+    // Composed storage: the picture in these words from now on, or in the image's own again
+    // (null); what was drawn is settled first (FrameCompositor::composeInto).
+    void composeInto(uint32_t* words, FrameCompositor::WordOrder order);
 
     // Every pixel this colour (clamped; Composed: in levels, lifted pieces forgotten, the
     // levels filled when first needed, and not at all where traced quads cover them).

@@ -216,3 +216,42 @@ TEST(FrameCompositor, LevelsAreTheRoundedProducts)
     EXPECT_EQ(FrameCompositor::toLevel(2.0f), 255);
     EXPECT_EQ(FrameCompositor::toLevel(INFINITY), 255);
 }
+
+// Composed into words of its own (a window surface's) blue lowest, the picture is the red-lowest
+// one with red and blue trading places, word for word: the clear, the renderer's blocks, spans,
+// settled floats; and back in its own image, red lowest again.
+TEST(FrameCompositor, ComposedIntoWordsBlueLowestIsTheSamePictureWithRedAndBlueSwapped)
+{
+    constexpr int32_t kWidth = 53, kHeight = 29;
+    FrameCompositor own, elsewhere;
+    ASSERT_TRUE(own.resize(kWidth, kHeight));
+    ASSERT_TRUE(elsewhere.resize(kWidth, kHeight));
+    std::vector<uint32_t> surface(size_t{kWidth} * kHeight, 0x12345678u);
+    elsewhere.composeInto(surface.data(), FrameCompositor::WordOrder::BlueLowest);
+    EXPECT_TRUE(elsewhere.composesElsewhere());
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> channel(-0.2f, 1.2f);
+    const float floats[9] = {0.1f, 0.5f, 0.9f, 1.0f, 0.0f, 0.25f, 0.7f, 0.3f, 0.2f};
+    for (FrameCompositor* c : {&own, &elsewhere})
+    {
+        random.seed(5);
+        c->clear(Vector3(0.2f, 0.4f, 0.6f));
+        for (int q = 0; q < 300; ++q)
+        {
+            const int32_t side = 1 << (q % 4), x = static_cast<int32_t>(random() % kWidth),
+                          y = static_cast<int32_t>(random() % kHeight);
+            Vector3 corner[4];
+            for (Vector3& v : corner)
+                v = Vector3(channel(random), channel(random), channel(random));
+            c->fillGradientQuadRows(x, y, side + 1, side + 1, corner[0], corner[1], corner[2], corner[3],
+                                    GradientQuad::Clip{x, y, x + side, y + side});
+            c->fillGradientQuad(x, y, 7 + q % 5, 3, corner[0], corner[1], corner[2], corner[3]);
+        }
+        c->storeSpan(2, 3, 3, floats);
+    }
+    for (size_t i = 0; i < surface.size(); ++i)
+        ASSERT_EQ(FrameCompositor::redLowest(surface[i], FrameCompositor::WordOrder::BlueLowest), own.words()[i]) << i;
+    elsewhere.composeInto(nullptr, FrameCompositor::WordOrder::BlueLowest);
+    EXPECT_FALSE(elsewhere.composesElsewhere());
+    EXPECT_EQ(elsewhere.order(), FrameCompositor::WordOrder::RedLowest);
+}
