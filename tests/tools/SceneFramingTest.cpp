@@ -13,6 +13,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/SceneGeometry.h"
 #include "tools/artcheck/ShotReport.h"
@@ -35,15 +36,12 @@ void PrintTo(const Framing& f, std::ostream* os)
     *os << f.scene;
 }
 
-// The scene as the demo draws it at its finest detail, with lens flares, in the look asked for.
+// The scene as the demo builds it for the look asked for.
 std::unique_ptr<Scene> makeScene(const std::string& name, RendererSettings::Look look = RendererSettings::Look::Classic)
 {
     std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
-    {
-        scene->setSettings(RendererSettings{.look = look});
-        scene->init();
-    }
+        scene->init(look);
     return scene;
 }
 
@@ -96,10 +94,13 @@ TEST_P(SceneFraming, NoFrameIsMostlyBlack)
     display.configure(width, height, View::kClassicScale, 32, false);
     ASSERT_TRUE(display.createWindow());
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    // Drawn as the demo draws it at its finest detail, with lens flares.
+    const RendererSettings settings;
+    SceneRenderer renderer(settings);
     for (int t = f.darkFrom; t <= f.windowEnd; t += 1000)
     {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, t);
+        renderer.render(display, *scene, t);
         display.readRgb(rgb.data());
         EXPECT_LE(FrameStats::nearBlackFraction(rgb.data(), width * height), 0.60) << f.scene << " at " << t << " ms";
     }
