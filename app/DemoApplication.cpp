@@ -211,7 +211,7 @@ int DemoApplication::run(const Options& options)
         autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail(), supersampling);
     }
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
-    ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder);
+    ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder, options.pictures);
     viewer.setAnatomyMode(options.show);
     MainLoop loop(demo, music, session.song, m_platform, statistics.get(), autoDetail.get(), &viewer);
     if (loop.run(options.startMs) == MainLoop::Result::Quit && session.playing && options.quitFadeMs > 0)

@@ -11,6 +11,7 @@
 #include "music/MusicCallbacks.h"
 
 class Display;
+class PictureSaver;
 class LoopPlatform;
 class SoundLibrary;
 struct MusicModule;
@@ -54,6 +55,7 @@ public:
         int32_t quitFadeMs = 0;           // the music fades out over this long when the user quits
         SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)
         std::string screenshotFolder;     // where F12 puts its pictures; "" for the user's pictures folder
+        PictureSaver* pictures = nullptr; // how F12 keeps its pictures (the platform's); null: not at all
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
     };
 

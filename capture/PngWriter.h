@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/PictureSaver.h"
+
 // Writes 8-bit RGB or RGBA images as PNG files through OutputFile (libpng's stream interface),
 // so a failed write leaves the target as it was. The files carry the same chunks and
 // compression as libpng's simplified writer makes for sRGB images.
-class PngWriter
+class PngWriter : public PictureSaver
 {
 public:
     enum class Format
@@ -24,7 +26,13 @@ public:
         return write(path, pixels, width, height, format, format);
     }
 
-    const std::string& error() const { return m_error; }
+    // An RGB picture as an RGB file.
+    bool savePicture(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height) override
+    {
+        return write(path, rgb, width, height, Format::Rgb8);
+    }
+
+    const std::string& error() const override { return m_error; }
 
 private:
     std::string m_error;

@@ -57,9 +57,14 @@ bool ScreenshotWriter::write(const uint8_t* rgb, int32_t width, int32_t height, 
         m_folder = picturesFolder();
     m_path = m_folder + "/" + fileName(timeMs);
     m_error.clear();
-    if (!m_png.write(m_path, rgb, width, height, PngWriter::Format::Rgb8))
+    if (m_saver == nullptr)
     {
-        m_error = m_png.error();
+        m_error = "pictures cannot be kept here";
+        return false;
+    }
+    if (!m_saver->savePicture(m_path, rgb, width, height))
+    {
+        m_error = m_saver->error();
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "capture/PngWriter.h"
+#include "capture/PictureSaver.h"
 
 // Writes a shown frame as a PNG named after its timeline time (quorvinal-123.456s.png) into a
 // folder: the user's pictures folder unless another one is given. The write is safe (see
@@ -12,8 +12,12 @@
 class ScreenshotWriter
 {
 public:
-    // folder "" means the user's pictures folder, looked up at the first write.
-    explicit ScreenshotWriter(std::string folder = "") : m_folder(std::move(folder)) {}
+    // saver: how the platform keeps pictures (null: it keeps none); folder "" means the user's
+    // pictures folder, looked up at the first write.
+    explicit ScreenshotWriter(PictureSaver* saver, std::string folder = "")
+        : m_saver(saver), m_folder(std::move(folder))
+    {
+    }
 
     // The pictures folder as `xdg-user-dir PICTURES` reports it when that is a folder;
     // otherwise the home folder ($HOME), or the current folder when there is no home.
@@ -29,8 +33,8 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    PictureSaver* m_saver;
     std::string m_folder;
     std::string m_path;
     std::string m_error;
-    PngWriter m_png;
 };

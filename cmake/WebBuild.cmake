@@ -33,9 +33,8 @@ add_library(hwy::hwy INTERFACE IMPORTED)
 target_include_directories(hwy::hwy SYSTEM INTERFACE ${hwy_headers})
 
 # capture for the page: the screenshot writer demo/ViewerControls holds, without FFmpeg and
-# libpng (platform/web/capture/PngWriter.cpp has the page offer the picture as a download).
-add_library(capture STATIC ${CMAKE_SOURCE_DIR}/capture/ScreenshotWriter.cpp
-                           ${CMAKE_SOURCE_DIR}/platform/web/capture/PngWriter.cpp)
+# libpng; the page keeps its pictures through platform/web's WebPictureSaver.
+add_library(capture STATIC ${CMAKE_SOURCE_DIR}/capture/ScreenshotWriter.cpp)
 target_include_directories(capture PUBLIC ${CMAKE_SOURCE_DIR})
 
 include_directories(${CMAKE_SOURCE_DIR})

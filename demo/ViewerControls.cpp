@@ -10,8 +10,9 @@
 #include "display/Display.h"
 #include "music/SoundLibrary.h"
 
-ViewerControls::ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, bool loop, std::string screenshotFolder)
-    : m_sound(soundOrNull), m_song(song), m_loop(loop), m_screenshots(std::move(screenshotFolder))
+ViewerControls::ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, bool loop, std::string screenshotFolder,
+                               PictureSaver* pictures)
+    : m_sound(soundOrNull), m_song(song), m_loop(loop), m_screenshots(pictures, std::move(screenshotFolder))
 {
 }
 

@@ -37,7 +37,8 @@ public:
 
     // soundOrNull and song as the main loop has them; screenshotFolder "" means the user's
     // pictures folder.
-    ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, bool loop, std::string screenshotFolder = "");
+    ViewerControls(SoundLibrary* soundOrNull, MusicModule* song, bool loop, std::string screenshotFolder = "",
+                   PictureSaver* pictures = nullptr);
 
     // Acts on a key pressed at `ticks` (the platform's clock), on the loop's clock and the music;
     // wallTicks is the platform's wall clock (the free camera's), ticks when not given.

@@ -16,6 +16,7 @@
 #include "platform/sdl/SurfaceDisplay.h"
 #include "shell/CommandLine.h"
 #include "app/DemoApplication.h"
+#include "capture/PngWriter.h"
 #include "shell/DemoCapture.h"
 #include "shell/RememberedChoices.h"
 
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
 
     DemoApplication::Options options = commandLine.options();
     options.soundSystem = SdlAudioOutput::kCredit;
+    PngWriter pictures; // F12's pictures, as PNG files
+    options.pictures = &pictures;
     options.quitFadeMs = kQuitFadeMs;
     // The dialog opens with its last choices, unless the options name others; Start keeps them.
     SetupChoices remembered;

@@ -20,6 +20,7 @@
 #include "platform/web/WebCanvas.h"
 #include "platform/web/WebDisplay.h"
 #include "platform/web/WebMessageBox.h"
+#include "platform/web/WebPictureSaver.h"
 #include "platform/web/WebSetup.h"
 #include "platform/web/WebTimelineProbe.h"
 #include "platform/web/portable/PictureBudget.h"
@@ -140,9 +141,11 @@ int main(int argc, char** argv)
         }
         else
         {
+            WebPictureSaver pictures;
             DemoApplication::Options options = setup.options();
             options.soundSystem = WebAudioOutput::kCredit;
-            options.screenshotFolder = "Downloads"; // F12 offers the picture as a download (platform/web/capture)
+            options.screenshotFolder = "Downloads"; // F12 offers the picture as a download
+            options.pictures = &pictures;
             options.presets.width = width;
             options.presets.height = height;
             OpenMptSoundLibrary sound(setup.sound() ? &audio : nullptr);

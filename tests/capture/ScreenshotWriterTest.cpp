@@ -1,4 +1,5 @@
 #include "capture/ScreenshotWriter.h"
+#include "capture/PngWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
 
@@ -87,14 +88,15 @@ TEST(ScreenshotWriter, WritesTheFrameAsAPngAndSaysWhyWhenItCannot)
 {
     TempDir folder;
     const std::vector<uint8_t> frame = testfiles::testFrame(32, 24, 3);
-    ScreenshotWriter writer(folder.path());
+    PngWriter png;
+    ScreenshotWriter writer(&png, folder.path());
     ASSERT_TRUE(writer.write(frame.data(), 32, 24, 12345)) << writer.error();
     EXPECT_EQ(writer.path(), folder / "quorvinal-12.345s.png");
     const std::vector<uint8_t> bytes = testfiles::readBytes(writer.path());
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG");
 
-    ScreenshotWriter nowhere(folder / "missing");
+    ScreenshotWriter nowhere(&png, folder / "missing");
     EXPECT_FALSE(nowhere.write(frame.data(), 32, 24, 12345));
     EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos) << nowhere.error();
     EXPECT_EQ(folder.names(), std::vector<std::string>{"quorvinal-12.345s.png"});

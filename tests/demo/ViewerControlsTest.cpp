@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/DemoAssembly.h"
+#include "capture/PngWriter.h"
 #include "demo/MainLoop.h"
 #include "demo/TimelineSchedule.h"
 #include "demo/TimelineSections.h"
@@ -449,7 +450,8 @@ TEST_F(ViewerPictures, F12WritesTheFrameAsTheCpuDisplayDrawsItNamedAfterItsTime)
     Demo played;
     // F12 before the third frame of a scene with lens flares in view.
     KeyScriptPlatform platform(kStep, {{2, ViewerKey::F12}}, 3);
-    ViewerControls viewer(nullptr, nullptr, false, folder.path());
+    PngWriter png;
+    ViewerControls viewer(nullptr, nullptr, false, folder.path(), &png);
     const int32_t start = S::sceneStart(1) + 25000;
     MainLoop(*played.demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer).run(start);
 
@@ -476,7 +478,8 @@ TEST_F(ViewerPictures, AScreenshotThatCannotBeWrittenSaysWhyAndTheDemoGoesOn)
     }
     Demo played;
     KeyScriptPlatform platform(kStep, {{1, ViewerKey::F12}}, 6);
-    ViewerControls viewer(nullptr, nullptr, false, notAFolder);
+    PngWriter png;
+    ViewerControls viewer(nullptr, nullptr, false, notAFolder, &png);
     MainLoop loop(*played.demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer);
     EXPECT_EQ(loop.run(S::sceneStart(0) + 1000), MainLoop::Result::Quit);
     EXPECT_EQ(loop.framesDrawn(), 6) << "the demo goes on after the failed screenshot";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "demo/DemoAssembly.h"
+#include "capture/PngWriter.h"
 #include "raytracer/Scene.h"
 #include "demo/DemoFonts.h"
 #include "platform/sdl/GLDisplay.h"
@@ -121,7 +122,8 @@ TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
     ASSERT_EQ(SDL_PushEvent(&f12), 1);
     // Escape comes a little later.
     ASSERT_TRUE(escapeAfter(displayWindow, 300));
-    ViewerControls viewer(nullptr, nullptr, false, folder.path());
+    PngWriter png;
+    ViewerControls viewer(nullptr, nullptr, false, folder.path(), &png);
     MainLoop loop(demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer);
     // The demo's title stands still from 9.5 s to 12 s.
     EXPECT_EQ(loop.run(10000), MainLoop::Result::Quit);
