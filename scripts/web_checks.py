@@ -3,10 +3,11 @@
 scripts/devtools_pipe.py) against the local server (scripts/web_server.py), as
 scripts/web.sh --test runs them:
   - the page loads cross-origin isolated and traces on 2 workers;
-  - frames at three timeline times (a scene, a title card, the credits), read back from the
-    page's WebGL canvas, equal the desktop's window-surface frames at the same size (the native
-    quorvinal-render --present surface): byte for byte in the scene, and where text is drawn
-    within the few levels the wasm and native builds of FreeType may round apart;
+  - frames at nine timeline times (the intro's title, every scene, a title card, the credits),
+    read back from the page's WebGL canvas, equal the desktop's window-surface frames at the same
+    size (the native quorvinal-render --present surface) byte for byte when the desktop's
+    single-precision sine and cosine are rounded correctly as the browser's are, and the
+    desktop's own within the few levels that rounding moves;
   - the music's clock advances with the wall clock with no underrun; every frame's timeline
     time is the music heard when it was drawn; Escape ends the demo, the page says so and the
     audio context is closed;
@@ -48,12 +49,15 @@ import devtools_pipe  # noqa: E402
 import web_server  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
-# The page's frames are the desktop's but for a handful of values: the wasm build's maths
-# (emscripten's C library, and no fused multiply-adds) rounds the last bit of a few results
-# apart from the native build's, which moves a traced colour at a sample point or two by a few
-# levels (Pills: 15 values, up to 6) or a text pixel's coverage by one (the intro's title: 27
-# values, the credits: 48). A frame may differ in at most this many channel values, by at most
-# this many levels; most frames are byte for byte the same.
+# The page's frames are the desktop's but where a single-precision sine or cosine is involved: the
+# desktop's C library (glibc) computes sinf and cosf with a fast polynomial that is one unit in
+# the last place off the correctly rounded result for about one input in a hundred, the
+# browser's (musl) rounds them correctly but for a few inputs in a hundred thousand. An object's
+# turn then differs by a ten-millionth, which moves a traced colour at a sample point or two by
+# a few levels (Pills at 185 s: 15 values, up to 6). So the page's frames are compared byte for
+# byte with the desktop's rendered with the sine and cosine rounded correctly
+# (scripts/correctly-rounded-sine.c, preloaded), and with the desktop's own within at most this
+# many channel values, by at most this many levels.
 STILL_LEVELS, STILL_VALUES = 8, 100
 QUANTUM = 128  # frames the worklet plays at a time
 # The intro's title, every scene, a title card (Music's) and the credits over Balance, where the
@@ -192,15 +196,27 @@ class Checks:
                    f"picture ahead of the sound by {max(offsets):.2f} ms at most, behind by {-min(offsets):.2f} ms "
                    f"at most, over {len(frames)} frames (limit {limit:.1f} ms)")
 
-    def desktop_frames(self, times, width, height, detail):
+    def desktop_frames(self, times, width, height, detail, rounded_sine=False):
         """The desktop's frames (the native quorvinal-render, drawn as the window surface shows them)
-        at timeline times: the file of each."""
-        native = os.path.join(self.work, f"native_{width}x{height}_%t.png")
+        at timeline times, with the sine and cosine rounded correctly when asked: the file of each."""
+        kind = "rounded" if rounded_sine else "native"
+        native = os.path.join(self.work, f"{kind}_{width}x{height}_%t.png")
         render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
+        environment = dict(os.environ)
+        if rounded_sine:
+            environment["LD_PRELOAD"] = self.rounded_sine()
         subprocess.run([render, "--timeline", ",".join(str(t) for t in times), "--width", str(width), "--height",
                         str(height), "--detail", str(detail), "--present", "surface", "--output", native], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, env=environment)
         return {t: native.replace("%t", str(t)) for t in times}
+
+    def rounded_sine(self):
+        """scripts/correctly-rounded-sine.c built as a library to preload."""
+        library = os.path.join(self.work, "correctly-rounded-sine.so")
+        if not os.path.exists(library):
+            source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "correctly-rounded-sine.c")
+            subprocess.run(["cc", "-O2", "-shared", "-fPIC", source, "-o", library, "-lm"], check=True)
+        return library
 
     def compare_with_desktop(self, name, still, desktop_png, limit, most=None):
         """A frame the page read back against the desktop's, within `limit` levels per channel in
@@ -218,6 +234,7 @@ class Checks:
     def stills(self):
         times = ",".join(str(t) for t in STILLS)
         native = self.desktop_frames(STILLS, WIDTH, HEIGHT, 1)
+        rounded = self.desktop_frames(STILLS, WIDTH, HEIGHT, 1, rounded_sine=True)
         browser = self.open_page(f"run=stills&times={times}&size={WIDTH}x{HEIGHT}&detail=1&flares=1&workers=2")
         try:
             events = self.server.events
@@ -232,8 +249,10 @@ class Checks:
                 if still is None:
                     self.check(f"frame at {t} ms ({what}) read back", False, "the page sent no frame")
                     continue
-                self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's", still, native[t],
-                                          STILL_LEVELS, STILL_VALUES)
+                self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's with the sine rounded "
+                                          "correctly", still, rounded[t], 0, 0)
+                self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's own within the sine's "
+                                          "rounding", still, native[t], STILL_LEVELS, STILL_VALUES)
             self.check("the stills run ended", ended is not None and ended.get("code") == 0)
         finally:
             browser.close()
@@ -315,8 +334,9 @@ class Checks:
         if grabbed is None:
             self.check("the frame at 0 s after Home equals the desktop's", False, "the page sent no frame")
         else:
-            self.compare_with_desktop("the frame at 0 s after Home equals the desktop's within one level", grabbed,
-                                      self.desktop_frames([0], 320, 240, 8)[0], 1)
+            self.compare_with_desktop("the frame at 0 s after Home equals the desktop's with the sine rounded "
+                                      "correctly", grabbed, self.desktop_frames([0], 320, 240, 8, rounded_sine=True)[0],
+                                      0, 0)
         if len(after_down) == 1:
             moving = [f for f in frames if f[2] > play + settle]
             self.agreement("played on, each frame's time is the music heard", moving, after_down[0],
@@ -780,6 +800,21 @@ class Checks:
         finally:
             browser.close()
 
+    def playback(self, size, workers, cpus, detail=2):
+        """The whole demo played as a viewer sees it, in a window of the picture's size, with the
+        browser on `cpus`; the program's frame-time table per section at the end (--stats)."""
+        width, height = (int(v) for v in size.split("x"))
+        browser = self.open_page(f"size={size}&detail={detail}&workers={workers}&flares=1&stats=1",
+                                 window=(width, height), cpus=cpus)
+        try:
+            ended = self.server.events.wait(lambda e: e.get("event") == "ended", 420)
+            time.sleep(1)
+            print(self.printed(), flush=True)
+            self.check(f"playback at {size}, {workers} workers on processors {cpus}",
+                       ended is not None and ended.get("code") == 0, str(ended))
+        finally:
+            browser.close()
+
     def benchmark(self):
         # Alternating rounds, so that a change in the machine's load shows as a difference
         # between the two rounds of the same count rather than between the counts.
@@ -800,6 +835,9 @@ def main():
     parser.add_argument("--root", default=here)
     parser.add_argument("--native-build", default=None, help="the desktop build (default: ROOT/build)")
     parser.add_argument("--benchmark", action="store_true")
+    parser.add_argument("--playback", default=None, metavar="WxH,WORKERS,CPUS",
+                        help="plays the whole demo at that size with that many workers, the browser pinned to the "
+                             "processors CPUS (taskset's list, e.g. 4-7), and prints the frame times per section")
     parser.add_argument("--shots", default=None, help="where the screenshots go (default: the work folder)")
     parser.add_argument("--only", default=None, help="the checks to run, by name, separated by commas")
     args = parser.parse_args()
@@ -811,6 +849,9 @@ def main():
     try:
         if args.benchmark:
             checks.benchmark()
+        elif args.playback:
+            size, workers, cpus = args.playback.split(",", 2)
+            checks.playback(size, int(workers), cpus)
         else:
             everything = ["stills", "demo", "keys", "overlays", "anatomy_and_flight", "hidden_tab", "fullscreen", "bad_settings",
                           "context_loss", "autostart_gesture", "the_end", "front_page", "loading_bar", "phone",
