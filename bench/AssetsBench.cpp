@@ -48,7 +48,7 @@ void BM_CameraPathEvaluate(benchmark::State& state)
     for (auto _ : state)
     {
         path.evaluate(t, pose);
-        benchmark::DoNotOptimize(pose.m_position);
+        benchmark::DoNotOptimize(pose.position);
         t += 17;
     }
 }

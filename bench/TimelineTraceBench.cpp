@@ -2,6 +2,8 @@
 // lens flares on, on one worker and on one worker per hardware thread; tracing alone, and
 // tracing with the quads composed into the 8-bit image the composed presenter uploads. Every
 // frame is timed on its own; the counters give the median and 95th percentile in milliseconds.
+// At 3840 x 2160 the scenes are traced and composed on 1, 2, 4 and 6 workers, a frame every
+// 2 seconds: how the trace scales with its threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,7 +64,8 @@ enum Mode
 };
 
 constexpr int32_t kSceneMs = 31000;
-constexpr int32_t kStepMs = 250; // 124 frames per scene
+constexpr int32_t kStepMs = 250;         // 124 frames per scene
+constexpr int32_t kScalingStepMs = 2000; // 16 frames per scene
 
 double percentile(std::vector<double> v, double p)
 {
@@ -71,13 +74,15 @@ double percentile(std::vector<double> v, double p)
     return v[i];
 }
 
-// Arguments: scene index, width, workers (0: one per hardware thread), packets (0: the scalar
-// tracer, one sample at a time), mode (Mode).
+// Arguments: scene index, width (640: 640 x 480, else 16:9), workers (0: one per hardware
+// thread), packets (0: the scalar tracer, one sample at a time), mode (Mode), and optionally the
+// time between frames in milliseconds (kStepMs unless given).
 void BM_SceneTimelineTrace(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     const int32_t width = static_cast<int32_t>(state.range(1));
-    const int32_t height = width == 1280 ? 720 : width * 3 / 4;
+    const int32_t height = width == 640 ? 480 : width * 9 / 16;
+    const int32_t stepMs = state.range(5) > 0 ? static_cast<int32_t>(state.range(5)) : kStepMs;
     TracePool pool(static_cast<int32_t>(state.range(2)));
     const bool packets = state.range(3) != 0;
     const Mode mode = static_cast<Mode>(state.range(4));
@@ -105,13 +110,13 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     std::vector<double> ownCoresMs;
     double serialMs = 0.0;
     double taskMs = 0.0;
-    frameMs.reserve(kSceneMs / kStepMs + 1);
-    ownCoresMs.reserve(kSceneMs / kStepMs + 1);
+    frameMs.reserve(kSceneMs / stepMs + 1);
+    ownCoresMs.reserve(kSceneMs / stepMs + 1);
     for (auto _ : state)
     {
         frameMs.clear();
         ownCoresMs.clear();
-        for (int32_t t = 0; t <= kSceneMs; t += kStepMs)
+        for (int32_t t = 0; t <= kSceneMs; t += stepMs)
         {
             const TracePool::Timing before = pool.timing();
             const int64_t cpuStart = TracePool::threadTimeNs();
@@ -146,12 +151,15 @@ void timelineArguments(benchmark::internal::Benchmark* b)
     for (int scene = 0; scene < 6; ++scene)
         for (int width : {640, 1280})
         {
-            b->Args({scene, width, 1, 0, kTrace}); // the scalar tracer
-            b->Args({scene, width, 1, 1, kTrace});
-            b->Args({scene, width, 0, 1, kTrace});
-            b->Args({scene, width, 1, 1, kComposed});
-            b->Args({scene, width, 0, 1, kComposed});
+            b->Args({scene, width, 1, 0, kTrace, 0}); // the scalar tracer
+            b->Args({scene, width, 1, 1, kTrace, 0});
+            b->Args({scene, width, 0, 1, kTrace, 0});
+            b->Args({scene, width, 1, 1, kComposed, 0});
+            b->Args({scene, width, 0, 1, kComposed, 0});
         }
+    for (int scene = 0; scene < 6; ++scene)
+        for (int workers : {1, 2, 4, 6})
+            b->Args({scene, 3840, workers, 1, kComposed, kScalingStepMs});
 }
 
 BENCHMARK(BM_SceneTimelineTrace)->Apply(timelineArguments)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -29,9 +29,9 @@ int64_t raysOf(Scene& world, const Ray& primary)
     int64_t rays = 1;
     if (!world.findNearest(primary, hit, t, true))
         return rays;
-    if (hit->m_lit)
+    if (hit->lit())
         rays += world.world().lightCount();
-    if (hit->material()->m_reflectivity > 0.0f)
+    if (hit->material().reflectivity > 0.0f)
     {
         const Vector3 point = primary.origin.plus(primary.direction.scaled(t));
         Vector3 n;
@@ -41,7 +41,7 @@ int64_t raysOf(Scene& world, const Ray& primary)
         Ray bounce{point.plus(r.scaled(RayTracer::kReflectionOffset)), r};
         ++rays;
         Primitive* seen = nullptr;
-        if (world.findNearest(bounce, seen, t, false) && seen->m_lit)
+        if (world.findNearest(bounce, seen, t, false) && seen->lit())
             rays += world.world().lightCount();
     }
     return rays;

@@ -26,8 +26,8 @@ Quaternion negated(const Quaternion& q)
 
 void setPose(PathKey& out, const PathKey& key)
 {
-    out.m_position = key.m_position;
-    out.m_orientation = key.m_orientation;
+    out.position = key.position;
+    out.orientation = key.orientation;
 }
 
 // Reads one little-endian 4-byte field; a field the asset does not hold keeps its value.
@@ -85,14 +85,14 @@ bool CameraPath::load(const char* dir, const char* name)
     for (int32_t i = 0; i < count; ++i)
     {
         PathKey key{};
-        readField(stream, key.m_position.x);
-        readField(stream, key.m_position.y);
-        readField(stream, key.m_position.z);
-        readField(stream, key.m_orientation.w);
-        readField(stream, key.m_orientation.x);
-        readField(stream, key.m_orientation.y);
-        readField(stream, key.m_orientation.z);
-        readField(stream, key.m_time);
+        readField(stream, key.position.x);
+        readField(stream, key.position.y);
+        readField(stream, key.position.z);
+        readField(stream, key.orientation.w);
+        readField(stream, key.orientation.x);
+        readField(stream, key.orientation.y);
+        readField(stream, key.orientation.z);
+        readField(stream, key.time);
         append(key);
     }
     stream.close();
@@ -120,16 +120,15 @@ void CameraPath::prepare()
         const PathKey* next = nullptr;
         neighbours(i, previous, next);
         PathKey& key = m_keys[i];
-        key.m_tangentIn = key.m_tangentOut = next->m_position.minus(previous->m_position).scaled(0.5f);
-        key.m_orientationTangentIn = key.m_orientationTangentOut =
-            halfDifference(previous->m_orientation, next->m_orientation);
+        key.tangentIn = key.tangentOut = next->position.minus(previous->position).scaled(0.5f);
+        key.orientationTangentIn = key.orientationTangentOut = halfDifference(previous->orientation, next->orientation);
     }
 }
 
 void CameraPath::evaluate(int32_t t, PathKey& out) const
 {
-    out.m_position = Vector3(0.0f, 0.0f, 0.0f);
-    out.m_orientation = Quaternion();
+    out.position = Vector3(0.0f, 0.0f, 0.0f);
+    out.orientation = Quaternion();
     if (keyCount() == 0)
         return;
     if (keyCount() == 1)
@@ -139,7 +138,7 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     }
 
     const int32_t last = keyCount() - 1;
-    const int32_t end = m_keys[last].m_time;
+    const int32_t end = m_keys[last].time;
     if (t < 0)
     {
         // Before the path starts: a looping path wraps back from its end, an open one holds key 0.
@@ -171,7 +170,7 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     }
     else
     {
-        while (j < last && m_keys[j].m_time <= t)
+        while (j < last && m_keys[j].time <= t)
             ++j;
         if (j == 0 && !m_loop)
         {
@@ -183,14 +182,14 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
         const PathKey* next = nullptr;
         neighbours(j, previous, next);
         // In 64 bits: key times are whatever the asset says.
-        int64_t f = static_cast<int64_t>(m_keys[j].m_time) - previous->m_time;
+        int64_t f = static_cast<int64_t>(m_keys[j].time) - previous->time;
         int64_t a = t;
         if (f == 0)
             f = 1;
         else if (f > 0)
-            a = static_cast<int64_t>(t) - previous->m_time;
+            a = static_cast<int64_t>(t) - previous->time;
         else
-            f = m_keys[j].m_time;
+            f = m_keys[j].time;
         u = static_cast<float>(a) / static_cast<float>(f);
     }
 
@@ -207,17 +206,17 @@ void CameraPath::evaluate(int32_t t, PathKey& out) const
     const float h10 = u3 - 2.0f * u2 + u;
     const float h11 = u3 - u2;
 
-    out.m_position = s.m_position.scaled(h00)
-                         .plus(s.m_tangentOut.scaled(h10))
-                         .plus(q.m_position.scaled(h01))
-                         .plus(q.m_tangentIn.scaled(h11));
+    out.position = s.position.scaled(h00)
+                       .plus(s.tangentOut.scaled(h10))
+                       .plus(q.position.scaled(h01))
+                       .plus(q.tangentIn.scaled(h11));
 
-    const bool flip = dot4(s.m_orientation, q.m_orientation) < 0.0f;
-    const Quaternion e = flip ? negated(q.m_orientation) : q.m_orientation;
-    const Quaternion g = flip ? negated(q.m_orientationTangentIn) : q.m_orientationTangentIn;
-    const Quaternion& a = s.m_orientation;
-    const Quaternion& b = s.m_orientationTangentOut;
-    out.m_orientation =
+    const bool flip = dot4(s.orientation, q.orientation) < 0.0f;
+    const Quaternion e = flip ? negated(q.orientation) : q.orientation;
+    const Quaternion g = flip ? negated(q.orientationTangentIn) : q.orientationTangentIn;
+    const Quaternion& a = s.orientation;
+    const Quaternion& b = s.orientationTangentOut;
+    out.orientation =
         Quaternion(h00 * a.w + h10 * b.w + h01 * e.w + h11 * g.w, h00 * a.x + h10 * b.x + h01 * e.x + h11 * g.x,
                    h00 * a.y + h10 * b.y + h01 * e.y + h11 * g.y, h00 * a.z + h10 * b.z + h01 * e.z + h11 * g.z);
 }

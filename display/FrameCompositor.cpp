@@ -1,15 +1,227 @@
-#include "display/FrameCompositor.h"
+// Compiled once per instruction set through Highway's foreach_target; the build turns off
+// floating-point contraction for this file, so that every lane computes what the scalar
+// arithmetic written out in GradientQuad computes, rounding for rounding.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "display/FrameCompositor.cpp"
+#include "hwy/foreach_target.h" // IWYU pragma: keep
 
+#include "hwy/highway.h"
+
+#include "display/LevelLanes-inl.h"
+
+#include "display/FrameCompositor.h"
 #include "display/GradientQuad.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#ifndef QUORVINAL_FRAME_COMPOSITOR_TABLES
+#define QUORVINAL_FRAME_COMPOSITOR_TABLES
+namespace CompositorKernels
+{
+// The blend weights of the pixels of a renderer's block of n x n pixels (a quad of n + 1 a
+// side without its right column and bottom row), pixel p = j x n + i: down (t = j / n), across
+// (s = i / n) and what is left across (1 - s), exactly as the scalar code makes them.
+template <int N>
+struct BlockWeights
+{
+    float down[N * N], across[N * N], rest[N * N];
+    constexpr BlockWeights() : down(), across(), rest()
+    {
+        for (int p = 0; p < N * N; ++p)
+        {
+            down[p] = static_cast<float>(p / N) * (1.0f / N);
+            across[p] = static_cast<float>(p % N) * (1.0f / N);
+            rest[p] = 1.0f - across[p];
+        }
+    }
+};
+alignas(64) constexpr BlockWeights<4> kQuarters;
+alignas(64) constexpr BlockWeights<2> kHalves;
+} // namespace CompositorKernels
 #endif
+
+HWY_BEFORE_NAMESPACE();
+namespace CompositorKernels
+{
+namespace HWY_NAMESPACE
+{
+
+namespace hn = hwy::HWY_NAMESPACE;
+using LevelLanes::HWY_NAMESPACE::levelsOf;
+
+// Opaque words from each lane's red, green and blue levels (0 .. 255 each), R lowest.
+template <class DI>
+HWY_INLINE hn::Vec<DI> wordsOf(DI di, hn::Vec<DI> r, hn::Vec<DI> g, hn::Vec<DI> b)
+{
+    return hn::Or(hn::Or(r, hn::ShiftLeft<8>(g)), hn::Or(hn::ShiftLeft<16>(b), hn::Set(di, -16777216))); // 0xFF000000
+}
+
+// A renderer's block of N x N pixels whose top-left pixel is at row[0] (rows `width` words
+// apart), from its quad's corners (top-left, top-right, bottom-right, bottom-left): per row the
+// left and right colours between the corners, per pixel the blend of them, or the left one all
+// along a row whose ends are equal; a chunk of whole rows per vector.
+template <int N>
+HWY_INLINE void fillBlock(const BlockWeights<N>& weights, uint32_t* row, int32_t width, const Vector3& topLeft,
+                          const Vector3& topRight, const Vector3& bottomRight, const Vector3& bottomLeft)
+{
+    const hn::CappedTag<float, N * N> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    constexpr size_t kMaxLanes = N * N;
+    const size_t lanes = hn::Lanes(d);
+    const float tl[3] = {topLeft.x, topLeft.y, topLeft.z}, tr[3] = {topRight.x, topRight.y, topRight.z};
+    const float br[3] = {bottomRight.x, bottomRight.y, bottomRight.z},
+                bl[3] = {bottomLeft.x, bottomLeft.y, bottomLeft.z};
+    const auto one = hn::Set(d, 1.0f);
+    for (size_t p0 = 0; p0 < kMaxLanes; p0 += lanes)
+    {
+        const auto t = hn::LoadU(d, weights.down + p0), u = hn::Sub(one, t);
+        const auto s = hn::LoadU(d, weights.across + p0), rest = hn::LoadU(d, weights.rest + p0);
+        hn::Vec<decltype(d)> left[3], blend[3];
+        auto flat = hn::Eq(one, one);
+        for (int c = 0; c < 3; ++c)
+        {
+            left[c] = hn::Add(hn::Mul(hn::Set(d, tl[c]), u), hn::Mul(hn::Set(d, bl[c]), t));
+            const auto right = hn::Add(hn::Mul(hn::Set(d, tr[c]), u), hn::Mul(hn::Set(d, br[c]), t));
+            blend[c] = hn::Add(hn::Mul(left[c], rest), hn::Mul(right, s));
+            flat = hn::And(flat, hn::Eq(left[c], right));
+        }
+        const auto words = wordsOf(di, levelsOf(d, hn::IfThenElse(flat, left[0], blend[0])),
+                                   levelsOf(d, hn::IfThenElse(flat, left[1], blend[1])),
+                                   levelsOf(d, hn::IfThenElse(flat, left[2], blend[2])));
+        HWY_ALIGN int32_t chunk[kMaxLanes];
+        hn::Store(words, di, chunk);
+        for (size_t k = 0; k < lanes; k += N)
+            std::memcpy(row + static_cast<size_t>((p0 + k) / N) * width, chunk + k, N * sizeof(uint32_t));
+    }
+}
+
+// Pixels span[0 .. i1 - i0] of a row whose colours are left x (1 - s) + right x s with
+// s = i x sx for i = i0 .. i1, each pixel's channels its levels.
+HWY_INLINE void fillSpan(uint32_t* span, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
+{
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+    const auto l0 = hn::Set(d, left.x), l1 = hn::Set(d, left.y), l2 = hn::Set(d, left.z);
+    const auto r0 = hn::Set(d, right.x), r1 = hn::Set(d, right.y), r2 = hn::Set(d, right.z);
+    const auto one = hn::Set(d, 1.0f), step = hn::Set(d, sx);
+    const auto lane = hn::Iota(di, 0); // (Iota of a varying start goes through memory)
+    for (int32_t i = i0; i <= i1; i += lanes, span += lanes)
+    {
+        const auto s = hn::Mul(hn::ConvertTo(d, hn::Add(hn::Set(di, i), lane)), step), u = hn::Sub(one, s);
+        const auto words = wordsOf(di, levelsOf(d, hn::Add(hn::Mul(l0, u), hn::Mul(r0, s))),
+                                   levelsOf(d, hn::Add(hn::Mul(l1, u), hn::Mul(r1, s))),
+                                   levelsOf(d, hn::Add(hn::Mul(l2, u), hn::Mul(r2, s))));
+        const int32_t count = i1 - i + 1;
+        if (count >= lanes)
+        {
+            hn::StoreU(words, di, reinterpret_cast<int32_t*>(span));
+            continue;
+        }
+        // The last few pixels (a masked store is slow on some processors).
+        HWY_ALIGN int32_t last[hn::MaxLanes(d)];
+        hn::Store(words, di, last);
+        for (int32_t k = 0; k < count; ++k)
+            span[k] = static_cast<uint32_t>(last[k]);
+    }
+}
+
+inline uint32_t wordOfLevels(const Vector3& c)
+{
+    return FrameCompositor::wordOf(FrameCompositor::toLevel(c.x), FrameCompositor::toLevel(c.y),
+                                   FrameCompositor::toLevel(c.z));
+}
+
+// FrameCompositor::fillGradientQuadRows on this instruction set's lanes, into the image's
+// pixels (width x height words).
+void FillQuadRows(uint32_t* pixels, int32_t width, int32_t height, const GradientQuad& quad,
+                  const GradientQuad::Clip& clip)
+{
+    const int32_t x = quad.x, y = quad.y, w = quad.w, h = quad.h;
+    const Vector3 &topLeft = quad.topLeft, &topRight = quad.topRight, &bottomRight = quad.bottomRight,
+                  &bottomLeft = quad.bottomLeft;
+    // Most of a frame is blocks of 1, 2 or 4 pixels a side without the right column and bottom
+    // row that the next blocks fill (quads of 2, 3 and 5 pixels a side, their top-left n x n
+    // pixels): filled here directly, with the bytes GradientQuad::rows gives them.
+    // (A block is a chunk of whole rows of lanes: not on a target of fewer than four lanes.)
+    const int32_t n = w - 1;
+    if (w == h && (n == 1 || n == 2 || n == 4) && hn::Lanes(hn::CappedTag<float, 16>()) >= 4 &&
+        std::max(clip.left, 0) <= x && std::min(clip.right, width) == x + n && std::max(clip.top, 0) <= y &&
+        std::min(clip.bottom, height) == y + n)
+    {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width + x;
+        if (GradientQuad::same(topLeft, topRight) && GradientQuad::same(topLeft, bottomRight) &&
+            GradientQuad::same(topLeft, bottomLeft) && n <= 2 && std::isfinite(topLeft.x) && std::isfinite(topLeft.y) &&
+            std::isfinite(topLeft.z))
+        {
+            // One finite colour at most three pixels a side: every blend is the colour.
+            const uint32_t word = wordOfLevels(topLeft);
+            for (int32_t j = 0; j < n; ++j, row += width)
+                std::fill(row, row + n, word);
+            return;
+        }
+        if (n == 4)
+            fillBlock(kQuarters, row, width, topLeft, topRight, bottomRight, bottomLeft);
+        else if (n == 2)
+            fillBlock(kHalves, row, width, topLeft, topRight, bottomRight, bottomLeft);
+        else
+        {
+            // One pixel: the top-left blend of the top corners, or the left one if they are equal.
+            const Vector3 left = topLeft.scaled(1.0f).plus(bottomLeft.scaled(0.0f));
+            const Vector3 right = topRight.scaled(1.0f).plus(bottomRight.scaled(0.0f));
+            *row = wordOfLevels(GradientQuad::same(left, right) ? left : left.scaled(1.0f).plus(right.scaled(0.0f)));
+        }
+        return;
+    }
+    uint32_t one = 0; // the one colour's word, for every row of such a block
+    quad.rows(
+        width, height, clip,
+        // The finest blocks of one finite colour: every blend gives the colour itself.
+        [&one](const Vector3& c)
+        {
+            if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)))
+                return false;
+            one = wordOfLevels(c);
+            return true;
+        },
+        [&](int32_t py, int32_t px, int32_t count)
+        {
+            uint32_t* span = pixels + static_cast<size_t>(py) * width + px;
+            std::fill(span, span + count, one);
+        },
+        [&](int32_t py, int32_t px, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
+        {
+            // The same arithmetic as the CPU display's, so both give the same levels.
+            uint32_t* span = pixels + static_cast<size_t>(py) * width + px;
+            if (GradientQuad::same(left, right))
+                std::fill(span, span + (i1 - i0 + 1), wordOfLevels(left)); // one colour all along
+            else
+                fillSpan(span, i0, i1, left, right, sx);
+        });
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace CompositorKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace CompositorKernels
+{
+HWY_EXPORT(FillQuadRows);
+
+// The kernel for this processor, named as Highway's dispatch needs: unqualified, from inside
+// this namespace (a build for one target, as for wasm, dispatches statically into it).
+template <typename... Args>
+void dispatchFillQuadRows(Args&&... args)
+{
+    HWY_DYNAMIC_DISPATCH(FillQuadRows)(std::forward<Args>(args)...);
+}
+} // namespace CompositorKernels
 
 namespace
 {
@@ -24,100 +236,6 @@ inline uint32_t levelOf(float v)
     return static_cast<uint32_t>(whole) + static_cast<uint32_t>(p - static_cast<float>(whole) >= 0.5f);
 }
 
-// A pixel's channels (red, green, blue, alpha) side by side in one vector register.
-typedef float Channels __attribute__((vector_size(16)));
-typedef int32_t ChannelLevels __attribute__((vector_size(16)));
-
-// levelOf of each channel at once (the alpha lane's level is not used).
-inline ChannelLevels levelsOf(Channels v)
-{
-    const Channels zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const Channels one = {1.0f, 1.0f, 1.0f, 1.0f};
-    const Channels above = zero < v ? v : zero; // NaN to 0
-    const Channels p = (above < one ? above : one) * 255.0f;
-    const ChannelLevels whole = __builtin_convertvector(p, ChannelLevels);
-    return whole - (p - __builtin_convertvector(whole, Channels) >= 0.5f); // true is -1
-}
-
-// The opaque words of four pixels' levels (0 .. 255 each).
-#if defined(__SSE2__)
-typedef __m128i FourWords;
-inline FourWords wordsOf(ChannelLevels a, ChannelLevels b, ChannelLevels c, ChannelLevels d)
-{
-    // Saturating packs to 16 bits and to bytes keep levels of 0 .. 255.
-    const __m128i low = _mm_packs_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b));
-    const __m128i high = _mm_packs_epi32(reinterpret_cast<__m128i>(c), reinterpret_cast<__m128i>(d));
-    return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int32_t>(0xFF000000u)));
-}
-inline void storeFour(FourWords words, uint32_t* out)
-{
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
-}
-#else
-struct FourWords
-{
-    uint32_t word[4];
-};
-inline uint32_t wordOfLevels(ChannelLevels l)
-{
-    return FrameCompositor::wordOf(static_cast<uint32_t>(l[0]), static_cast<uint32_t>(l[1]),
-                                   static_cast<uint32_t>(l[2]));
-}
-inline FourWords wordsOf(ChannelLevels a, ChannelLevels b, ChannelLevels c, ChannelLevels d)
-{
-    return FourWords{{wordOfLevels(a), wordOfLevels(b), wordOfLevels(c), wordOfLevels(d)}};
-}
-inline void storeFour(FourWords words, uint32_t* out)
-{
-    std::memcpy(out, words.word, sizeof words.word);
-}
-#endif
-
-// Up to four pixels' words at out[0 .. count - 1].
-inline void storeWords(FourWords words, int32_t count, uint32_t* out)
-{
-#if defined(__SSE2__)
-    switch (count)
-    {
-    case 4:
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
-        return;
-    case 3:
-        out[2] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 8)));
-        [[fallthrough]];
-    case 2:
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), words);
-        return;
-    default:
-        out[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
-        return;
-    }
-#else
-    std::memcpy(out, words.word, static_cast<size_t>(count) * sizeof(uint32_t));
-#endif
-}
-
-inline Channels channelsOf(const Vector3& v)
-{
-    return Channels{v.x, v.y, v.z, 0.0f};
-}
-
-// The levels of the four pixels of a row of a quad five pixels wide (blend weights 0, 1/4,
-// 1/2 and 3/4 of the right colour): left x (1 - s) + right x s, as GradientQuad's spans.
-inline FourWords quarterRow(Channels left, Channels right)
-{
-    return wordsOf(levelsOf(left * 1.0f + right * 0.0f), levelsOf(left * 0.75f + right * 0.25f),
-                   levelsOf(left * 0.5f + right * 0.5f), levelsOf(left * 0.25f + right * 0.75f));
-}
-
-// The levels of the first two pixels of a row of a quad three pixels wide (blend weights 0 and
-// 1/2 of the right colour); the first is also the only pixel of a quad two pixels wide.
-inline FourWords halfRow(Channels left, Channels right)
-{
-    const ChannelLevels first = levelsOf(left * 1.0f + right * 0.0f), second = levelsOf(left * 0.5f + right * 0.5f);
-    return wordsOf(first, second, second, second);
-}
-
 } // namespace
 
 bool FrameCompositor::resize(int32_t width, int32_t height)
@@ -125,6 +243,9 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     m_width = 0;
     m_height = 0;
     m_hasQuads = false;
+    m_clearPending = false;
+    m_words = nullptr;
+    m_order = WordOrder::RedLowest;
     if (width <= 0 || height <= 0)
     {
         m_pixels.clear();
@@ -141,20 +262,37 @@ bool FrameCompositor::resize(int32_t width, int32_t height)
     }
     m_width = width;
     m_height = height;
+    m_words = m_pixels.data();
     return true;
+}
+
+void FrameCompositor::composeInto(uint32_t* words, WordOrder order)
+{
+    if (m_width == 0)
+        return;
+    m_words = words != nullptr ? words : m_pixels.data();
+    m_order = words != nullptr ? order : WordOrder::RedLowest;
 }
 
 void FrameCompositor::clear(const Vector3& colour)
 {
-    clearRows(0, m_height, colour);
+    clearLater(colour);
+    clearPendingRows(0, m_height);
+    finishClear();
+}
+
+void FrameCompositor::clearLater(const Vector3& colour)
+{
+    const uint32_t r = toLevel(colour.x), g = toLevel(colour.y), b = toLevel(colour.z);
+    m_clearWord = m_order == WordOrder::RedLowest ? wordOf(r, g, b) : wordOf(b, g, r);
+    m_clearPending = m_width > 0;
     forgetQuads();
 }
 
-void FrameCompositor::clearRows(int32_t top, int32_t bottom, const Vector3& colour)
+void FrameCompositor::clearPendingRows(int32_t top, int32_t bottom)
 {
-    const uint32_t word = wordOf(toLevel(colour.x), toLevel(colour.y), toLevel(colour.z));
-    std::fill(m_pixels.begin() + static_cast<ptrdiff_t>(top) * m_width,
-              m_pixels.begin() + static_cast<ptrdiff_t>(bottom) * m_width, word);
+    std::fill(m_words + static_cast<ptrdiff_t>(top) * m_width, m_words + static_cast<ptrdiff_t>(bottom) * m_width,
+              m_clearWord);
 }
 
 void FrameCompositor::fillGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, const Vector3& topLeft,
@@ -171,107 +309,38 @@ void FrameCompositor::fillGradientQuadRows(int32_t x, int32_t y, int32_t w, int3
                                            const Vector3& topRight, const Vector3& bottomRight,
                                            const Vector3& bottomLeft, const GradientQuad::Clip& clip)
 {
-    // Most of a frame is blocks of 1, 2 or 4 pixels a side without the right column and bottom
-    // row that the next blocks fill (quads of 2, 3 and 5 pixels a side, their top-left n x n
-    // pixels): filled here directly, with the bytes GradientQuad::rows gives them.
-    const int32_t n = w - 1;
-    if (w == h && (n == 1 || n == 2 || n == 4) && std::max(clip.left, 0) <= x &&
-        std::min(clip.right, m_width) == x + n && std::max(clip.top, 0) <= y &&
-        std::min(clip.bottom, m_height) == y + n)
+    if (m_order == WordOrder::BlueLowest)
     {
-        uint32_t* row = &m_pixels[static_cast<size_t>(y) * m_width + x];
-        if (GradientQuad::same(topLeft, topRight) && GradientQuad::same(topLeft, bottomRight) &&
-            GradientQuad::same(topLeft, bottomLeft) && n <= 2 && std::isfinite(topLeft.x) && std::isfinite(topLeft.y) &&
-            std::isfinite(topLeft.z))
+        // Every channel is blended on its own: the channels swapped, the words come out blue lowest.
+        const auto swapped = [](const Vector3& c)
         {
-            // One finite colour at most three pixels a side: every blend is the colour.
-            const uint32_t word = wordOf(toLevel(topLeft.x), toLevel(topLeft.y), toLevel(topLeft.z));
-            for (int32_t j = 0; j < n; ++j, row += m_width)
-                std::fill(row, row + n, word);
-            return;
-        }
-        const Channels tl = channelsOf(topLeft), tr = channelsOf(topRight), br = channelsOf(bottomRight),
-                       bl = channelsOf(bottomLeft);
-        const float step = n == 4 ? 0.25f : (n == 2 ? 0.5f : 1.0f); // 1 / (w - 1), exactly
-        for (int32_t j = 0; j < n; ++j, row += m_width)
-        {
-            const float t = static_cast<float>(j) * step;
-            const Channels left = tl * (1.0f - t) + bl * t, right = tr * (1.0f - t) + br * t;
-            if (left[0] == right[0] && left[1] == right[1] && left[2] == right[2])
-                std::fill(row, row + n, wordOf(toLevel(left[0]), toLevel(left[1]), toLevel(left[2])));
-            else if (n == 4)
-                storeFour(quarterRow(left, right), row);
-            else if (n == 2)
-                storeWords(halfRow(left, right), 2, row);
-            else
-                storeWords(halfRow(left, right), 1, row);
-        }
+            return Vector3(c.z, c.y, c.x);
+        };
+        CompositorKernels::dispatchFillQuadRows(
+            m_words, m_width, m_height,
+            GradientQuad{x, y, w, h, swapped(topLeft), swapped(topRight), swapped(bottomRight), swapped(bottomLeft)},
+            clip);
         return;
     }
-    const GradientQuad quad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft};
-    uint32_t one = 0; // the one colour's word, for every row of such a block
-    quad.rows(
-        m_width, m_height, clip,
-        // The finest blocks of one finite colour: every blend gives the colour itself.
-        [&one](const Vector3& c)
-        {
-            if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z)))
-                return false;
-            one = wordOf(toLevel(c.x), toLevel(c.y), toLevel(c.z));
-            return true;
-        },
-        [&](int32_t py, int32_t px, int32_t count)
-        {
-            uint32_t* span = &m_pixels[static_cast<size_t>(py) * m_width + px];
-            std::fill(span, span + count, one);
-        },
-        [&](int32_t py, int32_t px, int32_t i0, int32_t i1, const Vector3& left, const Vector3& right, float sx)
-        {
-            // The same arithmetic as the CPU display's, so both give the same levels.
-            uint32_t* span = &m_pixels[static_cast<size_t>(py) * m_width + px];
-            if (GradientQuad::same(left, right))
-            {
-                // A span of one colour (most of a frame): the same level all along.
-                std::fill(span, span + (i1 - i0 + 1), wordOf(toLevel(left.x), toLevel(left.y), toLevel(left.z)));
-                return;
-            }
-            // Per pixel: left.scaled(1 - s).plus(right.scaled(s)), channel by channel; a short
-            // span's channels together, a long one's pixels together.
-            if (i1 - i0 < 4)
-            {
-                const Channels l = channelsOf(left), r = channelsOf(right);
-                const int32_t count = i1 - i0 + 1;
-                auto at = [&](int32_t i)
-                {
-                    const float s = static_cast<float>(i) * sx;
-                    return levelsOf(l * (1.0f - s) + r * s);
-                };
-                const ChannelLevels a = at(i0), b = count > 1 ? at(i0 + 1) : a, c = count > 2 ? at(i0 + 2) : b,
-                                    d = count > 3 ? at(i0 + 3) : c;
-                storeWords(wordsOf(a, b, c, d), count, span);
-                return;
-            }
-            for (int32_t i = i0; i <= i1; ++i)
-            {
-                const float s = static_cast<float>(i) * sx;
-                const float u = 1.0f - s;
-                span[i - i0] = wordOf(levelOf(left.x * u + right.x * s), levelOf(left.y * u + right.y * s),
-                                      levelOf(left.z * u + right.z * s));
-            }
-        });
+    CompositorKernels::dispatchFillQuadRows(m_words, m_width, m_height,
+                                            GradientQuad{x, y, w, h, topLeft, topRight, bottomRight, bottomLeft}, clip);
 }
 
 void FrameCompositor::storeSpan(int32_t x, int32_t y, int32_t count, const float* rgb)
 {
     storeLevels(rgb, static_cast<size_t>(count),
-                reinterpret_cast<uint8_t*>(&m_pixels[static_cast<size_t>(y) * m_width + x]));
+                reinterpret_cast<uint8_t*>(m_words + static_cast<size_t>(y) * m_width + x), m_order);
 }
 
-void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba)
+void FrameCompositor::storeLevels(const float* rgb, size_t count, uint8_t* rgba, WordOrder order)
 {
+    const size_t red = static_cast<size_t>(redByte(order)), blue = static_cast<size_t>(blueByte(order));
     for (size_t i = 0; i < count; ++i)
     {
-        const uint32_t word = wordOf(levelOf(rgb[i * 3]), levelOf(rgb[i * 3 + 1]), levelOf(rgb[i * 3 + 2]));
+        const uint32_t word =
+            wordOf(levelOf(rgb[i * 3 + red]), levelOf(rgb[i * 3 + 1]), levelOf(rgb[i * 3 + blue])); // lowest first
         std::memcpy(rgba + i * 4, &word, sizeof word);
     }
 }
+
+#endif // HWY_ONCE

@@ -82,6 +82,12 @@ FrameCompositor* ImageDisplay::compositor()
     return m_picture.compositor();
 }
 
+FrameCompositor* ImageDisplay::compositorToCover()
+{
+    // (A display built on this one may compose into an image of its own: its compositor.)
+    return m_picture.kind() == Storage::Composed ? m_picture.compositorToCover() : compositor();
+}
+
 void ImageDisplay::settle()
 {
     m_picture.settle();
@@ -196,7 +202,7 @@ void ImageDisplay::drawGradientQuad(int32_t x, int32_t y, int32_t w, int32_t h, 
 QuadCanvas* ImageDisplay::quadCanvas()
 {
     // A compositor first: this display's composed storage, or one a display built on it keeps.
-    if (FrameCompositor* image = compositor())
+    if (FrameCompositor* image = compositorToCover())
         return image;
     return storesFragments() ? this : nullptr;
 }

@@ -53,12 +53,14 @@ public:
     void gradePicture() override;
     // The composed image (Composed storage, at the configured size), settled; null otherwise.
     FrameCompositor* compositor() override;
+    // The same with the frame's clear left to the traced quads, which cover it.
+    FrameCompositor* compositorToCover() override;
     // Composed storage: what was drawn over the traced picture goes into its image, each
     // channel rounded to a level once (the pieces of rows drawn over are kept in floats until
     // then).
     void settle();
-    // The compositor, when there is one (Composed storage, or a display built on this one that
-    // composes); otherwise, with Float storage, the float picture itself while fragments are
+    // The compositor to cover, when there is one (Composed storage, or a display built on this
+    // one that composes); otherwise, with Float storage, the float picture itself while fragments are
     // stored as they come (no blending), so that the rows drawGradientQuad would write are filled
     // by fillGradientQuadRows from the tracing threads instead.
     QuadCanvas* quadCanvas() override;
@@ -114,6 +116,9 @@ public:
 protected:
     // The workers shared with this display (shareWorkers), or null.
     ParallelFor* sharedWorkers() const { return m_picture.workers(); }
+    // Composed storage: the picture composed in these words from now on (a frame starts with a
+    // clear), or in its own image again (null); FrameCompositor::composeInto.
+    void composeInto(uint32_t* words, FrameCompositor::WordOrder order) { m_picture.composeInto(words, order); }
 
 private:
     void releaseFonts();

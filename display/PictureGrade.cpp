@@ -8,6 +8,8 @@
 
 #include "hwy/highway.h"
 
+#include "display/LevelLanes-inl.h"
+
 #include "display/FrameCompositor.h"
 #include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
@@ -220,16 +222,7 @@ void FinishFloats(float* rgb, size_t count, const RowInputs& row)
         rgb[i] = gradedLane(rgb[i], row, i);
 }
 
-// FrameCompositor::toLevel of every lane.
-HWY_INLINE hn::Vec<DI> levelsOf(D d, V v)
-{
-    const DI di;
-    const V clamped = hn::Min(hn::IfThenElseZero(hn::Gt(v, hn::Zero(d)), v), hn::Set(d, 1.0f));
-    const V p = hn::Mul(clamped, hn::Set(d, 255.0f));
-    const auto whole = hn::ConvertTo(di, p);
-    const auto up = hn::RebindMask(di, hn::Ge(hn::Sub(p, hn::ConvertTo(d, whole)), hn::Set(d, 0.5f)));
-    return hn::IfThenElse(up, hn::Add(whole, hn::Set(di, 1)), whole);
-}
+using LevelLanes::HWY_NAMESPACE::levelsOf;
 
 void FinishWords(uint8_t* bytes, size_t count, const RowInputs& row)
 {

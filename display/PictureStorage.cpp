@@ -1,6 +1,7 @@
 #include "display/PictureStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 void PictureStorage::resize(int32_t width, int32_t height)
 {
@@ -37,6 +38,7 @@ float* PictureStorage::at(int32_t x, int32_t y, int32_t& lifts)
 
 float* PictureStorage::liftAll()
 {
+    finishClear();
     if (m_kind == Kind::Composed)
         for (int32_t y = 0; y < m_height; ++y) // graded in floats, as the rest drawn over it
             for (int32_t piece = 0; piece < m_piecesPerRow; ++piece)
@@ -56,12 +58,15 @@ void PictureStorage::shareWorkers(ParallelFor* workers)
 
 void PictureStorage::liftPiece(int32_t y, int32_t piece)
 {
+    finishClear();
     const int32_t first = piece * kPieceColumns, end = std::min(m_width, first + kPieceColumns);
     const uint8_t* levels = m_composed.pixels() + (static_cast<size_t>(y) * m_width + first) * 4;
     float* p = &m_pixels[(static_cast<size_t>(y) * m_width + first) * 3];
+    const FrameCompositor::WordOrder order = m_composed.order();
+    const int32_t byteOf[3] = {FrameCompositor::redByte(order), 1, FrameCompositor::blueByte(order)};
     for (int32_t x = 0; x < end - first; ++x)
         for (int k = 0; k < 3; ++k)
-            p[x * 3 + k] = static_cast<float>(levels[x * 4 + k]) / 255.0f;
+            p[x * 3 + k] = static_cast<float>(levels[x * 4 + byteOf[k]]) / 255.0f;
     m_lifted[static_cast<size_t>(y) * m_piecesPerRow + piece] = 1;
 }
 
@@ -90,7 +95,22 @@ void PictureStorage::settleRows(int32_t yBegin, int32_t yEnd)
     }
 }
 
+void PictureStorage::composeInto(uint32_t* words, FrameCompositor::WordOrder order)
+{
+    if (m_kind != Kind::Composed || !hasImage())
+        return;
+    settle(); // (a pending clear stays pending, for the new words)
+    m_composed.composeInto(words, order);
+}
+
 FrameCompositor* PictureStorage::compositor()
+{
+    FrameCompositor* image = compositorToCover();
+    finishClear();
+    return image;
+}
+
+FrameCompositor* PictureStorage::compositorToCover()
 {
     if (m_kind != Kind::Composed || !hasImage())
         return nullptr;
@@ -98,13 +118,20 @@ FrameCompositor* PictureStorage::compositor()
     return &m_composed;
 }
 
+void PictureStorage::finishClear()
+{
+    if (m_kind != Kind::Composed || !m_composed.clearPending())
+        return;
+    splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
+              [this](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearPendingRows(rowBegin, rowEnd); });
+    m_composed.finishClear();
+}
+
 void PictureStorage::clear(const Vector3& colour)
 {
     if (m_kind == Kind::Composed)
     {
-        splitRows(0, m_composed.height(), static_cast<int64_t>(m_composed.width()) * m_composed.height(),
-                  [&](int32_t rowBegin, int32_t rowEnd, int32_t) { m_composed.clearRows(rowBegin, rowEnd, colour); });
-        m_composed.forgetQuads();
+        m_composed.clearLater(colour);
         std::fill(m_lifted.begin(), m_lifted.end(), 0);
         m_liftedCount = 0;
         return;
@@ -129,6 +156,7 @@ void PictureStorage::darken(int32_t left, int32_t top, int32_t right, int32_t bo
 {
     if (m_kind == Kind::Composed)
     {
+        finishClear();
         // Pixels nothing was drawn over yet stay levels, each mapped through the table.
         const uint8_t* levels = m_composed.pixels();
         uint32_t* words = m_composed.words();
@@ -179,9 +207,13 @@ Vector3 PictureStorage::pixel(int32_t x, int32_t y) const
     const size_t i = static_cast<size_t>(y) * m_width + x;
     if (m_kind == Kind::Composed && !lifted(x, y))
     {
-        const uint8_t* levels = m_composed.pixels() + i * 4;
-        return Vector3(static_cast<float>(levels[0]) / 255.0f, static_cast<float>(levels[1]) / 255.0f,
-                       static_cast<float>(levels[2]) / 255.0f);
+        const uint32_t pending = m_composed.pendingClearWord();
+        const uint8_t* levels =
+            m_composed.clearPending() ? reinterpret_cast<const uint8_t*>(&pending) : m_composed.pixels() + i * 4;
+        const FrameCompositor::WordOrder order = m_composed.order();
+        return Vector3(static_cast<float>(levels[FrameCompositor::redByte(order)]) / 255.0f,
+                       static_cast<float>(levels[1]) / 255.0f,
+                       static_cast<float>(levels[FrameCompositor::blueByte(order)]) / 255.0f);
     }
     const float* p = &m_pixels[i * 3];
     return Vector3(p[0], p[1], p[2]);
@@ -189,15 +221,25 @@ Vector3 PictureStorage::pixel(int32_t x, int32_t y) const
 
 void PictureStorage::readRgb(uint8_t* rgb) const
 {
+    if (m_kind == Kind::Composed && m_composed.clearPending())
+    {
+        // Nothing drawn since the clear (drawing finishes it): every pixel its colour.
+        const uint32_t word = FrameCompositor::redLowest(m_composed.pendingClearWord(), m_composed.order());
+        for (size_t i = 0; i < static_cast<size_t>(m_width) * m_height; ++i)
+            std::memcpy(rgb + i * 3, &word, 3);
+        return;
+    }
     if (m_kind == Kind::Composed)
     {
         const uint8_t* levels = m_composed.pixels();
         const size_t count = hasImage() ? static_cast<size_t>(m_width) * m_height : 0;
+        const FrameCompositor::WordOrder order = m_composed.order();
+        const int32_t byteOf[3] = {FrameCompositor::redByte(order), 1, FrameCompositor::blueByte(order)};
         for (size_t i = 0; i < count; ++i)
         {
             const bool inFloats = lifted(static_cast<int32_t>(i % m_width), static_cast<int32_t>(i / m_width));
             for (int k = 0; k < 3; ++k)
-                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + k];
+                rgb[i * 3 + k] = inFloats ? FrameCompositor::toLevel(m_pixels[i * 3 + k]) : levels[i * 4 + byteOf[k]];
         }
         return;
     }
@@ -209,26 +251,43 @@ void PictureStorage::readRgba(uint8_t* rgba) const
 {
     if (!hasImage())
         return;
-    splitRows(0, m_height, static_cast<int64_t>(m_width) * m_height,
-              [&](int32_t rowBegin, int32_t rowEnd, int32_t)
-              {
-                  if (m_kind == Kind::Float)
-                  {
-                      const size_t first = static_cast<size_t>(rowBegin) * m_width;
-                      FrameCompositor::storeLevels(&m_pixels[first * 3],
-                                                   static_cast<size_t>(rowEnd - rowBegin) * m_width, rgba + first * 4);
-                      return;
-                  }
-                  const uint8_t* levels = m_composed.pixels();
-                  for (int32_t y = rowBegin; y < rowEnd; ++y)
-                      for (int32_t x = 0; x < m_width; x += kPieceColumns)
-                      {
-                          const size_t first = static_cast<size_t>(y) * m_width + x;
-                          const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
-                          if (lifted(x, y))
-                              FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
-                          else
-                              std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
-                      }
-              });
+    splitRows(
+        0, m_height, static_cast<int64_t>(m_width) * m_height,
+        [&](int32_t rowBegin, int32_t rowEnd, int32_t)
+        {
+            if (m_kind == Kind::Float)
+            {
+                const size_t first = static_cast<size_t>(rowBegin) * m_width;
+                FrameCompositor::storeLevels(&m_pixels[first * 3], static_cast<size_t>(rowEnd - rowBegin) * m_width,
+                                             rgba + first * 4);
+                return;
+            }
+            if (m_composed.clearPending())
+            {
+                // Nothing drawn since the clear.
+                const uint32_t word = FrameCompositor::redLowest(m_composed.pendingClearWord(), m_composed.order());
+                for (size_t i = static_cast<size_t>(rowBegin) * m_width; i < static_cast<size_t>(rowEnd) * m_width; ++i)
+                    std::memcpy(rgba + i * 4, &word, sizeof word);
+                return;
+            }
+            const uint8_t* levels = m_composed.pixels();
+            for (int32_t y = rowBegin; y < rowEnd; ++y)
+                for (int32_t x = 0; x < m_width; x += kPieceColumns)
+                {
+                    const size_t first = static_cast<size_t>(y) * m_width + x;
+                    const size_t count = static_cast<size_t>(std::min(kPieceColumns, m_width - x));
+                    if (lifted(x, y))
+                        FrameCompositor::storeLevels(&m_pixels[first * 3], count, rgba + first * 4);
+                    else if (m_composed.order() == FrameCompositor::WordOrder::RedLowest)
+                        std::copy(levels + first * 4, levels + (first + count) * 4, rgba + first * 4);
+                    else
+                        for (size_t i = first; i < first + count; ++i)
+                        {
+                            uint32_t word;
+                            std::memcpy(&word, levels + i * 4, sizeof word);
+                            word = FrameCompositor::redLowest(word, FrameCompositor::WordOrder::BlueLowest);
+                            std::memcpy(rgba + i * 4, &word, sizeof word);
+                        }
+                }
+        });
 }

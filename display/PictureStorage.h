@@ -53,10 +53,17 @@ public:
     // Composed storage: the image, with what was drawn over it settled; null otherwise or
     // without a picture.
     FrameCompositor* compositor();
+    // The same for quads that will cover every pixel: a clear may still be pending in it, which
+    // they finish (FrameCompositor::clearLater).
+    FrameCompositor* compositorToCover();
     // Composed storage: what was drawn over the image goes into its levels.
     void settle();
+    // Composed storage: the picture in these words from now on, or in the image's own again
+    // (null); what was drawn is settled first (FrameCompositor::composeInto).
+    void composeInto(uint32_t* words, FrameCompositor::WordOrder order);
 
-    // Every pixel this colour (clamped; Composed: in levels, lifted pieces forgotten).
+    // Every pixel this colour (clamped; Composed: in levels, lifted pieces forgotten, the
+    // levels filled when first needed, and not at all where traced quads cover them).
     void clear(const Vector3& colour);
     // Black over columns left .. right - 1 of rows top .. bottom - 1 (inside the picture),
     // each float times keep (clamped), each level not lifted mapped through levels[256].
@@ -88,6 +95,8 @@ private:
     }
     // Composed storage: piece `piece` of row y (its levels) into the floats (the caller counts it).
     void liftPiece(int32_t y, int32_t piece);
+    // Composed storage: a pending clear done (split by rows), before the levels are used.
+    void finishClear();
     // Composed storage: the lifted pieces of rows yBegin .. yEnd - 1 back into levels.
     void settleRows(int32_t yBegin, int32_t yEnd);
 
@@ -122,6 +131,7 @@ void PictureStorage::splitRows(int32_t first, int32_t end, int64_t pixels, Rows 
 template <typename Rows>
 void PictureStorage::splitLiftingRows(int32_t first, int32_t end, int64_t pixels, Rows rows)
 {
+    finishClear(); // before the workers lift pieces
     std::fill(m_workerLifts.begin(), m_workerLifts.end(), 0);
     splitRows(first, end, pixels,
               [this, &rows](int32_t begin, int32_t stop, int32_t worker)

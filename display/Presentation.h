@@ -29,6 +29,9 @@ public:
     // own rows, instead of drawing the quads one by one. Null (the default) when quads must
     // go through drawGradientQuad.
     virtual FrameCompositor* compositor() { return nullptr; }
+    // The compositor for a renderer whose quads cover every pixel of it: the frame's clear may
+    // be left to them (FrameCompositor::clearLater), which the renderer finishes.
+    virtual FrameCompositor* compositorToCover() { return compositor(); }
     // Where a renderer may fill the traced quads band by band from several threads, each band
     // clipped to its own rows, at this point of the frame: the compositor (the default), or
     // another picture the display holds on the processor. Null when quads must go through

@@ -70,20 +70,20 @@ bool Cylinder::intersect(const Ray& ray, float& t)
     Vector3 o;
     toLocalPoint(ray.origin, o);
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     return intersectLocal(o, d, t, m_capHit, m_capSign);
 }
 
 bool Cylinder::intersectFromOrigin(const Ray& ray, float& t)
 {
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     return intersectLocal(m_prepOrigin, d, t, m_capHit, m_capSign);
 }
 
 void Cylinder::surfaceColour(Vector3& out)
 {
-    m_material.colourAt(m_u, m_v, out);
+    material().colourAt(m_u, m_v, out);
 }
 
 void Cylinder::localSurface(const Vector3& point, bool capHit, float capSign, Vector3& normal, float& u, float& v) const
@@ -107,7 +107,7 @@ void Cylinder::localSurface(const Vector3& point, bool capHit, float capSign, Ve
 void Cylinder::normalAt(const Vector3& point, Vector3& out)
 {
     localSurface(point, m_capHit, m_capSign, m_hitNormal, m_u, m_v);
-    m_rotation.transform(m_hitNormal, out);
+    rotation().transform(m_hitNormal, out);
 }
 
 void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, Vector3& normal, Vector3& colour) const
@@ -118,7 +118,7 @@ void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, 
     else
         toLocalPoint(ray.origin, o);
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     float t = 0.0f;
     bool capHit = false;
     float capSign = 0.0f;
@@ -127,8 +127,8 @@ void Cylinder::surfaceAt(const Ray& ray, bool fromOrigin, const Vector3& point, 
     float u = 0.0f;
     float v = 0.0f;
     localSurface(point, capHit, capSign, local, u, v);
-    m_rotation.transform(local, normal);
-    m_material.colourAt(u, v, colour);
+    rotation().transform(local, normal);
+    material().colourAt(u, v, colour);
 }
 
 void Cylinder::setRayOrigin(const Vector3& point)

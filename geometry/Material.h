@@ -7,21 +7,21 @@
 // its texture. Colours and coefficients are unset until assigned.
 struct Material
 {
-    Vector3 m_colour;         // diffuse colour; the surface colour when there is no texture
-    Vector3 m_specularColour; // colour of the highlight
-    float m_ambient;          // surface colour times this is added even in shadow
-    float m_specular;         // highlight on when > 0 (its size is not used)
-    float m_shininess;        // specular exponent
-    float m_reflectivity;     // weight of the reflected colour; reflection traced when > 0
-    Texture* m_texture = nullptr;
-    float m_textureScaleU = 1.0f;
-    float m_textureScaleV = 1.0f;
+    Vector3 colour;         // diffuse colour; the surface colour when there is no texture
+    Vector3 specularColour; // colour of the highlight
+    float ambient;          // surface colour times this is added even in shadow
+    float specular;         // highlight on when > 0 (its size is not used)
+    float shininess;        // specular exponent
+    float reflectivity;     // weight of the reflected colour; reflection traced when > 0
+    Texture* texture = nullptr;
+    float textureScaleU = 1.0f;
+    float textureScaleV = 1.0f;
 
     void colourAt(float u, float v, Vector3& out) const
     {
-        if (m_texture)
-            m_texture->sample(u * m_textureScaleU, v * m_textureScaleV, out);
+        if (texture)
+            texture->sample(u * textureScaleU, v * textureScaleV, out);
         else
-            out = m_colour;
+            out = colour;
     }
 };

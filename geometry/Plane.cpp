@@ -4,13 +4,13 @@ Plane::~Plane() = default;
 
 void Plane::onTransformChanged()
 {
-    m_normal = Vector3(-m_rotation.m[1], -m_rotation.m[4], -m_rotation.m[7]);
+    m_normal = Vector3(-rotation().m[1], -rotation().m[4], -rotation().m[7]);
 }
 
 bool Plane::test(const Ray& ray, bool fromOrigin, float& t, float& u, float& v) const
 {
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     if (d.y == 0.0f)
         return false;
     Vector3 o;
@@ -38,7 +38,7 @@ bool Plane::intersect(const Ray& ray, float& t)
 
 void Plane::surfaceColour(Vector3& out)
 {
-    m_material.colourAt(m_u, m_v, out);
+    material().colourAt(m_u, m_v, out);
 }
 
 void Plane::normalAt(const Vector3&, Vector3& out)
@@ -64,5 +64,5 @@ void Plane::surfaceAt(const Ray& ray, bool fromOrigin, Vector3& normal, Vector3&
     float v = 0.0f;
     test(ray, fromOrigin, t, u, v);
     normal = m_normal;
-    m_material.colourAt(u, v, colour);
+    material().colourAt(u, v, colour);
 }

@@ -6,18 +6,11 @@
 #include "geometry/Vector3.h"
 
 // Base of everything the tracer can see. A primitive lives in its own local frame, placed
-// in the world by m_rotation (local to world) and m_position. Intersection tests keep
+// in the world by its rotation (local to world) and position. Intersection tests keep
 // per-hit state in the object, so a primitive serves one ray at a time.
 class Primitive
 {
 public:
-    bool m_castsShadow = true;
-    bool m_lit = true;
-    Matrix3 m_rotation;        // local to world
-    Matrix3 m_inverseRotation; // world to local; valid after commitTransform
-    Vector3 m_position{0.0f, 0.0f, 0.0f};
-    Material m_material; // texture null, texture scales 1, the rest unset
-
     Primitive();
     virtual ~Primitive();
 
@@ -36,14 +29,38 @@ public:
     // intersect for a ray starting at the point last given to setRayOrigin (ray.origin unread).
     virtual bool intersectFromOrigin(const Ray& ray, float& t);
 
-    Material* material() { return &m_material; }
-    // Each rotation right-multiplies m_rotation, turning the object about its own axes.
+    // Texture null, texture scales 1, the rest unset until setMaterial.
+    Material& material() { return m_material; }
+    const Material& material() const { return m_material; }
+    // Whether it can shadow a point (the tracer's shadow test skips it otherwise).
+    bool castsShadow() const { return m_castsShadow; }
+    void setCastsShadow(bool casts) { m_castsShadow = casts; }
+    // Whether lights shade it (otherwise it shows its surface colour as it is).
+    bool lit() const { return m_lit; }
+    void setLit(bool lit) { m_lit = lit; }
+    const Vector3& position() const { return m_position; }
+    void setPosition(const Vector3& position) { m_position = position; }
+    // Local to world.
+    const Matrix3& rotation() const { return m_rotation; }
+    // World to local; valid after commitTransform.
+    const Matrix3& inverseRotation() const { return m_inverseRotation; }
+
+    void resetRotation() { m_rotation.setIdentity(); }
+    // Each rotation right-multiplies the rotation, turning the object about its own axes.
     void rotateAboutY(float angle);
     void rotateAboutX(float angle);
     void rotateAboutZ(float angle);
-    // m_inverseRotation = inverse of m_rotation, then onTransformChanged.
+    // The inverse rotation = inverse of the rotation, then onTransformChanged.
     void commitTransform();
 
     // World point to local coordinates.
     void toLocalPoint(const Vector3& p, Vector3& out) const { m_inverseRotation.transform(p.minus(m_position), out); }
+
+private:
+    bool m_castsShadow = true;
+    bool m_lit = true;
+    Matrix3 m_rotation;
+    Matrix3 m_inverseRotation;
+    Vector3 m_position{0.0f, 0.0f, 0.0f};
+    Material m_material;
 };

@@ -7,7 +7,7 @@ bool Sphere::intersect(const Ray& ray, float& t)
     Vector3 o;
     toLocalPoint(ray.origin, o);
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     const Vector3 l = o.minus(m_centre);
     const float b = 2.0f * l.dot(d);
     const float c4 = (l.dot(l) - m_radiusSq) * 4.0f;
@@ -23,7 +23,7 @@ Vector3 Sphere::localNormal(const Vector3& point) const
 
 void Sphere::colourFor(const Vector3& localNormal, Vector3& out) const
 {
-    m_material.colourAt(localNormal.x * 0.5f + 0.5f, localNormal.y * 0.5f + 0.5f, out);
+    material().colourAt(localNormal.x * 0.5f + 0.5f, localNormal.y * 0.5f + 0.5f, out);
 }
 
 void Sphere::surfaceColour(Vector3& out)
@@ -34,13 +34,13 @@ void Sphere::surfaceColour(Vector3& out)
 void Sphere::normalAt(const Vector3& point, Vector3& out)
 {
     m_hitNormal = localNormal(point);
-    m_rotation.transform(m_hitNormal, out);
+    rotation().transform(m_hitNormal, out);
 }
 
 void Sphere::surfaceAt(const Vector3& point, Vector3& normal, Vector3& colour) const
 {
     const Vector3 n = localNormal(point);
-    m_rotation.transform(n, normal);
+    rotation().transform(n, normal);
     colourFor(n, colour);
 }
 
@@ -55,6 +55,6 @@ void Sphere::setRayOrigin(const Vector3& point)
 bool Sphere::intersectFromOrigin(const Ray& ray, float& t)
 {
     Vector3 d;
-    m_inverseRotation.transform(ray.direction, d);
+    inverseRotation().transform(ray.direction, d);
     return nearerRoot(d.dot(m_prepLinear), m_prepConstant, t);
 }

@@ -150,10 +150,13 @@ bool FrameRenderer::traceSupersampled(const Frame& frame, FrameCompositor& pictu
     {
         // Every band fills its own rows of the samples, on the workers or on this thread.
         traceBands([this](Band&, int32_t) { return CompositorSink{&m_fineImage}; });
+        picture.finishClear(); // the averages cover every pixel
         SampleAverage::average(m_fineImage.pixels(), 4, frame.picture.width(), n,
                                reinterpret_cast<uint8_t*>(picture.words()), 0, frame.picture.height());
         picture.markFilled();
     }
+    else
+        clearUncovered(picture);
     end();
     return true;
 }
@@ -166,9 +169,20 @@ bool FrameRenderer::traceInto(const Frame& frame, FrameCompositor& picture)
     {
         picture.markFilled();
         traceBands([&picture](Band&, int32_t) { return CompositorSink{&picture}; });
+        picture.finishClear(); // the bands' quads cover every pixel
     }
+    else
+        clearUncovered(picture);
     end();
     return traced;
+}
+
+void FrameRenderer::clearUncovered(FrameCompositor& picture)
+{
+    if (!picture.clearPending())
+        return;
+    picture.clearPendingRows(0, picture.height());
+    picture.finishClear();
 }
 
 bool FrameRenderer::traceInto(const Frame& frame, QuadCanvas& canvas)

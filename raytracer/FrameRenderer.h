@@ -149,6 +149,8 @@ public:
     int64_t quadCount() const;
 
 private:
+    // A clear still pending in a picture no quads were filled into (FrameCompositor::clearLater).
+    static void clearUncovered(FrameCompositor& picture);
     struct Block
     {
         int32_t x0, y0, x1, y1;

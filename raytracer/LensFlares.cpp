@@ -96,7 +96,7 @@ LensFlares::Sight LensFlares::locate(const World& world, const Light& light, con
     const float halfWidth = static_cast<float>(view.halfWidth()) * m_viewZoom;
     const float planeWidth = static_cast<float>(2.0 * view.halfWidth()) * m_viewZoom;
     const float verticalScale = static_cast<float>(viewScale * view.vertical) * m_viewZoom;
-    const Vector3 d = light.m_position.minus(eye);
+    const Vector3 d = light.position().minus(eye);
     const float rSq = d.dot(d);
     if (!(rSq > 0.0f))
         return sight; // a light at the eye has no direction
@@ -138,8 +138,8 @@ void LensFlares::drawChain(Painter& display, const Light& light, const Sight& si
 {
     const int32_t w = display.width();
     const int32_t h = display.height();
-    const float glow = 1.5f * static_cast<float>(h) * light.m_intensity / sight.distance;
-    const Vector3 glowTint = light.m_colour.scaled(glowShare);
+    const float glow = 1.5f * static_cast<float>(h) * light.intensity() / sight.distance;
+    const Vector3 glowTint = light.colour().scaled(glowShare);
     display.drawTexturedQuad(static_cast<int32_t>(sight.px - glow / 2.0f), static_cast<int32_t>(sight.py - glow / 2.0f),
                              static_cast<int32_t>(glow), static_cast<int32_t>(glow), m_flareTexture, &glowTint);
     for (int32_t g = 1; g <= kGhostCount; ++g)
@@ -147,7 +147,7 @@ void LensFlares::drawChain(Painter& display, const Light& light, const Sight& si
         int32_t gx = 0, gy = 0, side = 0;
         ghostPlace(g, sight.px, sight.py, w, h, gx, gy, side);
         const float halfSide = static_cast<float>(side) / 2.0f;
-        const Vector3 tint = light.m_colour.scaled(ghostShare(gx, gy, side));
+        const Vector3 tint = light.colour().scaled(ghostShare(gx, gy, side));
         display.drawTexturedQuad(static_cast<int32_t>(static_cast<float>(gx) - halfSide),
                                  static_cast<int32_t>(static_cast<float>(gy) - halfSide), side, side, m_ghostTexture,
                                  &tint);

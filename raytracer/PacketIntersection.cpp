@@ -22,6 +22,12 @@ HWY_INLINE M nearerRoot(D d, V b, V c4, V& t)
     const V half = hn::Set(d, 0.5f);
     const V disc = hn::Sub(hn::Mul(b, b), c4);
     const M negative = hn::Lt(disc, hn::Zero(d));
+    // Every ray passes the sphere by: no root to take.
+    if (hn::AllTrue(d, negative))
+    {
+        t = hn::Zero(d);
+        return hn::Not(negative);
+    }
     const M zero = hn::Eq(disc, hn::Zero(d));
     const V minusB = hn::Neg(b);
     const V root = hn::Sqrt(disc);

@@ -42,6 +42,68 @@ void Mirrors(SurfaceLanes& l, int32_t count, float offset)
     }
 }
 
+// The lanes of a mask, first to last, in the leading lanes of a vector (the rest meaningless):
+// Compress, which has an instruction of its own on the widest vectors. Up to 8 lanes it is a
+// permutation looked up once per mask for every vector packed with it (Compress would build
+// it for each vector, from a table copied onto the stack every time).
+// For every mask of up to 8 lanes, its lanes first to last, then zeros.
+struct LaneOrders
+{
+    uint8_t lanes[256][8];
+};
+constexpr LaneOrders laneOrders()
+{
+    LaneOrders o{};
+    for (int32_t bits = 0; bits < 256; ++bits)
+    {
+        int32_t k = 0;
+        for (int32_t lane = 0; lane < 8; ++lane)
+            if ((bits >> lane) & 1)
+                o.lanes[bits][k++] = static_cast<uint8_t>(lane);
+    }
+    return o;
+}
+constexpr LaneOrders kLaneOrders = laneOrders();
+
+struct LanesTaken
+{
+    static constexpr bool kPermuted = HWY_LANES(float) <= 8;
+    using Order = decltype(hn::SetTableIndices(D(), static_cast<const int32_t*>(nullptr)));
+    using OrderI = decltype(hn::SetTableIndices(DI(), static_cast<const int32_t*>(nullptr)));
+
+    M mask;
+    int32_t count;
+    Order order{};
+    OrderI orderI{};
+
+    LanesTaken(D d, M take) : mask(take), count(static_cast<int32_t>(hn::CountTrue(d, take)))
+    {
+        if constexpr (kPermuted)
+        {
+            const DI di;
+            uint8_t bits[8] = {};
+            hn::StoreMaskBits(d, take, bits);
+            const VI lanes = hn::PromoteTo(di, hn::LoadU(hn::Rebind<uint8_t, DI>(), kLaneOrders.lanes[bits[0]]));
+            order = hn::IndicesFromVec(d, lanes);
+            orderI = hn::IndicesFromVec(di, lanes);
+        }
+    }
+    HWY_INLINE V packed(D, V v) const
+    {
+        if constexpr (kPermuted)
+            return hn::TableLookupLanes(v, order);
+        else
+            return hn::Compress(v, mask);
+    }
+    HWY_INLINE VI packed(DI, VI v) const
+    {
+        if constexpr (kPermuted)
+            return hn::TableLookupLanes(v, orderI);
+        else
+            return hn::Compress(v, hn::RebindMask(DI(), mask));
+    }
+};
+
 int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const SurfaceLanes& at, int32_t count,
                   MaterialLanes& out, LitLanes& lit, int32_t* litLane)
 {
@@ -52,6 +114,7 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
     const std::vector<PacketWorld::TextureData>& textures = world.textures();
     const VI none = hn::Zero(di);
     const VI last = hn::Set(di, world.primitiveCount());
+    const VI laneNumbers = hn::Iota(di, 0); // made once: Iota goes through memory
     int32_t m = 0;
     for (int32_t i = 0; i < count; i += n)
     {
@@ -94,11 +157,11 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
         const M take = hn::And(isLit, hn::FirstN(d, static_cast<size_t>(count - i)));
         if (hn::AllFalse(d, take))
             continue;
+        const LanesTaken taken(d, take);
         const auto pack = [&](V value, float* to)
         {
-            hn::StoreU(hn::Compress(value, take), d, to + m);
+            hn::StoreU(taken.packed(d, value), d, to + m);
         };
-        const hn::Mask<DI> takeI = hn::RebindMask(di, take);
         pack(hn::LoadU(d, at.px + i), lit.px);
         pack(hn::LoadU(d, at.py + i), lit.py);
         pack(hn::LoadU(d, at.pz + i), lit.pz);
@@ -117,9 +180,9 @@ int32_t Materials(const PacketWorld& world, const int32_t* hitIndex, const Surfa
         pack(gather(c.ambient), lit.ambient);
         pack(gather(c.specular), lit.specular);
         pack(gather(c.shininess), lit.shininess);
-        hn::StoreU(hn::Compress(hit, takeI), di, lit.shaded + m);
-        hn::StoreU(hn::Compress(hn::Iota(di, i), takeI), di, litLane + m);
-        m += static_cast<int32_t>(hn::CountTrue(d, take));
+        hn::StoreU(taken.packed(di, hit), di, lit.shaded + m);
+        hn::StoreU(taken.packed(di, hn::Add(laneNumbers, hn::Set(di, i))), di, litLane + m);
+        m += taken.count;
     }
     for (int32_t j = 0; j < m; j += n)
     {

@@ -149,17 +149,17 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
     for (int32_t li = 0; li < world.lightCount(); ++li)
     {
         const Light* light = world.light(li);
-        PacketKernels::lightDirections(lit, m, light->m_position.x, light->m_position.y, light->m_position.z);
+        PacketKernels::lightDirections(lit, m, light->position().x, light->position().y, light->position().z);
         PacketKernels::shadowed(snapshot, lit.px, lit.py, lit.pz, lit.lx, lit.ly, lit.lz, lit.distanceSq, lit.shaded, m,
                                 lit.shadowed);
-        PacketKernels::shadeLightBegin(lit, m, light->m_intensity);
+        PacketKernels::shadeLightBegin(lit, m, light->intensity());
         for (int32_t j = 0; j < m; ++j)
         {
             if (lit.power[j] != 0)
                 lit.powered[j] = std::pow(lit.base[j], lit.shininess[j]);
         }
-        PacketKernels::shadeLightEnd(lit, m, light->m_colour.x, light->m_colour.y, light->m_colour.z,
-                                     light->m_intensity, light->m_attenuation);
+        PacketKernels::shadeLightEnd(lit, m, light->colour().x, light->colour().y, light->colour().z,
+                                     light->intensity(), light->attenuation());
     }
     PacketKernels::MaterialLanes& sum = l.m_material;
     for (int32_t j = 0; j < m; ++j)

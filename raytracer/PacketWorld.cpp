@@ -16,10 +16,10 @@ void copyMatrix(const Matrix3& m, float out[9])
 
 void copyPlacement(const Primitive& p, float inverse[9], float position[3])
 {
-    copyMatrix(p.m_inverseRotation, inverse);
-    position[0] = p.m_position.x;
-    position[1] = p.m_position.y;
-    position[2] = p.m_position.z;
+    copyMatrix(p.inverseRotation(), inverse);
+    position[0] = p.position().x;
+    position[1] = p.position().y;
+    position[2] = p.position().z;
 }
 
 void copyVector(const Vector3& v, float out[3])
@@ -48,13 +48,13 @@ void PacketWorld::build(const World& world)
         const Sphere& s = *world.sphere(i);
         SphereData& d = m_spheres[i];
         copyPlacement(s, d.inverse, d.position);
-        copyMatrix(s.m_rotation, d.rotation);
+        copyMatrix(s.rotation(), d.rotation);
         copyVector(s.m_centre, d.centre);
         d.radius = s.m_radius;
         d.radiusSq = s.m_radiusSq;
         copyVector(s.m_prepLinear, d.prepLinear);
         d.prepConstant = s.m_prepConstant;
-        d.castsShadow = s.m_castsShadow;
+        d.castsShadow = s.castsShadow();
         addMaterial(s);
     }
     m_planes.resize(static_cast<size_t>(world.planeCount()));
@@ -66,7 +66,7 @@ void PacketWorld::build(const World& world)
         copyVector(p.m_normal, d.normal);
         copyVector(p.m_prepOrigin, d.prepOrigin);
         d.prepHeight = p.m_prepHeight;
-        d.castsShadow = p.m_castsShadow;
+        d.castsShadow = p.castsShadow();
         addMaterial(p);
     }
     m_cylinders.resize(static_cast<size_t>(world.cylinderCount()));
@@ -75,43 +75,43 @@ void PacketWorld::build(const World& world)
         const Cylinder& c = *world.cylinder(i);
         CylinderData& d = m_cylinders[i];
         copyPlacement(c, d.inverse, d.position);
-        copyMatrix(c.m_rotation, d.rotation);
+        copyMatrix(c.rotation(), d.rotation);
         copyVector(c.m_prepOrigin, d.prepOrigin);
         d.radius = c.m_radius;
         d.radiusSq = c.m_radiusSq;
         d.zMin = c.m_zMin;
         d.zMax = c.m_zMax;
-        d.castsShadow = c.m_castsShadow;
+        d.castsShadow = c.castsShadow();
         addMaterial(c);
     }
 }
 
 void PacketWorld::addMaterial(const Primitive& primitive)
 {
-    const Material& m = primitive.m_material;
+    const Material& m = primitive.material();
     MaterialColumns& c = m_materials;
     int32_t texture = -1;
-    if (m.m_texture != nullptr)
+    if (m.texture != nullptr)
     {
         const int32_t known = static_cast<int32_t>(m_textures.size());
         texture = 0;
-        while (texture < known && m_textures[texture].texture != m.m_texture)
+        while (texture < known && m_textures[texture].texture != m.texture)
             ++texture;
         if (texture == known)
-            m_textures.push_back(TextureData{m.m_texture, m.m_texture->sampling()});
+            m_textures.push_back(TextureData{m.texture, m.texture->sampling()});
     }
-    c.lit.push_back(primitive.m_lit ? 1 : 0);
+    c.lit.push_back(primitive.lit() ? 1 : 0);
     c.texture.push_back(texture);
-    c.red.push_back(m.m_colour.x);
-    c.green.push_back(m.m_colour.y);
-    c.blue.push_back(m.m_colour.z);
-    c.scaleU.push_back(m.m_textureScaleU);
-    c.scaleV.push_back(m.m_textureScaleV);
-    c.ambient.push_back(m.m_ambient);
-    c.specular.push_back(m.m_specular);
-    c.shininess.push_back(m.m_shininess);
-    c.specularRed.push_back(m.m_specularColour.x);
-    c.specularGreen.push_back(m.m_specularColour.y);
-    c.specularBlue.push_back(m.m_specularColour.z);
-    c.reflectivity.push_back(m.m_reflectivity);
+    c.red.push_back(m.colour.x);
+    c.green.push_back(m.colour.y);
+    c.blue.push_back(m.colour.z);
+    c.scaleU.push_back(m.textureScaleU);
+    c.scaleV.push_back(m.textureScaleV);
+    c.ambient.push_back(m.ambient);
+    c.specular.push_back(m.specular);
+    c.shininess.push_back(m.shininess);
+    c.specularRed.push_back(m.specularColour.x);
+    c.specularGreen.push_back(m.specularColour.y);
+    c.specularBlue.push_back(m.specularColour.z);
+    c.reflectivity.push_back(m.reflectivity);
 }

@@ -56,10 +56,10 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
     p->normalAt(point, normal);
     Vector3 surface;
     p->surfaceColour(surface);
-    const Material material = *p->material();
+    const Material material = p->material();
 
     Vector3 sum(0.0f, 0.0f, 0.0f);
-    if (!p->m_lit)
+    if (!p->lit())
     {
         sum = surface;
     }
@@ -68,7 +68,7 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
         for (int32_t i = 0; i < world.lightCount(); ++i)
         {
             Light* light = world.light(i);
-            const Vector3 d = light->m_position.minus(point);
+            const Vector3 d = light->position().minus(point);
             const float dSq = d.dot(d);
             const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
             const bool shadowed = isShadowed(world, p, point, light, toLight, dSq);
@@ -78,7 +78,7 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
         }
     }
 
-    if (material.m_reflectivity > 0.0f && depth == 0)
+    if (material.reflectivity > 0.0f && depth == 0)
     {
         const Vector3 r = mirrored(normal, toEye);
         Ray reflected;
@@ -86,7 +86,7 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
         reflected.direction = r;
         Vector3 seen;
         trace(world, seen, reflected, false, depth + 1);
-        sum = sum.plus(seen.scaled(material.m_reflectivity));
+        sum = sum.plus(seen.scaled(material.reflectivity));
     }
     const Backdrop* backdrop = world.backdrop();
     if (backdrop != nullptr && backdrop->hazes())
@@ -115,7 +115,7 @@ bool RayTracer::isShadowed(const World& world, Primitive* shaded, const Vector3&
     shadowRay.origin = point;
     shadowRay.direction = toLight;
     float t = 0.0f;
-    Primitive* cached = light->m_shadowCache;
+    Primitive* cached = light->shadowCache();
     if (cached && cached != shaded)
     {
         if (cached->intersect(shadowRay, t) && t * t < distanceSq)
@@ -124,11 +124,11 @@ bool RayTracer::isShadowed(const World& world, Primitive* shaded, const Vector3&
     // Planes, spheres, cylinders, other kinds.
     const auto occludes = [&](Primitive* q)
     {
-        if (!q->m_castsShadow || q == cached || q == shaded)
+        if (!q->castsShadow() || q == cached || q == shaded)
             return false;
         if (q->intersect(shadowRay, t) && t * t < distanceSq)
         {
-            light->m_shadowCache = q;
+            light->setShadowCache(q);
             return true;
         }
         return false;
@@ -150,17 +150,17 @@ void RayTracer::shadeLight(Vector3& out, const Vector3& surface, const Vector3& 
                            const Light* light, const Material& material, const Vector3& toLight, const Vector3& toEye,
                            float distanceSq)
 {
-    const Vector3 ambient = surface.scaled(material.m_ambient);
+    const Vector3 ambient = surface.scaled(material.ambient);
     if (shadowed)
     {
-        out = ambient.times(light->m_colour);
+        out = ambient.times(light->colour());
     }
     else
     {
         const float nl = normal.dot(toLight);
-        const float diffuse = (nl > 0.0f ? nl : 0.0f) * light->m_intensity;
+        const float diffuse = (nl > 0.0f ? nl : 0.0f) * light->intensity();
         Vector3 lit = surface.scaled(diffuse).plus(ambient);
-        if (material.m_specular > 0.0f)
+        if (material.specular > 0.0f)
         {
             const Vector3 half = toLight.plus(toEye);
             const float halfSq = half.dot(half);
@@ -169,15 +169,15 @@ void RayTracer::shadeLight(Vector3& out, const Vector3& surface, const Vector3& 
             if (halfSq > 0.0f)
             {
                 const float nh = normal.dot(half.scaled(1.0f / std::sqrt(halfSq)));
-                const float highlight = std::pow(nh > 0.0f ? nh : 0.0f, material.m_shininess) * light->m_intensity;
-                lit = lit.plus(material.m_specularColour.scaled(highlight));
+                const float highlight = std::pow(nh > 0.0f ? nh : 0.0f, material.shininess) * light->intensity();
+                lit = lit.plus(material.specularColour.scaled(highlight));
             }
         }
-        out = lit.times(light->m_colour);
+        out = lit.times(light->colour());
     }
-    if (light->m_attenuation > 0.0f)
+    if (light->attenuation() > 0.0f)
     {
-        const float a = light->m_attenuation * distanceSq;
+        const float a = light->attenuation() * distanceSq;
         out = out.scaled(1.0f / (a > 1.0f ? a : 1.0f));
     }
 }

@@ -58,13 +58,13 @@ void Scene::traceIntoPicture(Display& display)
         FrameStages::Timer timer(display.stageTimes(), FrameStages::Trace);
         const FrameRenderer::Frame frame{m_world, m_cameraMatrix, m_eye, m_settings, display};
         // Several samples per pixel are averaged into a picture the display composes.
-        FrameCompositor* picture = display.compositor();
+        FrameCompositor* picture = display.compositorToCover();
         if (m_settings.supersample > 1 && picture != nullptr && m_renderer->traceSupersampled(frame, *picture))
             return;
         // A display that holds its picture on the processor takes the quads band by band, from
         // the workers or from this thread; any other display draws the recorded bands in order.
         QuadCanvas* canvas = display.quadCanvas();
-        FrameCompositor* image = canvas != nullptr ? display.compositor() : nullptr;
+        FrameCompositor* image = canvas != nullptr ? display.compositorToCover() : nullptr;
         if (image != nullptr && canvas == image)
             m_renderer->traceInto(frame, *image);
         else if (canvas != nullptr)

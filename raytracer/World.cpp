@@ -44,7 +44,7 @@ bool World::texturesSharable() const
 {
     for (const std::unique_ptr<Primitive>& p : m_primitives)
     {
-        const Texture* texture = p->m_material.m_texture;
+        const Texture* texture = p->material().texture;
         if (texture != nullptr && !texture->sampledFromAnyThread())
             return false;
     }
@@ -60,6 +60,6 @@ void World::setRayOrigin(const Vector3& point) const
 void World::setBilinearTextures(bool on) const
 {
     for (const std::unique_ptr<Primitive>& p : m_primitives)
-        if (Texture* texture = p->material()->m_texture)
+        if (Texture* texture = p->material().texture)
             texture->setBilinear(on);
 }

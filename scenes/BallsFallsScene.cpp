@@ -41,7 +41,7 @@ void BallsFallsScene::init()
 
 void BallsFallsScene::filterTextures(const Vector3& eye, float samplesAtUnitDistance)
 {
-    const Vector3 toWheel = world().cylinder(kWheelIndex)->m_position.minus(eye);
+    const Vector3 toWheel = world().cylinder(kWheelIndex)->position().minus(eye);
     const float distance = std::sqrt(toWheel.dot(toWheel));
     m_wheel->setFilterLevel(ImageTexture::levelFor(kWheelTexelsPerUnit * distance / samplesAtUnitDistance));
 }
@@ -110,8 +110,9 @@ void BallsFallsScene::update(int32_t t)
     p->rotateAboutY(SceneKit::kHalfPi);
     p->commitTransform();
 
-    world().light(world().lightCount() - 1)->m_position =
-        Vector3(static_cast<float>(std::sin(1.4 * phi)), -2.0f, static_cast<float>(std::cos(1.2 * phi)));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(std::sin(1.4 * phi)), -2.0f, static_cast<float>(std::cos(1.2 * phi))));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

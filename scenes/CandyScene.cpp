@@ -47,11 +47,14 @@ void CandyScene::update(int32_t t)
     SceneKit::place(ball, {0.0f, -1.0f, 0.0f});
     ball->commitTransform();
 
-    world().light(world().lightCount() - 2)->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
-                static_cast<float>(3.0 * std::cos(1.7 * phi + SceneKit::kPi)));
-    world().light(world().lightCount() - 1)->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f, static_cast<float>(3.0 * std::cos(1.2 * phi)));
+    world()
+        .light(world().lightCount() - 2)
+        ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(phi + SceneKit::kPi)), -2.0f,
+                              static_cast<float>(3.0 * std::cos(1.7 * phi + SceneKit::kPi))));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f,
+                              static_cast<float>(3.0 * std::cos(1.2 * phi))));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

@@ -76,8 +76,10 @@ void MusicScene::update(int32_t t)
     beam->rotateAboutX(0.20943952f);
     beam->commitTransform();
 
-    world().light(world().lightCount() - 1)->m_position = Vector3(
-        static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)), static_cast<float>(std::sin(phi)));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)),
+                              static_cast<float>(std::sin(phi))));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

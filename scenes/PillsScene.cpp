@@ -78,8 +78,9 @@ void PillsScene::update(int32_t t)
     placePill(2, 2, {0.2f, 0.2f, 0.2f}, -0.7 * phi, 1.4 * phi);
     placePill(3, 4, {0.2f, 0.2f, -0.2f}, 2.0 * phi, -0.2 * phi);
 
-    world().light(world().lightCount() - 1)->m_position =
-        Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f, static_cast<float>(std::cos(1.2 * phi)));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f, static_cast<float>(std::cos(1.2 * phi))));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

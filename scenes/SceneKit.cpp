@@ -4,15 +4,15 @@ Material SceneKit::material(const Vector3& colour, float ambient, float specular
                             Texture* texture, float scaleU, float scaleV)
 {
     Material m;
-    m.m_colour = colour;
-    m.m_specularColour = Vector3(1.0f, 1.0f, 1.0f);
-    m.m_ambient = ambient;
-    m.m_specular = specular;
-    m.m_shininess = shininess;
-    m.m_reflectivity = reflectivity;
-    m.m_texture = texture;
-    m.m_textureScaleU = scaleU;
-    m.m_textureScaleV = scaleV;
+    m.colour = colour;
+    m.specularColour = Vector3(1.0f, 1.0f, 1.0f);
+    m.ambient = ambient;
+    m.specular = specular;
+    m.shininess = shininess;
+    m.reflectivity = reflectivity;
+    m.texture = texture;
+    m.textureScaleU = scaleU;
+    m.textureScaleV = scaleV;
     return m;
 }
 
@@ -39,7 +39,7 @@ Plane* SceneKit::plane(const Material& material)
 {
     Plane* p = new Plane();
     p->setMaterial(material);
-    p->m_castsShadow = false;
+    p->setCastsShadow(false);
     // The normal is derived from the rotation; make it valid before the first update.
     p->commitTransform();
     return p;
@@ -57,8 +57,8 @@ Light* SceneKit::light(const Vector3& position, const Vector3& colour, float int
 
 void SceneKit::place(Primitive* primitive, const Vector3& position)
 {
-    primitive->m_rotation.setIdentity();
-    primitive->m_position = position;
+    primitive->resetRotation();
+    primitive->setPosition(position);
 }
 
 void SceneKit::loadFlight(CameraPath& path, const RendererSettings& settings, const char* classic,
@@ -72,6 +72,6 @@ void SceneKit::placeCamera(Transform& camera, const CameraPath& path, int t)
 {
     PathKey key;
     path.evaluate(t, key);
-    camera.setOrientation(key.m_orientation);
-    camera.setPosition(key.m_position);
+    camera.setOrientation(key.orientation);
+    camera.setPosition(key.position);
 }

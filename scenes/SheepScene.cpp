@@ -51,12 +51,15 @@ void SheepScene::update(int32_t t)
     trunk->commitTransform();
 
     const double opposite = phi + SceneKit::kPi;
-    world().light(world().lightCount() - 2)->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(opposite)), static_cast<float>(3.0 * std::cos(opposite)),
-                static_cast<float>(3.0 * std::sin(opposite)));
-    world().light(world().lightCount() - 1)->m_position =
-        Vector3(static_cast<float>(3.0 * std::sin(phi)), static_cast<float>(3.0 * std::cos(phi)),
-                static_cast<float>(3.0 * std::sin(phi)));
+    world()
+        .light(world().lightCount() - 2)
+        ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(opposite)),
+                              static_cast<float>(3.0 * std::cos(opposite)),
+                              static_cast<float>(3.0 * std::sin(opposite))));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(phi)), static_cast<float>(3.0 * std::cos(phi)),
+                              static_cast<float>(3.0 * std::sin(phi))));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

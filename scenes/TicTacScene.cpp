@@ -106,9 +106,11 @@ void TicTacScene::update(int32_t t)
     }
 
     const double psi = 0.0005 * t;
-    world().light(world().lightCount() - 1)->m_position =
-        Vector3(static_cast<float>(2.0 * std::sin(1.1 * psi)), static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
-                static_cast<float>(2.0 * std::sin(1.5 * psi) + 5.0));
+    world()
+        .light(world().lightCount() - 1)
+        ->setPosition(Vector3(static_cast<float>(2.0 * std::sin(1.1 * psi)),
+                              static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
+                              static_cast<float>(2.0 * std::sin(1.5 * psi) + 5.0)));
 
     SceneKit::placeCamera(m_camera, m_path, t);
 }

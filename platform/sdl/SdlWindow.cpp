@@ -290,6 +290,20 @@ bool SdlWindow::drawImage(const uint32_t* words, int32_t width, int32_t height, 
     return true;
 }
 
+uint32_t* SdlWindow::surfaceWords(int32_t width, int32_t height, bool& blueLowest)
+{
+    SDL_Surface* surface =
+        m_graphics == Graphics::Surface && m_window != nullptr ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (surface == nullptr || SDL_MUSTLOCK(surface) || surface->w != width || surface->h != height ||
+        surface->pitch != width * 4)
+        return nullptr;
+    const uint32_t format = surface->format->format;
+    blueLowest = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
+    if (!blueLowest && format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_XBGR8888)
+        return nullptr;
+    return static_cast<uint32_t*>(surface->pixels);
+}
+
 void SdlWindow::close()
 {
     if (m_fullscreen && m_window != nullptr)

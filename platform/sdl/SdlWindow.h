@@ -58,6 +58,12 @@ public:
     // are copied in runs on the workers when given. False when the window has no surface.
     bool drawImage(const uint32_t* words, int32_t width, int32_t height, int32_t x, int32_t y,
                    ParallelFor* workers = nullptr);
+    // With the window surface: its pixels, for a picture of width x height that fills it
+    // exactly, to be drawn straight into (rows adjacent, a 32-bit word a pixel, red lowest or,
+    // with blueLowest set, blue lowest); swap shows them. Null when the surface is another size
+    // or format (drawImage then copies the picture). Valid until the window's size changes or
+    // it closes.
+    uint32_t* surfaceWords(int32_t width, int32_t height, bool& blueLowest);
 
     // Between full screen on the desktop and a window (Alt-Enter).
     void toggleFullscreen();

@@ -33,12 +33,17 @@ void SurfaceDisplay::clear(const Vector3& colour)
 {
     if (m_window.takeResized())
         layout();
+    // A picture that fills the window is composed in the window surface's own pixels.
+    bool blueLowest = false;
+    uint32_t* words = m_fit.x == 0 && m_fit.y == 0 ? m_window.surfaceWords(m_width, m_height, blueLowest) : nullptr;
+    composeInto(words, blueLowest ? FrameCompositor::WordOrder::BlueLowest : FrameCompositor::WordOrder::RedLowest);
     ImageDisplay::clear(colour);
 }
 
 void SurfaceDisplay::swapBuffers()
 {
-    if (FrameCompositor* image = compositor())
+    FrameCompositor* image = compositor();
+    if (image != nullptr && !image->composesElsewhere())
     {
         FrameStages::Timer timer(stageTimes(), FrameStages::Present);
         m_window.drawImage(image->words(), image->width(), image->height(), m_fit.x, m_fit.y, sharedWorkers());

@@ -34,14 +34,14 @@ TEST(CameraPathLoad, TheLinkedPathsHaveTheirKeyCountsTimesAndFirstKeys)
         ASSERT_TRUE(path.load("", demo.name)) << demo.name;
         ASSERT_EQ(path.keyCount(), demo.keys) << demo.name;
         EXPECT_TRUE(path.isLooping()) << demo.name;
-        EXPECT_NEAR(path.key(0).m_position.x, demo.x, 5e-3f) << demo.name;
-        EXPECT_NEAR(path.key(0).m_position.y, demo.y, 5e-3f) << demo.name;
-        EXPECT_NEAR(path.key(0).m_position.z, demo.z, 5e-3f) << demo.name;
+        EXPECT_NEAR(path.key(0).position.x, demo.x, 5e-3f) << demo.name;
+        EXPECT_NEAR(path.key(0).position.y, demo.y, 5e-3f) << demo.name;
+        EXPECT_NEAR(path.key(0).position.z, demo.z, 5e-3f) << demo.name;
         for (int32_t i = 0; i < path.keyCount(); ++i)
         {
             const PathKey& key = path.key(i);
-            EXPECT_EQ(key.m_time, 2000 * (i + 1)) << demo.name << " key " << i;
-            const Quaternion& q = key.m_orientation;
+            EXPECT_EQ(key.time, 2000 * (i + 1)) << demo.name << " key " << i;
+            const Quaternion& q = key.orientation;
             EXPECT_NEAR(std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z), 1.0f, 1e-3f)
                 << demo.name << " key " << i;
         }
@@ -58,17 +58,17 @@ TEST(CameraPathLoad, ReadsTheRecordFieldsInFileOrder)
     ASSERT_TRUE(path.load("", "sheep.pth"));
     ASSERT_EQ(path.keyCount(), 2);
     const PathKey& k = path.key(0);
-    EXPECT_EQ(k.m_position.x, 1.5f);
-    EXPECT_EQ(k.m_position.y, -2.25f);
-    EXPECT_EQ(k.m_position.z, 3.0f);
-    EXPECT_EQ(k.m_orientation.w, 0.5f);
-    EXPECT_EQ(k.m_orientation.x, -0.5f);
-    EXPECT_EQ(k.m_orientation.y, 0.25f);
-    EXPECT_EQ(k.m_orientation.z, -0.75f);
-    EXPECT_EQ(k.m_time, 1234);
-    EXPECT_EQ(path.key(1).m_position.z, 9.5f);
-    EXPECT_EQ(path.key(1).m_orientation.w, -1.0f);
-    EXPECT_EQ(path.key(1).m_time, 98765);
+    EXPECT_EQ(k.position.x, 1.5f);
+    EXPECT_EQ(k.position.y, -2.25f);
+    EXPECT_EQ(k.position.z, 3.0f);
+    EXPECT_EQ(k.orientation.w, 0.5f);
+    EXPECT_EQ(k.orientation.x, -0.5f);
+    EXPECT_EQ(k.orientation.y, 0.25f);
+    EXPECT_EQ(k.orientation.z, -0.75f);
+    EXPECT_EQ(k.time, 1234);
+    EXPECT_EQ(path.key(1).position.z, 9.5f);
+    EXPECT_EQ(path.key(1).orientation.w, -1.0f);
+    EXPECT_EQ(path.key(1).time, 98765);
 }
 
 TEST(CameraPathLoad, AnyNonZeroLoopByteLoops)
@@ -104,7 +104,7 @@ TEST(CameraPathLoad, CapacityGrowsInStepsOfFifty)
         EXPECT_EQ(path.capacity(), c.capacity) << c.keys << " keys";
         // Every key survived the reallocations in order.
         for (int32_t i = 0; i < path.keyCount(); ++i)
-            ASSERT_EQ(path.key(i).m_position.x, float(i)) << c.keys << " keys, key " << i;
+            ASSERT_EQ(path.key(i).position.x, float(i)) << c.keys << " keys, key " << i;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(CameraPathLoad, TrailingBytesAreIgnored)
     CameraPath path;
     ASSERT_TRUE(path.load("", "sheep.pth"));
     EXPECT_EQ(path.keyCount(), 2);
-    EXPECT_EQ(path.key(1).m_time, 4000);
+    EXPECT_EQ(path.key(1).time, 4000);
 }
 
 TEST(CameraPathLoad, CountsTheAssetCannotHoldAreRefusedAndTheLoopFlagKept)
@@ -207,8 +207,8 @@ TEST(CameraPathLoad, AnAssetMissingFromTheStoreLeavesThePathEmpty)
     EXPECT_EQ(path.keyCount(), 0);
     PathKey pose;
     path.evaluate(1000, pose);
-    EXPECT_EQ(pose.m_position.x, 0.0f);
-    EXPECT_EQ(pose.m_orientation.w, 1.0f);
+    EXPECT_EQ(pose.position.x, 0.0f);
+    EXPECT_EQ(pose.orientation.w, 1.0f);
 }
 
 } // namespace

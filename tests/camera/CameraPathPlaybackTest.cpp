@@ -42,13 +42,13 @@ void expectQuaternion(const Quaternion& actual, float w, float x, float y, float
 
 void expectPose(const PathKey& pose, const PathKey& key, const char* what)
 {
-    EXPECT_EQ(pose.m_position.x, key.m_position.x) << what;
-    EXPECT_EQ(pose.m_position.y, key.m_position.y) << what;
-    EXPECT_EQ(pose.m_position.z, key.m_position.z) << what;
-    EXPECT_EQ(pose.m_orientation.w, key.m_orientation.w) << what;
-    EXPECT_EQ(pose.m_orientation.x, key.m_orientation.x) << what;
-    EXPECT_EQ(pose.m_orientation.y, key.m_orientation.y) << what;
-    EXPECT_EQ(pose.m_orientation.z, key.m_orientation.z) << what;
+    EXPECT_EQ(pose.position.x, key.position.x) << what;
+    EXPECT_EQ(pose.position.y, key.position.y) << what;
+    EXPECT_EQ(pose.position.z, key.position.z) << what;
+    EXPECT_EQ(pose.orientation.w, key.orientation.w) << what;
+    EXPECT_EQ(pose.orientation.x, key.orientation.x) << what;
+    EXPECT_EQ(pose.orientation.y, key.orientation.y) << what;
+    EXPECT_EQ(pose.orientation.z, key.orientation.z) << what;
 }
 
 // Three keys K0 (0, 0, 0), K1 (4, 2, 0), K2 (6, -2, 8) with orientations that are not unit
@@ -92,26 +92,26 @@ TEST(CameraPathPrepare, CatmullRomTangentsOnALoopingPath)
     CameraPath path;
     loadPath(path, threeKeys(1));
     // K0: (K1 - K2) / 2, K1: (K2 - K0) / 2, K2: (K0 - K1) / 2.
-    expectVector(path.key(0).m_tangentOut, -1, 2, -4, "K0 out");
-    expectVector(path.key(0).m_tangentIn, -1, 2, -4, "K0 in");
-    expectVector(path.key(1).m_tangentOut, 3, -1, 4, "K1 out");
-    expectVector(path.key(1).m_tangentIn, 3, -1, 4, "K1 in");
-    expectVector(path.key(2).m_tangentOut, -2, -1, 0, "K2 out");
-    expectQuaternion(path.key(0).m_orientationTangentOut, 0.0f, 1.0f, -2.0f, -1.0f, "K0 orientation out");
-    expectQuaternion(path.key(0).m_orientationTangentIn, 0.0f, 1.0f, -2.0f, -1.0f, "K0 orientation in");
-    expectQuaternion(path.key(1).m_orientationTangentIn, -0.5f, 0.0f, 2.0f, 1.0f, "K1 orientation in");
-    expectQuaternion(path.key(2).m_orientationTangentOut, 0.5f, -1.0f, 0.0f, 0.0f, "K2 orientation out");
+    expectVector(path.key(0).tangentOut, -1, 2, -4, "K0 out");
+    expectVector(path.key(0).tangentIn, -1, 2, -4, "K0 in");
+    expectVector(path.key(1).tangentOut, 3, -1, 4, "K1 out");
+    expectVector(path.key(1).tangentIn, 3, -1, 4, "K1 in");
+    expectVector(path.key(2).tangentOut, -2, -1, 0, "K2 out");
+    expectQuaternion(path.key(0).orientationTangentOut, 0.0f, 1.0f, -2.0f, -1.0f, "K0 orientation out");
+    expectQuaternion(path.key(0).orientationTangentIn, 0.0f, 1.0f, -2.0f, -1.0f, "K0 orientation in");
+    expectQuaternion(path.key(1).orientationTangentIn, -0.5f, 0.0f, 2.0f, 1.0f, "K1 orientation in");
+    expectQuaternion(path.key(2).orientationTangentOut, 0.5f, -1.0f, 0.0f, 0.0f, "K2 orientation out");
 }
 
 TEST(CameraPathPrepare, OneSidedTangentsAtTheEndsOfAnOpenPath)
 {
     CameraPath path;
     loadPath(path, threeKeys(0));
-    expectVector(path.key(0).m_tangentOut, 2, 1, 0, "K0");  // (K1 - K0) / 2
-    expectVector(path.key(1).m_tangentOut, 3, -1, 4, "K1"); // (K2 - K0) / 2
-    expectVector(path.key(2).m_tangentIn, 1, -2, 4, "K2");  // (K2 - K1) / 2
-    expectQuaternion(path.key(0).m_orientationTangentOut, -0.5f, 1.0f, 0.0f, 0.0f, "K0 orientation");
-    expectQuaternion(path.key(2).m_orientationTangentIn, 0.0f, -1.0f, 2.0f, 1.0f, "K2 orientation");
+    expectVector(path.key(0).tangentOut, 2, 1, 0, "K0");  // (K1 - K0) / 2
+    expectVector(path.key(1).tangentOut, 3, -1, 4, "K1"); // (K2 - K0) / 2
+    expectVector(path.key(2).tangentIn, 1, -2, 4, "K2");  // (K2 - K1) / 2
+    expectQuaternion(path.key(0).orientationTangentOut, -0.5f, 1.0f, 0.0f, 0.0f, "K0 orientation");
+    expectQuaternion(path.key(2).orientationTangentIn, 0.0f, -1.0f, 2.0f, 1.0f, "K2 orientation");
 }
 
 // A looping square: K0 (0, 0, 0), K1 (2, 0, 0), K2 (2, 2, 0), K3 (0, 2, 0) at 2000 .. 8000 ms,
@@ -132,7 +132,7 @@ protected:
     PathKey at(int32_t t) const
     {
         PathKey pose;
-        pose.m_position = Vector3(99.0f, 99.0f, 99.0f);
+        pose.position = Vector3(99.0f, 99.0f, 99.0f);
         m_path.evaluate(t, pose);
         return pose;
     }
@@ -152,11 +152,11 @@ TEST_F(SquareLoop, MidpointsFollowTheHermiteSpline)
 {
     // u = 0.5: h00 = h01 = 0.5, h10 = 0.125, h11 = -0.125. Segment K0 -> K1 with tangents
     // (K1 - K3) / 2 = (1, -1, 0) and (K2 - K0) / 2 = (1, 1, 0).
-    expectVector(at(1000).m_position, 1.0f, -0.25f, 0.0f, "t = 1000");
+    expectVector(at(1000).position, 1.0f, -0.25f, 0.0f, "t = 1000");
     // Segment K3 -> K0 (the closing one) with tangents (K0 - K2) / 2 and (K1 - K3) / 2.
-    expectVector(at(7000).m_position, -0.25f, 1.0f, 0.0f, "t = 7000");
+    expectVector(at(7000).position, -0.25f, 1.0f, 0.0f, "t = 7000");
     // Orientation of K0 -> K1 at u = 0.5: 0.5 q0 + 0.5 q1 + 0.125 (q1 - q3) / 2 - 0.125 (q2 - q0) / 2.
-    expectQuaternion(at(1000).m_orientation, 0.95f + 0.0125f + 0.0125f, 0.05f + 0.00625f, -0.0125f, -0.01875f,
+    expectQuaternion(at(1000).orientation, 0.95f + 0.0125f + 0.0125f, 0.05f + 0.00625f, -0.0125f, -0.01875f,
                      "t = 1000");
 }
 
@@ -177,8 +177,8 @@ TEST_F(SquareLoop, NegativeTimesWrapBackFromTheEnd)
     for (int32_t t : {-1, -500, -1000, -7999, -8000, -8001, -123456, INT32_MIN})
     {
         const PathKey pose = at(t);
-        for (float v : {pose.m_position.x, pose.m_position.y, pose.m_position.z, pose.m_orientation.w,
-                        pose.m_orientation.x, pose.m_orientation.y, pose.m_orientation.z})
+        for (float v : {pose.position.x, pose.position.y, pose.position.z, pose.orientation.w, pose.orientation.x,
+                        pose.orientation.y, pose.orientation.z})
             EXPECT_TRUE(std::isfinite(v)) << "t = " << t;
         // One loop earlier is the same place on the path.
         const int64_t wrapped = ((static_cast<int64_t>(t) % 8000) + 8000) % 8000;
@@ -191,7 +191,7 @@ TEST_F(SquareLoop, TheLastKeysTimeEndsTheClosingSegmentAtKeyZero)
     expectPose(at(8000), m_path.key(0), "t = 8000");
     // Close to the end the camera is close to key 0 as well: no jump off the path.
     const PathKey late = at(7999);
-    EXPECT_LT(std::fabs(late.m_position.x) + std::fabs(late.m_position.y), 0.01f);
+    EXPECT_LT(std::fabs(late.position.x) + std::fabs(late.position.y), 0.01f);
 }
 
 TEST(CameraPathEvaluate, AnOpenPathHoldsItsFirstKeyBeforeAndItsLastKeyAfter)
@@ -213,7 +213,7 @@ TEST(CameraPathEvaluate, AnOpenPathHoldsItsFirstKeyBeforeAndItsLastKeyAfter)
     // 0.5 (K1 + K2) + 0.125 (K1 tangent - K2 tangent) = (5, 0, 4) + 0.125 ((3, -1, 4) - (1, -2, 4)).
     PathKey pose;
     path.evaluate(1500, pose);
-    expectVector(pose.m_position, 5.25f, 0.125f, 4.0f, "t = 1500");
+    expectVector(pose.position, 5.25f, 0.125f, 4.0f, "t = 1500");
 }
 
 TEST(CameraPathEvaluate, TheEmptyPathGivesTheOriginAndTheIdentity)
@@ -223,11 +223,11 @@ TEST(CameraPathEvaluate, TheEmptyPathGivesTheOriginAndTheIdentity)
     for (int32_t t : {0, 1000, -5})
     {
         PathKey pose;
-        pose.m_position = Vector3(5.0f, 6.0f, 7.0f);
-        pose.m_orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
+        pose.position = Vector3(5.0f, 6.0f, 7.0f);
+        pose.orientation = Quaternion(0.0f, 1.0f, 0.0f, 0.0f);
         path.evaluate(t, pose);
-        expectVector(pose.m_position, 0, 0, 0, "empty");
-        expectQuaternion(pose.m_orientation, 1, 0, 0, 0, "empty");
+        expectVector(pose.position, 0, 0, 0, "empty");
+        expectQuaternion(pose.orientation, 1, 0, 0, 0, "empty");
     }
 }
 
@@ -276,7 +276,7 @@ TEST(CameraPathEvaluate, QuaternionsInOppositeHemispheresBlendTheShortWay)
     loadPath(path, file);
     PathKey pose;
     path.evaluate(3000, pose);
-    expectQuaternion(pose.m_orientation, 0.6625f, 0.0f, 0.2375f, 0.0f, "t = 3000");
+    expectQuaternion(pose.orientation, 0.6625f, 0.0f, 0.2375f, 0.0f, "t = 3000");
     // At the keys themselves the stored quaternions come back unchanged.
     path.evaluate(2000, pose);
     expectPose(pose, path.key(1), "t = 2000");
@@ -294,8 +294,8 @@ TEST(CameraPathEvaluate, TwoKeyLoopWithOppositeSignsTurnsHalfway)
     loadPath(path, file);
     PathKey pose;
     path.evaluate(1000, pose);
-    expectVector(pose.m_position, 2, 0, 0, "t = 1000");
-    expectQuaternion(pose.m_orientation, 0.85355339f, 0.0f, 0.35355339f, 0.0f, "t = 1000");
+    expectVector(pose.position, 2, 0, 0, "t = 1000");
+    expectQuaternion(pose.orientation, 0.85355339f, 0.0f, 0.35355339f, 0.0f, "t = 1000");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "display/FrameCompositor.h"
 #include "display/GradientQuad.h"
 #include "display/ImageDisplay.h"
+#include "tests/support/EveryInstructionSet.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ TEST(FrameCompositor, ClearAndEdgeCases)
 // quads wide enough for vector lanes, colours out of range, infinite and NaN included, whole or
 // clipped (blocks of 1, 2 and 4 pixels a side as the renderer fills them, without the right
 // column and bottom row, and arbitrary clips).
-TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
+static void checkSpansAreTheScalarArithmetic()
 {
     constexpr int32_t kWidth = 131;
     constexpr int32_t kHeight = 47;
@@ -175,6 +176,11 @@ TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByte)
     }
 }
 
+TEST(FrameCompositor, SpansAreTheScalarArithmeticByteForByteOnEveryInstructionSet)
+{
+    onEveryInstructionSet(&checkSpansAreTheScalarArithmetic);
+}
+
 // The 8-bit level is std::lround of the clamped channel times 255: checked on a spread of every
 // float between 0 and 1, on the floats around every rounding boundary, and on the special values.
 TEST(FrameCompositor, LevelsAreTheRoundedProducts)
@@ -209,4 +215,43 @@ TEST(FrameCompositor, LevelsAreTheRoundedProducts)
     EXPECT_EQ(FrameCompositor::toLevel(-0.0f), 0);
     EXPECT_EQ(FrameCompositor::toLevel(2.0f), 255);
     EXPECT_EQ(FrameCompositor::toLevel(INFINITY), 255);
+}
+
+// Composed into words of its own (a window surface's) blue lowest, the picture is the red-lowest
+// one with red and blue trading places, word for word: the clear, the renderer's blocks, spans,
+// settled floats; and back in its own image, red lowest again.
+TEST(FrameCompositor, ComposedIntoWordsBlueLowestIsTheSamePictureWithRedAndBlueSwapped)
+{
+    constexpr int32_t kWidth = 53, kHeight = 29;
+    FrameCompositor own, elsewhere;
+    ASSERT_TRUE(own.resize(kWidth, kHeight));
+    ASSERT_TRUE(elsewhere.resize(kWidth, kHeight));
+    std::vector<uint32_t> surface(size_t{kWidth} * kHeight, 0x12345678u);
+    elsewhere.composeInto(surface.data(), FrameCompositor::WordOrder::BlueLowest);
+    EXPECT_TRUE(elsewhere.composesElsewhere());
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> channel(-0.2f, 1.2f);
+    const float floats[9] = {0.1f, 0.5f, 0.9f, 1.0f, 0.0f, 0.25f, 0.7f, 0.3f, 0.2f};
+    for (FrameCompositor* c : {&own, &elsewhere})
+    {
+        random.seed(5);
+        c->clear(Vector3(0.2f, 0.4f, 0.6f));
+        for (int q = 0; q < 300; ++q)
+        {
+            const int32_t side = 1 << (q % 4), x = static_cast<int32_t>(random() % kWidth),
+                          y = static_cast<int32_t>(random() % kHeight);
+            Vector3 corner[4];
+            for (Vector3& v : corner)
+                v = Vector3(channel(random), channel(random), channel(random));
+            c->fillGradientQuadRows(x, y, side + 1, side + 1, corner[0], corner[1], corner[2], corner[3],
+                                    GradientQuad::Clip{x, y, x + side, y + side});
+            c->fillGradientQuad(x, y, 7 + q % 5, 3, corner[0], corner[1], corner[2], corner[3]);
+        }
+        c->storeSpan(2, 3, 3, floats);
+    }
+    for (size_t i = 0; i < surface.size(); ++i)
+        ASSERT_EQ(FrameCompositor::redLowest(surface[i], FrameCompositor::WordOrder::BlueLowest), own.words()[i]) << i;
+    elsewhere.composeInto(nullptr, FrameCompositor::WordOrder::BlueLowest);
+    EXPECT_FALSE(elsewhere.composesElsewhere());
+    EXPECT_EQ(elsewhere.order(), FrameCompositor::WordOrder::RedLowest);
 }

@@ -438,3 +438,94 @@ TEST(ImageDisplayWorkers, FlaresSplitOverWorkersDrawTheSamePicture)
             }
         }
 }
+
+// A composed picture's clear is done only when something needs its levels: read back right
+// after it (pixel, RGB, RGBA) or drawn over by each kind of operation, the picture is the bytes
+// it is with the clear done at once (asking for the compositor does it).
+TEST(ImageDisplayComposed, AClearLeftPendingReadsAndDrawsAsAClearDoneAtOnce)
+{
+    constexpr int32_t kWidth = 67, kHeight = 41;
+    const std::vector<uint8_t> texels(8 * 8 * 4, 200);
+    const Vector3 colour(0.3f, 0.55f, 0.8f);
+    struct Step
+    {
+        const char* name;
+        void (*draw)(ImageDisplay&, int32_t font, int32_t texture);
+    };
+    const Step steps[] = {
+        {"nothing",
+         [](ImageDisplay&, int32_t, int32_t) {
+         }},
+        {"darkened box",
+         [](ImageDisplay& d, int32_t, int32_t)
+         {
+             d.darkenRect(5, 4, 30, 20, 0.4f);
+         }},
+        {"fade",
+         [](ImageDisplay& d, int32_t, int32_t)
+         {
+             d.fadeScreen(0.3f);
+         }},
+        {"text",
+         [](ImageDisplay& d, int32_t font, int32_t)
+         {
+             d.drawText(4.0f, 30.0f, font, "Quo", Vector3(1, 1, 1));
+         }},
+        {"flare",
+         [](ImageDisplay& d, int32_t, int32_t texture)
+         {
+             const Vector3 t(0.5f, 0.4f, 0.3f);
+             d.setBlendMode(Display::BlendMode::Additive);
+             d.drawTexturedQuad(10, 8, 20, 20, texture, &t);
+             d.setBlendMode(Display::BlendMode::Off);
+         }},
+        {"grade",
+         [](ImageDisplay& d, int32_t, int32_t)
+         {
+             d.gradePicture();
+         }},
+        {"quad",
+         [](ImageDisplay& d, int32_t, int32_t)
+         {
+             const Vector3 c0(0.9f, 0.1f, 0.4f), c1(0.2f, 0.8f, 0.6f);
+             d.drawGradientQuad(3, 3, 12, 9, &c0, &c1, &c1, &c0);
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        std::vector<uint8_t> rgb[2], rgba[2];
+        Vector3 corner[2];
+        for (int at = 0; at < 2; ++at) // 0: the clear pending, 1: done at once
+        {
+            ImageDisplay d{ImageDisplay::Storage::Composed};
+            d.configure(kWidth, kHeight, 0.8f, 32, false);
+            const int32_t font = d.createFont("Arial", 14, false, false, false);
+            const int32_t texture = d.uploadTexture(8, 8, texels.data());
+            d.clear(colour);
+            if (at == 1)
+                ASSERT_NE(d.compositor(), nullptr);
+            step.draw(d, font, texture);
+            corner[at] = d.pixel(kWidth - 1, kHeight - 1);
+            rgb[at].resize(size_t{3} * kWidth * kHeight);
+            rgba[at].resize(size_t{4} * kWidth * kHeight);
+            d.readRgb(rgb[at].data());
+            d.readRgba(rgba[at].data());
+        }
+        EXPECT_TRUE(rgb[0] == rgb[1]);
+        EXPECT_TRUE(rgba[0] == rgba[1]);
+        EXPECT_EQ(corner[0].x, corner[1].x);
+        EXPECT_EQ(corner[0].z, corner[1].z);
+    }
+    // Nothing drawn: every pixel the clear's levels.
+    ImageDisplay d{ImageDisplay::Storage::Composed};
+    d.configure(kWidth, kHeight, 0.8f, 32, false);
+    d.clear(colour);
+    std::vector<uint8_t> rgba(size_t{4} * kWidth * kHeight);
+    d.readRgba(rgba.data());
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        ASSERT_TRUE(rgba[i] == FrameCompositor::toLevel(colour.x) &&
+                    rgba[i + 1] == FrameCompositor::toLevel(colour.y) &&
+                    rgba[i + 2] == FrameCompositor::toLevel(colour.z) && rgba[i + 3] == 255)
+            << i / 4;
+}

@@ -124,7 +124,7 @@ TEST(CylinderTest, NarrowDiscTurnedUprightIsHitOnItsTop)
     disc.setRadius(2.0f);
     disc.m_zMin = -0.1f;
     disc.m_zMax = 0.1f;
-    disc.m_position = Vector3(0.0f, 1.0f, 0.0f);
+    disc.setPosition(Vector3(0.0f, 1.0f, 0.0f));
     disc.rotateAboutX(1.5707964f);
     disc.commitTransform();
     float t = 0;
@@ -145,7 +145,7 @@ TEST(CylinderTest, PreparedOriginTestEqualsTheGeneralTest)
     c.setRadius(0.8f);
     c.m_zMin = -0.5f;
     c.m_zMax = 1.2f;
-    c.m_position = Vector3(0.3f, 0.2f, 4.0f);
+    c.setPosition(Vector3(0.3f, 0.2f, 4.0f));
     c.rotateAboutX(0.9f);
     c.rotateAboutY(0.4f);
     c.commitTransform();

@@ -19,7 +19,7 @@ class FloorAt2 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plane.m_position = Vector3(0.0f, 2.0f, 0.0f);
+        plane.setPosition(Vector3(0.0f, 2.0f, 0.0f));
         plane.commitTransform();
     }
     Plane plane;
@@ -111,8 +111,8 @@ TEST(PlaneTest, SurfaceColourUsesTheLastSuccessfulTest)
     } texture;
     Plane plane;
     Material m;
-    m.m_texture = &texture;
-    m.m_textureScaleU = 2.0f;
+    m.texture = &texture;
+    m.textureScaleU = 2.0f;
     plane.setMaterial(m);
     plane.commitTransform();
     float t = 0;

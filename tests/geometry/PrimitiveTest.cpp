@@ -40,16 +40,16 @@ void expectMatrixNear(const Matrix3& a, std::initializer_list<float> expected, f
 TEST(PrimitiveTest, NewPrimitiveHasIdentityTransformAndDefaultMaterial)
 {
     Primitive p;
-    EXPECT_TRUE(p.m_castsShadow);
-    EXPECT_TRUE(p.m_lit);
-    expectMatrixNear(p.m_rotation, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0f);
-    expectMatrixNear(p.m_inverseRotation, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0f);
-    EXPECT_EQ(p.m_position.x, 0.0f);
-    EXPECT_EQ(p.m_position.y, 0.0f);
-    EXPECT_EQ(p.m_position.z, 0.0f);
-    EXPECT_EQ(p.m_material.m_texture, nullptr);
-    EXPECT_EQ(p.m_material.m_textureScaleU, 1.0f);
-    EXPECT_EQ(p.m_material.m_textureScaleV, 1.0f);
+    EXPECT_TRUE(p.castsShadow());
+    EXPECT_TRUE(p.lit());
+    expectMatrixNear(p.rotation(), {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0f);
+    expectMatrixNear(p.inverseRotation(), {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0f);
+    EXPECT_EQ(p.position().x, 0.0f);
+    EXPECT_EQ(p.position().y, 0.0f);
+    EXPECT_EQ(p.position().z, 0.0f);
+    EXPECT_EQ(p.material().texture, nullptr);
+    EXPECT_EQ(p.material().textureScaleU, 1.0f);
+    EXPECT_EQ(p.material().textureScaleV, 1.0f);
 }
 
 TEST(PrimitiveTest, BaseOperationsMissAndLeaveTheirOutputsAlone)
@@ -72,38 +72,38 @@ TEST(PrimitiveTest, SetMaterialCopiesEveryField)
 {
     RecordingTexture texture;
     Material m;
-    m.m_colour = Vector3(0.1f, 0.2f, 0.3f);
-    m.m_specularColour = Vector3(0.4f, 0.5f, 0.6f);
-    m.m_ambient = 0.7f;
-    m.m_specular = 0.8f;
-    m.m_shininess = 9.0f;
-    m.m_reflectivity = 0.25f;
-    m.m_texture = &texture;
-    m.m_textureScaleU = 3.0f;
-    m.m_textureScaleV = 4.0f;
+    m.colour = Vector3(0.1f, 0.2f, 0.3f);
+    m.specularColour = Vector3(0.4f, 0.5f, 0.6f);
+    m.ambient = 0.7f;
+    m.specular = 0.8f;
+    m.shininess = 9.0f;
+    m.reflectivity = 0.25f;
+    m.texture = &texture;
+    m.textureScaleU = 3.0f;
+    m.textureScaleV = 4.0f;
     Primitive p;
     p.setMaterial(m);
-    const Material* copy = p.material();
-    EXPECT_EQ(copy->m_colour.z, 0.3f);
-    EXPECT_EQ(copy->m_specularColour.x, 0.4f);
-    EXPECT_EQ(copy->m_ambient, 0.7f);
-    EXPECT_EQ(copy->m_specular, 0.8f);
-    EXPECT_EQ(copy->m_shininess, 9.0f);
-    EXPECT_EQ(copy->m_reflectivity, 0.25f);
-    EXPECT_EQ(copy->m_texture, &texture);
-    EXPECT_EQ(copy->m_textureScaleU, 3.0f);
-    EXPECT_EQ(copy->m_textureScaleV, 4.0f);
+    const Material* copy = &p.material();
+    EXPECT_EQ(copy->colour.z, 0.3f);
+    EXPECT_EQ(copy->specularColour.x, 0.4f);
+    EXPECT_EQ(copy->ambient, 0.7f);
+    EXPECT_EQ(copy->specular, 0.8f);
+    EXPECT_EQ(copy->shininess, 9.0f);
+    EXPECT_EQ(copy->reflectivity, 0.25f);
+    EXPECT_EQ(copy->texture, &texture);
+    EXPECT_EQ(copy->textureScaleU, 3.0f);
+    EXPECT_EQ(copy->textureScaleV, 4.0f);
 }
 
 TEST(PrimitiveTest, RotateAboutYQuarterTurnAndItsInverse)
 {
     Primitive p;
     p.rotateAboutY(kHalfPi);
-    expectMatrixNear(p.m_rotation, {0, 0, -1, 0, 1, 0, 1, 0, 0});
+    expectMatrixNear(p.rotation(), {0, 0, -1, 0, 1, 0, 1, 0, 0});
     p.commitTransform();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(p.m_inverseRotation.m[3 * r + c], p.m_rotation.m[3 * c + r], 1e-6f);
+            EXPECT_NEAR(p.inverseRotation().m[3 * r + c], p.rotation().m[3 * c + r], 1e-6f);
 }
 
 TEST(PrimitiveTest, RotationsTurnAboutTheObjectsOwnAxes)
@@ -115,38 +115,38 @@ TEST(PrimitiveTest, RotationsTurnAboutTheObjectsOwnAxes)
     p.rotateAboutY(kHalfPi);
     // Rx(90) = [1,0,0; 0,0,1; 0,-1,0], Ry(90) = [0,0,-1; 0,1,0; 1,0,0];
     // Rx * Ry = [0,0,-1; 1,0,0; 0,-1,0].
-    expectMatrixNear(p.m_rotation, {0, 0, -1, 1, 0, 0, 0, -1, 0});
+    expectMatrixNear(p.rotation(), {0, 0, -1, 1, 0, 0, 0, -1, 0});
 
     Primitive q;
     q.rotateAboutY(kHalfPi);
     q.rotateAboutX(kHalfPi);
     // Ry * Rx = [0,1,0; 0,0,1; 1,0,0].
-    expectMatrixNear(q.m_rotation, {0, 1, 0, 0, 0, 1, 1, 0, 0});
+    expectMatrixNear(q.rotation(), {0, 1, 0, 0, 0, 1, 1, 0, 0});
 }
 
 TEST(PrimitiveTest, RotateAboutZQuarterTurn)
 {
     Primitive p;
     p.rotateAboutZ(kHalfPi);
-    expectMatrixNear(p.m_rotation, {0, 1, 0, -1, 0, 0, 0, 0, 1});
+    expectMatrixNear(p.rotation(), {0, 1, 0, -1, 0, 0, 0, 0, 1});
 }
 
 TEST(PrimitiveTest, OppositeRotationsCancel)
 {
     Primitive p;
     p.rotateAboutZ(0.4f);
-    const Matrix3 before = p.m_rotation;
+    const Matrix3 before = p.rotation();
     p.rotateAboutX(0.83f);
     p.rotateAboutX(-0.83f);
     for (int i = 0; i < 9; ++i)
-        EXPECT_NEAR(p.m_rotation.m[i], before.m[i], 1e-6f);
+        EXPECT_NEAR(p.rotation().m[i], before.m[i], 1e-6f);
 }
 
 TEST(MaterialTest, ColourAtWithoutTextureIsTheBaseColour)
 {
     Material m;
-    m.m_colour = Vector3(0.3f, 0.6f, 0.9f);
-    m.m_textureScaleU = 50.0f;
+    m.colour = Vector3(0.3f, 0.6f, 0.9f);
+    m.textureScaleU = 50.0f;
     for (float u : {-3.0f, 0.0f, 0.5f, 100.0f})
     {
         Vector3 out;
@@ -161,10 +161,10 @@ TEST(MaterialTest, ColourAtScalesTheCoordinatesForTheTexture)
 {
     RecordingTexture texture;
     Material m;
-    m.m_colour = Vector3(1.0f, 1.0f, 1.0f);
-    m.m_texture = &texture;
-    m.m_textureScaleU = 128.0f;
-    m.m_textureScaleV = 128.0f;
+    m.colour = Vector3(1.0f, 1.0f, 1.0f);
+    m.texture = &texture;
+    m.textureScaleU = 128.0f;
+    m.textureScaleV = 128.0f;
     Vector3 out;
     m.colourAt(0.25f, 0.75f, out);
     EXPECT_EQ(texture.lastU, 32.0f);
@@ -175,13 +175,13 @@ TEST(MaterialTest, ColourAtScalesTheCoordinatesForTheTexture)
 TEST(LightTest, ConstructorClearsOnlyTheShadowCacheAndSettersStore)
 {
     Light light;
-    EXPECT_EQ(light.m_shadowCache, nullptr);
+    EXPECT_EQ(light.shadowCache(), nullptr);
     light.setPosition(Vector3(1.0f, -2.0f, 3.0f));
     light.setColour(Vector3(0.5f, 0.25f, 1.0f));
     light.setIntensity(0.8f);
     light.setAttenuation(0.02f);
-    EXPECT_EQ(light.m_position.y, -2.0f);
-    EXPECT_EQ(light.m_colour.y, 0.25f);
-    EXPECT_EQ(light.m_intensity, 0.8f);
-    EXPECT_EQ(light.m_attenuation, 0.02f);
+    EXPECT_EQ(light.position().y, -2.0f);
+    EXPECT_EQ(light.colour().y, 0.25f);
+    EXPECT_EQ(light.intensity(), 0.8f);
+    EXPECT_EQ(light.attenuation(), 0.02f);
 }

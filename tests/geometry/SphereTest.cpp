@@ -31,8 +31,8 @@ protected:
         sphere.setRadius(1.0f);
         sphere.setCentre(Vector3(0.0f, 0.0f, 0.0f));
         Material m;
-        m.m_colour = Vector3(1.0f, 1.0f, 1.0f);
-        m.m_texture = &texture;
+        m.colour = Vector3(1.0f, 1.0f, 1.0f);
+        m.texture = &texture;
         sphere.setMaterial(m);
         sphere.commitTransform();
     }
@@ -146,7 +146,7 @@ TEST(SphereTest, OffCentreSphereFollowsItsRotationAndPosition)
     EXPECT_NEAR(n.x, 0.0f, 1e-6f);
     EXPECT_NEAR(n.y, -1.0f, 1e-6f);
 
-    s.m_position = Vector3(0.0f, 0.0f, 10.0f);
+    s.setPosition(Vector3(0.0f, 0.0f, 10.0f));
     s.commitTransform();
     ASSERT_TRUE(s.intersect(makeRay({0, -1, -5}, {0, 0, 1}), t));
     EXPECT_NEAR(t, 14.0f, 1e-5f);
@@ -157,7 +157,7 @@ TEST(SphereTest, PreparedOriginTestEqualsTheGeneralTest)
     Sphere s;
     s.setRadius(1.3f);
     s.setCentre(Vector3(0.4f, -0.2f, 0.1f));
-    s.m_position = Vector3(0.5f, -1.0f, 6.0f);
+    s.setPosition(Vector3(0.5f, -1.0f, 6.0f));
     s.rotateAboutY(0.7f);
     s.rotateAboutX(-0.3f);
     s.commitTransform();

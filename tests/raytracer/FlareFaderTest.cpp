@@ -107,7 +107,7 @@ TEST_F(EasedFlares, RemasteredFlaresFadeInWithGhostsAtHalfBrightness)
     scene.addPlane(wall);
     flares.drawEased(display, scene.world(), camera, eye, 0);
     EXPECT_TRUE(display.textured.empty());
-    wall->m_position = Vector3(0.0f, 0.0f, 50.0f);
+    wall->setPosition(Vector3(0.0f, 0.0f, 50.0f));
     wall->commitTransform();
     flares.drawEased(display, scene.world(), camera, eye, 33);
     ASSERT_EQ(display.textured.size(), 6u);

@@ -134,12 +134,12 @@ TEST_F(FlareTest, AnyPrimitiveBetweenEyeAndLightHidesIt)
     // A wall in between that casts no shadows still hides the light; the light's shadow
     // cache is left alone.
     Plane* wall = newWall(2.0f, plainMaterial(Vector3(1, 1, 1)));
-    wall->m_castsShadow = false;
+    wall->setCastsShadow(false);
     scene.addPlane(wall);
     display.textured.clear();
     drawFlares();
     EXPECT_TRUE(display.textured.empty());
-    EXPECT_EQ(scene.world().light(0)->m_shadowCache, nullptr);
+    EXPECT_EQ(scene.world().light(0)->shadowCache(), nullptr);
 }
 
 TEST_F(FlareTest, TwoLightsGiveTwoChainsInLightOrder)

@@ -22,12 +22,12 @@ public:
 inline Material plainMaterial(Vector3 colour, float ambient = 0.0f, float reflectivity = 0.0f)
 {
     Material m;
-    m.m_colour = colour;
-    m.m_specularColour = Vector3(1.0f, 1.0f, 1.0f);
-    m.m_ambient = ambient;
-    m.m_specular = 0.0f;
-    m.m_shininess = 1.0f;
-    m.m_reflectivity = reflectivity;
+    m.colour = colour;
+    m.specularColour = Vector3(1.0f, 1.0f, 1.0f);
+    m.ambient = ambient;
+    m.specular = 0.0f;
+    m.shininess = 1.0f;
+    m.reflectivity = reflectivity;
     return m;
 }
 
@@ -37,8 +37,8 @@ inline Sphere* newSphere(Vector3 position, float radius, const Material& m, bool
     s->setRadius(radius);
     s->setCentre(Vector3(0.0f, 0.0f, 0.0f));
     s->setMaterial(m);
-    s->m_position = position;
-    s->m_lit = lit;
+    s->setPosition(position);
+    s->setLit(lit);
     s->commitTransform();
     return s;
 }
@@ -49,8 +49,8 @@ inline Plane* newWall(float zPosition, const Material& m, bool lit = true)
     Plane* p = new Plane();
     p->setMaterial(m);
     p->rotateAboutX(-1.5707964f);
-    p->m_position = Vector3(0.0f, 0.0f, zPosition);
-    p->m_lit = lit;
+    p->setPosition(Vector3(0.0f, 0.0f, zPosition));
+    p->setLit(lit);
     p->commitTransform();
     return p;
 }
@@ -79,8 +79,8 @@ public:
 
     EdgeScreen()
     {
-        m_lit = false;
-        m_castsShadow = false;
+        setLit(false);
+        setCastsShadow(false);
         setMaterial(plainMaterial(Vector3(0.0f, 0.0f, 0.0f)));
     }
     bool intersect(const Ray& ray, float& t) override

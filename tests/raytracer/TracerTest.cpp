@@ -158,7 +158,7 @@ TEST(TracerTest, ShadeLightAttenuation)
         for (bool shadowed : {false, true})
         {
             Material shaded = m;
-            shaded.m_ambient = shadowed ? 1.0f : 0.0f; // shadow keeps only the ambient part
+            shaded.ambient = shadowed ? 1.0f : 0.0f; // shadow keeps only the ambient part
             Vector3 out;
             RayTracer::shadeLight(out, Vector3(1, 1, 1), n, shadowed, &light, shaded, n, n, c.distanceSq);
             EXPECT_FLOAT_EQ(out.x, c.expected) << c.attenuation << " " << c.distanceSq << " " << shadowed;
@@ -174,8 +174,8 @@ TEST(TracerTest, ShadeLightSpecularIsASwitchAndUsesTheHalfVector)
     light.setIntensity(0.5f);
     light.setAttenuation(0.0f);
     Material m = plainMaterial(Vector3(0.2f, 0.2f, 0.2f), 0.1f);
-    m.m_specularColour = Vector3(1.0f, 1.0f, 0.0f);
-    m.m_shininess = 8.0f;
+    m.specularColour = Vector3(1.0f, 1.0f, 0.0f);
+    m.shininess = 8.0f;
     const Vector3 n(0, 0, -1);
     // Light straight along the normal, eye at 60 degrees from it in the x-z plane:
     // H is at 30 degrees, N.H = cos 30.
@@ -184,16 +184,16 @@ TEST(TracerTest, ShadeLightSpecularIsASwitchAndUsesTheHalfVector)
     const float highlight = std::pow(std::cos(0.5235988f), 8.0f) * 0.5f;
     for (float switchValue : {0.001f, 50.0f})
     {
-        m.m_specular = switchValue;
+        m.specular = switchValue;
         Vector3 out;
-        RayTracer::shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
+        RayTracer::shadeLight(out, m.colour, n, false, &light, m, toLight, toEye, 1.0f);
         EXPECT_NEAR(out.x, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
         EXPECT_NEAR(out.y, (highlight * 1.0f + 0.5f * 0.2f + 0.02f) * 0.5f, 1e-5f);
         EXPECT_NEAR(out.z, (0.5f * 0.2f + 0.02f) * 1.0f, 1e-5f);
     }
-    m.m_specular = 0.0f;
+    m.specular = 0.0f;
     Vector3 out;
-    RayTracer::shadeLight(out, m.m_colour, n, false, &light, m, toLight, toEye, 1.0f);
+    RayTracer::shadeLight(out, m.colour, n, false, &light, m, toLight, toEye, 1.0f);
     EXPECT_NEAR(out.x, 0.12f, 1e-6f);
 }
 
@@ -205,10 +205,10 @@ TEST(TracerTest, LightOppositeTheEyeGivesNoNaN)
     light.setIntensity(1.0f);
     light.setAttenuation(0.0f);
     Material m = plainMaterial(Vector3(0.5f, 0.5f, 0.5f), 0.2f);
-    m.m_specular = 1.0f;
-    m.m_shininess = 10.0f;
+    m.specular = 1.0f;
+    m.shininess = 10.0f;
     Vector3 out;
-    RayTracer::shadeLight(out, m.m_colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1),
+    RayTracer::shadeLight(out, m.colour, Vector3(0, 0, -1), false, &light, m, Vector3(0, 0, 1), Vector3(0, 0, -1),
                           1.0f);
     EXPECT_FALSE(std::isnan(out.x));
     EXPECT_FLOAT_EQ(out.x, 0.1f); // ambient only: the light is behind the surface
@@ -221,8 +221,8 @@ protected:
     {
         floorPlane = new Plane();
         floorPlane->setMaterial(plainMaterial(Vector3(1, 1, 1), 0.1f));
-        floorPlane->m_position = Vector3(0, 1, 0);
-        floorPlane->m_castsShadow = false;
+        floorPlane->setPosition(Vector3(0, 1, 0));
+        floorPlane->setCastsShadow(false);
         floorPlane->commitTransform();
         scene.addPlane(floorPlane);
         ball = newSphere(Vector3(0, 0, 0), 0.5f, plainMaterial(Vector3(1, 0, 0), 0.1f));
@@ -232,7 +232,7 @@ protected:
     }
     bool shadowedAt(Primitive* p, Vector3 point)
     {
-        const Vector3 d = light->m_position.minus(point);
+        const Vector3 d = light->position().minus(point);
         const float dSq = d.dot(d);
         return scene.isShadowed(p, point, light, d.scaled(1.0f / std::sqrt(dSq)), dSq);
     }
@@ -245,12 +245,12 @@ protected:
 TEST_F(ShadowTest, NonCastingFloorReceivesShadowsButCastsNone)
 {
     EXPECT_TRUE(shadowedAt(floorPlane, Vector3(0, 1, 0)));
-    EXPECT_EQ(light->m_shadowCache, ball);
+    EXPECT_EQ(light->shadowCache(), ball);
     EXPECT_FALSE(shadowedAt(floorPlane, Vector3(3, 1, 0)));
     // The floor lies between the light and a point under it, but does not cast shadows.
-    light->m_shadowCache = nullptr;
+    light->setShadowCache(nullptr);
     EXPECT_FALSE(shadowedAt(ball, Vector3(0, 3, 0)));
-    EXPECT_EQ(light->m_shadowCache, nullptr);
+    EXPECT_EQ(light->shadowCache(), nullptr);
 }
 
 TEST_F(ShadowTest, OccluderBeyondTheLightDoesNotShadow)
@@ -262,29 +262,29 @@ TEST_F(ShadowTest, OccluderBeyondTheLightDoesNotShadow)
 TEST_F(ShadowTest, CacheKeepsTheLastOccluderAndIsTriedFirst)
 {
     ASSERT_TRUE(shadowedAt(floorPlane, Vector3(0, 1, 0)));
-    ASSERT_EQ(light->m_shadowCache, ball);
+    ASSERT_EQ(light->shadowCache(), ball);
     EXPECT_FALSE(shadowedAt(floorPlane, Vector3(3, 1, 0)));
-    EXPECT_EQ(light->m_shadowCache, ball); // an unshadowed point leaves it alone
+    EXPECT_EQ(light->shadowCache(), ball); // an unshadowed point leaves it alone
 
     // A casting plane above the ball is scanned before any sphere; the cached ball still
     // answers first, so the cache does not change.
     Plane* roof = new Plane();
     roof->setMaterial(plainMaterial(Vector3(1, 1, 1)));
-    roof->m_position = Vector3(0, -2, 0);
+    roof->setPosition(Vector3(0, -2, 0));
     roof->commitTransform();
     scene.addPlane(roof);
     EXPECT_TRUE(shadowedAt(floorPlane, Vector3(0, 1, 0)));
-    EXPECT_EQ(light->m_shadowCache, ball);
+    EXPECT_EQ(light->shadowCache(), ball);
     // Without a cache the scan finds the plane first.
-    light->m_shadowCache = nullptr;
+    light->setShadowCache(nullptr);
     EXPECT_TRUE(shadowedAt(floorPlane, Vector3(0, 1, 0)));
-    EXPECT_EQ(light->m_shadowCache, roof);
+    EXPECT_EQ(light->shadowCache(), roof);
 }
 
 TEST_F(ShadowTest, ShadedPrimitiveNeverShadowsItself)
 {
     // From the far side of the ball its own surface lies between point and light.
-    light->m_shadowCache = ball;
+    light->setShadowCache(ball);
     EXPECT_FALSE(shadowedAt(ball, Vector3(0, 0.5f, 0)));
 }
 

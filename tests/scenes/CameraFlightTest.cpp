@@ -187,27 +187,27 @@ TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
     {
         SCOPED_TRACE("key " + std::to_string(i));
         const PathKey& k = path.key(i);
-        EXPECT_EQ(k.m_time, 2000 * (i + 1));
-        EXPECT_NEAR(dot4(k.m_orientation, k.m_orientation), 1.0f, 1e-5f);
+        EXPECT_EQ(k.time, 2000 * (i + 1));
+        EXPECT_NEAR(dot4(k.orientation, k.orientation), 1.0f, 1e-5f);
         // Each key in the hemisphere of the one before it (and the last next to the first, as
         // the looping path joins them): the tangents are then blends of nearby orientations.
         const PathKey& next = path.key((i + 1) % f.keys);
-        EXPECT_GT(dot4(k.m_orientation, next.m_orientation), 0.0f);
+        EXPECT_GT(dot4(k.orientation, next.orientation), 0.0f);
     }
     if (f.prescribed)
     {
-        EXPECT_VEC_NEAR(path.key(0).m_position, f.first.x, f.first.y, f.first.z, 1e-5f);
-        const Vector3 last = path.key(f.keys - 1).m_position;
+        EXPECT_VEC_NEAR(path.key(0).position, f.first.x, f.first.y, f.first.z, 1e-5f);
+        const Vector3 last = path.key(f.keys - 1).position;
         EXPECT_VEC_NEAR(last, f.last.x, f.last.y, f.last.z, 0.01f);
     }
     // The scene plays the flight of its look.
     auto scene = probe::makeScene(f.scene, f.look);
     scene->update(0);
     const Vector3 eye = scene->m_camera.getPosition();
-    EXPECT_VEC_NEAR(eye, path.key(0).m_position.x, path.key(0).m_position.y, path.key(0).m_position.z, 1e-6f);
+    EXPECT_VEC_NEAR(eye, path.key(0).position.x, path.key(0).position.y, path.key(0).position.z, 1e-6f);
     // Within the scene's window a remastered flight never starts over (the classic Balance does).
     if (!f.prescribed)
-        EXPECT_GT(path.key(f.keys - 1).m_time, f.windowEnd) << f.scene;
+        EXPECT_GT(path.key(f.keys - 1).time, f.windowEnd) << f.scene;
 }
 
 TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)

@@ -125,7 +125,7 @@ public:
         Plane* floorPlane = new Plane();
         floorPlane->setMaterial(plainMaterial(Vector3(0, 0, 1)));
         floorPlane->rotateAboutZ(0.1f);
-        floorPlane->m_position = Vector3(0.0f, 1.0f, 0.0f);
+        floorPlane->setPosition(Vector3(0.0f, 1.0f, 0.0f));
         floorPlane->commitTransform();
         addPlane(floorPlane);
         Cylinder* upright = new Cylinder();
@@ -135,7 +135,7 @@ public:
         upright->m_zMax = 0.9f;
         upright->rotateAboutX(1.2f);
         upright->rotateAboutY(0.3f);
-        upright->m_position = Vector3(1.2f, 0.1f, 5.0f);
+        upright->setPosition(Vector3(1.2f, 0.1f, 5.0f));
         upright->commitTransform();
         addCylinder(upright);
         Cylinder* along = new Cylinder();
@@ -143,7 +143,7 @@ public:
         along->setRadius(0.5f);
         along->m_zMin = -0.5f;
         along->m_zMax = 0.5f;
-        along->m_position = Vector3(-0.8f, -0.6f, 3.0f);
+        along->setPosition(Vector3(-0.8f, -0.6f, 3.0f));
         along->commitTransform();
         addCylinder(along);
         addLight(newLight(Vector3(2.0f, -3.0f, 1.0f), Vector3(1, 1, 1), 1.0f));
@@ -255,7 +255,7 @@ void checkNearestHitsAndShadows()
 
         const Vector3 point = eye.plus(ray.direction.scaled(distance));
         Light* light = world.light(0);
-        const Vector3 d = light->m_position.minus(point);
+        const Vector3 d = light->position().minus(point);
         const float dSq = d.dot(d);
         const Vector3 toLight = d.scaled(1.0f / std::sqrt(dSq));
         ox.push_back(point.x);
@@ -306,11 +306,11 @@ void checkCameraRays()
     const Vector3 eye(0.1f, -0.05f, -0.3f);
     for (int32_t i = 0; i < scene.world().primitiveCount(); ++i)
         scene.world().primitive(i)->setRayOrigin(eye);
-    scene.world().primitive(0)->m_material.m_reflectivity = 0.5f; // a mirror among them
-    Material& shiny = scene.world().primitive(1)->m_material;     // and a highlight
-    shiny.m_specular = 0.6f;
-    shiny.m_shininess = 12.5f;
-    shiny.m_specularColour = Vector3(0.9f, 0.8f, 0.7f);
+    scene.world().primitive(0)->material().reflectivity = 0.5f; // a mirror among them
+    Material& shiny = scene.world().primitive(1)->material();   // and a highlight
+    shiny.specular = 0.6f;
+    shiny.shininess = 12.5f;
+    shiny.specularColour = Vector3(0.9f, 0.8f, 0.7f);
     // Textures of every kind the lanes sample, one worn by two primitives at other scales;
     // the floor's checks go beyond 2^24 in the distance, where samples go one at a time.
     ImageTexture nearest, bilinear;
@@ -327,16 +327,16 @@ void checkCameraRays()
     checks.m_oddColour = Vector3(0.2f, 0.3f, 0.9f);
     const auto wear = [&scene](int32_t primitive, Texture* texture, float scaleU, float scaleV)
     {
-        Material& m = scene.world().primitive(primitive)->m_material;
-        m.m_texture = texture;
-        m.m_textureScaleU = scaleU;
-        m.m_textureScaleV = scaleV;
+        Material& m = scene.world().primitive(primitive)->material();
+        m.texture = texture;
+        m.textureScaleU = scaleU;
+        m.textureScaleV = scaleV;
     };
     wear(1, &nearest, 7.3f, -2.1f);
     wear(3, &checks, 3.0e6f, 2.5f);
     wear(4, &bilinear, 5.7f, 3.3f);
     wear(5, &nearest, -1.0f, 11.0f);
-    scene.world().primitive(5)->m_lit = false;
+    scene.world().primitive(5)->setLit(false);
     scene.addLight(newLight(Vector3(-3.0f, -2.0f, 0.5f), Vector3(0.7f, 0.9f, 1.0f), 0.8f, 0.05f));
     std::vector<Vector3> directions;
     for (int32_t v = 0; v < 37; ++v)

@@ -534,14 +534,14 @@ TEST(ParallelTraceTest, PacketFramesLeaveTheWorldUntouched)
     scene.ball->m_hitNormal = Vector3(7.0f, 8.0f, 9.0f);
     scene.render(display, 0);
     EXPECT_GT(scene.renderer().packetRayCount(), 0);
-    EXPECT_EQ(scene.light->m_shadowCache, nullptr);
+    EXPECT_EQ(scene.light->shadowCache(), nullptr);
     EXPECT_TRUE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
     const std::vector<QuadRecordingDisplay::Quad> packets = display.gradients;
 
     scene.renderer().setPacketTracing(false);
     display.gradients.clear();
     scene.render(display, 0);
-    EXPECT_EQ(scene.light->m_shadowCache, scene.ball);
+    EXPECT_EQ(scene.light->shadowCache(), scene.ball);
     EXPECT_FALSE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
     ASSERT_EQ(display.gradients.size(), packets.size());
     for (size_t q = 0; q < packets.size(); ++q)
@@ -556,12 +556,12 @@ TEST(ParallelTraceTest, UnknownKindsAndEmptyTexturesStayOnOneThread)
         ShadowScene scene;
         EXPECT_TRUE(scene.world().texturesSharable());
         CheckerTexture checker;
-        scene.ball->m_material.m_texture = &checker;
+        scene.ball->material().texture = &checker;
         EXPECT_TRUE(scene.world().texturesSharable());
         ImageTexture empty;
-        scene.ball->m_material.m_texture = &empty;
+        scene.ball->material().texture = &empty;
         EXPECT_FALSE(scene.world().texturesSharable());
-        scene.ball->m_material.m_texture = nullptr;
+        scene.ball->material().texture = nullptr;
     }
     {
         ShadowScene scene;
@@ -593,7 +593,7 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
         display.configure(45, 37, 0.8f, 32, false);
         for (int frame = 0; frame < 3; ++frame)
         {
-            scene.ball->m_position = Vector3(0.3f * static_cast<float>(frame), 0.0f, 5.0f);
+            scene.ball->setPosition(Vector3(0.3f * static_cast<float>(frame), 0.0f, 5.0f));
             scene.ball->commitTransform();
             display.gradients.clear();
             scene.render(display, frame * 40);

@@ -46,8 +46,8 @@ TEST_P(EveryScene, UpdateCommitsEveryTransformItWrites)
     for (int i = 0; i < scene->world().primitiveCount(); ++i)
     {
         const Primitive* p = scene->world().primitive(i);
-        Matrix3 product = p->m_rotation;
-        product.multiply(p->m_inverseRotation);
+        Matrix3 product = p->rotation();
+        product.multiply(p->inverseRotation());
         for (int k = 0; k < 9; ++k)
             EXPECT_NEAR(product.m[k], (k % 4 == 0) ? 1.0f : 0.0f, 1e-5f) << "primitive " << i;
     }
@@ -61,16 +61,16 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, EveryScene,
 TEST(SheepScene, LightsStartAtInitPositionsThenCircleHalfATurnApart)
 {
     auto scene = probe::makeScene("sheep");
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -2.0f, 4.0f, 0.0f);
-    EXPECT_VEC_NEAR(scene->world().light(1)->m_position, 0.0f, -2.0f, 4.0f, 0.0f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -2.0f, 4.0f, 0.0f);
+    EXPECT_VEC_NEAR(scene->world().light(1)->position(), 0.0f, -2.0f, 4.0f, 0.0f);
 
     scene->update(0);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -3.0f, 0.0f, kTol);
-    EXPECT_VEC_NEAR(scene->world().light(1)->m_position, 0.0f, 3.0f, 0.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -3.0f, 0.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(1)->position(), 0.0f, 3.0f, 0.0f, kTol);
 
     scene->update(3141); // a quarter turn: phi just under pi/2
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, -3.0f, 0.0f, -3.0f, 2e-3f);
-    EXPECT_VEC_NEAR(scene->world().light(1)->m_position, 3.0f, 0.0f, 3.0f, 2e-3f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), -3.0f, 0.0f, -3.0f, 2e-3f);
+    EXPECT_VEC_NEAR(scene->world().light(1)->position(), 3.0f, 0.0f, 3.0f, 2e-3f);
 
     // On one ellipse in the plane x = z: |(x, y)| is 3 and x equals z, at any time.
     for (int t : {777, 9000, 30999})
@@ -78,12 +78,12 @@ TEST(SheepScene, LightsStartAtInitPositionsThenCircleHalfATurnApart)
         scene->update(t);
         for (int i = 0; i < 2; ++i)
         {
-            const Vector3 p = scene->world().light(i)->m_position;
+            const Vector3 p = scene->world().light(i)->position();
             EXPECT_NEAR(p.x * p.x + p.y * p.y, 9.0f, 1e-4f);
             EXPECT_FLOAT_EQ(p.x, p.z);
         }
-        const Vector3 a = scene->world().light(0)->m_position;
-        const Vector3 b = scene->world().light(1)->m_position;
+        const Vector3 a = scene->world().light(0)->position();
+        const Vector3 b = scene->world().light(1)->position();
         EXPECT_VEC_NEAR(a, -b.x, -b.y, -b.z, 1e-5f);
     }
 }
@@ -101,7 +101,7 @@ TEST(SheepScene, TrunkRunsFromInsideTheGlobeToTheCrownAtAnyTime)
     }
     // The rest of the world never moves.
     for (int i = 0; i < scene->world().sphereCount(); ++i)
-        EXPECT_VEC_NEAR(scene->world().sphere(i)->m_position, 0.0f, 0.0f, 0.0f, 0.0f);
+        EXPECT_VEC_NEAR(scene->world().sphere(i)->position(), 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(6)), 0.0f, -1.1f, 0.0f, 0.0f); // the sheep's body
 }
 
@@ -111,8 +111,8 @@ TEST(CandyScene, LollipopStandsOnTheFloorAndLightsWanderAtHeightTwo)
 {
     auto scene = probe::makeScene("candy");
     scene->update(0);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -2.0f, -3.0f, kTol);
-    EXPECT_VEC_NEAR(scene->world().light(1)->m_position, 0.0f, -2.0f, 3.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -2.0f, -3.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(1)->position(), 0.0f, -2.0f, 3.0f, kTol);
     for (int t : {0, 15000, 31000})
     {
         scene->update(t);
@@ -121,10 +121,10 @@ TEST(CandyScene, LollipopStandsOnTheFloorAndLightsWanderAtHeightTwo)
         EXPECT_VEC_NEAR(capPoint(stick, -1.0f), 0.0f, -1.0f, 0.0f, 1e-6f);
         EXPECT_VEC_NEAR(capPoint(stick, 1.0f), 0.0f, 1.0f, 0.0f, 1e-6f);
         EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(0)), 0.0f, -1.0f, 0.0f, 0.0f);
-        EXPECT_VEC_NEAR(scene->world().plane(0)->m_position, 0.0f, 1.0f, 0.0f, 0.0f);
+        EXPECT_VEC_NEAR(scene->world().plane(0)->position(), 0.0f, 1.0f, 0.0f, 0.0f);
         for (int i = 0; i < 2; ++i)
         {
-            const Vector3 p = scene->world().light(i)->m_position;
+            const Vector3 p = scene->world().light(i)->position();
             EXPECT_EQ(p.y, -2.0f);
             EXPECT_LE(std::fabs(p.x), 3.0f);
             EXPECT_LE(std::fabs(p.z), 3.0f);
@@ -132,8 +132,8 @@ TEST(CandyScene, LollipopStandsOnTheFloorAndLightsWanderAtHeightTwo)
     }
     // phi = 2 at t = 4000: L0 = (3 sin(2 + pi), -2, 3 cos(3.4 + pi)), L1 = (3 sin 2.8, -2, 3 cos 2.4).
     scene->update(4000);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, -2.727892f, -2.0f, 2.900395f, kTol);
-    EXPECT_VEC_NEAR(scene->world().light(1)->m_position, 1.004964f, -2.0f, -2.212181f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), -2.727892f, -2.0f, 2.900395f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(1)->position(), 1.004964f, -2.0f, -2.212181f, kTol);
 }
 
 // ---------------------------------------------------------------- Music
@@ -142,10 +142,10 @@ TEST(MusicScene, FloorSlidesAlongXWhileItsPlaneStays)
 {
     auto scene = probe::makeScene("music");
     scene->update(0);
-    EXPECT_VEC_NEAR(scene->world().plane(0)->m_position, 0.0f, 1.0f, 0.0f, 0.0f);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, 0.3f, 0.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().plane(0)->position(), 0.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, 0.3f, 0.0f, kTol);
     scene->update(2000);
-    EXPECT_VEC_NEAR(scene->world().plane(0)->m_position, 1.0f, 1.0f, 0.0f, 1e-6f);
+    EXPECT_VEC_NEAR(scene->world().plane(0)->position(), 1.0f, 1.0f, 0.0f, 1e-6f);
     EXPECT_VEC_NEAR(static_cast<const Plane*>(scene->world().plane(0))->m_normal, 0.0f, -1.0f, 0.0f, 0.0f);
 }
 
@@ -174,9 +174,9 @@ TEST(MusicScene, LightCrossesBetweenTheNotes)
     auto scene = probe::makeScene("music");
     // phi = pi at t = 6283: the light is back at x = z = 0, now below the notes at y = -0.3.
     scene->update(6283);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -0.3f, 0.0f, 1e-3f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -0.3f, 0.0f, 1e-3f);
     scene->update(3142);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 1.0f, 0.0f, 1.0f, 1e-3f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 1.0f, 0.0f, 1.0f, 1e-3f);
 }
 
 // ---------------------------------------------------------------- Tick-tock
@@ -234,9 +234,9 @@ TEST(TicTacScene, FrameFollowsTheRadiiOfItsOwnParts)
     auto scene = probe::makeScene("tictac");
     scene->update(750);
     // As built: pivots at y = 2 (0.07) - (0.07 + 1.5) = -1.43; the top bars 2 rb off z = 5.
-    EXPECT_NEAR(scene->world().cylinder(6)->m_position.y, -1.43f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().cylinder(4)->m_position, 0.0f, -1.43f, 4.86f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().cylinder(5)->m_position, 0.0f, -1.43f, 5.14f, 1e-6f);
+    EXPECT_NEAR(scene->world().cylinder(6)->position().y, -1.43f, 1e-6f);
+    EXPECT_VEC_NEAR(scene->world().cylinder(4)->position(), 0.0f, -1.43f, 4.86f, 1e-6f);
+    EXPECT_VEC_NEAR(scene->world().cylinder(5)->position(), 0.0f, -1.43f, 5.14f, 1e-6f);
     EXPECT_VEC_NEAR(capPoint(scene->world().cylinder(2), 1.0f), -1.5f, 0.43f, 5.0f, 1e-6f);
     EXPECT_VEC_NEAR(capPoint(scene->world().cylinder(2), -1.0f), -1.5f, -1.57f, 5.0f, 1e-6f);
     EXPECT_VEC_NEAR(capPoint(scene->world().cylinder(6), 1.5f), 0.25f, 0.07f, 5.0f, 1e-6f);
@@ -247,10 +247,10 @@ TEST(TicTacScene, FrameFollowsTheRadiiOfItsOwnParts)
     scene->update(750);
     // yp = 2 (0.12) - (0.1 + 1.5) = -1.36; the feet rest on the floor with their new radius.
     for (int rod = 6; rod < 10; ++rod)
-        EXPECT_NEAR(scene->world().cylinder(rod)->m_position.y, -1.36f, 1e-6f);
-    EXPECT_NEAR(scene->world().cylinder(0)->m_position.y, 0.4f, 1e-6f);
-    EXPECT_NEAR(scene->world().cylinder(2)->m_position.y, -0.6f, 1e-6f);
-    EXPECT_NEAR(scene->world().cylinder(4)->m_position.z, 4.76f, 1e-6f);
+        EXPECT_NEAR(scene->world().cylinder(rod)->position().y, -1.36f, 1e-6f);
+    EXPECT_NEAR(scene->world().cylinder(0)->position().y, 0.4f, 1e-6f);
+    EXPECT_NEAR(scene->world().cylinder(2)->position().y, -0.6f, 1e-6f);
+    EXPECT_NEAR(scene->world().cylinder(4)->position().z, 4.76f, 1e-6f);
     const Vector3 ballAfter = sphereCentre(scene->world().sphere(2));
     EXPECT_VEC_NEAR(ballAfter, ballBefore.x, ballBefore.y, ballBefore.z, 0.0f);
 }
@@ -259,10 +259,10 @@ TEST(TicTacScene, LightDriftsAboveTheToy)
 {
     auto scene = probe::makeScene("tictac");
     scene->update(0);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -2.5f, 5.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -2.5f, 5.0f, kTol);
     // psi = 5 at t = 10000: (2 sin 5.5, sin 3 / 3 - 2.5, 2 sin 7.5 + 5).
     scene->update(10000);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, -1.411081f, -2.452960f, 6.876000f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), -1.411081f, -2.452960f, 6.876000f, kTol);
 }
 
 // ---------------------------------------------------------------- Pills
@@ -277,10 +277,10 @@ TEST(PillsScene, AtTimeZeroEveryPillLiesAlongZ)
     EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(3)), 0.2f, 0.2f, 0.5f, 1e-6f);
     EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(4)), 0.2f, 0.2f, -0.5f, 1e-6f);
     EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(5)), 0.2f, 0.2f, 0.1f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -1.0f, 1.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -1.0f, 1.0f, kTol);
     // The mirror disc lies on the floor, y = 0.99 to 1.01.
     EXPECT_VEC_NEAR(capPoint(scene->world().cylinder(0), -0.01f), 0.0f, 0.99f, 0.0f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().plane(0)->m_position, 0.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_VEC_NEAR(scene->world().plane(0)->position(), 0.0f, 1.0f, 0.0f, 0.0f);
 }
 
 TEST(PillsScene, CapsCloseEachBodyAtEveryTime)
@@ -314,7 +314,7 @@ TEST(PillsScene, BodyAxisIsTheThirdColumnOfRyRx)
                     std::cos(1.2f) * std::cos(1.5f), 1e-6f);
     EXPECT_VEC_NEAR(axisOf(scene->world().cylinder(3)), -std::sin(2.0f) * std::cos(-0.2f), std::sin(-0.2f),
                     std::cos(2.0f) * std::cos(-0.2f), 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, std::sin(1.4f), -1.0f, std::cos(1.2f), kTol);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), std::sin(1.4f), -1.0f, std::cos(1.2f), kTol);
 }
 
 // ---------------------------------------------------------------- Balance
@@ -324,8 +324,8 @@ TEST(BallsFallsScene, AtTimeZeroTheSeeSawIsLevel)
     auto scene = probe::makeScene("balance");
     scene->update(0);
     EXPECT_VEC_NEAR(sphereCentre(scene->world().sphere(0)), 0.0f, -1.67f, 0.0f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().cylinder(6)->m_position, 0.0f, -1.5f, -0.97f, 1e-6f);
-    EXPECT_VEC_NEAR(scene->world().light(0)->m_position, 0.0f, -2.0f, 1.0f, kTol);
+    EXPECT_VEC_NEAR(scene->world().cylinder(6)->position(), 0.0f, -1.5f, -0.97f, 1e-6f);
+    EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, -2.0f, 1.0f, kTol);
     EXPECT_VEC_NEAR(axisOf(scene->world().cylinder(0)), 0.0f, 0.0f, 1.0f, 1e-6f);
     // The rod hangs by gamma = 1/3: axis (0, cos gamma, -sin gamma).
     EXPECT_VEC_NEAR(axisOf(scene->world().cylinder(6)), 0.0f, std::cos(1.0f / 3), -std::sin(1.0f / 3), 1e-5f);
@@ -358,7 +358,7 @@ TEST(BallsFallsScene, WheelTurnsOnceEveryTwoPiSeconds)
         scene->update(t);
         const float tau = 0.001f * t;
         SCOPED_TRACE("t = " + std::to_string(t));
-        EXPECT_VEC_NEAR(probe::column(scene->world().cylinder(4)->m_rotation, 0), 0.0f, std::sin(tau), std::cos(tau),
+        EXPECT_VEC_NEAR(probe::column(scene->world().cylinder(4)->rotation(), 0), 0.0f, std::sin(tau), std::cos(tau),
                         1e-5f);
     }
 }

@@ -38,20 +38,20 @@ inline Vector3 column(const Matrix3& m, int c)
 // A cylinder's world axis (its local Z) and the world points of its two cap centres.
 inline Vector3 axisOf(const Primitive* p)
 {
-    return column(p->m_rotation, 2);
+    return column(p->rotation(), 2);
 }
 
 inline Vector3 capPoint(const Primitive* p, float z)
 {
-    return p->m_position.plus(axisOf(p).scaled(z));
+    return p->position().plus(axisOf(p).scaled(z));
 }
 
 inline Vector3 sphereCentre(const Primitive* p)
 {
     const Sphere* s = static_cast<const Sphere*>(p);
     Vector3 rotated;
-    p->m_rotation.transform(s->m_centre, rotated);
-    return rotated.plus(p->m_position);
+    p->rotation().transform(s->m_centre, rotated);
+    return rotated.plus(p->position());
 }
 
 inline float distance(const Vector3& a, const Vector3& b)
@@ -67,15 +67,15 @@ inline std::vector<float> snapshot(const Scene& scene)
     for (int i = 0; i < scene.world().primitiveCount(); ++i)
     {
         const Primitive* p = scene.world().primitive(i);
-        v.insert(v.end(), p->m_rotation.m, p->m_rotation.m + 9);
-        v.insert(v.end(), p->m_inverseRotation.m, p->m_inverseRotation.m + 9);
-        v.push_back(p->m_position.x);
-        v.push_back(p->m_position.y);
-        v.push_back(p->m_position.z);
+        v.insert(v.end(), p->rotation().m, p->rotation().m + 9);
+        v.insert(v.end(), p->inverseRotation().m, p->inverseRotation().m + 9);
+        v.push_back(p->position().x);
+        v.push_back(p->position().y);
+        v.push_back(p->position().z);
     }
     for (int i = 0; i < scene.world().lightCount(); ++i)
     {
-        const Vector3& l = scene.world().light(i)->m_position;
+        const Vector3& l = scene.world().light(i)->position();
         v.push_back(l.x);
         v.push_back(l.y);
         v.push_back(l.z);

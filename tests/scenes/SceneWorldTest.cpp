@@ -201,7 +201,7 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             EXPECT_FLOAT_EQ(s->m_radius, part.shape.radius);
             EXPECT_FLOAT_EQ(s->m_radiusSq, part.shape.radius * part.shape.radius);
             EXPECT_VEC_NEAR(s->m_centre, part.shape.centre.x, part.shape.centre.y, part.shape.centre.z, 0.0f);
-            EXPECT_TRUE(p->m_castsShadow);
+            EXPECT_TRUE(p->castsShadow());
             break;
         }
         case 'C':
@@ -213,34 +213,34 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             EXPECT_FLOAT_EQ(c->m_radiusSq, part.shape.radius * part.shape.radius);
             EXPECT_FLOAT_EQ(c->m_zMin, part.shape.zMin);
             EXPECT_FLOAT_EQ(c->m_zMax, part.shape.zMax);
-            EXPECT_TRUE(p->m_castsShadow);
+            EXPECT_TRUE(p->castsShadow());
             break;
         }
         default:
             ASSERT_NE(dynamic_cast<const Plane*>(p), nullptr);
             ASSERT_EQ(scene->world().plane(planes++), p);
-            EXPECT_FALSE(p->m_castsShadow);
+            EXPECT_FALSE(p->castsShadow());
             break;
         }
-        EXPECT_TRUE(p->m_lit);
+        EXPECT_TRUE(p->lit());
 
-        const Material& m = *p->material();
+        const Material& m = p->material();
         const Look& look = part.look;
-        EXPECT_VEC_NEAR(m.m_colour, look.colour.x, look.colour.y, look.colour.z, 0.0f);
-        EXPECT_VEC_NEAR(m.m_specularColour, 1.0f, 1.0f, 1.0f, 0.0f);
-        EXPECT_FLOAT_EQ(m.m_ambient, look.ambient);
-        EXPECT_FLOAT_EQ(m.m_specular, look.specular);
-        EXPECT_FLOAT_EQ(m.m_shininess, look.shininess);
-        EXPECT_FLOAT_EQ(m.m_reflectivity, look.reflectivity);
-        EXPECT_FLOAT_EQ(m.m_textureScaleU, look.scaleU);
-        EXPECT_FLOAT_EQ(m.m_textureScaleV, look.scaleV);
+        EXPECT_VEC_NEAR(m.colour, look.colour.x, look.colour.y, look.colour.z, 0.0f);
+        EXPECT_VEC_NEAR(m.specularColour, 1.0f, 1.0f, 1.0f, 0.0f);
+        EXPECT_FLOAT_EQ(m.ambient, look.ambient);
+        EXPECT_FLOAT_EQ(m.specular, look.specular);
+        EXPECT_FLOAT_EQ(m.shininess, look.shininess);
+        EXPECT_FLOAT_EQ(m.reflectivity, look.reflectivity);
+        EXPECT_FLOAT_EQ(m.textureScaleU, look.scaleU);
+        EXPECT_FLOAT_EQ(m.textureScaleV, look.scaleV);
         if (look.textureWidth == 0)
         {
-            EXPECT_EQ(m.m_texture, nullptr);
+            EXPECT_EQ(m.texture, nullptr);
         }
         else if (look.textureWidth < 0)
         {
-            const CheckerTexture* checker = dynamic_cast<const CheckerTexture*>(m.m_texture);
+            const CheckerTexture* checker = dynamic_cast<const CheckerTexture*>(m.texture);
             ASSERT_NE(checker, nullptr);
             EXPECT_VEC_NEAR(checker->m_oddColour, 0.3f, 0.3f, 0.8f, 0.0f);
             EXPECT_VEC_NEAR(checker->m_evenColour, 0.6f, 0.6f, 0.6f, 0.0f);
@@ -248,7 +248,7 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         else
         {
             // The image is told apart by its size; it must have loaded.
-            const ImageTexture* image = dynamic_cast<const ImageTexture*>(m.m_texture);
+            const ImageTexture* image = dynamic_cast<const ImageTexture*>(m.texture);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(static_cast<int>(image->m_width), look.textureWidth);
             EXPECT_EQ(static_cast<int>(image->m_height), look.textureHeight);
@@ -270,11 +270,11 @@ TEST_P(SceneWorld, LightsInOrderWithTheirInitialSettings)
         SCOPED_TRACE("light " + std::to_string(i));
         const LightSpec& l = expected.lights[i];
         const Light* light = scene->world().light(i);
-        EXPECT_VEC_NEAR(light->m_position, l.position.x, l.position.y, l.position.z, 0.0f);
-        EXPECT_VEC_NEAR(light->m_colour, l.colour.x, l.colour.y, l.colour.z, 0.0f);
-        EXPECT_FLOAT_EQ(light->m_intensity, l.intensity);
-        EXPECT_FLOAT_EQ(light->m_attenuation, l.attenuation);
-        EXPECT_EQ(light->m_shadowCache, nullptr);
+        EXPECT_VEC_NEAR(light->position(), l.position.x, l.position.y, l.position.z, 0.0f);
+        EXPECT_VEC_NEAR(light->colour(), l.colour.x, l.colour.y, l.colour.z, 0.0f);
+        EXPECT_FLOAT_EQ(light->intensity(), l.intensity);
+        EXPECT_FLOAT_EQ(light->attenuation(), l.attenuation);
+        EXPECT_EQ(light->shadowCache(), nullptr);
     }
 }
 
@@ -285,8 +285,8 @@ TEST_P(SceneWorld, InitLeavesEveryPrimitiveUnmovedUntilTheFirstUpdate)
     {
         const Primitive* p = scene->world().primitive(i);
         for (int k = 0; k < 9; ++k)
-            EXPECT_EQ(p->m_rotation.m[k], (k % 4 == 0) ? 1.0f : 0.0f) << "primitive " << i;
-        EXPECT_VEC_NEAR(p->m_position, 0.0f, 0.0f, 0.0f, 0.0f);
+            EXPECT_EQ(p->rotation().m[k], (k % 4 == 0) ? 1.0f : 0.0f) << "primitive " << i;
+        EXPECT_VEC_NEAR(p->position(), 0.0f, 0.0f, 0.0f, 0.0f);
     }
     // The camera path is loaded and prepared: the camera has not been placed yet.
     EXPECT_VEC_NEAR(scene->m_camera.getPosition(), 0.0f, 0.0f, 0.0f, 0.0f);

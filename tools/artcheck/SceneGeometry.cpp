@@ -122,20 +122,20 @@ SceneGeometry::Box SceneGeometry::outline(const Scene& scene, const std::vector<
     {
         const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
-        s->m_rotation.transform(s->m_centre, centre);
-        include(box, centre.plus(s->m_position), s->m_radius);
+        s->rotation().transform(s->m_centre, centre);
+        include(box, centre.plus(s->position()), s->m_radius);
     }
     for (int i : cylinders)
     {
         const Cylinder* c = scene.world().cylinder(i);
         // A cylinder's outline is its two cap circles' outline: points round each rim.
-        const Vector3 u = column(c->m_rotation, 0);
-        const Vector3 v = column(c->m_rotation, 1);
-        const Vector3 axis = column(c->m_rotation, 2);
+        const Vector3 u = column(c->rotation(), 0);
+        const Vector3 v = column(c->rotation(), 1);
+        const Vector3 axis = column(c->rotation(), 2);
         constexpr int kRimPoints = 32;
         for (const float z : {c->m_zMin, c->m_zMax})
         {
-            const Vector3 middle = c->m_position.plus(axis.scaled(z));
+            const Vector3 middle = c->position().plus(axis.scaled(z));
             for (int k = 0; k < kRimPoints; ++k)
             {
                 const double a = 2.0 * 3.141592653589793 * k / kRimPoints;
@@ -185,9 +185,9 @@ SceneGeometry::Sight SceneGeometry::lightSight(Scene& scene, int index) const
 {
     const Light* light = scene.world().light(index);
     double x, y;
-    if (!project(light->m_position, x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
+    if (!project(light->position(), x, y) || std::fabs(x) > kHalfWidth || std::fabs(y) > kHalfHeight)
         return Sight::OutOfPicture;
-    const Vector3 d = light->m_position.minus(m_eye);
+    const Vector3 d = light->position().minus(m_eye);
     const float r2 = d.dot(d);
     const float r = std::sqrt(r2);
     Ray ray{m_eye, d.scaled(1.0f / r)};
@@ -209,10 +209,10 @@ std::vector<SceneGeometry::Glow> SceneGeometry::visibleGlows(Scene& scene) const
             continue;
         const Light* light = scene.world().light(i);
         double x = 0.0, y = 0.0;
-        project(light->m_position, x, y);
-        const Vector3 d = light->m_position.minus(m_eye);
+        project(light->position(), x, y);
+        const Vector3 d = light->position().minus(m_eye);
         const float r = std::sqrt(d.dot(d));
-        glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->m_intensity / r});
+        glows.push_back({x, y, kGlowHalfSidePerIntensity * glowBrightReach() * light->intensity() / r});
     }
     return glows;
 }

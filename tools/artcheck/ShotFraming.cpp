@@ -134,8 +134,8 @@ bool ShotFraming::seen(Scene& scene, const SceneGeometry& view, const std::vecto
         return false;
     const Sphere* target = scene.world().sphere(spheres.front());
     Vector3 centre;
-    target->m_rotation.transform(target->m_centre, centre);
-    centre = centre.plus(target->m_position);
+    target->rotation().transform(target->m_centre, centre);
+    centre = centre.plus(target->position());
     double x, y;
     if (!view.project(centre, x, y) || std::fabs(x) > SceneGeometry::kHalfWidth ||
         std::fabs(y) > SceneGeometry::kHalfHeight)

@@ -25,8 +25,8 @@ Vector3 subjectCentre(const Scene& scene, const std::vector<int>& notSubject)
     {
         const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
-        s->m_rotation.transform(s->m_centre, centre);
-        sum = sum.plus(centre.plus(s->m_position));
+        s->rotation().transform(s->m_centre, centre);
+        sum = sum.plus(centre.plus(s->position()));
         ++parts;
     }
     for (int i = 0; i < scene.world().cylinderCount(); ++i)
@@ -34,8 +34,8 @@ Vector3 subjectCentre(const Scene& scene, const std::vector<int>& notSubject)
         if (std::find(notSubject.begin(), notSubject.end(), i) != notSubject.end())
             continue;
         const Cylinder* c = scene.world().cylinder(i);
-        const Vector3 axis(c->m_rotation.m[2], c->m_rotation.m[5], c->m_rotation.m[8]);
-        sum = sum.plus(c->m_position.plus(axis.scaled(0.5f * (c->m_zMin + c->m_zMax))));
+        const Vector3 axis(c->rotation().m[2], c->rotation().m[5], c->rotation().m[8]);
+        sum = sum.plus(c->position().plus(axis.scaled(0.5f * (c->m_zMin + c->m_zMax))));
         ++parts;
     }
     return parts ? sum.scaled(1.0f / parts) : sum;
@@ -139,7 +139,7 @@ ShotReport::Figures ShotReport::measure(Scene& scene, const char* name, int32_t 
             for (int i = 0; i < scene.world().lightCount(); ++i)
             {
                 double x = 0.0, y = 0.0;
-                const bool ahead = view.project(scene.world().light(i)->m_position, x, y);
+                const bool ahead = view.project(scene.world().light(i)->position(), x, y);
                 const SceneGeometry::Sight sight = view.lightSight(scene, i);
                 std::printf(" %s%s (%+.2f %+.2f)", i ? ", " : "",
                             sight == SceneGeometry::Sight::Seen

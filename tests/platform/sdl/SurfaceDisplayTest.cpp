@@ -81,10 +81,11 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
     surface.configure(kWidth, kHeight, 0.8f, 32, false);
     ASSERT_TRUE(surface.createWindow());
     EXPECT_FALSE(SDL_GetWindowFlags(window.sdlWindow()) & SDL_WINDOW_OPENGL) << "no OpenGL context";
-    ImageDisplay cpu;
+    ImageDisplay cpu, composed{ImageDisplay::Storage::Composed};
     cpu.configure(kWidth, kHeight, 0.8f, 32, false);
-    Demo onSurface(surface, GetParam()), onCpu(cpu, GetParam());
-    for (Demo* d : {&onSurface, &onCpu})
+    composed.configure(kWidth, kHeight, 0.8f, 32, false);
+    Demo onSurface(surface, GetParam()), onCpu(cpu, GetParam()), onComposed(composed, GetParam());
+    for (Demo* d : {&onSurface, &onCpu, &onComposed})
     {
         ASSERT_TRUE(d->demo.createFonts());
         d->demo.createWorld();
@@ -99,6 +100,10 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
         surface.resetCounters();
         onSurface.demo.drawFrame(t);
         onCpu.demo.drawFrame(t);
+        onComposed.demo.drawFrame(t);
+        // The picture fills the window: it is composed in the window surface's own pixels.
+        ASSERT_NE(surface.compositor(), nullptr);
+        EXPECT_TRUE(surface.compositor()->composesElsewhere());
         surface.swapBuffers();
         ASSERT_TRUE(surface.readFrame(shown.data()));
         cpu.readRgb(expected.data());
@@ -116,6 +121,10 @@ TEST_P(SurfaceAgreement, FramesAreTheCpuDisplaysWithinOneLevel)
         }
         int32_t w = 0, h = 0;
         EXPECT_EQ(surfaceRgb(window, w, h), shown) << "the window shows the frame";
+        // Byte for byte the picture composed in the display's own image.
+        std::vector<uint8_t> own(shown.size());
+        composed.readRgb(own.data());
+        EXPECT_EQ(shown, own);
     }
     surface.shutdown();
 }

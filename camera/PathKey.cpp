@@ -1,3 +1,0 @@
-#include "camera/PathKey.h"
-
-PathKey::PathKey() = default;
