@@ -1,12 +1,13 @@
 // The page around the program (quorvinal.js, built from platform/web/): the poster with its play button,
 // the settings (remembered in the browser), the loading bar, the cross-origin isolation check,
 // the presenter that shows each frame the program hands over with one WebGL2 texture upload
-// and one quad (and comes back when the browser loses the WebGL context), the audio context
+// and one quad, or one copy into a 2D canvas where WebGL is drawn on the processor (and comes back
+// when the browser loses the WebGL context), the audio context
 // whose worklet plays the program's ring buffer, full screen, the touch controls, the end with
 // "Play again", and the service worker that keeps the page for a visit without the network.
 //
 // Query parameters preset the settings (size, detail, flares, start, workers, stats, run,
-// times, sound); autostart=1 presses Play; escapeAfter=<ms> presses Escape that long after
+// times, sound); present=webgl|canvas chooses how frames are shown; autostart=1 presses Play; escapeAfter=<ms> presses Escape that long after
 // Play; keys=<ms>:<key>,... presses keys (DOM key names) that long after the first frame of the
 // demo; grab=<ms> reads back the first frame shown at that timeline time; report=1 sends what
 // happens to the server that served the page (POST /report), for the browser checks.
