@@ -10,6 +10,7 @@
 #include "demo/DemoAssembly.h"
 #include "display/ImageDisplay.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/TracePool.h"
 
 namespace
@@ -41,16 +42,17 @@ void BM_SceneFrame(benchmark::State& state)
         draw ? std::make_unique<ImageDisplay>() : std::make_unique<CountingDisplay>();
     display->configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoScenes::make(index);
-    scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
-    TracePool pool(0);                      // one worker per core, as in the demo
-    scene->renderer().setTracePool(&pool);
-    scene->init();
+    const RendererSettings settings; // "1 x 1 (Best quality)", lens flares
+    SceneRenderer renderer(settings);
+    TracePool pool(0); // one worker per core, as in the demo
+    renderer.renderer().setTracePool(&pool);
+    scene->init(settings.look);
 
     // Walk through the scene's 31 seconds so every part of the flight is measured.
     int32_t t = 0;
     for (auto _ : state)
     {
-        scene->render(*display, t);
+        renderer.render(*display, *scene, t);
         t = (t + 997) % 31000;
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -14,6 +14,7 @@
 
 #include "demo/DemoAssembly.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/TracePool.h"
 #include "display/FrameCompositor.h"
 #include "display/ImageDisplay.h"
@@ -95,11 +96,12 @@ void BM_SceneTimelineTrace(benchmark::State& state)
     TraceOnlyDisplay& display = *target;
     display.configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoScenes::make(index);
-    scene->renderer().setTracePool(&pool);
-    scene->setSettings(RendererSettings()); // "1 x 1 (Best quality)", lens flares
-    scene->renderer().setPacketTracing(packets);
-    scene->init();
-    scene->render(display, 0); // first frame: flare textures, worker storage, band lists
+    const RendererSettings settings; // "1 x 1 (Best quality)", lens flares
+    SceneRenderer renderer(settings);
+    renderer.renderer().setTracePool(&pool);
+    renderer.renderer().setPacketTracing(packets);
+    scene->init(settings.look);
+    renderer.render(display, *scene, 0); // first frame: flare textures, worker storage, band lists
 
     // Wall-clock frame times, and the bound for a machine where every worker has a core to
     // itself: the rendering thread's processor time outside the workers' tasks plus each
@@ -121,7 +123,7 @@ void BM_SceneTimelineTrace(benchmark::State& state)
             const TracePool::Timing before = pool.timing();
             const int64_t cpuStart = TracePool::threadTimeNs();
             const auto start = std::chrono::steady_clock::now();
-            scene->render(display, t);
+            renderer.render(display, *scene, t);
             const auto end = std::chrono::steady_clock::now();
             const int64_t cpu = TracePool::threadTimeNs() - cpuStart;
             const TracePool::Timing after = pool.timing();

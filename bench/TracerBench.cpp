@@ -12,6 +12,7 @@
 #include "raytracer/PacketLanes.h"
 #include "raytracer/PacketWorld.h"
 #include "raytracer/RayTracer.h"
+#include "raytracer/SceneRenderer.h"
 #include "tools/render/TestWorld.h"
 
 namespace
@@ -52,9 +53,10 @@ void BM_TraceTestWorld(benchmark::State& state)
     ImageDisplay display;
     display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
-    world.setSettings(RendererSettings{.lensFlares = false});
-    world.init();
-    world.render(display, 0); // places the camera and prepares the primitives for its rays
+    const RendererSettings settings{.lensFlares = false};
+    SceneRenderer renderer(settings);
+    world.init(settings.look);
+    renderer.render(display, world, 0); // places the camera and prepares the primitives for its rays
 
     std::vector<Ray> primaries;
     primaries.reserve(static_cast<size_t>(SampleGrid::pointCount(kWidth, kHeight)));
@@ -64,10 +66,10 @@ void BM_TraceTestWorld(benchmark::State& state)
         for (int32_t x = 0; x <= kWidth; ++x)
         {
             Vector3 local;
-            world.renderer().grid().direction(x, y, local);
+            renderer.renderer().grid().direction(x, y, local);
             Ray ray;
             ray.origin = world.m_camera.getPosition();
-            world.cameraMatrix().transform(local, ray.direction);
+            renderer.cameraMatrix().transform(local, ray.direction);
             primaries.push_back(ray);
             raysPerPass += raysOf(world, ray);
         }
@@ -98,6 +100,8 @@ struct CameraRays
 {
     ImageDisplay display;
     TestWorld world;
+    const RendererSettings settings{.lensFlares = false};
+    SceneRenderer renderer{settings};
     Vector3 eye;
     std::vector<Vector3> directions;
     int64_t raysPerPass = 0;
@@ -105,9 +109,8 @@ struct CameraRays
     CameraRays()
     {
         display.configure(kWidth, kHeight, 0.8f, 32, false);
-        world.setSettings(RendererSettings{.lensFlares = false});
-        world.init();
-        world.render(display, 0);
+        world.init(settings.look);
+        renderer.render(display, world, 0);
         directions.reserve(static_cast<size_t>(SampleGrid::pointCount(kWidth, kHeight)));
         eye = world.m_camera.getPosition();
         for (int32_t y = 0; y <= kHeight; ++y)
@@ -115,10 +118,10 @@ struct CameraRays
             for (int32_t x = 0; x <= kWidth; ++x)
             {
                 Vector3 local;
-                world.renderer().grid().direction(x, y, local);
+                renderer.renderer().grid().direction(x, y, local);
                 Ray ray;
                 ray.origin = eye;
-                world.cameraMatrix().transform(local, ray.direction);
+                renderer.cameraMatrix().transform(local, ray.direction);
                 directions.push_back(ray.direction);
                 raysPerPass += raysOf(world, ray);
             }
@@ -128,8 +131,8 @@ struct CameraRays
     // One shaded pass (FrameRenderer::traceCameraRays) into colours.
     void shade(std::vector<Vector3>& colours)
     {
-        world.renderer().traceCameraRays(world.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
-                                         colours.data());
+        renderer.renderer().traceCameraRays(world.world(), eye, directions.data(),
+                                            static_cast<int32_t>(directions.size()), colours.data());
     }
 };
 
@@ -241,9 +244,10 @@ void BM_RenderTestWorldFinest(benchmark::State& state)
     ImageDisplay display;
     display.configure(kWidth, kHeight, View::kClassicScale, 32, false);
     TestWorld world;
-    world.setSettings(RendererSettings{.finestBlockPixels = static_cast<int32_t>(state.range(0))});
-    world.init();
-    world.render(display, 0); // first frame: creates the flare textures
+    const RendererSettings settings{.finestBlockPixels = static_cast<int32_t>(state.range(0))};
+    SceneRenderer renderer(settings);
+    world.init(settings.look);
+    renderer.render(display, world, 0); // first frame: creates the flare textures
 
     int32_t timeMs = 0;
     int64_t quads = 0;
@@ -251,7 +255,7 @@ void BM_RenderTestWorldFinest(benchmark::State& state)
     {
         display.resetCounters();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        world.render(display, timeMs);
+        renderer.render(display, world, timeMs);
         quads = display.gradientQuadCount();
         timeMs += 20;
     }

@@ -4,17 +4,19 @@
 
 #include "display/Display.h"
 #include "raytracer/FrameRenderer.h"
+#include "demo/SceneGlimpse.h"
 #include "raytracer/Scene.h"
 #include "raytracer/TracePool.h"
 #include "scenes/DemoScenes.h"
 
 DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem,
-                           SceneFactory factory)
+                           SceneFactory factory, ScenePlayer* player)
     : m_display(display), m_settings(settings), m_soundSystem(soundSystem),
       m_factory(factory ? std::move(factory) : SceneFactory(&DemoScenes::make)),
-      m_pool(std::make_unique<TracePool>(settings.threads)), m_renderer(std::make_unique<FrameRenderer>())
+      m_player(player != nullptr ? *player : static_cast<ScenePlayer&>(*this)),
+      m_pool(std::make_unique<TracePool>(settings.threads)), m_frames(m_settings)
 {
-    m_renderer->setTracePool(m_pool.get());
+    m_frames.renderer().setTracePool(m_pool.get());
     m_display.shareWorkers(m_pool.get()); // idle while the picture is drawn over
 }
 
@@ -32,23 +34,15 @@ bool DemoAssembly::createFonts()
 
 void DemoAssembly::createWorld()
 {
-    Scene* playOrder[kSceneCount];
     for (int32_t k = 0; k < kSceneCount; ++k)
     {
         m_scenes[k] = m_factory(k);
-        if (m_scenes[k])
-        {
-            m_scenes[k]->setSettings(m_settings);
-            m_scenes[k]->shareRenderer(*m_renderer);
-            m_scenes[k]->showAnatomy(m_anatomyMode);
-        }
-        playOrder[k] = m_scenes[k].get();
     }
     for (auto& scene : m_scenes)
     {
         if (scene)
         {
-            scene->init();
+            scene->init(m_settings.look);
         }
     }
 
@@ -60,7 +54,7 @@ void DemoAssembly::createWorld()
     m_credits->m_speed = kCreditsSpeed;
     m_credits->m_text = ShadowedText(m_settings.look);
 
-    m_timeline = std::make_unique<Timeline>(m_display, m_fonts, playOrder, *m_credits, m_settings.look);
+    m_timeline = std::make_unique<Timeline>(m_display, m_fonts, m_player, *m_credits, m_settings.look);
 }
 
 void DemoAssembly::drawFrame(int32_t t)
@@ -73,19 +67,29 @@ void DemoAssembly::drawFrame(int32_t t)
         m_credits->m_font = m_fonts.creditsFont();
         m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
     }
-    const int32_t framesBefore = m_renderer->frameNumber();
+    const int32_t framesBefore = renderer().frameNumber();
     if (m_timeline)
     {
         m_timeline->drawItems(t);
     }
-    m_tracedLastFrame = m_renderer->frameNumber() != framesBefore;
+    m_tracedLastFrame = renderer().frameNumber() != framesBefore;
+}
+
+void DemoAssembly::drawScene(int32_t k, int32_t sceneTimeMs)
+{
+    if (Scene* scene = this->scene(k))
+        m_frames.render(m_display, *scene, sceneTimeMs, k);
+}
+
+void DemoAssembly::drawGlimpse(int32_t k, int32_t sceneTimeMs)
+{
+    if (Scene* scene = this->scene(k))
+        SceneGlimpse::draw(m_display, m_frames, *scene, k, sceneTimeMs);
 }
 
 void DemoAssembly::setCameraOverride(CameraOverride* override)
 {
-    for (int32_t k = 0; k < kSceneCount; ++k)
-        if (m_scenes[k])
-            m_scenes[k]->setCameraOverride(override, k);
+    m_frames.setCameraOverride(override);
 }
 
 bool DemoAssembly::flightBox(int32_t k, Vector3& min, Vector3& max) const
@@ -116,11 +120,8 @@ int32_t DemoAssembly::sceneAt(int32_t t)
 
 void DemoAssembly::showAnatomy(AnatomyOverlay::Mode mode, bool kept)
 {
-    m_anatomyMode = mode;
-    m_renderer->keepAnatomy(kept || mode != AnatomyOverlay::Mode::Off);
-    for (auto& scene : m_scenes)
-        if (scene)
-            scene->showAnatomy(mode);
+    m_frames.showAnatomy(mode);
+    renderer().keepAnatomy(kept || mode != AnatomyOverlay::Mode::Off);
 }
 
 void DemoAssembly::setDetail(int32_t detailPixels, int32_t supersample)
@@ -131,11 +132,6 @@ void DemoAssembly::setDetail(int32_t detailPixels, int32_t supersample)
         return;
     m_settings.finestBlockPixels = detailPixels;
     m_settings.supersample = supersample;
-    for (auto& scene : m_scenes)
-    {
-        if (scene)
-            scene->setSettings(m_settings);
-    }
 }
 
 void DemoAssembly::release()

@@ -8,9 +8,11 @@
 #include "raytracer/AnatomyOverlay.h"
 #include "demo/CreditsScroller.h"
 #include "demo/DemoFonts.h"
+#include "demo/ScenePlayer.h"
 #include "demo/Timeline.h"
 #include "demo/TimelineSchedule.h"
 #include "raytracer/RendererSettings.h"
+#include "raytracer/SceneRenderer.h"
 #include "scenes/DemoScenes.h"
 
 class CameraOverride;
@@ -22,14 +24,16 @@ class TracePool;
 
 // The demo put together once, for every program that shows it (the live demo, the frame and
 // contact-sheet renderers, the tests and benchmarks): the six scenes in play order with the
-// renderer settings, the fonts, the credits and the timeline, on one display. The scenes share
-// one frame renderer (one sample grid, one set of worker lists), traced on one pool.
+// renderer settings, the fonts, the credits and the timeline, on one display. One
+// SceneRenderer draws every scene's frames (one sample grid, one set of worker lists, traced on
+// one pool), reading the assembly's settings every frame; the timeline plays the scenes
+// through the assembly.
 //
 // Start-up order: createFonts (needs the display's window), then createWorld (builds the
-// scenes in play order, gives each the settings, initialises them, builds the credits). After
-// that drawFrame(t) draws the frame of timeline time t. release (or the destructor) destroys
-// the credits, then the scenes in reverse order.
-class DemoAssembly
+// scenes in play order, initialises them for the look, builds the credits). After that
+// drawFrame(t) draws the frame of timeline time t. release (or the destructor) destroys the
+// credits, then the scenes in reverse order.
+class DemoAssembly : private ScenePlayer
 {
 public:
     static constexpr int32_t kSceneCount = TimelineSchedule::kSceneCount;
@@ -42,8 +46,10 @@ public:
     using SceneFactory = std::function<std::unique_ptr<Scene>(int32_t index)>;
 
     // soundSystem: the credits' lines on what plays the music, as the platform names it.
+    // player: what draws the scenes' frames in the timeline instead of the assembly's renderer
+    // (a stand-in that shows which scene the timeline asked for when); null: the renderer.
     DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem = {},
-                 SceneFactory factory = SceneFactory());
+                 SceneFactory factory = SceneFactory(), ScenePlayer* player = nullptr);
     ~DemoAssembly();
     DemoAssembly(const DemoAssembly&) = delete;
     DemoAssembly& operator=(const DemoAssembly&) = delete;
@@ -62,7 +68,9 @@ public:
     Display& display() { return m_display; }
     // The renderer every scene draws with. fitGrid(display()) before the first frame says
     // whether a frame of the display's size fits in memory.
-    FrameRenderer& renderer() { return *m_renderer; }
+    FrameRenderer& renderer() { return m_frames.renderer(); }
+    // What draws every scene's frames.
+    SceneRenderer& sceneRenderer() { return m_frames; }
     // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8) and the samples per
     // pixel each way (RendererSettings::supersample), and a change of them for every scene from
     // the next frame on (block sizes other than those, or fewer than 1 sample, are ignored).
@@ -73,7 +81,7 @@ public:
     // `kept`, the renderer keeps each frame's anatomy (for the status line's figures) even when
     // nothing is shown. Off and not kept (the default) costs nothing.
     void showAnatomy(AnatomyOverlay::Mode mode, bool kept = false);
-    AnatomyOverlay::Mode anatomyMode() const { return m_anatomyMode; }
+    AnatomyOverlay::Mode anatomyMode() const { return m_frames.anatomyMode(); }
     // Whether the last frame drawn traced a scene (and so has an anatomy, when kept).
     bool tracedLastFrame() const { return m_tracedLastFrame; }
     // Gives every scene something that may take its camera over after its path placed it
@@ -91,17 +99,21 @@ public:
     const CreditsScroller* credits() const { return m_credits.get(); }
 
 private:
+    // The timeline's scenes: scene k's frame by the renderer, its glimpse (SceneGlimpse).
+    void drawScene(int32_t k, int32_t sceneTimeMs) override;
+    void drawGlimpse(int32_t k, int32_t sceneTimeMs) override;
+
     Display& m_display;
     RendererSettings m_settings;
     SoundSystemCredit m_soundSystem;
     SceneFactory m_factory;
+    ScenePlayer& m_player; // this assembly, or the stand-in it was given
     DemoFonts m_fonts;
     std::unique_ptr<TracePool> m_pool; // settings.threads workers trace every scene's frames
-    std::unique_ptr<FrameRenderer> m_renderer;
+    SceneRenderer m_frames;            // reads m_settings
     std::unique_ptr<Scene> m_scenes[kSceneCount];
     std::unique_ptr<CreditsScroller> m_credits;
     std::unique_ptr<Timeline> m_timeline;
     int32_t m_fontsLayout = 0; // the display's layout the fonts were made for
-    AnatomyOverlay::Mode m_anatomyMode = AnatomyOverlay::Mode::Off;
     bool m_tracedLastFrame = false;
 };

@@ -1,7 +1,7 @@
 #include "demo/SceneGlimpse.h"
 
 #include "display/Display.h"
-#include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 
 RendererSettings SceneGlimpse::settingsFor(const RendererSettings& scene)
 {
@@ -13,11 +13,8 @@ RendererSettings SceneGlimpse::settingsFor(const RendererSettings& scene)
     return glimpse;
 }
 
-void SceneGlimpse::draw(Display& display, Scene& scene, int32_t sceneTimeMs)
+void SceneGlimpse::draw(Display& display, SceneRenderer& renderer, Scene& scene, int32_t k, int32_t sceneTimeMs)
 {
-    const RendererSettings own = scene.settings();
-    scene.setSettings(settingsFor(own));
-    scene.render(display, sceneTimeMs);
-    scene.setSettings(own);
+    renderer.render(display, scene, sceneTimeMs, k, settingsFor(renderer.settings()));
     display.darkenRect(0, 0, display.width(), display.height(), 1.0f - kBrightness);
 }

@@ -6,9 +6,10 @@
 
 class Display;
 class Scene;
+class SceneRenderer;
 
 // The remastered look's picture behind a title card and the intro: the scene that comes next,
-// running before its start with its camera already moving (Scene::render at a negative time),
+// running before its start with its camera already moving (a frame at a negative time),
 // traced coarsely (soft, as if out of focus, and at a small part of a frame's cost) and dimmed
 // so that the white text over it keeps its contrast.
 class SceneGlimpse
@@ -23,7 +24,7 @@ public:
     // The settings a glimpse is traced with, from those the scene draws its own frames with.
     static RendererSettings settingsFor(const RendererSettings& scene);
 
-    // Draws the scene at sceneTimeMs with the glimpse's settings, then dims it; the scene's
-    // own settings are back in place afterwards.
-    static void draw(Display& display, Scene& scene, int32_t sceneTimeMs);
+    // Draws the scene (play order index k) at sceneTimeMs with the glimpse's settings made from
+    // the renderer's, then dims it.
+    static void draw(Display& display, SceneRenderer& renderer, Scene& scene, int32_t k, int32_t sceneTimeMs);
 };

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "raytracer/Scene.h"
 #include "demo/CreditsScroller.h"
-#include "demo/SceneGlimpse.h"
+#include "demo/ScenePlayer.h"
 #include "display/Display.h"
 
 namespace
@@ -26,15 +25,11 @@ bool inside(int32_t value, int32_t low, int32_t high)
 
 } // namespace
 
-Timeline::Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
+Timeline::Timeline(Display& display, const DemoFonts& fonts, ScenePlayer& scenes, CreditsScroller& credits,
                    RendererSettings::Look look)
-    : m_display(display), m_fonts(fonts), m_credits(credits), m_text(look),
+    : m_display(display), m_fonts(fonts), m_scenes(scenes), m_credits(credits), m_text(look),
       m_glimpses(look == RendererSettings::Look::Remastered)
 {
-    for (int32_t k = 0; k < kSceneCount; ++k)
-    {
-        m_scenes[k] = scenes[k];
-    }
 }
 
 int32_t Timeline::blockTitle(int32_t k, const char* lines[2])
@@ -126,9 +121,9 @@ void Timeline::drawGlimpse(int32_t t)
     for (int32_t k = 0; k < kSceneCount; ++k)
     {
         const bool behindIntro = k == 0 && inside(t, 0, S::kFirstBlockStart);
-        if (m_scenes[k] != nullptr && (behindIntro || inside(t, S::blockStart(k), S::sceneStart(k))))
+        if (behindIntro || inside(t, S::blockStart(k), S::sceneStart(k)))
         {
-            SceneGlimpse::draw(m_display, *m_scenes[k], t - S::sceneStart(k));
+            m_scenes.drawGlimpse(k, t - S::sceneStart(k));
         }
     }
 }
@@ -185,10 +180,7 @@ void Timeline::drawBlock(int32_t k, int32_t s)
     }
     if (s > S::kTitleLength && (last || s < S::kBlockLength))
     {
-        if (m_scenes[k] != nullptr)
-        {
-            m_scenes[k]->render(m_display, s - S::kTitleLength);
-        }
+        m_scenes.drawScene(k, s - S::kTitleLength);
     }
     if (inside(s, S::kTitleLength, S::kTitleLength + S::kFadeLength))
     {

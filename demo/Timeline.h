@@ -8,7 +8,7 @@
 
 class CreditsScroller;
 class Display;
-class Scene;
+class ScenePlayer;
 
 // The demo's timeline as a picture: what is drawn over a cleared window at time t (ms since
 // the music started), at the times TimelineSchedule gives.
@@ -21,10 +21,10 @@ public:
     static constexpr const char* kPresents = "presents";
     static constexpr const char* kDemoTitle = "Quorvinal";
 
-    // The scenes in play order; the timeline draws through them and never owns them.
-    // The look decides whether the titles stand on a soft shadow, and whether the intro and
-    // the title cards stand over the coming scene (SceneGlimpse) instead of black.
-    Timeline(Display& display, const DemoFonts& fonts, Scene* const scenes[kSceneCount], CreditsScroller& credits,
+    // The scenes are drawn by the player, in play order. The look decides whether the titles
+    // stand on a soft shadow, and whether the intro and the title cards stand over the coming
+    // scene (its glimpse) instead of black.
+    Timeline(Display& display, const DemoFonts& fonts, ScenePlayer& scenes, CreditsScroller& credits,
              RendererSettings::Look look = RendererSettings::Look::Classic);
 
     // Draws every item whose window contains t, in timeline order: intro, the scene blocks in
@@ -42,7 +42,7 @@ private:
 
     Display& m_display;
     const DemoFonts& m_fonts; // the assembly's, made again when the picture changes size
-    Scene* m_scenes[kSceneCount];
+    ScenePlayer& m_scenes;
     CreditsScroller& m_credits;
     ShadowedText m_text;
     bool m_glimpses;

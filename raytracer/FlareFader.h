@@ -15,6 +15,8 @@ public:
 
     // Starts the frame at timeMs: how far every flare may move in it.
     void beginFrame(int32_t timeMs);
+    // The next frame sets every flare straight to where it is going, as the first one does.
+    void restart() { m_started = false; }
     // The share of light i's flare shown this frame, moved toward 1 when it is in sight and
     // toward 0 when not. Call once per light and frame; lights beyond kMaxLights show as seen.
     float follow(int32_t light, bool inSight);

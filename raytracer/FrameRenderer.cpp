@@ -82,7 +82,7 @@ bool FrameRenderer::begin(const Frame& frame, bool supersampled)
     m_world = &frame.world;
     m_camera = frame.camera;
     m_eye = frame.eye;
-    m_settings = frame.settings;
+    m_settings = &frame.settings;
     const int32_t s = frame.settings.firstBlockPixels;
     const int32_t n = supersampled ? frame.settings.supersample : 1;
     m_traceGrid = supersampled ? &m_fineGrid : &m_grid;
@@ -218,8 +218,8 @@ FrameRenderer::Band FrameRenderer::band(int32_t workerIndex, int32_t index)
     m_traceGrid->bandRows(index, workerIndex, m_frameNumber, b.worker->rows.data());
     b.width = m_traceWidth;
     b.height = m_traceHeight;
-    b.y0 = index * m_settings.firstBlockPixels;
-    b.y1 = std::min(b.y0 + m_settings.firstBlockPixels, b.height);
+    b.y0 = index * m_settings->firstBlockPixels;
+    b.y1 = std::min(b.y0 + m_settings->firstBlockPixels, b.height);
     b.rowEnd = b.y1;
     b.grid = m_traceGrid;
     return b;
@@ -255,7 +255,7 @@ void FrameRenderer::traceParallel(SinkOf& sinkOf)
 template <typename Visit>
 void FrameRenderer::forEachFirstBlock(const Band& band, Visit visit) const
 {
-    const int32_t s = m_settings.firstBlockPixels;
+    const int32_t s = m_settings->firstBlockPixels;
     const int32_t w = band.width;
     for (int32_t x0 = 0;; x0 += s)
     {
@@ -310,7 +310,7 @@ void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
             const Vector3& c1 = band.row(b.y0).colours[b.x1];
             const Vector3& c2 = band.row(b.y1).colours[b.x1];
             const Vector3& c3 = band.row(b.y1).colours[b.x0];
-            if (!splits(m_settings.finestBlockPixels, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
+            if (!splits(m_settings->finestBlockPixels, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
                 continue;
             const int32_t xm = middle(b.x0, b.x1);
             const int32_t ym = middle(b.y0, b.y1);
@@ -431,7 +431,7 @@ template <typename Sink>
 void FrameRenderer::blockInto(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                               const Vector3& c0, const Vector3& c1, const Vector3& c2, const Vector3& c3)
 {
-    if (!splits(m_settings.finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
+    if (!splits(m_settings->finestBlockPixels, x0, y0, x1, y1, c0, c1, c2, c3))
     {
         emitBlock(band, sink, x0, y0, x1, y1, c0, c1, c2, c3, 0);
         return;

@@ -308,7 +308,7 @@ private:
     const World* m_world = nullptr;
     Matrix3 m_camera;
     Vector3 m_eye{0.0f, 0.0f, 0.0f};
-    RendererSettings m_settings;
+    const RendererSettings* m_settings = nullptr; // the caller's, for the length of the call
     bool m_packets = false;
     bool m_parallel = false;      // the frame's bands go to the pool's workers
     int64_t m_raysBefore[3] = {}; // traced samples, shadow rays, mirror rays before the frame

@@ -34,6 +34,8 @@ public:
     void followEased(const World& world, const Matrix3& camera, const Vector3& eye, int32_t width, int32_t height,
                      float viewScale, int32_t timeMs);
     const FlareFader& fader() const { return m_fader; }
+    // The next eased frame shows every flare as much as it is in sight (another world's lights).
+    void restartFading() { m_fader.restart(); }
 
     int32_t flareTexture() const { return m_flareTexture; }
     int32_t ghostTexture() const { return m_ghostTexture; }

@@ -49,14 +49,22 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     // Mirror bounces, one level deep as in trace.
     PacketKernels::mirrors(c.m_at, count, RayTracer::kReflectionOffset);
     Lanes& r = m_bounce;
+    const PacketKernels::SurfaceLanes& at = c.m_at;
+    const bool offTheSurface = world.backdrop() != nullptr;
     int32_t m = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         if (!(c.m_material.reflectivity[i] > 0.0f))
             continue;
-        r.m_ox[m] = c.m_at.qx[i];
-        r.m_oy[m] = c.m_at.qy[i];
-        r.m_oz[m] = c.m_at.qz[i];
+        Vector3 origin(at.qx[i], at.qy[i], at.qz[i]);
+        if (offTheSurface)
+        {
+            const Vector3 normal(at.nx[i], at.ny[i], at.nz[i]);
+            origin = RayTracer::offTheSurface(origin, normal, normal.dot(Vector3(at.ex[i], at.ey[i], at.ez[i])));
+        }
+        r.m_ox[m] = origin.x;
+        r.m_oy[m] = origin.y;
+        r.m_oz[m] = origin.z;
         r.m_dx[m] = c.m_at.rx[i];
         r.m_dy[m] = c.m_at.ry[i];
         r.m_dz[m] = c.m_at.rz[i];

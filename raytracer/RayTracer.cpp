@@ -83,6 +83,8 @@ void RayTracer::trace(const World& world, Vector3& colour, const Ray& ray, bool 
         const Vector3 r = mirrored(normal, toEye);
         Ray reflected;
         reflected.origin = point.plus(r.scaled(kReflectionOffset));
+        if (world.backdrop() != nullptr)
+            reflected.origin = offTheSurface(reflected.origin, normal, normal.dot(toEye));
         reflected.direction = r;
         Vector3 seen;
         trace(world, seen, reflected, false, depth + 1);

@@ -31,6 +31,18 @@ public:
     static void shadeLight(Vector3& out, const Vector3& surface, const Vector3& normal, bool shadowed,
                            const Light* light, const Material& material, const Vector3& toLight, const Vector3& toEye,
                            float distanceSq);
+    // A reflected ray's origin (origin: kReflectionOffset along the ray from the surface) also
+    // stepped kReflectionOffset off the surface along its normal, to the side of the eye
+    // (normalDotToEye, the normal's dot with the direction towards the eye). A world with a
+    // backdrop needs it: the step along a ray that grazes the surface runs almost along it, and
+    // far out, where a mirror floor meets the horizon, it is smaller than the hit point's
+    // rounding, so the ray would meet the surface it leaves and show black instead of the
+    // backdrop. (Without a backdrop it would meet black all the same.)
+    static Vector3 offTheSurface(const Vector3& origin, const Vector3& normal, float normalDotToEye)
+    {
+        const float k = normalDotToEye >= 0.0f ? kReflectionOffset : -kReflectionOffset;
+        return Vector3(origin.x + normal.x * k, origin.y + normal.y * k, origin.z + normal.z * k);
+    }
     // The direction a ray arriving from toEye leaves a surface with this normal in.
     static Vector3 mirrored(const Vector3& normal, const Vector3& toEye)
     {

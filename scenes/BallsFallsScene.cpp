@@ -5,9 +5,9 @@
 #include "geometry/Matrix3.h"
 #include "scenes/SceneKit.h"
 
-void BallsFallsScene::init()
+void BallsFallsScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "ballsfalls.pth", "balance-cut.pth");
+    SceneKit::loadFlight(m_path, look, "ballsfalls.pth", "balance-cut.pth");
 
     m_wheel = std::make_unique<ImageTexture>();
     m_wheel->loadTGA("red011.tga");

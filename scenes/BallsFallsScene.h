@@ -17,7 +17,7 @@ public:
     BallsFallsScene() = default;
     ~BallsFallsScene() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
 
 protected:

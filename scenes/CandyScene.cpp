@@ -4,9 +4,9 @@
 
 #include "scenes/SceneKit.h"
 
-void CandyScene::init()
+void CandyScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "candy1.pth", "candy-cut.pth");
+    SceneKit::loadFlight(m_path, look, "candy1.pth", "candy-cut.pth");
 
     m_marble = std::make_unique<ImageTexture>();
     m_marble->loadTGA("marb009.tga");

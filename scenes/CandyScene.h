@@ -16,7 +16,7 @@ public:
     CandyScene() = default;
     ~CandyScene() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
 
 private:

@@ -4,9 +4,9 @@
 
 #include "scenes/SceneKit.h"
 
-void MusicScene::init()
+void MusicScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "music.pth", "music-cut.pth");
+    SceneKit::loadFlight(m_path, look, "music.pth", "music-cut.pth");
 
     m_staff = std::make_unique<ImageTexture>();
     m_staff->loadTGA("music023.tga");

@@ -5,9 +5,9 @@
 #include "geometry/Matrix3.h"
 #include "scenes/SceneKit.h"
 
-void PillsScene::init()
+void PillsScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "pills.pth", "pills-cut.pth");
+    SceneKit::loadFlight(m_path, look, "pills.pth", "pills-cut.pth");
 
     const Material floor = SceneKit::material({0.7f, 0.5f, 0.3f}, 0.2f, 0.0f, 0.0f, 0.0f);
     const Material mirror = SceneKit::material({0.1f, 0.1f, 0.1f}, 0.2f, 0.0f, 0.0f, 1.0f, nullptr, 128.0f, 128.0f);

@@ -14,7 +14,7 @@ public:
     PillsScene() = default;
     ~PillsScene() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
 
 private:

@@ -61,10 +61,9 @@ void SceneKit::place(Primitive* primitive, const Vector3& position)
     primitive->setPosition(position);
 }
 
-void SceneKit::loadFlight(CameraPath& path, const RendererSettings& settings, const char* classic,
-                          const char* remastered)
+void SceneKit::loadFlight(CameraPath& path, RendererSettings::Look look, const char* classic, const char* remastered)
 {
-    path.load("", settings.remastered() ? remastered : classic);
+    path.load("", look == RendererSettings::Look::Remastered ? remastered : classic);
     path.prepare();
 }
 

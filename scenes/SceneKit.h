@@ -37,8 +37,7 @@ public:
 
     // Fills and prepares an empty path from the flight of the look: the classic asset, or the
     // remastered look's own (its director's cut).
-    static void loadFlight(CameraPath& path, const RendererSettings& settings, const char* classic,
-                           const char* remastered);
+    static void loadFlight(CameraPath& path, RendererSettings::Look look, const char* classic, const char* remastered);
 
     // The camera pose of the path at time t (ms), into the camera: orientation, then position.
     static void placeCamera(Transform& camera, const CameraPath& path, int t);

@@ -4,9 +4,9 @@
 
 #include "scenes/SceneKit.h"
 
-void SheepScene::init()
+void SheepScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "sheep.pth", "sheep-cut.pth");
+    SceneKit::loadFlight(m_path, look, "sheep.pth", "sheep-cut.pth");
 
     const Material globe = SceneKit::material({0.1f, 0.8f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);
     const Material trunk = SceneKit::material({0.8f, 0.4f, 0.2f}, 0.5f, 0.0f, 0.0f, 0.0f);

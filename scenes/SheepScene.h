@@ -13,6 +13,6 @@ public:
     SheepScene() = default;
     ~SheepScene() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
 };

@@ -4,9 +4,9 @@
 
 #include "scenes/SceneKit.h"
 
-void TicTacScene::init()
+void TicTacScene::init(RendererSettings::Look look)
 {
-    SceneKit::loadFlight(m_path, settings(), "tictac.pth", "tictac-cut.pth");
+    SceneKit::loadFlight(m_path, look, "tictac.pth", "tictac-cut.pth");
 
     m_checker = std::make_unique<CheckerTexture>();
     m_checker->m_oddColour = Vector3(0.3f, 0.3f, 0.8f);

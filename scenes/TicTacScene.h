@@ -17,7 +17,7 @@ public:
     TicTacScene() = default;
     ~TicTacScene() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
 
 private:

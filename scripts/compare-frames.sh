@@ -6,14 +6,23 @@
 # against the reference build's. Prints one line per comparison and exits 1 when any pair of
 # images differs.
 #
-#   scripts/compare-frames.sh REFERENCE_BUILD [NEW_BUILD] [WORK_DIR]
+#   scripts/compare-frames.sh REFERENCE_BUILD [NEW_BUILD] [WORK_DIR] [-- RENDER_OPTION...]
 #
-# NEW_BUILD defaults to build/, WORK_DIR to a temporary folder (removed afterwards). The
-# OpenGL frames need a display (run under xvfb-run -a).
+# NEW_BUILD defaults to build/, WORK_DIR to a temporary folder (removed afterwards). Options
+# after -- go to every render of both builds (for example `-- --look remastered`). The OpenGL
+# frames need a display (run under xvfb-run -a).
 set -u
-reference="${1:?usage: compare-frames.sh REFERENCE_BUILD [NEW_BUILD] [WORK_DIR]}"
-new="${2:-build}"
-work="${3:-}"
+usage="usage: compare-frames.sh REFERENCE_BUILD [NEW_BUILD] [WORK_DIR] [-- RENDER_OPTION...]"
+positional=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+  positional+=("$1")
+  shift
+done
+[ $# -gt 0 ] && shift # the --
+extra=("$@")
+reference="${positional[0]:?$usage}"
+new="${positional[1]:-build}"
+work="${positional[2]:-}"
 if [ -z "$work" ]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
@@ -33,7 +42,8 @@ render() {
   local binary="$1" dir="$2"
   shift 2
   mkdir -p "$dir"
-  "$binary" --timeline "$times" --output "$dir/t%t.png" "$@" >/dev/null || { echo "compare-frames: $binary $* failed" >&2; exit 2; }
+  "$binary" --timeline "$times" --output "$dir/t%t.png" "$@" ${extra[@]+"${extra[@]}"} >/dev/null ||
+    { echo "compare-frames: $binary $* ${extra[*]} failed" >&2; exit 2; }
 }
 
 # same LABEL DIR_A DIR_B: every frame of A equals B's, byte for byte

@@ -29,8 +29,11 @@ public:
         const bool creditsGone = m_assembly != nullptr && m_assembly->credits() == nullptr;
         m_log.push_back("destroy " + std::to_string(m_k) + (creditsGone ? " after credits" : " before credits"));
     }
-    void init() override { m_log.push_back("init " + std::to_string(m_k)); }
-    void render(Display&, int32_t) override {}
+    void init(RendererSettings::Look look) override
+    {
+        m_log.push_back("init " + std::to_string(m_k) +
+                        (look == RendererSettings::Look::Remastered ? " remastered" : ""));
+    }
 
 private:
     int32_t m_k;
@@ -38,12 +41,15 @@ private:
     const DemoAssembly*& m_assembly;
 };
 
-TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseAfterTheCredits)
+TEST(DemoAssembly, ScenesAreMadeInPlayOrderForTheLookAndDestroyedInReverseAfterTheCredits)
 {
     std::vector<std::string> log;
     const DemoAssembly* watched = nullptr;
     CallRecordingDisplay display(640, 480);
-    const RendererSettings settings{.finestBlockPixels = 2, .firstBlockPixels = 16, .lensFlares = false};
+    const RendererSettings settings{.finestBlockPixels = 2,
+                                    .firstBlockPixels = 16,
+                                    .lensFlares = false,
+                                    .look = RendererSettings::Look::Remastered};
     {
         DemoAssembly demo(display, settings, {},
                           [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
@@ -51,13 +57,13 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
         for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
-        {
-            const Scene* scene = demo.scene(k);
-            ASSERT_NE(scene, nullptr);
-            EXPECT_EQ(scene->settings().finestBlockPixels, 2) << k;
-            EXPECT_EQ(scene->settings().firstBlockPixels, 16) << k;
-            EXPECT_FALSE(scene->settings().lensFlares) << k;
-        }
+            ASSERT_NE(demo.scene(k), nullptr);
+        // The scenes' frames are drawn with the settings the assembly was given.
+        const RendererSettings& drawn = demo.sceneRenderer().settings();
+        EXPECT_EQ(drawn.finestBlockPixels, 2);
+        EXPECT_EQ(drawn.firstBlockPixels, 16);
+        EXPECT_FALSE(drawn.lensFlares);
+        EXPECT_TRUE(drawn.remastered());
         ASSERT_NE(demo.credits(), nullptr);
         EXPECT_EQ(demo.credits()->m_speed, 0.7f);
         EXPECT_EQ(demo.credits()->m_font, demo.fonts().creditsFont());
@@ -72,12 +78,12 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderWithTheSettingsAndDestroyedInReverseA
         "make 3",
         "make 4",
         "make 5",
-        "init 0",
-        "init 1",
-        "init 2",
-        "init 3",
-        "init 4",
-        "init 5",
+        "init 0 remastered",
+        "init 1 remastered",
+        "init 2 remastered",
+        "init 3 remastered",
+        "init 4 remastered",
+        "init 5 remastered",
         "destroy 5 after credits",
         "destroy 4 after credits",
         "destroy 3 after credits",
@@ -108,8 +114,8 @@ TEST(DemoAssembly, ScenesByNameAndDetailSettings)
     {
         demo.setDetail(pixels);
         EXPECT_EQ(demo.detail(), pixels == 4 ? 4 : 2) << pixels;
-        for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
-            EXPECT_EQ(demo.scene(k)->settings().finestBlockPixels, demo.detail()) << pixels << " scene " << k;
+        // The scenes' next frames are drawn at it.
+        EXPECT_EQ(demo.sceneRenderer().settings().finestBlockPixels, demo.detail()) << pixels;
     }
 }
 
@@ -137,14 +143,14 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
     for (int32_t k = 0; k < DemoAssembly::kSceneCount; ++k)
     {
         std::unique_ptr<Scene> scene = DemoScenes::make(k);
-        scene->setSettings(settings);
-        scene->init();
+        SceneRenderer renderer(settings);
+        scene->init(settings.look);
         for (int32_t s : {2000, 17500})
         {
             demo.drawFrame(TimelineSchedule::sceneStart(k) + s);
             timelineDisplay.readRgb(a.data());
             sceneDisplay.clear(Vector3(0.0f, 0.0f, 0.0f));
-            scene->render(sceneDisplay, s);
+            renderer.render(sceneDisplay, *scene, s);
             sceneDisplay.readRgb(b.data());
             EXPECT_TRUE(a == b) << DemoScenes::kNames[k] << " at " << s << " ms";
         }

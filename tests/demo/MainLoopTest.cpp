@@ -14,6 +14,7 @@
 #include "demo/MainLoop.h"
 #include "music/SoundLibrary.h"
 #include "tests/support/PrintedStatistics.h"
+#include "raytracer/Scene.h"
 #include "tests/support/TimelineDoubles.h"
 
 namespace
@@ -117,14 +118,9 @@ MusicModule* fakeSong()
 struct MainLoopFixture : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
-    // The demo with marker scenes in place of the six worlds.
-    DemoAssembly demo{display,
-                      RendererSettings(),
-                      {},
-                      [](int32_t k) -> std::unique_ptr<Scene>
-                      {
-                          return std::make_unique<MarkerScene>(k);
-                      }};
+    // The demo with empty worlds whose frames are markers.
+    MarkerPlayer markers{display};
+    DemoAssembly demo{display, RendererSettings(), {}, [](int32_t) { return std::make_unique<Scene>(); }, &markers};
     RecordingSound sound;
 
     MainLoopFixture()

@@ -62,10 +62,10 @@ std::string describe(const std::vector<CallRecordingDisplay::Call>& calls)
 struct TimelineFixture : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
-    MarkerScenes scenes;
+    MarkerPlayer scenes{display};
     MarkerCredits credits;
     DemoFonts fonts = fontsFor(480);
-    Timeline timeline{display, fonts, scenes.list, credits};
+    Timeline timeline{display, fonts, scenes, credits};
 
     std::string at(int32_t t)
     {
@@ -204,10 +204,10 @@ TEST_F(TimelineFixture, EachTextUsesItsOwnFont)
 TEST(TimelineSmallWindow, PositionsFollowTheFontSizesOfA240LineWindow)
 {
     CallRecordingDisplay display(320, 240);
-    MarkerScenes scenes;
+    MarkerPlayer scenes(display);
     MarkerCredits credits;
     const DemoFonts fonts = fontsFor(240);
-    Timeline timeline(display, fonts, scenes.list, credits);
+    Timeline timeline(display, fonts, scenes, credits);
     timeline.drawItems(3000);
     // "presents" 1.5 font sizes (20) below the middle; the reveal covers the lower half but
     // its last row.

@@ -20,6 +20,7 @@
 #include "tests/support/PngFile.h"
 #include "tests/support/StartupDoubles.h"
 #include "tests/support/TempDir.h"
+#include "raytracer/Scene.h"
 #include "tests/support/TimelineDoubles.h"
 
 namespace
@@ -75,13 +76,12 @@ std::vector<Frame> framesOf(const std::vector<CallRecordingDisplay::Call>& calls
 struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
+    MarkerPlayer markers{display};
     DemoAssembly demo{display,
                       RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
                       {},
-                      [](int32_t k) -> std::unique_ptr<Scene>
-                      {
-                          return std::make_unique<MarkerScene>(k);
-                      }};
+                      [](int32_t) { return std::make_unique<Scene>(); },
+                      &markers};
     MusicCallbacks file;
     OpenMptSoundLibrary sound;
     MusicModule* song = nullptr;
@@ -356,8 +356,10 @@ TEST(ViewerMusic, ASeekSetsTheVolumeOfTheTimelineAtTheNewTime)
         EventLog log;
         LoggingSoundLibrary sound(log);
         CallRecordingDisplay display(320, 240);
-        DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
-                          [](int32_t k) -> std::unique_ptr<Scene> { return std::make_unique<MarkerScene>(k); });
+        MarkerPlayer markers(display);
+        DemoAssembly demo(
+            display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
+            [](int32_t) { return std::make_unique<Scene>(); }, &markers);
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
         KeyScriptPlatform platform(kStep, {{1, c.key}}, 2);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "raytracer/Backdrop.h"
 #include "raytracer/RayTracer.h"
@@ -11,6 +12,12 @@ namespace
 
 const Backdrop::Palette kDusk{Vector3(0.1f, 0.1f, 0.4f), Vector3(0.4f, 0.2f, 0.4f), Vector3(0.05f, 0.0f, 0.1f),
                               Vector3(0.2f, 0.1f, 0.0f), 0.25f};
+
+Vector3 unit(float x, float y, float z)
+{
+    const float n = std::sqrt(x * x + y * y + z * z);
+    return Vector3(x / n, y / n, z / n);
+}
 
 void expectColour(const Vector3& c, const Vector3& e, float tol = 1e-5f)
 {
@@ -89,15 +96,57 @@ TEST(BackdropTest, MissedRaysAndMirrorsMeetTheBackdrop)
     expectColour(c, dusk.colour(-k, 0.0f, -k).scaled(0.5f), 1e-6f);
 }
 
+TEST(BackdropTest, AMirrorFloorReflectsItOutToTheHorizon)
+{
+    // A black, unlit mirror floor seen from above, in both tracers: out to where rays graze it
+    // thousands of units away, it shows the backdrop mirrored, never black (a ray reflected
+    // there must not meet the floor it leaves).
+    const Backdrop dusk(kDusk);
+    OpenScene scene;
+    Plane* floor = new Plane();
+    floor->setMaterial(plainMaterial(Vector3(0, 0, 0), 0.0f, 1.0f));
+    floor->setLit(false);
+    floor->commitTransform();
+    scene.addPlane(floor);
+    scene.world().setBackdrop(&dusk);
+    int32_t far = 0;
+    for (int32_t e = 0; e < 8; ++e)
+    {
+        const Vector3 eye(0.3f, -1.25f - 0.173f * static_cast<float>(e), -0.2f);
+        scene.world().setRayOrigin(eye);
+        std::vector<Vector3> directions;
+        for (float distance : {5.0f, 60.0f, 250.0f, 600.0f, 1300.0f, 4000.0f})
+            for (int32_t k = 0; k < 16; ++k)
+            {
+                const float angle = 0.37f * static_cast<float>(k);
+                directions.push_back(unit(distance * std::cos(angle), -eye.y, distance * std::sin(angle)));
+            }
+        std::vector<Vector3> packed(directions.size());
+        FrameRenderer renderer;
+        renderer.traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                                 packed.data());
+        for (size_t i = 0; i < directions.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "eye height " << -eye.y << ", ray " << i);
+            const Vector3& d = directions[i];
+            const Vector3 mirrored = dusk.colour(d.x, -d.y, d.z);
+            Vector3 scalar;
+            scene.trace(scalar, Ray{eye, d}, true);
+            expectColour(scalar, mirrored, 1e-4f);
+            expectColour(packed[i], mirrored, 1e-4f);
+            far += d.y < 0.01f;
+        }
+    }
+    EXPECT_GT(far, 200);
+}
+
 TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
 {
     DriftingScene scene;
-    QuadRecordingDisplay display;
-    display.configure(32, 24, 0.8f, 32, false);
-    scene.render(display, 0);
+    scene.animate(0);
     expectColour(scene.m_camera.getPosition(), Vector3(0, 0, 0), 0.0f);
     // 2 s early: drawn back along -x, by less than 2 s of the move (it eases out further back).
-    scene.render(display, -2000);
+    scene.animate(-2000);
     const Vector3 early = scene.m_camera.getPosition();
     EXPECT_LT(early.x, -1.0f);
     EXPECT_GT(early.x, -2.0f);
@@ -108,7 +157,7 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
     EXPECT_FLOAT_EQ(q.x, 0.0f);
     EXPECT_FLOAT_EQ(q.z, 0.0f);
     EXPECT_GT(std::fabs(q.y), 0.0f);
-    scene.render(display, -20000);
+    scene.animate(-20000);
     EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
     EXPECT_LT(scene.m_camera.getPosition().x, early.x);
 }

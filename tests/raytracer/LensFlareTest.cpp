@@ -178,9 +178,10 @@ TEST(LensFlareRenderTest, FlaresAddTheLightsColourOverTheFrame)
     ImageDisplay display;
     display.configure(64, 48, 0.8f, 32, false);
     OpenScene scene;
+    SceneFrames frames;
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 0, 0), 1.0f));
-    scene.render(display, 0); // an empty world: black, then the red flare
-    ASSERT_GT(display.textureWidth(scene.lensFlares().flareTexture()), 0);
+    frames.renderer.render(display, scene, 0); // an empty world: black, then the red flare
+    ASSERT_GT(display.textureWidth(frames.renderer.lensFlares().flareTexture()), 0);
     const Vector3 centre = display.pixel(32, 24);
     EXPECT_GT(centre.x, 0.0f);
     EXPECT_EQ(centre.y, 0.0f);
@@ -191,9 +192,9 @@ TEST(LensFlareRenderTest, FlaresAddTheLightsColourOverTheFrame)
     ImageDisplay plain;
     plain.configure(64, 48, 0.8f, 32, false);
     OpenScene dark;
-    dark.setSettings(RendererSettings{.lensFlares = false});
+    SceneFrames darkFrames({.lensFlares = false});
     dark.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 0, 0), 1.0f));
-    dark.render(plain, 0);
+    darkFrames.renderer.render(plain, dark, 0);
     EXPECT_EQ(plain.pixel(32, 24).x, 0.0f);
     EXPECT_EQ(plain.texturedQuadCount(), 0);
 }

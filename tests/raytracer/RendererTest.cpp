@@ -9,19 +9,29 @@
 namespace
 {
 
+// The settings a ScreenScene is drawn with.
+RendererSettings screenSettings(int32_t finestPixels, int32_t initialSize = 4)
+{
+    return RendererSettings{.finestBlockPixels = finestPixels, .firstBlockPixels = initialSize, .lensFlares = false};
+}
+
 // A scene whose only primitive is an EdgeScreen; the camera sits at the origin looking
-// along +z, so a sample point's camera-space direction decides its colour.
+// along +z, so a sample point's camera-space direction decides its colour. Its frames are
+// drawn by a renderer of its own, at the detail given.
 class ScreenScene : public OpenScene
 {
 public:
     explicit ScreenScene(int32_t finestPixels, int32_t initialSize = 4)
+        : frames(screenSettings(finestPixels, initialSize))
     {
         screen = new EdgeScreen();
         addPrimitive(screen);
-        setSettings(
-            RendererSettings{.finestBlockPixels = finestPixels, .firstBlockPixels = initialSize, .lensFlares = false});
     }
+    void render(Display& display, int32_t timeMs) { frames.renderer.render(display, *this, timeMs); }
+    FrameRenderer& renderer() { return frames.tracer(); }
+
     EdgeScreen* screen;
+    SceneFrames frames;
 };
 
 // Points of the renderer's grid (which keeps every row) current in its last frame.
@@ -189,21 +199,19 @@ TEST(RendererTest, ScenesSharingARendererNeverReuseEachOthersSamples)
 {
     QuadRecordingDisplay display;
     display.configure(16, 8, 0.8f, 32, false);
-    FrameRenderer renderer;
+    SceneFrames shared(screenSettings(1));
     ScreenScene white(1);
     white.screen->m_left = Vector3(1, 1, 1);
     ScreenScene black(1);
-    white.shareRenderer(renderer);
-    black.shareRenderer(renderer);
 
     for (ScreenScene* scene : {&white, &black, &white, &white, &black, &black, &black, &white})
     {
         const int before = scene->screen->m_primaryTests;
-        scene->render(display, 0);
+        shared.renderer.render(display, *scene, 0);
         EXPECT_EQ(scene->screen->m_primaryTests - before, 15);
         EXPECT_EQ(display.pixel(3, 3).x, scene == &white ? 1.0f : 0.0f);
     }
-    EXPECT_EQ(renderer.frameNumber(), 8);
+    EXPECT_EQ(shared.tracer().frameNumber(), 8);
 }
 
 TEST(RendererTest, TheGridFollowsTheDisplaysSizeAndRefusesOneItCannotCount)
@@ -269,7 +277,7 @@ TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
     scene.m_camera.setPosition(Vector3(1.0f, 2.0f, 3.0f));
     scene.render(display, 0);
     EXPECT_EQ(scene.m_camera.getOrientation().w, 2.0f * h);
-    EXPECT_NEAR(scene.cameraMatrix().m[2], -1.0f, 1e-6f);
+    EXPECT_NEAR(scene.frames.renderer.cameraMatrix().m[2], -1.0f, 1e-6f);
     // The centre sample's world direction is the camera's axis.
     const Vector3 d = scene.screen->m_lastDirection;
     EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0f, 1e-5f);
@@ -282,12 +290,12 @@ TEST(RendererTest, FirstRenderCreatesTheFlareTexturesEvenWithFlaresOff)
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(1);
     scene.addLight(newLight(Vector3(0, 0, 3), Vector3(1, 1, 1), 1.0f));
-    EXPECT_EQ(scene.lensFlares().flareTexture(), -1);
-    EXPECT_EQ(scene.lensFlares().ghostTexture(), -1);
+    EXPECT_EQ(scene.frames.renderer.lensFlares().flareTexture(), -1);
+    EXPECT_EQ(scene.frames.renderer.lensFlares().ghostTexture(), -1);
     scene.render(display, 0);
     EXPECT_EQ(display.textureCount(), 2);
-    EXPECT_EQ(scene.lensFlares().flareTexture(), 1);
-    EXPECT_EQ(scene.lensFlares().ghostTexture(), 2);
+    EXPECT_EQ(scene.frames.renderer.lensFlares().flareTexture(), 1);
+    EXPECT_EQ(scene.frames.renderer.lensFlares().ghostTexture(), 2);
     // Both images came from the assets.
     EXPECT_GT(display.textureWidth(1), 0);
     EXPECT_GT(display.textureWidth(2), 0);

@@ -6,7 +6,19 @@
 #include "geometry/Plane.h"
 #include "geometry/Sphere.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 #include "display/ImageDisplay.h"
+
+// The frames of a scene drawn on their own, as a tool draws them: a SceneRenderer reading
+// these settings, which a test may change between frames.
+struct SceneFrames
+{
+    explicit SceneFrames(const RendererSettings& initial = RendererSettings()) : settings(initial) {}
+    FrameRenderer& tracer() { return renderer.renderer(); }
+
+    RendererSettings settings;
+    SceneRenderer renderer{settings};
+};
 
 // A scene whose world the tests build directly.
 class OpenScene : public Scene

@@ -9,6 +9,7 @@
 #include "raytracer/AnatomyOverlay.h"
 #include "raytracer/FrameAnatomy.h"
 #include "raytracer/FrameRenderer.h"
+#include "raytracer/SceneRenderer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
 #include "tests/support/CallRecordingDisplay.h"
@@ -120,12 +121,13 @@ TEST(AnatomyOverlayDraw, ShowsExactlyWhatTheRendererDid)
         SCOPED_TRACE("detail " + std::to_string(detail));
         std::unique_ptr<Scene> scene = probe::makeScene("tictac");
         ASSERT_TRUE(scene);
-        scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = false});
-        scene->renderer().keepAnatomy(true);
+        const RendererSettings settings{.finestBlockPixels = detail, .lensFlares = false};
+        SceneRenderer renderer(settings);
+        renderer.renderer().keepAnatomy(true);
         QuadRecordingDisplay traced;
         traced.configure(160, 120, 0.8f, 32, false);
-        scene->render(traced, 9000);
-        const FrameAnatomy& anatomy = scene->renderer().anatomy();
+        renderer.render(traced, *scene, 9000);
+        const FrameAnatomy& anatomy = renderer.renderer().anatomy();
         ASSERT_EQ(anatomy.blockCount(), static_cast<int64_t>(traced.gradients.size()));
 
         CallRecordingDisplay shown(160, 120);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/ImageDisplay.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/TracePool.h"
 #include "tests/scenes/SceneProbe.h"
 
@@ -24,15 +25,16 @@ std::vector<uint8_t> frameAfterClear(const std::string& name, const CoverCase& c
 {
     TracePool pool(c.workers);
     std::unique_ptr<Scene> scene = probe::makeScene(name);
-    scene->renderer().setTracePool(&pool);
-    scene->setSettings(RendererSettings{.finestBlockPixels = c.finest,
-                                        .firstBlockPixels = c.firstBlock,
-                                        .lensFlares = false,
-                                        .supersample = c.supersample});
+    const RendererSettings settings{.finestBlockPixels = c.finest,
+                                    .firstBlockPixels = c.firstBlock,
+                                    .lensFlares = false,
+                                    .supersample = c.supersample};
+    SceneRenderer renderer(settings);
+    renderer.renderer().setTracePool(&pool);
     ImageDisplay display(ImageDisplay::Storage::Composed);
     display.configure(c.width, c.height, 0.8f, 32, false);
     display.clear(colour);
-    scene->render(display, t);
+    renderer.render(display, *scene, t);
     std::vector<uint8_t> rgba(size_t{4} * c.width * c.height);
     display.readRgba(rgba.data());
     return rgba;

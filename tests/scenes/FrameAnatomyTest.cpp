@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raytracer/FrameAnatomy.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/TracePool.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
@@ -24,15 +25,15 @@ struct Traced
 };
 
 // One frame of the scene at t on `workers` workers, with its anatomy kept or not.
-Traced traceFrame(Scene& scene, QuadRecordingDisplay& display, int32_t t)
+Traced traceFrame(SceneRenderer& renderer, Scene& scene, QuadRecordingDisplay& display, int32_t t)
 {
     display.gradients.clear();
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
-    const int64_t before = scene.renderer().tracedSampleCount();
-    scene.render(display, t);
+    const int64_t before = renderer.renderer().tracedSampleCount();
+    renderer.render(display, scene, t);
     Traced f;
     f.quads = display.gradients;
-    f.tracedPoints = scene.renderer().tracedSampleCount() - before;
+    f.tracedPoints = renderer.renderer().tracedSampleCount() - before;
     for (int32_t y = 0; y < display.height(); ++y)
         for (int32_t x = 0; x < display.width(); ++x)
         {
@@ -56,22 +57,23 @@ TEST_P(AnatomyOfAFrame, KeepsTheBlocksItDrewAndThePointsItTraced)
     TracePool pool(workers);
     std::unique_ptr<Scene> scene = probe::makeScene(name);
     ASSERT_TRUE(scene);
-    scene->renderer().setTracePool(&pool);
-    scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = false});
+    const RendererSettings settings{.finestBlockPixels = detail, .lensFlares = false};
+    SceneRenderer renderer(settings);
+    renderer.renderer().setTracePool(&pool);
     QuadRecordingDisplay display;
     display.configure(213, 122, 0.8f, 32, false); // not a multiple of any block side
     for (int32_t t : {1500, 17300})
     {
         SCOPED_TRACE(name + " at " + std::to_string(t) + " ms, detail " + std::to_string(detail) + ", " +
                      std::to_string(workers) + " workers");
-        scene->renderer().keepAnatomy(false);
-        const Traced plain = traceFrame(*scene, display, t);
-        scene->renderer().keepAnatomy(true);
-        const Traced kept = traceFrame(*scene, display, t);
+        renderer.renderer().keepAnatomy(false);
+        const Traced plain = traceFrame(renderer, *scene, display, t);
+        renderer.renderer().keepAnatomy(true);
+        const Traced kept = traceFrame(renderer, *scene, display, t);
         ASSERT_EQ(plain.pixels.size(), kept.pixels.size());
         EXPECT_EQ(std::memcmp(plain.pixels.data(), kept.pixels.data(), plain.pixels.size() * sizeof(float)), 0);
 
-        const FrameAnatomy& anatomy = scene->renderer().anatomy();
+        const FrameAnatomy& anatomy = renderer.renderer().anatomy();
         EXPECT_EQ(anatomy.samplesPerPixel(), 1);
         EXPECT_EQ(anatomy.width(), 213);
         EXPECT_EQ(anatomy.finestBlock(), detail);

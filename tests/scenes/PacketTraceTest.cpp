@@ -17,6 +17,7 @@
 #include "raytracer/RayTracer.h"
 #include "raytracer/SampleGrid.h"
 #include "raytracer/TracePool.h"
+#include "raytracer/SceneRenderer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
 
@@ -56,13 +57,15 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
         TracePool pool(workers);
         std::unique_ptr<Scene> packets = probe::makeScene(name);
         std::unique_ptr<Scene> scalar = probe::makeScene(name);
-        for (Scene* s : {packets.get(), scalar.get()})
+        const RendererSettings settings{.finestBlockPixels = 1, .firstBlockPixels = 4, .look = look};
+        SceneRenderer packetRenderer(settings);
+        SceneRenderer scalarRenderer(settings);
+        for (SceneRenderer* r : {&packetRenderer, &scalarRenderer})
         {
-            s->renderer().setTracePool(&pool);
-            s->renderer().keepEverySample(true);
-            s->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = 4, .look = look});
+            r->renderer().setTracePool(&pool);
+            r->renderer().keepEverySample(true);
         }
-        scalar->renderer().setPacketTracing(false);
+        scalarRenderer.renderer().setPacketTracing(false);
         QuadRecordingDisplay a, b;
         a.configure(203, 151, 0.8f, 32, false);
         b.configure(203, 151, 0.8f, 32, false);
@@ -72,10 +75,10 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
                          (look == RendererSettings::Look::Remastered ? ", remastered" : ""));
             a.gradients.clear();
             b.gradients.clear();
-            packets->render(a, t);
-            scalar->render(b, t);
-            const std::vector<float> sa = tracedSamples(packets->renderer());
-            const std::vector<float> sb = tracedSamples(scalar->renderer());
+            packetRenderer.render(a, *packets, t);
+            scalarRenderer.render(b, *scalar, t);
+            const std::vector<float> sa = tracedSamples(packetRenderer.renderer());
+            const std::vector<float> sb = tracedSamples(scalarRenderer.renderer());
             ASSERT_EQ(sa.size(), sb.size());
             size_t firstDifferent = sa.size();
             for (size_t i = 0; i < sa.size() && firstDifferent == sa.size(); ++i)
@@ -93,8 +96,8 @@ TEST_P(PacketAgainstScalar, SamplesAndQuadsAreTheScalarTracers)
                     << "quad " << q;
             }
         }
-        EXPECT_GT(packets->renderer().packetRayCount(), 0);
-        EXPECT_EQ(scalar->renderer().packetRayCount(), 0);
+        EXPECT_GT(packetRenderer.renderer().packetRayCount(), 0);
+        EXPECT_EQ(scalarRenderer.renderer().packetRayCount(), 0);
     }
 }
 
@@ -344,10 +347,10 @@ void checkCameraRays()
             directions.push_back(
                 unit(-0.6f + 0.03f * static_cast<float>(u), -0.6f + 0.033f * static_cast<float>(v), 1.0f));
     std::vector<Vector3> colours(directions.size());
-    const int64_t before = scene.renderer().packetRayCount();
-    scene.renderer().traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
-                                     colours.data());
-    EXPECT_EQ(scene.renderer().packetRayCount() - before, static_cast<int64_t>(directions.size()));
+    FrameRenderer renderer;
+    renderer.traceCameraRays(scene.world(), eye, directions.data(), static_cast<int32_t>(directions.size()),
+                             colours.data());
+    EXPECT_EQ(renderer.packetRayCount(), static_cast<int64_t>(directions.size()));
     int32_t lit = 0;
     for (size_t i = 0; i < directions.size(); ++i)
     {

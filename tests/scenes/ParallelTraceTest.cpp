@@ -49,22 +49,22 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
                                 bool fillByRows = false)
 {
     std::unique_ptr<Scene> scene = probe::makeScene(name);
-    scene->renderer().setTracePool(&pool);
-    scene->setSettings(RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = initialBlock, .lensFlares = true});
+    SceneFrames drawing({.finestBlockPixels = 1, .firstBlockPixels = initialBlock, .lensFlares = true});
+    drawing.tracer().setTracePool(&pool);
     QuadRecordingDisplay display;
     display.fillByRows = fillByRows;
     display.configure(width, height, 0.8f, 32, false);
-    scene->renderer().keepEverySample(keepEveryRow);
+    drawing.tracer().keepEverySample(keepEveryRow);
     std::vector<Frame> frames;
     for (int32_t t : times)
     {
         display.gradients.clear();
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        const int64_t tracedBefore = scene->renderer().tracedSampleCount();
-        scene->render(display, t);
+        const int64_t tracedBefore = drawing.tracer().tracedSampleCount();
+        drawing.renderer.render(display, *scene, t);
         Frame f;
-        f.traced = scene->renderer().tracedSampleCount() - tracedBefore;
-        f.rowsTracedTwice = scene->renderer().grid().rowsTracedTwice();
+        f.traced = drawing.tracer().tracedSampleCount() - tracedBefore;
+        f.rowsTracedTwice = drawing.tracer().grid().rowsTracedTwice();
         f.quads = display.gradients;
         for (int32_t y = 0; y < height; ++y)
         {
@@ -80,13 +80,13 @@ std::vector<Frame> renderFrames(const std::string& name, TracePool& pool, int32_
             for (int32_t x = 0; x <= width; ++x)
             {
                 Vector3 c;
-                if (scene->renderer().grid().traced(x, y, scene->renderer().frameNumber(), c))
+                if (drawing.tracer().grid().traced(x, y, drawing.tracer().frameNumber(), c))
                     f.samples.insert(f.samples.end(), {static_cast<float>(x + y * (width + 1)), c.x, c.y, c.z});
             }
         }
-        for (const QuadList& band : scene->bandQuads())
+        for (const QuadList& band : drawing.renderer.bandQuads())
             f.bandQuads += band.quads().size();
-        f.workers = scene->renderer().lastFrameWorkers();
+        f.workers = drawing.tracer().lastFrameWorkers();
         frames.push_back(std::move(f));
     }
     return frames;
@@ -225,9 +225,8 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
         {
             TracePool pool(std::max(workers, 1));
             std::unique_ptr<Scene> scene = probe::makeScene(name);
-            scene->renderer().setTracePool(&pool);
-            scene->setSettings(
-                RendererSettings{.finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
+            SceneFrames frames({.finestBlockPixels = 1, .firstBlockPixels = size.initialBlock, .lensFlares = false});
+            frames.tracer().setTracePool(&pool);
             ComposingDisplay display;
             display.offersCanvas = workers > 0;
             display.configure(size.width, size.height, 0.8f, 32, false);
@@ -238,7 +237,7 @@ TEST_P(ComposedBands, BandsFilledByWorkersGiveTheImageOfOneThread)
                              std::to_string(t) + " ms on " + std::to_string(workers) + " workers");
                 display.gradients.clear();
                 display.clear(Vector3(0.2f, 0.1f, 0.3f));
-                scene->render(display, t);
+                frames.renderer.render(display, *scene, t);
                 ASSERT_TRUE(display.image.hasQuads());
                 const std::vector<uint8_t> bytes(display.image.pixels(),
                                                  display.image.pixels() + size_t{4} * size.width * size.height);
@@ -261,23 +260,27 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, ComposedBands,
 
 // The composed image of a scene's frame at t on a display of that size, traced with n x n
 // samples per pixel on the pool.
-// With `scene`, the frame is drawn by that one, after whatever it drew before; otherwise by a
-// new scene of that name.
+// With `scene` and `frames`, the frame is that scene's drawn by those, after whatever they drew
+// before; otherwise a new scene of that name's, by a new renderer.
 std::vector<uint8_t> composedFrame(const std::string& name, TracePool& pool, int32_t width, int32_t height, int32_t n,
-                                   int32_t t, size_t* quadsDrawn = nullptr, Scene* scene = nullptr)
+                                   int32_t t, size_t* quadsDrawn = nullptr, Scene* scene = nullptr,
+                                   SceneFrames* frames = nullptr)
 {
-    std::unique_ptr<Scene> own;
+    std::unique_ptr<Scene> ownScene;
+    std::unique_ptr<SceneFrames> ownFrames;
     if (scene == nullptr)
     {
-        own = probe::makeScene(name);
-        scene = own.get();
+        ownScene = probe::makeScene(name);
+        scene = ownScene.get();
+        ownFrames = std::make_unique<SceneFrames>();
+        frames = ownFrames.get();
     }
-    scene->renderer().setTracePool(&pool);
-    scene->setSettings(RendererSettings{.finestBlockPixels = 1, .lensFlares = false, .supersample = n});
+    frames->tracer().setTracePool(&pool);
+    frames->settings = RendererSettings{.finestBlockPixels = 1, .lensFlares = false, .supersample = n};
     ComposingDisplay display;
     display.configure(width, height, 0.8f, 32, false);
     display.clear(Vector3(0.2f, 0.1f, 0.3f));
-    scene->render(display, t);
+    frames->renderer.render(display, *scene, t);
     if (quadsDrawn != nullptr)
         *quadsDrawn = display.gradients.size();
     return std::vector<uint8_t>(display.image.pixels(), display.image.pixels() + size_t{4} * width * height);
@@ -319,10 +322,11 @@ TEST_P(SupersampledFrames, EqualTheAverageOfTheFrameTracedAtTwiceTheSize)
                 // One renderer, its frames in turn supersampled, not, and supersampled again.
                 TracePool pool(workers);
                 std::unique_ptr<Scene> scene = probe::makeScene(name);
+                SceneFrames frames;
                 for (int32_t n : {2, 1, 2})
                 {
                     size_t quads = 0;
-                    EXPECT_TRUE(composedFrame(name, pool, width, height, n, t, &quads, scene.get()) ==
+                    EXPECT_TRUE(composedFrame(name, pool, width, height, n, t, &quads, scene.get(), &frames) ==
                                 (n == 2 ? average : single))
                         << workers << " workers, " << n << "x" << n << " samples";
                     if (n == 2)
@@ -337,11 +341,11 @@ TEST_P(SupersampledFrames, EqualTheAverageOfTheFrameTracedAtTwiceTheSize)
             for (int32_t n : {1, 2})
             {
                 std::unique_ptr<Scene> scene = probe::makeScene(name);
-                scene->renderer().setTracePool(&one);
-                scene->setSettings(RendererSettings{.finestBlockPixels = 1, .lensFlares = false, .supersample = n});
+                SceneFrames frames({.finestBlockPixels = 1, .lensFlares = false, .supersample = n});
+                frames.tracer().setTracePool(&one);
                 QuadRecordingDisplay display;
                 display.configure(width, height, 0.8f, 32, false);
-                scene->render(display, t);
+                frames.renderer.render(display, *scene, t);
                 quads[n - 1] = display.gradients;
             }
             ASSERT_EQ(quads[0].size(), quads[1].size());
@@ -503,6 +507,9 @@ TEST(TracePoolTest, OneWorkerPerProcessorTheThreadMayRunOn)
 
 // --- one world for every worker ---
 
+// The settings the small worlds below are drawn with.
+const RendererSettings kNoFlares{.lensFlares = false};
+
 // A lit sphere in front of a wall, a second sphere casting a shadow on the wall.
 class ShadowScene : public OpenScene
 {
@@ -514,7 +521,6 @@ public:
         addPlane(newWall(8.0f, plainMaterial(Vector3(0.5f, 0.5f, 0.9f), 0.1f)));
         light = newLight(Vector3(0.0f, 0.0f, -5.0f), Vector3(1.0f, 1.0f, 1.0f), 1.0f);
         addLight(light);
-        setSettings(RendererSettings{.lensFlares = false});
     }
     Sphere* ball;
     Light* light;
@@ -527,20 +533,21 @@ TEST(ParallelTraceTest, PacketFramesLeaveTheWorldUntouched)
 {
     TracePool pool(3);
     ShadowScene scene;
+    SceneFrames frames(kNoFlares);
     scene.light->setPosition(Vector3(3.0f, 0.0f, 0.0f)); // the ball's shadow falls beside it
-    scene.renderer().setTracePool(&pool);
+    frames.tracer().setTracePool(&pool);
     QuadRecordingDisplay display;
     display.configure(48, 36, 0.8f, 32, false);
     scene.ball->m_hitNormal = Vector3(7.0f, 8.0f, 9.0f);
-    scene.render(display, 0);
-    EXPECT_GT(scene.renderer().packetRayCount(), 0);
+    frames.renderer.render(display, scene, 0);
+    EXPECT_GT(frames.tracer().packetRayCount(), 0);
     EXPECT_EQ(scene.light->shadowCache(), nullptr);
     EXPECT_TRUE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
     const std::vector<QuadRecordingDisplay::Quad> packets = display.gradients;
 
-    scene.renderer().setPacketTracing(false);
+    frames.tracer().setPacketTracing(false);
     display.gradients.clear();
-    scene.render(display, 0);
+    frames.renderer.render(display, scene, 0);
     EXPECT_EQ(scene.light->shadowCache(), scene.ball);
     EXPECT_FALSE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
     ASSERT_EQ(display.gradients.size(), packets.size());
@@ -569,14 +576,15 @@ TEST(ParallelTraceTest, UnknownKindsAndEmptyTexturesStayOnOneThread)
         scene.addPrimitive(screen);
         EXPECT_FALSE(scene.world().onlyKnownKinds());
         TracePool pool(2);
-        scene.renderer().setTracePool(&pool);
+        SceneFrames frames(kNoFlares);
+        frames.tracer().setTracePool(&pool);
         QuadRecordingDisplay display;
         display.configure(32, 24, 0.8f, 32, false);
-        scene.render(display, 0);
-        const int64_t traced = scene.renderer().tracedSampleCount();
+        frames.renderer.render(display, scene, 0);
+        const int64_t traced = frames.tracer().tracedSampleCount();
         EXPECT_GT(traced, 0);
         EXPECT_EQ(screen->m_primaryTests, traced) << "the scene's own screen saw every camera ray";
-        EXPECT_EQ(scene.renderer().lastFrameWorkers(), 1);
+        EXPECT_EQ(frames.tracer().lastFrameWorkers(), 1);
     }
 }
 
@@ -588,7 +596,8 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
     {
         TracePool pool(workers);
         ShadowScene scene;
-        scene.renderer().setTracePool(&pool);
+        SceneFrames frames(kNoFlares);
+        frames.tracer().setTracePool(&pool);
         QuadRecordingDisplay display;
         display.configure(45, 37, 0.8f, 32, false);
         for (int frame = 0; frame < 3; ++frame)
@@ -596,7 +605,7 @@ TEST(ParallelTraceTest, EveryWorkerCountTracesTheSamePictureOfASmallWorld)
             scene.ball->setPosition(Vector3(0.3f * static_cast<float>(frame), 0.0f, 5.0f));
             scene.ball->commitTransform();
             display.gradients.clear();
-            scene.render(display, frame * 40);
+            frames.renderer.render(display, scene, frame * 40);
             if (workers == 1)
             {
                 reference.push_back(display.gradients);
@@ -627,11 +636,10 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
         QuadRecordingDisplay a, b;
         for (QuadRecordingDisplay* d : {&a, &b})
             d->configure(150, 113, 0.8f, 32, false);
-        for (Scene* s : {drawn.get(), traced.get()})
-        {
-            s->renderer().setTracePool(&pool);
-            s->setSettings(RendererSettings{.firstBlockPixels = 4, .lensFlares = true});
-        }
+        SceneFrames drawnFrames({.firstBlockPixels = 4, .lensFlares = true});
+        SceneFrames tracedFrames({.firstBlockPixels = 4, .lensFlares = true});
+        for (SceneFrames* f : {&drawnFrames, &tracedFrames})
+            f->tracer().setTracePool(&pool);
         size_t flares = 0;
         // Candy's lights are in view while the camera draws back in the first seconds.
         for (int32_t t : {0, 2000, 12000, 25000})
@@ -643,16 +651,16 @@ TEST(ParallelTraceTest, TraceFrameRecordsWhatRenderDraws)
                 d->textured.clear();
                 d->clear(Vector3(0.0f, 0.0f, 0.0f));
             }
-            drawn->render(a, t);
-            traced->traceFrame(b, t);
+            drawnFrames.renderer.render(a, *drawn, t);
+            tracedFrames.renderer.traceFrame(b, *traced, t);
             EXPECT_TRUE(b.gradients.empty()) << "traceFrame draws nothing";
             size_t recorded = 0;
-            for (const QuadList& band : traced->bandQuads())
+            for (const QuadList& band : tracedFrames.renderer.bandQuads())
             {
                 band.issue(b);
                 recorded += band.quads().size();
             }
-            traced->drawLensFlares(b);
+            tracedFrames.renderer.drawLensFlares(b);
             EXPECT_EQ(recorded, b.gradients.size());
             ASSERT_EQ(a.gradients.size(), b.gradients.size());
             for (size_t q = 0; q < a.gradients.size(); ++q)

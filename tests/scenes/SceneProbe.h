@@ -24,8 +24,7 @@ inline std::unique_ptr<Scene> makeScene(const std::string& name,
     std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
     {
-        scene->setSettings(RendererSettings{.look = look});
-        scene->init();
+        scene->init(look);
     }
     return scene;
 }

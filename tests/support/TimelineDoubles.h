@@ -2,25 +2,27 @@
 
 #include <cstdint>
 
-#include "raytracer/Scene.h"
 #include "demo/CreditsScroller.h"
+#include "demo/ScenePlayer.h"
 #include "tests/support/CallRecordingDisplay.h"
 
 // Stand-ins for the scenes and the credits that leave a marker in the display's call list, so
-// one list shows what the timeline drew and in which order: a scene's frame is a gradient quad
-// with x = scene number and y = scene time, the credits a textured quad with y = credits time.
-class MarkerScene : public Scene
+// one list shows what the timeline drew and in which order: a scene's frame (or its glimpse)
+// is a gradient quad with x = scene number and y = scene time, the credits a textured quad
+// with y = credits time.
+class MarkerPlayer : public ScenePlayer
 {
 public:
-    explicit MarkerScene(int32_t number) : m_number(number) {}
-    void render(Display& display, int32_t timeMs) override
+    explicit MarkerPlayer(Painter& display) : m_display(display) {}
+    void drawScene(int32_t k, int32_t sceneTimeMs) override
     {
         const Vector3 black(0.0f, 0.0f, 0.0f);
-        display.drawGradientQuad(m_number, timeMs, 0, 0, &black, &black, &black, &black);
+        m_display.drawGradientQuad(k, sceneTimeMs, 0, 0, &black, &black, &black, &black);
     }
+    void drawGlimpse(int32_t k, int32_t sceneTimeMs) override { drawScene(k, sceneTimeMs); }
 
 private:
-    int32_t m_number;
+    Painter& m_display;
 };
 
 class MarkerCredits : public CreditsScroller
@@ -31,11 +33,4 @@ public:
         const Vector3 white(1.0f, 1.0f, 1.0f);
         display.drawTexturedQuad(-1, timeMs, 0, 0, 0, &white);
     }
-};
-
-// The six marker scenes in play order.
-struct MarkerScenes
-{
-    MarkerScene s0{0}, s1{1}, s2{2}, s3{3}, s4{4}, s5{5};
-    Scene* list[6] = {&s0, &s1, &s2, &s3, &s4, &s5};
 };

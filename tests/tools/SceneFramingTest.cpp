@@ -13,6 +13,7 @@
 #include "display/ImageDisplay.h"
 #include "display/View.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 #include "tools/artcheck/FrameStats.h"
 #include "tools/artcheck/SceneGeometry.h"
 #include "tools/artcheck/ShotReport.h"
@@ -35,15 +36,12 @@ void PrintTo(const Framing& f, std::ostream* os)
     *os << f.scene;
 }
 
-// The scene as the demo draws it at its finest detail, with lens flares, in the look asked for.
+// The scene as the demo builds it for the look asked for.
 std::unique_ptr<Scene> makeScene(const std::string& name, RendererSettings::Look look = RendererSettings::Look::Classic)
 {
     std::unique_ptr<Scene> scene = DemoScenes::make(DemoScenes::index(name));
     if (scene)
-    {
-        scene->setSettings(RendererSettings{.look = look});
-        scene->init();
-    }
+        scene->init(look);
     return scene;
 }
 
@@ -96,10 +94,13 @@ TEST_P(SceneFraming, NoFrameIsMostlyBlack)
     display.configure(width, height, View::kClassicScale, 32, false);
     ASSERT_TRUE(display.createWindow());
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    // Drawn as the demo draws it at its finest detail, with lens flares.
+    const RendererSettings settings;
+    SceneRenderer renderer(settings);
     for (int t = f.darkFrom; t <= f.windowEnd; t += 1000)
     {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, t);
+        renderer.render(display, *scene, t);
         display.readRgb(rgb.data());
         EXPECT_LE(FrameStats::nearBlackFraction(rgb.data(), width * height), 0.60) << f.scene << " at " << t << " ms";
     }
@@ -121,6 +122,7 @@ struct Shot
     double centredFloor;         // share of frames with the subject whole and centred
     double bigRingLimit;         // share of frames with a big ring in the picture
     double focusSeenFloor;       // share of frames with the scene's focus seen
+    double focusWholeFloor;      // share of frames from 2 s with the scene's focus whole
 };
 
 void PrintTo(const Shot& s, std::ostream* os)
@@ -129,14 +131,17 @@ void PrintTo(const Shot& s, std::ostream* os)
 }
 
 // Music's light passes through the notes: its row holds what the light leaves (rings over the
-// notes in a sixth of the frames). Balance keeps its flight, the rig in the left third: its light
+// notes in a sixth of the frames), and its disc whole in two frames of three from 2 s (where the
+// camera stands close, as the light passes the stems, the disc runs off the bottom edge).
+// SheepWorld's sheep is never cut by the picture's edge. No flare blinks out behind a thin part
+// of the world for a moment. Balance keeps its flight, the rig in the left third: its light
 // wanders 0.2 to 0.75 units above the rig, within the rig's reach across, so that a rig whole and
 // centred brings the light and its rings into the picture and over the rig, and puts the rig
 // under the credits; its row holds the flight as it is.
 const Shot kShots[] = {
-    {"sheep", 31000, {}, false, 0.10, 0.0, 1.0, 0.99}, {"candy", 31000, {}, true, 0.10, 0.0, 1.0, 1.0},
-    {"music", 31000, {0}, false, 0.17, 0.0, 1.0, 1.0}, {"tictac", 31000, {}, false, 0.10, 0.0, 1.0, 1.0},
-    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0},  {"balance", 102000, {}, false, 0.60, 0.0, 0.90, 1.0},
+    {"sheep", 31000, {}, false, 0.10, 0.0, 1.0, 0.99, 1.0},  {"candy", 31000, {}, true, 0.10, 0.0, 1.0, 1.0, 1.0},
+    {"music", 31000, {0}, false, 0.17, 0.0, 1.0, 1.0, 0.65}, {"tictac", 31000, {}, false, 0.10, 0.0, 1.0, 1.0, 1.0},
+    {"pills", 31000, {0}, true, 0.10, 0.0, 1.0, 1.0, 1.0},   {"balance", 102000, {}, false, 0.60, 0.0, 0.90, 1.0, 1.0},
 };
 
 class SceneShot : public ::testing::TestWithParam<Shot>
@@ -157,6 +162,8 @@ TEST_P(SceneShot, SubjectReadsAndGhostRingsStayOffIt)
     EXPECT_GE(f.centred, s.centredFloor) << s.scene;
     EXPECT_LE(f.bigRing, s.bigRingLimit) << s.scene;
     EXPECT_GE(f.focusSeen, s.focusSeenFloor) << s.scene;
+    EXPECT_GE(f.focusWhole, s.focusWholeFloor) << s.scene;
+    EXPECT_EQ(f.blackouts, 0) << s.scene;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneShot, ::testing::ValuesIn(kShots),
@@ -167,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, SceneShot, ::testing::ValuesIn(kShots),
 // ghost rings over it in a tenth of the frames at most, no flare blinking out behind a thin part,
 // the subject at least 15 % of the width, and Balance's 106 s in three set-ups or more, its views
 // not repeated. Music's light swings through the notes themselves, twice within the scene: its
-// row holds the rings that crossing leaves. Balance's light wanders just above the rig, as high
-// as the ball rides: a rig whole in the picture brings the light to the top edge with it, and its
-// row holds the rings that leaves.
+// row holds the rings that crossing leaves (in a seventh of the frames). Balance's light wanders
+// just above the rig, as high as the ball rides: a rig whole in the picture brings the light to
+// the top edge with it, and its row holds the rings that leaves.
 struct DirectorsShot
 {
     const char* scene;
@@ -185,7 +192,7 @@ void PrintTo(const DirectorsShot& s, std::ostream* os)
 }
 
 const DirectorsShot kDirectorsShots[] = {
-    {"sheep", 31000, {}, 0.10, 2},  {"candy", 31000, {}, 0.10, 2},  {"music", 31000, {0}, 0.19, 2},
+    {"sheep", 31000, {}, 0.10, 2},  {"candy", 31000, {}, 0.10, 2},  {"music", 31000, {0}, 0.15, 2},
     {"tictac", 31000, {}, 0.10, 2}, {"pills", 31000, {0}, 0.10, 2}, {"balance", 106000, {}, 0.60, 3},
 };
 

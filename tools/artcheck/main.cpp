@@ -37,7 +37,7 @@
 #include "display/View.h"
 #include "options/OptionParser.h"
 #include "platform/sdl/SdlAudioOutput.h"
-#include "raytracer/FrameRenderer.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/LensFlares.h"
 #include "raytracer/Scene.h"
 #include "tools/artcheck/FrameStats.h"
@@ -66,13 +66,11 @@ std::vector<int> setPieces(int32_t scene)
 RendererSettings::Look g_look = RendererSettings::Look::Classic;
 
 // The scene as the demo draws it at its finest detail, with lens flares, in the look asked for,
-// drawn by renderer.
-std::unique_ptr<Scene> makeScene(int32_t index, FrameRenderer& renderer)
+// for a SceneRenderer with those settings to draw.
+std::unique_ptr<Scene> makeScene(int32_t index)
 {
     std::unique_ptr<Scene> scene = DemoScenes::make(index);
-    scene->shareRenderer(renderer);
-    scene->setSettings(RendererSettings{.look = g_look});
-    scene->init();
+    scene->init(g_look);
     return scene;
 }
 
@@ -80,10 +78,10 @@ bool g_verbose = false;
 
 // Flare pops of one scene at fps frames a second, in both looks: frames where a light's flare
 // changes by more than half its brightness from the frame before.
-void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int height, int fps)
+void measureFlarePops(int32_t index, int width, int height, int fps)
 {
     const char* const name = DemoScenes::kNames[index];
-    std::unique_ptr<Scene> scene = makeScene(index, renderer);
+    std::unique_ptr<Scene> scene = makeScene(index);
     LensFlares flares;
     const int32_t end = TimelineSchedule::sceneLength(index);
     const int32_t lights = std::min(scene->world().lightCount(), FlareFader::kMaxLights);
@@ -126,12 +124,12 @@ void measureFlarePops(int32_t index, FrameRenderer& renderer, int width, int hei
                 frames, popsClassic, popsRemastered, largestStep);
 }
 
-void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display, int width, int height, int every)
+void measureScene(int32_t index, SceneRenderer& renderer, ImageDisplay& display, int width, int height, int every)
 {
     const char* const name = DemoScenes::kNames[index];
     const int windowEnd = TimelineSchedule::sceneLength(index);
     const std::vector<int> notSubject = setPieces(index);
-    std::unique_ptr<Scene> scene = makeScene(index, renderer);
+    std::unique_ptr<Scene> scene = makeScene(index);
 
     double smallest = 1.0;
     int smallestAt = 0;
@@ -179,7 +177,7 @@ void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display,
     for (int t = 1000; t <= windowEnd; t += every)
     {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, t);
+        renderer.render(display, *scene, t);
         display.readRgb(rgb.data());
         const double share = FrameStats::nearBlackFraction(rgb.data(), width * height);
         dark.push_back(share);
@@ -212,9 +210,9 @@ void measureScene(int32_t index, FrameRenderer& renderer, ImageDisplay& display,
                 100.0 * glowOverCore / samples, toggles, 100.0 * whitest, whitestAt);
 }
 
-int measureCredits(const std::string& folder, FrameRenderer& renderer, ImageDisplay& display, int width, int height)
+int measureCredits(const std::string& folder, SceneRenderer& renderer, ImageDisplay& display, int width, int height)
 {
-    std::unique_ptr<Scene> scene = makeScene(kLastScene, renderer);
+    std::unique_ptr<Scene> scene = makeScene(kLastScene);
     const int32_t sceneStart = TimelineSchedule::sceneStart(kLastScene);
     const uint8_t white[3] = {255, 255, 255};
     double worst = 1.0;
@@ -239,7 +237,7 @@ int measureCredits(const std::string& folder, FrameRenderer& renderer, ImageDisp
             return 1;
         }
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, t - sceneStart);
+        renderer.render(display, *scene, t - sceneStart);
         display.readRgb(background.data());
         const FrameStats::TextContrast c =
             FrameStats::textContrast(frame.data(), background.data(), width * height, white);
@@ -394,8 +392,9 @@ int main(int argc, char** argv)
     }
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
-    FrameRenderer renderer;
-    if (!renderer.fitGrid(display))
+    const RendererSettings settings{.look = g_look};
+    SceneRenderer renderer(settings);
+    if (!renderer.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
@@ -405,13 +404,13 @@ int main(int argc, char** argv)
     {
         if (shots)
         {
-            std::unique_ptr<Scene> scene = makeScene(index, renderer);
+            std::unique_ptr<Scene> scene = makeScene(index);
             const char* const name = DemoScenes::kNames[index];
             ShotReport::print(name, ShotReport::measure(*scene, name, TimelineSchedule::sceneLength(index),
                                                         setPieces(index), g_verbose));
             continue;
         }
-        measureFlarePops(index, renderer, width, height, fps);
+        measureFlarePops(index, width, height, fps);
         measureScene(index, renderer, display, width, height, every);
         std::fflush(stdout);
     }

@@ -106,23 +106,26 @@ FlightPlan CameraFlights::candy()
 }
 
 // The notes over the disc: round from the left front, quickly, to a low three-quarter view from
-// behind, where both heads and stems read, held close (1.2 to 1.7 units), the notes a sixth of
-// the picture wide or more from 3 s on, and up and round to the last key, on screen at the end,
-// looking down on the disc. The light swings in the plane x = z and passes through the middle of
-// the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near -120 degrees) and from
-// low, it crosses them sideways and quickly, and from close by it is out of the picture for most
-// of its swing. Where the light passes, the notes are framed off the middle, to one side. As it
-// passes the notes, at 12.4 and 25 s, the light slips just past the first stem: the camera then
-// stands further round to the front (azimuths -85 to -95), from where the stem does not cross the
-// light's way in the picture, so its flare never blinks out behind the stem for an instant.
+// behind, where both heads and stems read, and up and round to the last key, on screen at the
+// end, looking down on the disc. Between 4 and 22 s the camera stands back (1.4 to 3.1 units)
+// and looks a little below the notes, so that the disc lies whole under them with floor below it
+// rather than running off the bottom edge. The light swings in the plane x = z and passes
+// through the middle of the notes at 0, 12.6 and 25.1 s: seen across that plane (azimuths near
+// -120 degrees) and from low, it crosses them sideways and quickly, and from close by it is out
+// of the picture for most of its swing. As it passes the notes, at 12.4 and 25 s, the light slips
+// just past the first stem: the camera then stands further round to the front (azimuths -85 to
+// -100) and close, from where the stem does not cross the light's way in the picture, so its
+// flare never blinks out behind the stem for an instant. There, from 12 to 14 s and from 23.5 s
+// to the end, the disc runs off the bottom edge; held further back, the light's ghosts would
+// cross the notes in a quarter of the frames instead of a sixth.
 FlightPlan CameraFlights::music()
 {
     static const Orbit kMiddle[] = {
-        {-48, 23, 7.6, 0.06},        {-88, 11, 2.5, 0.3, -0.06},  {-125, 19, 1.7, -0.01, 0.12},
-        {-118, 11, 2.6, -0.1, 0.12}, {-119, 9, 2.2, -0.19, 0.1},  {-85, 8, 1.5, 0.3, 0.08},
-        {-95, 8, 1.2, 0.2, 0.06},    {-134, 10, 1.7, 0, 0.05},    {-129, 11, 1.7, 0.01, 0.05},
-        {-122, 11, 1.6, 0.01, 0.05}, {-115, 11, 1.5, 0, 0.05},    {-85, 10, 1.2, 0.2, 0.05},
-        {-95, 12, 1.2, 0.2, 0.05},   {-125, 16, 1.3, 0.17, 0.05}, {-166, 31, 1.2, 0.17, 0.06}};
+        {-48, 24.5, 7.6, 0.05, -0.07}, {-90, 12.5, 2.95, 0.27, -0.06},  {-131, 16, 1.7, 0, 0.11},
+        {-126, 14, 2.52, -0.13, 0.1},  {-125, 10.5, 3.27, -0.17, 0.15}, {-85, 14, 2.04, 0.29, 0.06},
+        {-111, 2, 1.36, 0.17, 0.13},   {-120, -0.5, 2.61, 0.07, 0.14},  {-129, 8, 1.86, 0.01, 0.11},
+        {-120, 6.5, 2, 0.02, 0.1},     {-103, 2, 2.62, 0.12, 0.15},     {-85, 11.5, 1.28, 0.13, 0.07},
+        {-97, 15, 1.2, 0.19, 0.07},    {-125, 35.5, 1.22, 0.06, -0.04}, {-176, 32.5, 1.2, 0.1, 0.05}};
     return build({0.05, 0.32, 0.0}, {-4.716, -2.266, -6.376}, {0.05, 0.32, 0.0}, kMiddle, countOf(kMiddle),
                  {1.105, -1.319, 2.233}, LastKey::LooksAtCentre, {0.05, 0.32, 0.0});
 }

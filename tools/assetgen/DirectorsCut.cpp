@@ -108,29 +108,48 @@ FlightPlan DirectorsCut::candy()
     return fly(kMarks, countOf(kMarks));
 }
 
-// The notes over their disc, close and from above, so that the disc lies whole under them near
-// the middle of the picture: round from the front to the far side and up. The light swings
-// through the notes in the plane x = z; from this side and this close it is out of the picture
-// but where it passes through the notes, at about 12.6 and 25.1 s.
+// The notes over their disc, close and from above (40 to 48 degrees), so that the disc lies whole
+// under them near the middle of the picture: round from the front to the far side. The light
+// swings through the notes in the plane x = z and passes between the note heads at about 12.6
+// and 25.1 s, where no view of the whole notes and disc keeps it out of the picture: at 12.6 s
+// the camera stands across its way (azimuth 40 degrees) and nearer, where it crosses the picture
+// sideways and soonest; at 25 s it has come round to the far side. A mark every 2 s, found by
+// searching the poses against the shot measures (ShotReport): the passes ask for more than a
+// move per phrase.
 FlightPlan DirectorsCut::music()
 {
     const Vec3d notes(0.05, 0.45, 0.0);
-    static const Mark kMarks[] = {{0, notes, {0, 45, 1.8, 0, 0.05}},    {8, notes, {40, 45, 1.8, 0, 0.05}},
-                                  {14, notes, {55, 45, 1.75, 0, 0.03}}, {20, notes, {25, 48, 1.7}},
-                                  {26, notes, {-40, 50, 1.8}},          {30, notes, {-60, 50, 1.8}}};
+    static const Mark kMarks[] = {{0, notes, {6, 45, 1.8, 0, 0.05}},
+                                  {2, notes, {6.25, 45, 1.8, 0, 0.05}},
+                                  {4, notes, {12, 45, 1.8, 0, 0.06}},
+                                  {6, notes, {25.75, 45, 1.8, 0, 0.06}},
+                                  {8, notes, {36, 45, 1.8, 0, 0.05}},
+                                  {10, notes, {37.89, 45, 1.487, 0, 0.045}},
+                                  {12, notes, {41.11, 45, 1.533, 0, 0.045}},
+                                  {14, notes, {57, 46.5, 1.52, 0, 0.03}},
+                                  {16, notes, {47.22, 44.28, 1.737, 0, 0.042}},
+                                  {18, notes, {42.78, 42.72, 1.713, 0, 0.058}},
+                                  {20, notes, {33, 40.5, 1.7, 0, 0.06}},
+                                  {22, notes, {10.15, 43.5, 2.326, 0, 0.08}},
+                                  {24, notes, {-25.15, 48, 1.854, 0, -0.02}},
+                                  {26, notes, {-32, 48, 1.88, 0, 0.05}},
+                                  {28, notes, {-36, 45, 1.88, 0, 0.06}},
+                                  {30, notes, {-36, 46.5, 1.8, 0, 0.03}}};
     return fly(kMarks, countOf(kMarks));
 }
 
-// The pendulum toy on its checkerboard: a slow pan across its back, a pull back, round to a view
-// along the row of balls, then on round to the front. The light drifts above the toy at the
-// height of about y = -2.5: seen from 4.5 to 5 units away and 20 to 25 degrees above, it stays
-// above the picture's top edge or behind the camera while the camera keeps to the back or the
-// front as it passes over them, and the side view falls where it has drifted away.
+// The pendulum toy on its checkerboard: held on its back, then round to a view along the row of
+// balls, then on round to the front. The light drifts above the toy at the height of about
+// y = -2.5: seen from 4.5 to 5 units away and 25 to 35 degrees above, looking a little below the
+// toy so that it stands a little above the middle with room under the top edge, it stays above
+// the picture's top edge or behind the camera while the camera keeps to the back or the front as
+// it passes over them, and the side view falls where it has drifted away.
 FlightPlan DirectorsCut::tictac()
 {
     const Vec3d toy(0.0, -0.5, 5.0);
-    static const Mark kMarks[] = {{0, toy, {160, 25, 4.5}}, {8, toy, {195, 25, 4.5}}, {12, toy, {180, 24, 5.0}},
-                                  {18, toy, {90, 24, 5.0}}, {24, toy, {10, 22, 4.6}}, {30, toy, {-15, 25, 4.5}}};
+    static const Mark kMarks[] = {{0, toy, {176, 29.5, 4.5, 0, 0.06}}, {8, toy, {175, 29.5, 4.5, 0, 0.07}},
+                                  {12, toy, {170, 30, 5.0, 0, 0.07}},  {18, toy, {86, 34.5, 5.0, 0, 0.04}},
+                                  {24, toy, {18, 25, 4.6, 0, 0.08}},   {30, toy, {9, 28, 4.5, 0, 0.03}}};
     return fly(kMarks, countOf(kMarks));
 }
 

@@ -4,7 +4,7 @@
 
 #include "scenes/SceneKit.h"
 
-void TestWorld::init()
+void TestWorld::init(RendererSettings::Look)
 {
     m_floorTexture.m_oddColour = Vector3(0.15f, 0.15f, 0.2f);
     m_floorTexture.m_evenColour = Vector3(0.9f, 0.9f, 0.85f);

@@ -13,7 +13,7 @@ public:
     TestWorld() = default;
     ~TestWorld() override = default;
 
-    void init() override;
+    void init(RendererSettings::Look look) override;
     // Circles the two coloured spheres around the mirror at 0.5 radians per second.
     void update(int32_t timeMs) override;
 

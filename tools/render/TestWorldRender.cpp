@@ -7,6 +7,7 @@
 #include "display/ImageDisplay.h"
 #include "tools/render/TestWorld.h"
 #include "display/View.h"
+#include "raytracer/SceneRenderer.h"
 #include "raytracer/TracePool.h"
 
 int renderTestWorld(const RenderOptions& options)
@@ -14,21 +15,22 @@ int renderTestWorld(const RenderOptions& options)
     ImageDisplay display;
     display.configure(options.width, options.height, View::kClassicScale, 32, false);
     TestWorld world;
-    if (!world.renderer().fitGrid(display))
+    const RendererSettings settings = options.settings();
+    SceneRenderer renderer(settings);
+    if (!renderer.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "quorvinal-render: not enough memory for a %dx%d frame\n", options.width, options.height);
         return 1;
     }
     display.createWindow();
 
-    world.setSettings(options.settings());
-    world.renderer().setPacketTracing(options.packets);
+    renderer.renderer().setPacketTracing(options.packets);
     TracePool pool(options.threads);
-    world.renderer().setTracePool(&pool);
-    world.init();
+    renderer.renderer().setTracePool(&pool);
+    world.init(settings.look);
 
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
-    world.render(display, options.timeMs);
+    renderer.render(display, world, options.timeMs);
     display.swapBuffers();
 
     std::vector<uint8_t> rgb(static_cast<size_t>(options.width) * options.height * 3);
@@ -41,7 +43,8 @@ int renderTestWorld(const RenderOptions& options)
         return 1;
     }
     std::printf("Wrote %s (%dx%d, detail %d, time %d ms, %lld quads)\n", options.output.c_str(), options.width,
-                options.height, options.detail, options.timeMs, static_cast<long long>(world.renderer().quadCount()));
+                options.height, options.detail, options.timeMs,
+                static_cast<long long>(renderer.renderer().quadCount()));
     display.shutdown();
     return 0;
 }

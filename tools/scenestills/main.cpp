@@ -14,6 +14,7 @@
 #include "options/OptionParser.h"
 #include "raytracer/TracePool.h"
 #include "raytracer/Scene.h"
+#include "raytracer/SceneRenderer.h"
 
 namespace
 {
@@ -150,23 +151,24 @@ int main(int argc, char** argv)
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
     std::unique_ptr<Scene> scene = DemoScenes::make(k);
-    if (!scene->renderer().fitGrid(display))
+    const RendererSettings settings{.finestBlockPixels = detail, .lensFlares = flares, .look = look};
+    SceneRenderer renderer(settings);
+    if (!renderer.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, width, height);
         return 1;
     }
     display.createWindow();
-    scene->setSettings(RendererSettings{.finestBlockPixels = detail, .lensFlares = flares, .look = look});
     TracePool pool(0); // one worker per core
-    scene->renderer().setTracePool(&pool);
-    scene->init();
+    renderer.renderer().setTracePool(&pool);
+    scene->init(look);
 
     std::vector<uint8_t> sheet(static_cast<size_t>(sheetW * sheetH * 3), 40);
     std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
     for (int64_t f = 0; f < count; ++f)
     {
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
-        scene->render(display, static_cast<int32_t>(times[f]));
+        renderer.render(display, *scene, static_cast<int32_t>(times[f]));
         display.readRgb(frame.data());
         const int64_t ox = (f % cols) * (width + kGap);
         const int64_t oy = (f / cols) * (height + kGap);
