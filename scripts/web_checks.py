@@ -823,13 +823,13 @@ class Checks:
         folder = tempfile.mkdtemp(prefix="site-with-video-", dir=self.work)
         for name in os.listdir(self.site):
             if name != "index.html":
-                os.symlink(os.path.join(self.site, name), os.path.join(folder, name))
+                os.symlink(os.path.abspath(os.path.join(self.site, name)), os.path.join(folder, name))
         for name in os.listdir(self.video_site):
             if name == "index.html" or name.startswith("quorvinal."):
                 target = os.path.join(folder, name)
                 if os.path.lexists(target):
                     os.unlink(target)
-                os.symlink(os.path.join(self.video_site, name), target)
+                os.symlink(os.path.abspath(os.path.join(self.video_site, name)), target)
         server = web_server.make_server(folder)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         browser = self.browser()
