@@ -8,12 +8,20 @@
 class CheckerTexture : public Texture
 {
 public:
-    Vector3 m_oddColour{0.0f, 0.0f, 0.0f};  // where the rounded coordinates have an odd sum
-    Vector3 m_evenColour{1.0f, 1.0f, 1.0f}; // where the sum is even
-
     CheckerTexture() = default;
+
+    // Where the rounded coordinates have an odd sum (black at first).
+    const Vector3& oddColour() const { return m_oddColour; }
+    void setOddColour(const Vector3& colour) { m_oddColour = colour; }
+    // Where the sum is even (white at first).
+    const Vector3& evenColour() const { return m_evenColour; }
+    void setEvenColour(const Vector3& colour) { m_evenColour = colour; }
 
     void sample(float u, float v, Vector3& out) const override;
     bool sampledFromAnyThread() const override { return true; }
     Sampling sampling() const override;
+
+private:
+    Vector3 m_oddColour{0.0f, 0.0f, 0.0f};
+    Vector3 m_evenColour{1.0f, 1.0f, 1.0f};
 };

@@ -1,12 +1,14 @@
 #include "assets/ImageTexture.h"
 
 #include "assets/ResourceStream.h"
+#include "core/Assert.h"
 #include "core/MessageBox.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -25,16 +27,11 @@ int shownTexel(float rounded)
 
 } // namespace
 
-ImageTexture::~ImageTexture()
-{
-    delete[] m_pixels;
-}
-
 int ImageTexture::loadTGA(const char* name)
 {
     m_reported = false;
-    delete[] m_pixels;
-    m_pixels = nullptr;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
     m_filtered.clear();
     m_level = 0;
 
@@ -49,13 +46,12 @@ int ImageTexture::loadTGA(const char* name)
     unsigned char info[6];
     if (stream.read(info, 1, 6) != 6)
         return 0;
-    m_width = info[0] + 256 * info[1];
-    m_height = info[2] + 256 * info[3];
+    setSize(info[0] + 256 * info[1], info[2] + 256 * info[3]);
     const int depth = info[4];
-    if (m_width == 0 || m_height == 0 || (depth != 24 && depth != 32))
+    if (width() == 0 || height() == 0 || (depth != 24 && depth != 32))
         return 0;
 
-    const int64_t texels = static_cast<int64_t>(m_width) * m_height;
+    const int64_t texels = static_cast<int64_t>(width()) * height();
     const int64_t bytesPerPixel = depth / 8;
     const int64_t size = texels * bytesPerPixel;
     // A header that promises more pixels than the asset holds would fail the read anyway;
@@ -63,50 +59,44 @@ int ImageTexture::loadTGA(const char* name)
     if (size > static_cast<int64_t>(stream.size()) - stream.tell())
         return 0;
 
-    unsigned char* file = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
-    if (file == nullptr)
-        return 0;
-    if (stream.read(file, 1, static_cast<int32_t>(size)) != size)
+    std::vector<unsigned char> file;
+    std::vector<uint32_t> pixels;
+    try
     {
-        delete[] file;
+        file.resize(static_cast<size_t>(size));
+        pixels.resize(static_cast<size_t>(texels));
+    }
+    catch (const std::bad_alloc&)
+    {
         return 0;
     }
+    if (stream.read(file.data(), 1, static_cast<int32_t>(size)) != size)
+        return 0;
     stream.close();
 
-    for (int64_t i = 0; i < size; i += bytesPerPixel)
-    {
-        const unsigned char blue = file[i];
-        file[i] = file[i + 2];
-        file[i + 2] = blue;
-    }
-
-    if (depth == 32)
-    {
-        uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
-        if (pixels == nullptr)
-        {
-            delete[] file;
-            return 0;
-        }
-        std::memcpy(pixels, file, static_cast<size_t>(size));
-        delete[] file;
-        m_pixels = pixels;
-        return 1;
-    }
-
-    uint32_t* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(texels)];
-    if (pixels == nullptr)
-    {
-        delete[] file;
-        return 0;
-    }
-    std::memset(pixels, 0, static_cast<size_t>(texels) * 4);
-    unsigned char* texel = reinterpret_cast<unsigned char*>(pixels);
+    // The file holds B, G, R (and A); the texels R, G, B, A in memory order, A = 0 without one.
+    unsigned char* texel = reinterpret_cast<unsigned char*>(pixels.data());
     for (int64_t i = 0; i < texels; ++i)
-        std::memcpy(texel + 4 * i, file + 3 * i, 3);
-    delete[] file;
-    m_pixels = pixels;
+    {
+        const unsigned char* from = file.data() + bytesPerPixel * i;
+        unsigned char* to = texel + 4 * i;
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        to[3] = depth == 32 ? from[3] : 0;
+    }
+    m_pixels = std::move(pixels);
     return 1;
+}
+
+void ImageTexture::setImage(int32_t width, int32_t height, std::vector<uint32_t> texels)
+{
+    QUORVINAL_ASSERT(static_cast<int64_t>(width) * height == static_cast<int64_t>(texels.size()));
+    m_reported = false;
+    m_filtered.clear();
+    m_level = 0;
+    setSize(width, height);
+    m_pixels = std::move(texels);
 }
 
 uint32_t ImageTexture::wrapTexel(float coordinate, uint32_t period)
@@ -126,9 +116,9 @@ uint32_t ImageTexture::wrapTexel(float coordinate, uint32_t period)
 
 void ImageTexture::sample(float u, float v, Vector3& out) const
 {
-    const uint32_t width = static_cast<uint32_t>(m_width);
-    const uint32_t height = static_cast<uint32_t>(m_height);
-    if (m_pixels == nullptr || width == 0 || height == 0)
+    const uint32_t width = static_cast<uint32_t>(this->width());
+    const uint32_t height = static_cast<uint32_t>(this->height());
+    if (m_pixels.empty() || width == 0 || height == 0)
     {
         // Reported once per texture; a frame samples thousands of times.
         if (!m_reported.exchange(true))
@@ -150,8 +140,8 @@ Texture::Sampling ImageTexture::sampling() const
         return s;
     s.kind = m_bilinear ? Sampling::Kind::Bilinear : Sampling::Kind::Nearest;
     s.texels = texels();
-    s.width = static_cast<uint32_t>(m_width);
-    s.height = static_cast<uint32_t>(m_height);
+    s.width = static_cast<uint32_t>(width());
+    s.height = static_cast<uint32_t>(height());
     return s;
 }
 
@@ -162,8 +152,8 @@ bool ImageTexture::sampleBilinear(float u, float v, Vector3& out) const
     const float uu = std::fabs(u), vv = std::fabs(v);
     if (!(uu < kLargest && vv < kLargest))
         return false;
-    const uint32_t width = static_cast<uint32_t>(m_width);
-    const uint32_t height = static_cast<uint32_t>(m_height);
+    const uint32_t width = static_cast<uint32_t>(this->width());
+    const uint32_t height = static_cast<uint32_t>(this->height());
     const float fu = std::floor(uu), fv = std::floor(vv);
     const float a = uu - fu, b = vv - fv;
     const uint32_t u0 = static_cast<uint32_t>(fu) % width, u1 = (u0 + 1) % width;
@@ -184,10 +174,10 @@ void ImageTexture::reportEmptySample(float u, float v) const
 {
     int ui = 0;
     int vi = 0;
-    if (m_width != 0 && m_height != 0)
+    if (width() != 0 && height() != 0)
     {
-        ui = static_cast<int>(wrapTexel(u, static_cast<uint32_t>(m_width)));
-        vi = static_cast<int>(wrapTexel(v, static_cast<uint32_t>(m_height)));
+        ui = static_cast<int>(wrapTexel(u, static_cast<uint32_t>(width())));
+        vi = static_cast<int>(wrapTexel(v, static_cast<uint32_t>(height())));
     }
     else
     {
@@ -196,7 +186,7 @@ void ImageTexture::reportEmptySample(float u, float v) const
     }
     char text[512];
     std::snprintf(text, sizeof(text), "u = %f, v = %f, ui = %d, vi = %d, m_width = %d, m_height = %d",
-                  static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi, m_width, m_height);
+                  static_cast<double>(std::fabs(u)), static_cast<double>(std::fabs(v)), ui, vi, width(), height());
     MessageBox::show("EXCEPTION", text);
 }
 
@@ -206,8 +196,8 @@ bool ImageTexture::makeFilteredLevels()
         return false;
     if (!m_filtered.empty())
         return true;
-    const size_t width = static_cast<size_t>(m_width);
-    const size_t height = static_cast<size_t>(m_height);
+    const size_t width = static_cast<size_t>(this->width());
+    const size_t height = static_cast<size_t>(this->height());
     // Each level's box is applied along the rows, then down the columns, in whole sums per
     // channel, the image wrapping round at its edges.
     std::vector<uint32_t> rows(width * height * 4);

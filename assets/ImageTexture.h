@@ -8,16 +8,11 @@
 #include "geometry/Vector3.h"
 
 // A texture whose texels come from an uncompressed 24- or 32-bit TGA asset. Coordinates are in
-// texel units; the image repeats every m_width texels in u and m_height in v, without filtering.
+// texel units; the image repeats every width() texels in u and height() in v, without filtering.
 class ImageTexture : public Texture
 {
 public:
-    // Texels row by row in the order the file stores them; each holds the bytes R, G, B, A in
-    // memory order (A = 0 for 24-bit images). Owned; null until an image is loaded.
-    uint32_t* m_pixels = nullptr;
-
     ImageTexture() = default;
-    ~ImageTexture() override;
 
     ImageTexture(const ImageTexture&) = delete;
     ImageTexture& operator=(const ImageTexture&) = delete;
@@ -25,6 +20,12 @@ public:
     // Loads the named TGA asset: 1 on success, 0 on failure (no pixels then; the sizes may
     // already hold the header's values). An earlier image is dropped first.
     int loadTGA(const char* name);
+    // An image made in memory instead (width * height texels, as pixels() gives them).
+    void setImage(int32_t width, int32_t height, std::vector<uint32_t> texels);
+
+    // Texels row by row in the order the file stores them; each holds the bytes R, G, B, A in
+    // memory order (A = 0 for 24-bit images). Null until an image is loaded.
+    const uint32_t* pixels() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
 
     // The texel nearest to (|u|, |v|), rounding halves to even, wrapped into the image; with
     // bilinear sampling on, the four texels around (|u|, |v|) blended by their nearness. Without
@@ -34,7 +35,7 @@ public:
     // True once an image is loaded: sampling only reads it then (without one, the first
     // sample shows a message).
     void setBilinear(bool on) override { m_bilinear = on; }
-    bool sampledFromAnyThread() const override { return m_pixels != nullptr && m_width != 0 && m_height != 0; }
+    bool sampledFromAnyThread() const override { return !m_pixels.empty() && width() != 0 && height() != 0; }
     // Nearest or Bilinear once an image is loaded; PerSample without one (its first sample
     // reports it).
     Sampling sampling() const override;
@@ -64,8 +65,9 @@ private:
     bool sampleBilinear(float u, float v, Vector3& out) const;
 
     // The texels sampled: the image, or one of its filtered levels.
-    const uint32_t* texels() const { return m_level == 0 ? m_pixels : m_filtered[m_level - 1].data(); }
+    const uint32_t* texels() const { return m_level == 0 ? m_pixels.data() : m_filtered[m_level - 1].data(); }
 
+    std::vector<uint32_t> m_pixels;
     mutable std::atomic<bool> m_reported{false};
     bool m_bilinear = false;
     std::vector<std::vector<uint32_t>> m_filtered; // levels 1 .. kFilterLevels - 1, once made

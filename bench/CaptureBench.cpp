@@ -74,11 +74,11 @@ void encodeSecond(benchmark::State& state, const std::string& name, const std::s
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     VideoSettings settings;
-    settings.m_width = kWidth;
-    settings.m_height = kHeight;
-    settings.m_fps = kFps;
-    settings.m_sampleRate = kRate;
-    settings.m_preset = preset;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    settings.sampleRate = kRate;
+    settings.preset = preset;
     const double cpuBefore = processCpuMs();
     const auto wallBefore = std::chrono::steady_clock::now();
     for (auto _ : state)

@@ -92,10 +92,10 @@ void BM_GLDisplayCreditsFrame(benchmark::State& state)
         return;
     CreditsScroller credits;
     credits.buildLines(SdlAudioOutput::kCredit);
-    credits.m_font = display.createFont("Arial", 28, true, false, false);
-    credits.m_lineSpacing = 28;
-    credits.m_speed = DemoAssembly::kCreditsSpeed;
-    if (credits.m_font == 0)
+    credits.setFont(display.createFont("Arial", 28, true, false, false));
+    credits.setLineSpacing(28);
+    credits.setSpeed(DemoAssembly::kCreditsSpeed);
+    if (credits.font() == 0)
     {
         state.SkipWithError("no font");
         return;

@@ -75,15 +75,15 @@ std::string MediaMuxer::settingsProblem(const std::string& path, const VideoSett
                                              : "unknown video file type " + lowerExtension(path)) +
                " (use .mp4, .mkv or .webm, or a name with %d for PNG images)";
     const bool h264 = container != Container::WebM;
-    if (h264 && (settings.m_width % 2 != 0 || settings.m_height % 2 != 0))
+    if (h264 && (settings.width % 2 != 0 || settings.height % 2 != 0))
         return "cannot write " + path + ": H.264 in yuv420p needs an even width and height, not " +
-               std::to_string(settings.m_width) + "x" + std::to_string(settings.m_height);
+               std::to_string(settings.width) + "x" + std::to_string(settings.height);
     const int32_t maxCrf = h264 ? 51 : 63;
-    if (settings.m_crf > maxCrf)
-        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is above the " +
+    if (settings.crf > maxCrf)
+        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.crf) + " is above the " +
                (h264 ? "H.264" : "VP9") + " encoder's limit of " + std::to_string(maxCrf);
-    if (h264 && !VideoSettings::isPreset(settings.m_preset))
-        return "cannot write " + path + ": the H.264 speed preset '" + settings.m_preset + "' is not one of " +
+    if (h264 && !VideoSettings::isPreset(settings.preset))
+        return "cannot write " + path + ": the H.264 speed preset '" + settings.preset + "' is not one of " +
                VideoSettings::presetList();
     return "";
 }
@@ -149,7 +149,7 @@ bool MediaMuxer::open(const std::string& path, const VideoSettings& settings)
         return fail("cannot write " + path + ": out of memory");
     if (!openVideo(container))
         return false;
-    if (settings.m_sampleRate > 0 && !openAudio(container))
+    if (settings.sampleRate > 0 && !openAudio(container))
         return false;
 
     if (!m_output.open(path))
@@ -193,8 +193,8 @@ bool MediaMuxer::openVideo(Container container)
     if (!codec)
         return fail(std::string("cannot write ") + m_path + ": this FFmpeg has no " + (h264 ? "H.264" : "VP9") +
                     " encoder (" + encoderName + ")");
-    const int32_t width = m_settings.m_width;
-    const int32_t height = m_settings.m_height;
+    const int32_t width = m_settings.width;
+    const int32_t height = m_settings.height;
 
     m_videoStream = avformat_new_stream(m_format, nullptr);
     m_video = avcodec_alloc_context3(codec);
@@ -202,24 +202,24 @@ bool MediaMuxer::openVideo(Container container)
         return fail("cannot write " + m_path + ": out of memory");
     m_video->width = width;
     m_video->height = height;
-    m_video->time_base = AVRational{1, m_settings.m_fps};
-    m_video->framerate = AVRational{m_settings.m_fps, 1};
+    m_video->time_base = AVRational{1, m_settings.fps};
+    m_video->framerate = AVRational{m_settings.fps, 1};
     m_video->pix_fmt = AV_PIX_FMT_YUV420P;
-    m_video->gop_size = std::max(2 * m_settings.m_fps, 1);
+    m_video->gop_size = std::max(2 * m_settings.fps, 1);
     m_video->color_primaries = AVCOL_PRI_BT709;
     m_video->color_trc = AVCOL_TRC_BT709;
     m_video->colorspace = AVCOL_SPC_BT709;
     m_video->color_range = AVCOL_RANGE_MPEG;
-    m_video->thread_count = std::max(m_settings.m_threads, 0);
+    m_video->thread_count = std::max(m_settings.threads, 0);
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         m_video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
     AVDictionary* options = nullptr;
-    const int32_t crf = m_settings.m_crf >= 0 ? m_settings.m_crf : (h264 ? 20 : 32);
+    const int32_t crf = m_settings.crf >= 0 ? m_settings.crf : (h264 ? 20 : 32);
     av_dict_set(&options, "crf", std::to_string(crf).c_str(), 0);
     if (h264)
     {
-        av_dict_set(&options, "preset", m_settings.m_preset.c_str(), 0);
+        av_dict_set(&options, "preset", m_settings.preset.c_str(), 0);
     }
     else
     {
@@ -234,7 +234,7 @@ bool MediaMuxer::openVideo(Container container)
     av_dict_free(&options);
     if (result < 0)
         return failFfmpeg("cannot open the " + std::string(encoderName) + " encoder for " + m_path +
-                              (h264 ? " (preset \"" + m_settings.m_preset + "\")" : std::string()),
+                              (h264 ? " (preset \"" + m_settings.preset + "\")" : std::string()),
                           result);
     if (!unusedName.empty())
         return fail("cannot open the " + std::string(encoderName) + " encoder for " + m_path + ": it has no option " +
@@ -293,7 +293,7 @@ bool MediaMuxer::openAudio(Container container)
     }
     if (format == AV_SAMPLE_FMT_NONE)
         format = AV_SAMPLE_FMT_FLTP;
-    int32_t rate = m_settings.m_sampleRate;
+    int32_t rate = m_settings.sampleRate;
     if (codec->supported_samplerates)
     {
         bool supported = false;
@@ -324,14 +324,14 @@ bool MediaMuxer::openAudio(Container container)
     AVChannelLayout stereo;
     av_channel_layout_default(&stereo, 2);
     result = swr_alloc_set_opts2(&m_resampler, &m_audio->ch_layout, format, rate, &stereo, AV_SAMPLE_FMT_FLT,
-                                 m_settings.m_sampleRate, 0, nullptr);
+                                 m_settings.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&stereo);
     if (result < 0 || (result = swr_init(m_resampler)) < 0)
         return failFfmpeg("cannot convert the sound for " + m_path, result);
 
     const int32_t frameSize = m_audio->frame_size > 0 ? m_audio->frame_size : 1024;
     m_convertedCapacity =
-        static_cast<int32_t>(av_rescale_rnd(kAudioChunk, rate, m_settings.m_sampleRate, AV_ROUND_UP)) + 256;
+        static_cast<int32_t>(av_rescale_rnd(kAudioChunk, rate, m_settings.sampleRate, AV_ROUND_UP)) + 256;
     const int bytes = av_samples_get_buffer_size(nullptr, 2, m_convertedCapacity, format, 0);
     if (bytes < 0)
         return failFfmpeg("cannot convert the sound for " + m_path, bytes);
@@ -394,8 +394,8 @@ bool MediaMuxer::writeVideo(const uint8_t* rgba)
     if (result < 0)
         return failFfmpeg("cannot encode the pictures of " + m_path, result);
     const uint8_t* planes[1] = {rgba};
-    const int strides[1] = {m_settings.m_width * 4};
-    sws_scale(m_scaler, planes, strides, 0, m_settings.m_height, m_videoFrame->data, m_videoFrame->linesize);
+    const int strides[1] = {m_settings.width * 4};
+    sws_scale(m_scaler, planes, strides, 0, m_settings.height, m_videoFrame->data, m_videoFrame->linesize);
     m_videoFrame->pts = m_videoPts++;
     return sendVideo(m_videoFrame);
 }

@@ -279,18 +279,18 @@ bool PngSequenceWriter::open(const std::string& pattern, const VideoSettings& se
     removeStaging();
     m_error = patternProblem(pattern);
     if (m_error.empty())
-        m_error = folderProblem(pattern, settings.m_replaceImages);
+        m_error = folderProblem(pattern, settings.replaceImages);
     if (!m_error.empty())
         return false;
     m_pattern = pattern;
     m_settings = settings;
-    m_nextNumber = settings.m_firstFrameNumber;
+    m_nextNumber = settings.firstFrameNumber;
     m_path.reserve(pattern.size() + 32);
-    m_hasAudio = settings.m_sampleRate > 0;
+    m_hasAudio = settings.sampleRate > 0;
     std::string folder, before, after;
     splitPattern(pattern, folder, before, after);
     removeStaleStaging(folder, stagingPrefix(pattern));
-    if (m_hasAudio && !m_wav.open(audioPath(pattern), settings.m_sampleRate))
+    if (m_hasAudio && !m_wav.open(audioPath(pattern), settings.sampleRate))
     {
         m_error = m_wav.error();
         removeStaging();
@@ -330,7 +330,7 @@ bool PngSequenceWriter::writeVideo(const uint8_t* rgba)
         !makeStaging())
         return false;
     m_path = writePath(m_nextNumber);
-    if (!m_png.write(m_path, rgba, m_settings.m_width, m_settings.m_height, PngWriter::Format::Rgba8,
+    if (!m_png.write(m_path, rgba, m_settings.width, m_settings.height, PngWriter::Format::Rgba8,
                      PngWriter::Format::Rgb8))
     {
         m_error = m_png.error();
@@ -361,7 +361,7 @@ bool PngSequenceWriter::finish()
     }
     if (m_staging.empty())
         return true;
-    for (int64_t number = m_settings.m_firstFrameNumber; number < m_nextNumber; ++number)
+    for (int64_t number = m_settings.firstFrameNumber; number < m_nextNumber; ++number)
     {
         if (!isStaged(number))
             continue;
@@ -383,7 +383,7 @@ void PngSequenceWriter::discard()
     // A sequence is complete only with all its images and its sound: a failed one leaves none
     // of the images this run wrote, and every image that was there before.
     m_wav.discard();
-    for (int64_t number = m_settings.m_firstFrameNumber; number < m_nextNumber; ++number)
+    for (int64_t number = m_settings.firstFrameNumber; number < m_nextNumber; ++number)
     {
         // Written in place: a new image, or through a link that was there before and stays.
         const std::string image = imagePath(m_pattern, number);
@@ -392,5 +392,5 @@ void PngSequenceWriter::discard()
             ::unlink(image.c_str());
     }
     removeStaging();
-    m_nextNumber = m_settings.m_firstFrameNumber;
+    m_nextNumber = m_settings.firstFrameNumber;
 }

@@ -43,20 +43,19 @@ bool VideoEncoder::fail(const std::string& message)
 
 std::string VideoEncoder::settingsProblem(const std::string& path, const VideoSettings& settings)
 {
-    if (settings.m_width <= 0 || settings.m_height <= 0 || settings.m_width > kMaxSide || settings.m_height > kMaxSide)
-        return "cannot write " + path + ": the size " + std::to_string(settings.m_width) + "x" +
-               std::to_string(settings.m_height) + " is outside 1x1 to " + std::to_string(kMaxSide) + "x" +
+    if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxSide || settings.height > kMaxSide)
+        return "cannot write " + path + ": the size " + std::to_string(settings.width) + "x" +
+               std::to_string(settings.height) + " is outside 1x1 to " + std::to_string(kMaxSide) + "x" +
                std::to_string(kMaxSide);
-    if (settings.m_fps <= 0 || settings.m_fps > kMaxFps)
-        return "cannot write " + path + ": the frame rate " + std::to_string(settings.m_fps) + " is outside 1 to " +
+    if (settings.fps <= 0 || settings.fps > kMaxFps)
+        return "cannot write " + path + ": the frame rate " + std::to_string(settings.fps) + " is outside 1 to " +
                std::to_string(kMaxFps);
-    if (settings.m_sampleRate != 0 &&
-        (settings.m_sampleRate < kMinSampleRate || settings.m_sampleRate > kMaxSampleRate))
-        return "cannot write " + path + ": the sample rate " + std::to_string(settings.m_sampleRate) +
-               " Hz is outside " + std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate);
-    if (settings.m_crf < -1)
-        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.m_crf) + " is negative";
-    if (settings.m_threads < 0)
+    if (settings.sampleRate != 0 && (settings.sampleRate < kMinSampleRate || settings.sampleRate > kMaxSampleRate))
+        return "cannot write " + path + ": the sample rate " + std::to_string(settings.sampleRate) + " Hz is outside " +
+               std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate);
+    if (settings.crf < -1)
+        return "cannot write " + path + ": the quality (crf) " + std::to_string(settings.crf) + " is negative";
+    if (settings.threads < 0)
         return "cannot write " + path + ": a negative thread count";
     if (PngSequenceWriter::isPattern(path))
         return PngSequenceWriter::patternProblem(path);
@@ -126,7 +125,7 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
         auto sequence = std::make_unique<PngSequenceWriter>();
         if (!sequence->open(path, settings))
             return fail(sequence->error());
-        if (settings.m_sampleRate > 0)
+        if (settings.sampleRate > 0)
             m_audioPath = PngSequenceWriter::audioPath(path);
         sink = std::move(sequence);
     }
@@ -138,10 +137,10 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
         sink = std::move(muxer);
     }
 
-    const size_t frameBytes = static_cast<size_t>(settings.m_width) * static_cast<size_t>(settings.m_height) * 4;
-    const int32_t slots = std::clamp(settings.m_queueFrames, 1, kMaxQueueFrames);
+    const size_t frameBytes = static_cast<size_t>(settings.width) * static_cast<size_t>(settings.height) * 4;
+    const int32_t slots = std::clamp(settings.queueFrames, 1, kMaxQueueFrames);
     // Room for two seconds of sound, so a caller may push its sound in large pieces.
-    const size_t audioSamples = settings.m_sampleRate > 0 ? static_cast<size_t>(settings.m_sampleRate) * 2 * 2 : 1;
+    const size_t audioSamples = settings.sampleRate > 0 ? static_cast<size_t>(settings.sampleRate) * 2 * 2 : 1;
     m_queue.configure(frameBytes, slots, audioSamples);
     m_convert.assign(kConvertChunk * 2, 0.0f);
     m_pending.assign(audioSamples, 0.0f);
@@ -194,8 +193,8 @@ bool VideoEncoder::holdAudio(const float* interleaved, size_t frames)
 
 void VideoEncoder::run()
 {
-    const int64_t rate = m_settings.m_sampleRate;
-    const int64_t fps = m_settings.m_fps;
+    const int64_t rate = m_settings.sampleRate;
+    const int64_t fps = m_settings.fps;
     int64_t frames = 0;
     bool ok = true;
     while (ok)
@@ -264,7 +263,7 @@ bool VideoEncoder::pushAudio(const float* interleaved, size_t frames)
 {
     if (!m_sink || m_failed.load() || m_stopRequested.load())
         return false;
-    if (m_settings.m_sampleRate <= 0)
+    if (m_settings.sampleRate <= 0)
         return fail("cannot add sound to " + m_path + ": it was opened without a sample rate");
     if (!m_queue.pushAudio(interleaved, frames * 2))
         return false;
@@ -298,7 +297,7 @@ bool VideoEncoder::end(bool early)
     if (early)
     {
         // The sound stops where the last queued picture ends.
-        m_audioLimit.store(m_framesPushed * m_settings.m_sampleRate / m_settings.m_fps);
+        m_audioLimit.store(m_framesPushed * m_settings.sampleRate / m_settings.fps);
     }
     m_queue.close();
     if (m_thread.joinable())

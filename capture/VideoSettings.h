@@ -5,22 +5,21 @@
 #include <string_view>
 
 // What a capture is encoded as. Sizes and rates are checked by VideoEncoder::open().
-class VideoSettings
+struct VideoSettings
 {
-public:
-    int32_t m_width = 1280;
-    int32_t m_height = 720;
-    int32_t m_fps = 60;
-    int32_t m_sampleRate = 48000; // of the audio given; 0: no sound
-    int32_t m_crf = -1;           // quality (lower is better); -1: the codec's default here (H.264 20, VP9 32)
+    int32_t width = 1280;
+    int32_t height = 720;
+    int32_t fps = 60;
+    int32_t sampleRate = 48000; // of the audio given; 0: no sound
+    int32_t crf = -1;           // quality (lower is better); -1: the codec's default here (H.264 20, VP9 32)
     // x264's speed preset, one of kPresets. Measured on the demo's 1280x720 frames at crf 20,
     // ultrafast takes a quarter less processor time per frame than veryfast, whose files are
     // four times smaller; superfast takes as long as veryfast for twice its size.
-    std::string m_preset = "ultrafast";
-    int32_t m_threads = 0;          // encoder threads; 0: as many as the codec likes
-    int32_t m_queueFrames = 3;      // frame buffers between the caller and the encoder
-    int64_t m_firstFrameNumber = 0; // the number of the first image of a PNG sequence
-    bool m_replaceImages = false;   // a PNG sequence may replace images of its name already there
+    std::string preset = "ultrafast";
+    int32_t threads = 0;          // encoder threads; 0: as many as the codec likes
+    int32_t queueFrames = 3;      // frame buffers between the caller and the encoder
+    int64_t firstFrameNumber = 0; // the number of the first image of a PNG sequence
+    bool replaceImages = false;   // a PNG sequence may replace images of its name already there
 
     // x264's speed presets, fastest first: the faster, the larger the file at one quality.
     static constexpr std::string_view kPresets[] = {"ultrafast", "superfast", "veryfast", "faster",   "fast",

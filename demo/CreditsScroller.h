@@ -20,14 +20,6 @@ public:
     static constexpr int32_t kSoundSystemLine = 32;
     static constexpr int32_t kSoundSystemAddressLine = 34;
 
-    char m_lines[kMaxLines][kMaxLineLength + 1];
-    int32_t m_lineCount = 0;
-    int32_t m_font = 0;         // font of every line
-    int32_t m_lineSpacing = 14; // pixels between consecutive baselines; must be positive
-    Vector3 m_colour = Vector3(1.0f, 1.0f, 1.0f);
-    float m_speed = 1.0f; // lines per second
-    ShadowedText m_text;  // plain, or over a shadow in the remastered look
-
     CreditsScroller();
     CreditsScroller(const CreditsScroller&) = delete;
     CreditsScroller& operator=(const CreditsScroller&) = delete;
@@ -40,4 +32,30 @@ public:
 
     // Appends one line, cut to 255 characters; ignored once the list is full.
     void addLine(const char* text);
+    int32_t lineCount() const { return m_lineCount; }
+    // Line i of lineCount(); lines past it are empty.
+    const char* line(int32_t i) const { return m_lines[i]; }
+
+    // The font of every line.
+    int32_t font() const { return m_font; }
+    void setFont(int32_t font) { m_font = font; }
+    // Pixels between consecutive baselines; nothing is drawn unless it is positive.
+    int32_t lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(int32_t pixels) { m_lineSpacing = pixels; }
+    const Vector3& colour() const { return m_colour; }
+    void setColour(const Vector3& colour) { m_colour = colour; }
+    // Lines per second.
+    float speed() const { return m_speed; }
+    void setSpeed(float linesPerSecond) { m_speed = linesPerSecond; }
+    // Plain, or over a shadow in the remastered look.
+    void setText(const ShadowedText& text) { m_text = text; }
+
+private:
+    char m_lines[kMaxLines][kMaxLineLength + 1];
+    int32_t m_lineCount = 0;
+    int32_t m_font = 0;
+    int32_t m_lineSpacing = 14;
+    Vector3 m_colour = Vector3(1.0f, 1.0f, 1.0f);
+    float m_speed = 1.0f;
+    ShadowedText m_text;
 };

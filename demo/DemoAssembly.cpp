@@ -28,7 +28,7 @@ DemoAssembly::~DemoAssembly()
 
 bool DemoAssembly::createFonts()
 {
-    m_fontsLayout = m_display.m_layout;
+    m_fontsLayout = m_display.layoutCount();
     return m_fonts.create(m_display);
 }
 
@@ -48,11 +48,11 @@ void DemoAssembly::createWorld()
 
     m_credits = std::make_unique<CreditsScroller>();
     m_credits->buildLines(m_soundSystem);
-    m_credits->m_font = m_fonts.creditsFont();
-    m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
-    m_credits->m_colour = Vector3(1.0f, 1.0f, 1.0f);
-    m_credits->m_speed = kCreditsSpeed;
-    m_credits->m_text = ShadowedText(m_settings.look);
+    m_credits->setFont(m_fonts.creditsFont());
+    m_credits->setLineSpacing(m_fonts.size[DemoFonts::Credits]);
+    m_credits->setColour(Vector3(1.0f, 1.0f, 1.0f));
+    m_credits->setSpeed(kCreditsSpeed);
+    m_credits->setText(ShadowedText(m_settings.look));
 
     m_timeline = std::make_unique<Timeline>(m_display, m_fonts, m_player, *m_credits, m_settings.look);
 }
@@ -60,12 +60,12 @@ void DemoAssembly::createWorld()
 void DemoAssembly::drawFrame(int32_t t)
 {
     m_display.clear(Vector3(0.0f, 0.0f, 0.0f));
-    if (m_display.m_layout != m_fontsLayout && m_credits)
+    if (m_display.layoutCount() != m_fontsLayout && m_credits)
     {
         // The sizes follow the picture's height; a font that cannot be made draws nothing.
         createFonts();
-        m_credits->m_font = m_fonts.creditsFont();
-        m_credits->m_lineSpacing = m_fonts.size[DemoFonts::Credits];
+        m_credits->setFont(m_fonts.creditsFont());
+        m_credits->setLineSpacing(m_fonts.size[DemoFonts::Credits]);
     }
     const int32_t framesBefore = renderer().frameNumber();
     if (m_timeline)

@@ -7,7 +7,7 @@ RendererSettings SceneGlimpse::settingsFor(const RendererSettings& scene)
 {
     RendererSettings glimpse = scene;
     glimpse.firstBlockPixels = kBlockPixels;
-    glimpse.finestBlockPixels = kBlockPixels;
+    glimpse.finestBlockPixels = kFinestPixels;
     glimpse.supersample = 1;
     glimpse.lensFlares = false;
     return glimpse;

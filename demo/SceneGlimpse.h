@@ -15,9 +15,12 @@ class SceneRenderer;
 class SceneGlimpse
 {
 public:
-    // Corners are traced every kBlockPixels and never split finer: a soft picture at about
-    // 1 / kBlockPixels^2 of the rays of a frame at 1-pixel detail. No lens flares.
+    // Corners are traced every kBlockPixels, and blocks whose corners differ are split once,
+    // down to kFinestPixels: a soft picture whose outlines step by kFinestPixels, not by whole
+    // blocks, at about 1 / kBlockPixels^2 of the rays of a frame at 1-pixel detail plus those
+    // along the outlines. No lens flares.
     static constexpr int32_t kBlockPixels = 8;
+    static constexpr int32_t kFinestPixels = 4;
     // The share of the traced picture's brightness left after dimming.
     static constexpr float kBrightness = 0.42f;
 

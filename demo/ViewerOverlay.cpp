@@ -105,9 +105,9 @@ void ViewerOverlay::countFrame(std::chrono::steady_clock::time_point now)
 
 bool ViewerOverlay::prepareFont(Display& display)
 {
-    if (m_fontLayout != display.m_layout)
+    if (m_fontLayout != display.layoutCount())
     {
-        m_fontLayout = display.m_layout;
+        m_fontLayout = display.layoutCount();
         m_fontSize = fontSize(display.height());
         m_font = display.createFont(kTypeface, m_fontSize, false, false, false);
     }

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,17 +16,9 @@ namespace
 
 struct FontCache
 {
-    GlyphFont* fonts[GlyphFont::kMaxCached] = {}; // null: a free slot
+    std::unique_ptr<GlyphFont> fonts[GlyphFont::kMaxCached]; // null: a free slot
     int32_t users[GlyphFont::kMaxCached] = {};
     char lastError[1200] = "";
-
-    ~FontCache()
-    {
-        for (GlyphFont* font : fonts)
-        {
-            delete font;
-        }
-    }
 };
 
 FontCache& cache()
@@ -42,7 +36,7 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
     int32_t freeSlot = -1;
     for (int32_t i = 0; i < kMaxCached; ++i)
     {
-        const GlyphFont* f = c.fonts[i];
+        const GlyphFont* f = c.fonts[i].get();
         if (f == nullptr)
         {
             if (freeSlot < 0)
@@ -62,7 +56,7 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
                       static_cast<int>(kMaxCached));
         return 0;
     }
-    GlyphFont* font = new (std::nothrow) GlyphFont;
+    std::unique_ptr<GlyphFont> font(new (std::nothrow) GlyphFont);
     if (font == nullptr)
     {
         std::snprintf(c.lastError, sizeof c.lastError, "Out of memory for a font");
@@ -72,13 +66,12 @@ int32_t GlyphFont::acquire(const char* typeface, int32_t pixelHeight, bool bold,
     {
         std::snprintf(c.lastError, sizeof c.lastError, "Cannot load the font \"%s\" (%d pixels): %s", name,
                       static_cast<int>(pixelHeight), font->error());
-        delete font;
         return 0;
     }
     std::snprintf(font->m_typeface, sizeof font->m_typeface, "%s", name);
     font->m_bold = bold;
     font->m_italic = italic;
-    c.fonts[freeSlot] = font;
+    c.fonts[freeSlot] = std::move(font);
     c.users[freeSlot] = 1;
     c.lastError[0] = '\0';
     return freeSlot + 1;
@@ -91,8 +84,7 @@ void GlyphFont::releaseCached(int32_t id)
         return;
     if (--c.users[id - 1] == 0)
     {
-        delete c.fonts[id - 1];
-        c.fonts[id - 1] = nullptr;
+        c.fonts[id - 1].reset();
     }
 }
 
@@ -100,7 +92,7 @@ int32_t GlyphFont::cachedCount()
 {
     FontCache& c = cache();
     int32_t count = 0;
-    for (const GlyphFont* font : c.fonts)
+    for (const std::unique_ptr<GlyphFont>& font : c.fonts)
         count += font != nullptr ? 1 : 0;
     return count;
 }
@@ -108,7 +100,7 @@ int32_t GlyphFont::cachedCount()
 const GlyphFont* GlyphFont::byId(int32_t id)
 {
     FontCache& c = cache();
-    return id >= 1 && id <= kMaxCached ? c.fonts[id - 1] : nullptr;
+    return id >= 1 && id <= kMaxCached ? c.fonts[id - 1].get() : nullptr;
 }
 
 const char* GlyphFont::lastError()
@@ -123,8 +115,7 @@ GlyphFont::~GlyphFont()
 
 void GlyphFont::release()
 {
-    delete[] m_bits;
-    m_bits = nullptr;
+    m_bits = {};
     m_pixelHeight = 0;
     for (Glyph& g : m_glyphs)
     {
@@ -201,8 +192,7 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
             {
                 FT_Done_Face(face);
                 FT_Done_FreeType(library);
-                delete[] m_bits;
-                m_bits = nullptr;
+                m_bits = {};
                 char which[32];
                 std::snprintf(which, sizeof which, "character %d", kFirstChar + i);
                 setError("Cannot render a glyph of the font", which);
@@ -227,7 +217,7 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
                     // FreeType's rows run top down; ours bottom up.
                     const unsigned char* src =
                         bm.buffer + (bm.pitch >= 0 ? r * bm.pitch : (bm.rows - 1 - r) * -bm.pitch);
-                    unsigned char* dst = m_bits + offset + (g.rows - 1 - r) * bytes;
+                    unsigned char* dst = m_bits.data() + offset + (g.rows - 1 - r) * bytes;
                     for (int32_t c = 0; c < g.width; ++c)
                     {
                         if (bm.pixel_mode == FT_PIXEL_MODE_MONO) // a face's embedded one-bit strike
@@ -242,8 +232,11 @@ bool GlyphFont::loadFile(const char* path, int32_t faceIndex, int32_t pixelHeigh
         if (pass == 0)
         {
             total = offset;
-            m_bits = new (std::nothrow) unsigned char[total > 0 ? total : 1];
-            if (m_bits == nullptr)
+            try
+            {
+                m_bits.assign(static_cast<size_t>(total > 0 ? total : 1), 0);
+            }
+            catch (const std::bad_alloc&)
             {
                 FT_Done_Face(face);
                 FT_Done_FreeType(library);

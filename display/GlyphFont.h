@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 // One font: the glyphs of the characters 32 to 127 of one typeface at one character height,
 // rendered once with FreeType as anti-aliased coverage maps (0 no ink to 255 full ink). Both
@@ -39,7 +40,7 @@ public:
     // The same from a font file.
     bool loadFile(const char* path, int32_t faceIndex, int32_t pixelHeight);
 
-    bool isLoaded() const { return m_bits != nullptr; }
+    bool isLoaded() const { return !m_bits.empty(); }
     const char* error() const { return m_error; }
     const char* path() const { return m_path; }
     int32_t pixelHeight() const { return m_pixelHeight; }
@@ -111,7 +112,7 @@ private:
     void setError(const char* what, const char* detail);
 
     Glyph m_glyphs[kGlyphCount];
-    unsigned char* m_bits = nullptr;
+    std::vector<unsigned char> m_bits; // every glyph's map, empty until loaded
     int32_t m_pixelHeight = 0;
     char m_error[1024] = "";
     char m_path[512] = "";

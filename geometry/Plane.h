@@ -8,12 +8,6 @@
 class Plane : public Primitive
 {
 public:
-    Vector3 m_normal;     // world normal, set by onTransformChanged
-    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
-    float m_u;            // local x of the last hit
-    float m_v;            // local z of the last hit
-    float m_prepHeight;   // minus the local y of the prepared origin
-
     Plane() = default;
     ~Plane() override;
 
@@ -29,7 +23,22 @@ public:
     // touching the per-hit fields (any thread may ask).
     void surfaceAt(const Ray& ray, bool fromOrigin, Vector3& normal, Vector3& colour) const;
 
+    // The world normal, set by onTransformChanged.
+    const Vector3& normal() const { return m_normal; }
+    // The point given to setRayOrigin (local) and minus its local y.
+    const Vector3& prepOrigin() const { return m_prepOrigin; }
+    float prepHeight() const { return m_prepHeight; }
+    // The local x and z of the last hit.
+    float u() const { return m_u; }
+    float v() const { return m_v; }
+
 private:
+    Vector3 m_normal;
+    Vector3 m_prepOrigin;
+    float m_u;
+    float m_v;
+    float m_prepHeight;
+
     // The test of intersect or intersectFromOrigin, the hit's texture coordinates into u and v.
     bool test(const Ray& ray, bool fromOrigin, float& t, float& u, float& v) const;
 };

@@ -4,19 +4,11 @@
 
 #include "geometry/Primitive.h"
 
-// Sphere about m_centre in the local frame. Texture coordinates come from the local unit
+// Sphere about its centre in the local frame. Texture coordinates come from the local unit
 // normal: u = n.x / 2 + 1/2, v = n.y / 2 + 1/2.
 class Sphere : public Primitive
 {
 public:
-    Vector3 m_prepLinear; // 2 (prepared origin - centre), local
-    float m_prepConstant; // 4 (|prepared origin - centre|^2 - radius^2)
-    float m_radius;
-    float m_radiusSq;
-    Vector3 m_centre;
-    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
-    Vector3 m_hitNormal;  // local normal from the last normalAt
-
     Sphere() = default;
     ~Sphere() override;
 
@@ -25,7 +17,7 @@ public:
     void normalAt(const Vector3& point, Vector3& out) override;
     void setRayOrigin(const Vector3& point) override;
     bool intersectFromOrigin(const Ray& ray, float& t) override;
-    virtual void setCentre(const Vector3& centre) { m_centre = centre; }
+    void setCentre(const Vector3& centre) { m_centre = centre; }
 
     // The world normal and surface colour at a point of the surface, as normalAt and
     // surfaceColour give them, without touching the per-hit fields (any thread may ask).
@@ -58,7 +50,25 @@ public:
         return t >= 0.0f;
     }
 
+    const Vector3& centre() const { return m_centre; }
+    float radius() const { return m_radius; }
+    float radiusSq() const { return m_radiusSq; }
+    // The terms setRayOrigin prepared: 2 (prepared origin - centre), local, and
+    // 4 (|prepared origin - centre|^2 - radius^2).
+    const Vector3& prepLinear() const { return m_prepLinear; }
+    float prepConstant() const { return m_prepConstant; }
+    // The local normal from the last normalAt.
+    const Vector3& hitNormal() const { return m_hitNormal; }
+
 private:
+    Vector3 m_prepLinear;
+    float m_prepConstant;
+    float m_radius;
+    float m_radiusSq;
+    Vector3 m_centre;
+    Vector3 m_prepOrigin; // the point given to setRayOrigin, local
+    Vector3 m_hitNormal;
+
     // Local unit normal at a world point of the surface, and the colour for it.
     Vector3 localNormal(const Vector3& point) const;
     void colourFor(const Vector3& localNormal, Vector3& out) const;

@@ -29,10 +29,11 @@ public:
         Vector3 even{0.0f, 0.0f, 0.0f};
     };
 
-    int32_t m_width = 0;  // texels across (0 for textures without an image); used unsigned
-    int32_t m_height = 0; // texels down
-
     virtual ~Texture() = default;
+    // Texels across (0 for textures without an image); used unsigned.
+    int32_t width() const { return m_width; }
+    // Texels down.
+    int32_t height() const { return m_height; }
     virtual void sample(float u, float v, Vector3& out) const = 0;
     // Whether sample may be called from several threads at once and never reports anything;
     // false unless a kind says so.
@@ -42,4 +43,15 @@ public:
     virtual void setBilinear(bool on) { (void)on; }
     // How sample computes its colours now; PerSample unless a kind says more.
     virtual Sampling sampling() const { return {}; }
+
+protected:
+    void setSize(int32_t width, int32_t height)
+    {
+        m_width = width;
+        m_height = height;
+    }
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
 };

@@ -301,6 +301,7 @@ void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
     tracePending(band);
 
     // Level by level: the blocks blockInto would split, and the points their halves need.
+    const int32_t finest = m_settings->finestBlockPixels;
     for (int32_t begin = 0, end = firstBlocks; begin < end;)
     {
         for (int32_t i = begin; i < end; ++i)
@@ -310,7 +311,7 @@ void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
             const Vector3& c1 = band.row(b.y0).colours[b.x1];
             const Vector3& c2 = band.row(b.y1).colours[b.x1];
             const Vector3& c3 = band.row(b.y1).colours[b.x0];
-            if (!splits(m_settings->finestBlockPixels, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
+            if (!splits(finest, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
                 continue;
             const int32_t xm = middle(b.x0, b.x1);
             const int32_t ym = middle(b.y0, b.y1);

@@ -79,11 +79,11 @@ void LensFlares::createTextures(Painter& display)
     // Only the display's copies stay; a failed load uploads whatever the texture holds.
     ImageTexture* glow = new ImageTexture();
     glow->loadTGA("lightflare.tga");
-    m_flareTexture = display.uploadTexture(glow->m_width, glow->m_height, glow->m_pixels);
+    m_flareTexture = display.uploadTexture(glow->width(), glow->height(), glow->pixels());
     delete glow;
     ImageTexture* ghost = new ImageTexture();
     ghost->loadTGA("flare3.tga");
-    m_ghostTexture = display.uploadTexture(ghost->m_width, ghost->m_height, ghost->m_pixels);
+    m_ghostTexture = display.uploadTexture(ghost->width(), ghost->height(), ghost->pixels());
     delete ghost;
 }
 

@@ -49,11 +49,11 @@ void PacketWorld::build(const World& world)
         SphereData& d = m_spheres[i];
         copyPlacement(s, d.inverse, d.position);
         copyMatrix(s.rotation(), d.rotation);
-        copyVector(s.m_centre, d.centre);
-        d.radius = s.m_radius;
-        d.radiusSq = s.m_radiusSq;
-        copyVector(s.m_prepLinear, d.prepLinear);
-        d.prepConstant = s.m_prepConstant;
+        copyVector(s.centre(), d.centre);
+        d.radius = s.radius();
+        d.radiusSq = s.radiusSq();
+        copyVector(s.prepLinear(), d.prepLinear);
+        d.prepConstant = s.prepConstant();
         d.castsShadow = s.castsShadow();
         addMaterial(s);
     }
@@ -63,9 +63,9 @@ void PacketWorld::build(const World& world)
         const Plane& p = *world.plane(i);
         PlaneData& d = m_planes[i];
         copyPlacement(p, d.inverse, d.position);
-        copyVector(p.m_normal, d.normal);
-        copyVector(p.m_prepOrigin, d.prepOrigin);
-        d.prepHeight = p.m_prepHeight;
+        copyVector(p.normal(), d.normal);
+        copyVector(p.prepOrigin(), d.prepOrigin);
+        d.prepHeight = p.prepHeight();
         d.castsShadow = p.castsShadow();
         addMaterial(p);
     }
@@ -76,11 +76,11 @@ void PacketWorld::build(const World& world)
         CylinderData& d = m_cylinders[i];
         copyPlacement(c, d.inverse, d.position);
         copyMatrix(c.rotation(), d.rotation);
-        copyVector(c.m_prepOrigin, d.prepOrigin);
-        d.radius = c.m_radius;
-        d.radiusSq = c.m_radiusSq;
-        d.zMin = c.m_zMin;
-        d.zMax = c.m_zMax;
+        copyVector(c.prepOrigin(), d.prepOrigin);
+        d.radius = c.radius();
+        d.radiusSq = c.radiusSq();
+        d.zMin = c.zMin();
+        d.zMax = c.zMax();
         d.castsShadow = c.castsShadow();
         addMaterial(c);
     }

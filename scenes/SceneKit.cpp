@@ -30,8 +30,7 @@ Cylinder* SceneKit::cylinder(const Material& material, float radius, float zMin,
     Cylinder* c = new Cylinder();
     c->setMaterial(material);
     c->setRadius(radius);
-    c->m_zMin = zMin;
-    c->m_zMax = zMax;
+    c->setExtent(zMin, zMax);
     return c;
 }
 

@@ -9,8 +9,8 @@ void TicTacScene::init(RendererSettings::Look look)
     SceneKit::loadFlight(m_path, look, "tictac.pth", "tictac-cut.pth");
 
     m_checker = std::make_unique<CheckerTexture>();
-    m_checker->m_oddColour = Vector3(0.3f, 0.3f, 0.8f);
-    m_checker->m_evenColour = Vector3(0.6f, 0.6f, 0.6f);
+    m_checker->setOddColour(Vector3(0.3f, 0.3f, 0.8f));
+    m_checker->setEvenColour(Vector3(0.6f, 0.6f, 0.6f));
 
     const Material floor = SceneKit::material({0.3f, 0.3f, 0.8f}, 0.5f, 0.0f, 0.0f, 0.0f, m_checker.get(), 1.0f, 1.0f);
     const Material frame = SceneKit::material({0.5f, 0.5f, 0.5f}, 0.2f, 0.0f, 0.0f, 0.0f);
@@ -45,8 +45,8 @@ void TicTacScene::init(RendererSettings::Look look)
 void TicTacScene::update(int32_t t)
 {
     // The frame is laid out from the radii of its own parts.
-    const float rf = world().cylinder(0)->m_radius;
-    const float rb = world().cylinder(4)->m_radius;
+    const float rf = world().cylinder(0)->radius();
+    const float rb = world().cylinder(4)->radius();
     const float yp = 2.0f * rb - (rf + 1.5f);
 
     auto placeUpright = [](Primitive* p, const Vector3& position)

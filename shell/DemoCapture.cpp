@@ -137,12 +137,12 @@ void DemoCapture::requestStop()
 VideoSettings DemoCapture::videoSettings(const Options& o)
 {
     VideoSettings settings;
-    settings.m_width = o.width;
-    settings.m_height = o.height;
-    settings.m_fps = o.fps;
-    settings.m_sampleRate = kSampleRate;
-    settings.m_crf = o.crf;
-    settings.m_preset = o.preset;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.fps = o.fps;
+    settings.sampleRate = kSampleRate;
+    settings.crf = o.crf;
+    settings.preset = o.preset;
     return settings;
 }
 
@@ -277,8 +277,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     const int64_t end = endFrame(o.toMs, o.fps);
     // Images are numbered from 1 whatever part of the timeline they show, as ffmpeg numbers
     // the images it writes and looks for the first one it reads.
-    settings.m_firstFrameNumber = 1;
-    settings.m_replaceImages = o.overwrite;
+    settings.firstFrameNumber = 1;
+    settings.replaceImages = o.overwrite;
     VideoEncoder encoder;
     if (!encoder.open(o.path, settings))
     {

@@ -36,7 +36,7 @@ public:
         int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
         int32_t toMs = 311000;
         int32_t crf = -1;                                      // the codec's default quality
-        std::string preset = VideoSettings().m_preset;         // H.264's speed preset
+        std::string preset = VideoSettings().preset;           // H.264's speed preset
         bool quiet = false;                                    // no progress line
         AnatomyOverlay::Mode show = AnatomyOverlay::Mode::Off; // how the frames are made, drawn over them
         bool overwrite = false;                                // a PNG sequence may replace images of its name

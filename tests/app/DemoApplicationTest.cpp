@@ -157,8 +157,8 @@ TEST(DemoApplication, CopiesTheDialogChoicesIntoDisplayAndSettings)
         ASSERT_EQ(run.go(), DemoApplication::kExitDemoRan);
         EXPECT_EQ(run.display.width(), c.width);
         EXPECT_EQ(run.display.height(), c.height);
-        EXPECT_EQ(run.display.m_bitsPerPixel, c.bits);
-        EXPECT_EQ(run.display.m_fullscreen, c.fullscreen);
+        EXPECT_EQ(run.display.bitsPerPixel(), c.bits);
+        EXPECT_EQ(run.display.fullscreen(), c.fullscreen);
         EXPECT_FLOAT_EQ(run.display.viewScale(), 0.8f);
         EXPECT_TRUE(run.log.has(c.init));
         EXPECT_TRUE(run.soundEnabled);
@@ -309,7 +309,7 @@ TEST(DemoApplication, SkippingTheDialogStartsWithThePresets)
     EXPECT_EQ(run.go(options), DemoApplication::kExitDemoRan);
     EXPECT_FALSE(run.log.has("dialog.shown"));
     EXPECT_TRUE(run.log.has("sound.setDriver 1"));
-    EXPECT_FALSE(run.display.m_fullscreen);
+    EXPECT_FALSE(run.display.fullscreen());
     EXPECT_EQ(run.settings.finestBlockPixels, 4);
 }
 

@@ -17,15 +17,15 @@ TEST(CheckerTexture, StartsBlackOnOddWhiteOnEvenWithNoSize)
     EXPECT_EQ(colour.x, 0.0f);
     EXPECT_EQ(colour.y, 0.0f);
     EXPECT_EQ(colour.z, 0.0f);
-    EXPECT_EQ(checker.m_width, 0);
-    EXPECT_EQ(checker.m_height, 0);
+    EXPECT_EQ(checker.width(), 0);
+    EXPECT_EQ(checker.height(), 0);
 }
 
 TEST(CheckerTexture, UnitSquaresCentredOnIntegersMirroredAboutTheAxes)
 {
     CheckerTexture checker;
-    checker.m_oddColour = Vector3(0.9f, 0.1f, 0.2f);
-    checker.m_evenColour = Vector3(0.1f, 0.3f, 0.8f);
+    checker.setOddColour(Vector3(0.9f, 0.1f, 0.2f));
+    checker.setEvenColour(Vector3(0.1f, 0.3f, 0.8f));
     struct Case
     {
         float u, v;
@@ -40,7 +40,7 @@ TEST(CheckerTexture, UnitSquaresCentredOnIntegersMirroredAboutTheAxes)
     {
         Vector3 colour(-1.0f, -1.0f, -1.0f);
         checker.sample(c.u, c.v, colour);
-        const Vector3& expected = c.odd ? checker.m_oddColour : checker.m_evenColour;
+        const Vector3& expected = c.odd ? checker.oddColour() : checker.evenColour();
         EXPECT_EQ(colour.x, expected.x) << "sample(" << c.u << ", " << c.v << ")";
         EXPECT_EQ(colour.y, expected.y) << "sample(" << c.u << ", " << c.v << ")";
         EXPECT_EQ(colour.z, expected.z) << "sample(" << c.u << ", " << c.v << ")";

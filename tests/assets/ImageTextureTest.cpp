@@ -49,7 +49,7 @@ const char* const testName = "red011.tga";
 
 const unsigned char* texelBytes(const ImageTexture& texture, int index)
 {
-    return reinterpret_cast<const unsigned char*>(texture.m_pixels) + 4 * index;
+    return reinterpret_cast<const unsigned char*>(texture.pixels()) + 4 * index;
 }
 
 TEST(ImageTextureLoad, A24BitImageBecomesRgbTexelsWithZeroFourthByte)
@@ -58,9 +58,9 @@ TEST(ImageTextureLoad, A24BitImageBecomesRgbTexelsWithZeroFourthByte)
     const AssetOverride asset(testAsset, tga.bytes());
     ImageTexture texture;
     ASSERT_EQ(texture.loadTGA(testName), 1);
-    EXPECT_EQ(texture.m_width, 96);
-    EXPECT_EQ(texture.m_height, 96);
-    ASSERT_NE(texture.m_pixels, nullptr);
+    EXPECT_EQ(texture.width(), 96);
+    EXPECT_EQ(texture.height(), 96);
+    ASSERT_NE(texture.pixels(), nullptr);
     for (int i = 0; i < 96 * 96; ++i)
     {
         const unsigned char* texel = texelBytes(texture, i);
@@ -77,8 +77,8 @@ TEST(ImageTextureLoad, A32BitImageKeepsItsAlpha)
     const AssetOverride asset(testAsset, tga.bytes());
     ImageTexture texture;
     ASSERT_EQ(texture.loadTGA(testName), 1);
-    EXPECT_EQ(texture.m_width, 3);
-    EXPECT_EQ(texture.m_height, 2);
+    EXPECT_EQ(texture.width(), 3);
+    EXPECT_EQ(texture.height(), 2);
     for (int i = 0; i < 6; ++i)
     {
         const unsigned char* texel = texelBytes(texture, i);
@@ -108,7 +108,7 @@ TEST(ImageTextureLoad, TheDescriptorIsIgnoredAndTrailingBytesToo)
         const AssetOverride asset(testAsset, topDown.bytes());
         ASSERT_EQ(second.loadTGA(testName), 1);
     }
-    EXPECT_EQ(std::memcmp(first.m_pixels, second.m_pixels, 12 * 4), 0);
+    EXPECT_EQ(std::memcmp(first.pixels(), second.pixels(), 12 * 4), 0);
     // Row 0 of the file is row 0 of the texture.
     EXPECT_EQ(texelBytes(second, 0)[0], TgaBuilder::red(0));
 }
@@ -141,9 +141,9 @@ TEST_P(ImageTextureRejects, AHeaderOutsideTheSupportedSubset)
     const AssetOverride asset(testAsset, tga.bytes());
     ImageTexture texture;
     EXPECT_EQ(texture.loadTGA(testName), 0) << c.what;
-    EXPECT_EQ(texture.m_pixels, nullptr);
-    EXPECT_EQ(texture.m_width, c.width);
-    EXPECT_EQ(texture.m_height, c.height);
+    EXPECT_EQ(texture.pixels(), nullptr);
+    EXPECT_EQ(texture.width(), c.width);
+    EXPECT_EQ(texture.height(), c.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, ImageTextureRejects, testing::ValuesIn(rejectedHeaders));
@@ -156,7 +156,7 @@ TEST(ImageTextureLoad, ShortFilesAreRejectedWithoutPixels)
         const AssetOverride asset(testAsset, whole.data(), length);
         ImageTexture texture;
         EXPECT_EQ(texture.loadTGA(testName), 0) << length << " bytes";
-        EXPECT_EQ(texture.m_pixels, nullptr) << length << " bytes";
+        EXPECT_EQ(texture.pixels(), nullptr) << length << " bytes";
     }
     const AssetOverride asset(testAsset, whole);
     ImageTexture texture;
@@ -171,8 +171,8 @@ TEST(ImageTextureLoad, AHeaderPromisingGigabytesIsRefusedBeforeAllocating)
     largestNothrowArray = 0;
     EXPECT_EQ(texture.loadTGA(testName), 0);
     EXPECT_LE(largestNothrowArray, 64u * 4u) << "allocated for pixels the asset does not hold";
-    EXPECT_EQ(texture.m_pixels, nullptr);
-    EXPECT_EQ(texture.m_width, 65535);
+    EXPECT_EQ(texture.pixels(), nullptr);
+    EXPECT_EQ(texture.width(), 65535);
 }
 
 TEST(ImageTextureLoad, AnUnknownAssetIsReportedByTheStream)
@@ -180,7 +180,7 @@ TEST(ImageTextureLoad, AnUnknownAssetIsReportedByTheStream)
     MessageRecorder recorder;
     ImageTexture texture;
     EXPECT_EQ(texture.loadTGA("red011.bmp"), 0);
-    EXPECT_EQ(texture.m_pixels, nullptr);
+    EXPECT_EQ(texture.pixels(), nullptr);
     ASSERT_EQ(recorder.messages().size(), 1u);
     EXPECT_EQ(recorder.messages()[0].text, "UNKNOWN RESOURCE");
 }
@@ -195,7 +195,7 @@ TEST(ImageTextureLoad, ALaterLoadReplacesTheImageAndAFailedOneLeavesNone)
     {
         const AssetOverride asset(testAsset, TgaBuilder(3, 1, 32).withPattern(3, 32).bytes());
         ASSERT_EQ(texture.loadTGA(testName), 1);
-        EXPECT_EQ(texture.m_width, 3);
+        EXPECT_EQ(texture.width(), 3);
         EXPECT_EQ(texelBytes(texture, 2)[3], TgaBuilder::alpha(2));
     }
     {
@@ -203,7 +203,7 @@ TEST(ImageTextureLoad, ALaterLoadReplacesTheImageAndAFailedOneLeavesNone)
         broken.pixels.pop_back();
         const AssetOverride asset(testAsset, broken.bytes());
         EXPECT_EQ(texture.loadTGA(testName), 0);
-        EXPECT_EQ(texture.m_pixels, nullptr);
+        EXPECT_EQ(texture.pixels(), nullptr);
     }
 }
 
@@ -224,9 +224,9 @@ TEST(ImageTextureLoad, EveryLinkedImageLoadsAtItsTabledSize)
     {
         ImageTexture texture;
         EXPECT_EQ(texture.loadTGA(image.name), 1) << image.name;
-        EXPECT_EQ(texture.m_width, image.width) << image.name;
-        EXPECT_EQ(texture.m_height, image.height) << image.name;
-        EXPECT_NE(texture.m_pixels, nullptr) << image.name;
+        EXPECT_EQ(texture.width(), image.width) << image.name;
+        EXPECT_EQ(texture.height(), image.height) << image.name;
+        EXPECT_NE(texture.pixels(), nullptr) << image.name;
     }
 }
 

@@ -33,11 +33,11 @@ struct Writer
 std::string encode(const std::string& path, int32_t sampleRate)
 {
     VideoSettings settings;
-    settings.m_width = 64;
-    settings.m_height = 48;
-    settings.m_fps = 25;
-    settings.m_sampleRate = sampleRate;
-    settings.m_replaceImages = true; // a sequence over an image of its name, as with a video's target
+    settings.width = 64;
+    settings.height = 48;
+    settings.fps = 25;
+    settings.sampleRate = sampleRate;
+    settings.replaceImages = true; // a sequence over an image of its name, as with a video's target
     VideoEncoder encoder;
     if (!encoder.open(path, settings))
         return encoder.error();

@@ -26,10 +26,10 @@ constexpr int32_t kFps = 30;
 VideoSettings smallSettings(int32_t sampleRate = 48000)
 {
     VideoSettings settings;
-    settings.m_width = kWidth;
-    settings.m_height = kHeight;
-    settings.m_fps = kFps;
-    settings.m_sampleRate = sampleRate;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    settings.sampleRate = sampleRate;
     return settings;
 }
 
@@ -251,7 +251,7 @@ TEST(VideoEncoder, APngSequenceHoldsEveryFrameExactlyAndTheSoundBesideIt)
 {
     TempDir dir;
     VideoSettings settings = smallSettings(44100);
-    settings.m_firstFrameNumber = 58;
+    settings.firstFrameNumber = 58;
     VideoEncoder encoder;
     ASSERT_TRUE(encoder.open(dir / "shot_%04d.png", settings)) << encoder.error();
     EXPECT_EQ(encoder.audioPath(), dir / "shot.wav");
@@ -346,7 +346,7 @@ TEST(VideoEncoder, ImagesThereBeforeAreReplacedOnlyByAWholeSequence)
     const std::vector<std::string> before = dir.names();
     const std::string pattern = dir / "f_%03d.png";
     VideoSettings settings = smallSettings();
-    settings.m_firstFrameNumber = 1;
+    settings.firstFrameNumber = 1;
 
     VideoEncoder refused;
     EXPECT_FALSE(refused.open(pattern, settings));
@@ -354,7 +354,7 @@ TEST(VideoEncoder, ImagesThereBeforeAreReplacedOnlyByAWholeSequence)
     EXPECT_EQ(VideoEncoder::targetProblem(pattern), refused.error());
     EXPECT_EQ(VideoEncoder::targetProblem(pattern, true), "");
 
-    settings.m_replaceImages = true;
+    settings.replaceImages = true;
     const std::string result = testfiles::runInChild(
         [&]
         {
@@ -438,17 +438,17 @@ TEST(VideoEncoder, BadRequestsAreRefusedWithAReasonAndNoFile)
         std::string reason;
     };
     VideoSettings odd = smallSettings();
-    odd.m_width = 95;
+    odd.width = 95;
     VideoSettings noFrames = smallSettings();
-    noFrames.m_fps = 0;
+    noFrames.fps = 0;
     VideoSettings empty = smallSettings();
-    empty.m_height = 0;
+    empty.height = 0;
     VideoSettings slowSound = smallSettings();
-    slowSound.m_sampleRate = 100;
+    slowSound.sampleRate = 100;
     VideoSettings badPreset = smallSettings();
-    badPreset.m_preset = "warp";
+    badPreset.preset = "warp";
     VideoSettings badCrf = smallSettings();
-    badCrf.m_crf = 52;
+    badCrf.crf = 52;
     const Case cases[] = {
         {dir / "clip.avi", smallSettings(), "unknown video file type"},
         {dir / "clip", smallSettings(), "the name has no extension"},
@@ -494,7 +494,7 @@ TEST(VideoEncoder, FramesGoThroughTheSameFewBuffersAndAnEncoderNotFinishedLeaves
 {
     TempDir dir;
     VideoSettings settings = smallSettings(0);
-    settings.m_queueFrames = 2;
+    settings.queueFrames = 2;
     std::set<const uint8_t*> buffers;
     {
         VideoEncoder encoder;

@@ -24,10 +24,10 @@ struct CreditsFixture : ::testing::Test
     void SetUp() override
     {
         credits.buildLines(kSound);
-        credits.m_font = 7;
-        credits.m_lineSpacing = 28;
-        credits.m_colour = Vector3(1.0f, 1.0f, 1.0f);
-        credits.m_speed = 0.7f;
+        credits.setFont(7);
+        credits.setLineSpacing(28);
+        credits.setColour(Vector3(1.0f, 1.0f, 1.0f));
+        credits.setSpeed(0.7f);
     }
 
     // The lines drawn at a credits time.
@@ -42,13 +42,13 @@ struct CreditsFixture : ::testing::Test
 TEST(CreditsScrollerLines, StartsEmptyWithTheDefaults)
 {
     CreditsScroller credits;
-    EXPECT_EQ(credits.m_lineCount, 0);
-    EXPECT_EQ(credits.m_font, 0);
-    EXPECT_EQ(credits.m_lineSpacing, 14);
-    EXPECT_FLOAT_EQ(credits.m_speed, 1.0f);
-    EXPECT_FLOAT_EQ(credits.m_colour.x, 1.0f);
-    EXPECT_FLOAT_EQ(credits.m_colour.y, 1.0f);
-    EXPECT_FLOAT_EQ(credits.m_colour.z, 1.0f);
+    EXPECT_EQ(credits.lineCount(), 0);
+    EXPECT_EQ(credits.font(), 0);
+    EXPECT_EQ(credits.lineSpacing(), 14);
+    EXPECT_FLOAT_EQ(credits.speed(), 1.0f);
+    EXPECT_FLOAT_EQ(credits.colour().x, 1.0f);
+    EXPECT_FLOAT_EQ(credits.colour().y, 1.0f);
+    EXPECT_FLOAT_EQ(credits.colour().z, 1.0f);
     CallRecordingDisplay display(640, 480);
     credits.draw(display, 5000);
     EXPECT_TRUE(display.calls.empty()) << "nothing is drawn while no line is held";
@@ -59,23 +59,23 @@ TEST(CreditsScrollerLines, AddLineCutsAt255AndStopsAt1024)
     CreditsScroller credits;
     const std::string longLine(300, 'x');
     credits.addLine(longLine.c_str());
-    EXPECT_EQ(std::strlen(credits.m_lines[0]), 255u);
-    EXPECT_EQ(std::string(credits.m_lines[0]), std::string(255, 'x'));
+    EXPECT_EQ(std::strlen(credits.line(0)), 255u);
+    EXPECT_EQ(std::string(credits.line(0)), std::string(255, 'x'));
     credits.addLine("");
-    EXPECT_STREQ(credits.m_lines[1], "");
+    EXPECT_STREQ(credits.line(1), "");
     for (int i = 2; i < CreditsScroller::kMaxLines; ++i)
         credits.addLine("line");
-    EXPECT_EQ(credits.m_lineCount, 1024);
+    EXPECT_EQ(credits.lineCount(), 1024);
     credits.addLine("one too many");
-    EXPECT_EQ(credits.m_lineCount, 1024);
-    EXPECT_STREQ(credits.m_lines[1023], "line");
+    EXPECT_EQ(credits.lineCount(), 1024);
+    EXPECT_STREQ(credits.line(1023), "line");
 }
 
 TEST(CreditsScrollerLines, TheEightyLinesInOrder)
 {
     CreditsScroller credits;
     credits.buildLines(kSound);
-    ASSERT_EQ(credits.m_lineCount, 80);
+    ASSERT_EQ(credits.lineCount(), 80);
     // Every line with text, by index; all others are empty.
     struct Expected
     {
@@ -101,12 +101,12 @@ TEST(CreditsScrollerLines, TheEightyLinesInOrder)
     {
         if (next < static_cast<int>(std::size(texts)) && texts[next].index == i)
         {
-            EXPECT_STREQ(credits.m_lines[i], texts[next].text) << "line " << i;
+            EXPECT_STREQ(credits.line(i), texts[next].text) << "line " << i;
             ++next;
         }
         else
         {
-            EXPECT_STREQ(credits.m_lines[i], "") << "line " << i << " should be empty";
+            EXPECT_STREQ(credits.line(i), "") << "line " << i << " should be empty";
         }
     }
 }
@@ -115,9 +115,9 @@ TEST(CreditsScrollerLines, NameOnlyWhatThisBuildUses)
 {
     CreditsScroller credits;
     credits.buildLines(kSound);
-    for (int i = 0; i < credits.m_lineCount; ++i)
+    for (int i = 0; i < credits.lineCount(); ++i)
     {
-        const std::string line = credits.m_lines[i];
+        const std::string line = credits.line(i);
         EXPECT_EQ(line.find("Fmod"), std::string::npos) << line;
         EXPECT_EQ(line.find("FMOD"), std::string::npos) << line;
         EXPECT_EQ(line.find("Downloaded"), std::string::npos) << line;
@@ -164,7 +164,7 @@ TEST_F(CreditsFixture, EveryVisibleLineIsMeasuredOnceAndDrawnOnce)
 
 TEST_F(CreditsFixture, FractionalScrollPositions)
 {
-    credits.m_speed = 1.0f;
+    credits.setSpeed(1.0f);
     struct Case
     {
         int32_t timeMs;
@@ -191,8 +191,8 @@ TEST_F(CreditsFixture, FractionalScrollPositions)
         {
             if (!lines[k].text.empty())
             {
-                for (int32_t i = 0; i < credits.m_lineCount; ++i)
-                    if (lines[k].text == credits.m_lines[i])
+                for (int32_t i = 0; i < credits.lineCount(); ++i)
+                    if (lines[k].text == credits.line(i))
                         textIndex = i - static_cast<int32_t>(k);
             }
         }
@@ -205,7 +205,7 @@ TEST_F(CreditsFixture, FractionalScrollPositions)
 
 TEST_F(CreditsFixture, TheListRepeatsWithinOneFrame)
 {
-    credits.m_speed = 1.0f;
+    credits.setSpeed(1.0f);
     // Top line 70 at one line per second: lines 70 .. 79 are followed by 0, 1, ... so "THE END"
     // (16) comes back 26 lines down, which a 1000-pixel window shows.
     CallRecordingDisplay tall(640, 1000);
@@ -237,7 +237,7 @@ TEST_F(CreditsFixture, TheLastTextLineLeavesAtAbout68Seconds)
 TEST_F(CreditsFixture, SmallWindowsAdvanceByTheirFontSize)
 {
     CallRecordingDisplay small(320, 240);
-    credits.m_lineSpacing = 14;
+    credits.setLineSpacing(14);
     credits.draw(small, 0);
     const auto lines = small.only(Op::Text);
     ASSERT_EQ(lines.size(), 18u); // 14, 28, ... 252 < 240 + 14
@@ -248,7 +248,7 @@ TEST_F(CreditsFixture, SmallWindowsAdvanceByTheirFontSize)
 TEST_F(CreditsFixture, CentringTruncatesTowardZero)
 {
     CreditsScroller one;
-    one.m_lineSpacing = 28;
+    one.setLineSpacing(28);
     // A line wider than the window: (640 - w) / 2 is negative and odd widths round toward
     // zero, as integer division does (811 pixels: -85, not -86).
     const std::string wide = std::string(100, 'W') + "d";
@@ -268,7 +268,7 @@ TEST_F(CreditsFixture, ANegativeTimeStaysInsideTheList)
     // 1.5 lines before the start, x = -1.5 truncates to -1: the top line is the list's last
     // one (79), 14 pixels lower than a whole line's place; then 0, 1, ... so "THE END" is the
     // 18th line drawn.
-    credits.m_speed = 1.0f;
+    credits.setSpeed(1.0f);
     CallRecordingDisplay tall(640, 1000);
     credits.draw(tall, -1500);
     const auto lines = tall.only(Op::Text);
@@ -280,9 +280,9 @@ TEST_F(CreditsFixture, ANegativeTimeStaysInsideTheList)
 
 TEST_F(CreditsFixture, ASpacingOfZeroDrawsNothingInsteadOfLoopingForever)
 {
-    credits.m_lineSpacing = 0;
+    credits.setLineSpacing(0);
     EXPECT_TRUE(draw(1000).empty());
-    credits.m_lineSpacing = -5;
+    credits.setLineSpacing(-5);
     EXPECT_TRUE(draw(1000).empty());
 }
 

@@ -65,9 +65,9 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderForTheLookAndDestroyedInReverseAfterT
         EXPECT_FALSE(drawn.lensFlares);
         EXPECT_TRUE(drawn.remastered());
         ASSERT_NE(demo.credits(), nullptr);
-        EXPECT_EQ(demo.credits()->m_speed, 0.7f);
-        EXPECT_EQ(demo.credits()->m_font, demo.fonts().creditsFont());
-        EXPECT_EQ(demo.credits()->m_lineSpacing, demo.fonts().size[DemoFonts::Credits]);
+        EXPECT_EQ(demo.credits()->speed(), 0.7f);
+        EXPECT_EQ(demo.credits()->font(), demo.fonts().creditsFont());
+        EXPECT_EQ(demo.credits()->lineSpacing(), demo.fonts().size[DemoFonts::Credits]);
         demo.release();
         watched = nullptr;
     }

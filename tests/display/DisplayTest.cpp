@@ -16,6 +16,6 @@ TEST(DisplayTest, ConfigureStoresTheSizeViewAndMode)
     EXPECT_EQ(d.width(), 320);
     EXPECT_EQ(d.height(), 240);
     EXPECT_EQ(d.viewScale(), 0.8f);
-    EXPECT_EQ(d.m_bitsPerPixel, 16);
-    EXPECT_TRUE(d.m_fullscreen);
+    EXPECT_EQ(d.bitsPerPixel(), 16);
+    EXPECT_TRUE(d.fullscreen());
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         path.evaluate(t, pose);
     for (int32_t i = 0; i < path.keyCount(); ++i)
     {
-        const int32_t keyTime = path.key(i).m_time;
+        const int32_t keyTime = path.key(i).time;
         path.evaluate(keyTime, pose);
         if (keyTime < std::numeric_limits<int32_t>::max())
             path.evaluate(keyTime + 1, pose);

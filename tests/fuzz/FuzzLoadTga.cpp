@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (float u : coordinates)
             for (float v : coordinates)
                 texture.sample(u, v, colour);
-        texture.sample(static_cast<float>(texture.m_width - 1), static_cast<float>(texture.m_height - 1), colour);
+        texture.sample(static_cast<float>(texture.width() - 1), static_cast<float>(texture.height() - 1), colour);
         // Read the last texel directly so a short pixel buffer cannot go unnoticed.
         uint32_t last = 0;
-        std::memcpy(&last, texture.m_pixels + (texture.m_width * texture.m_height - 1), 4);
+        std::memcpy(&last, texture.pixels() + (texture.width() * texture.height() - 1), 4);
         (void)last;
     }
-    else if (texture.m_pixels != nullptr)
+    else if (texture.pixels() != nullptr)
     {
         __builtin_trap(); // a failed load must leave no pixels
     }

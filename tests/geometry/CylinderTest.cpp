@@ -25,10 +25,10 @@ protected:
 
 TEST_F(DefaultCylinder, HasUnitRadiusAndCapsAtPlusMinusOne)
 {
-    EXPECT_EQ(cylinder.m_radius, 1.0f);
-    EXPECT_EQ(cylinder.m_radiusSq, 1.0f);
-    EXPECT_EQ(cylinder.m_zMax, 1.0f);
-    EXPECT_EQ(cylinder.m_zMin, -1.0f);
+    EXPECT_EQ(cylinder.radius(), 1.0f);
+    EXPECT_EQ(cylinder.radiusSq(), 1.0f);
+    EXPECT_EQ(cylinder.zMax(), 1.0f);
+    EXPECT_EQ(cylinder.zMin(), -1.0f);
 }
 
 TEST_F(DefaultCylinder, RayCases)
@@ -83,14 +83,14 @@ TEST_F(DefaultCylinder, RayCases)
             if (!hit)
                 continue;
             EXPECT_NEAR(t, c.t, 1e-5f) << c.name << how;
-            EXPECT_EQ(cylinder.m_capHit, c.part == TopCap || c.part == BottomCap) << c.name << how;
+            EXPECT_EQ(cylinder.capHit(), c.part == TopCap || c.part == BottomCap) << c.name << how;
             if (c.part == TopCap)
             {
-                EXPECT_EQ(cylinder.m_capSign, -1.0f) << c.name << how;
+                EXPECT_EQ(cylinder.capSign(), -1.0f) << c.name << how;
             }
             if (c.part == BottomCap)
             {
-                EXPECT_EQ(cylinder.m_capSign, 1.0f) << c.name << how;
+                EXPECT_EQ(cylinder.capSign(), 1.0f) << c.name << how;
             }
             const Vector3 p = c.origin.plus(c.direction.scaled(t));
             Vector3 n;
@@ -108,13 +108,13 @@ TEST_F(DefaultCylinder, TextureCoordinatesDifferOnSideAndCap)
     ASSERT_TRUE(cylinder.intersect(makeRay({-5, 0, 0}, {1, 0, 0}), t));
     Vector3 n;
     cylinder.normalAt(Vector3(-1.0f, 0.0f, 0.0f), n);
-    EXPECT_EQ(cylinder.m_u, -1.0f);
-    EXPECT_EQ(cylinder.m_v, 0.0f);
+    EXPECT_EQ(cylinder.u(), -1.0f);
+    EXPECT_EQ(cylinder.v(), 0.0f);
 
     ASSERT_TRUE(cylinder.intersect(makeRay({0, 0, -3}, {0, 0.28f, 0.96f}), t));
     cylinder.normalAt(Vector3(0.0f, 0.5f, -1.0f), n);
-    EXPECT_FLOAT_EQ(cylinder.m_u, 0.5f); // x / r + 0.5
-    EXPECT_FLOAT_EQ(cylinder.m_v, 1.0f); // y / r + 0.5
+    EXPECT_FLOAT_EQ(cylinder.u(), 0.5f); // x / r + 0.5
+    EXPECT_FLOAT_EQ(cylinder.v(), 1.0f); // y / r + 0.5
 }
 
 TEST(CylinderTest, NarrowDiscTurnedUprightIsHitOnItsTop)
@@ -122,8 +122,7 @@ TEST(CylinderTest, NarrowDiscTurnedUprightIsHitOnItsTop)
     // A disc (small z range) turned so that its axis is world Y, seen from above (-y).
     Cylinder disc;
     disc.setRadius(2.0f);
-    disc.m_zMin = -0.1f;
-    disc.m_zMax = 0.1f;
+    disc.setExtent(-0.1f, 0.1f);
     disc.setPosition(Vector3(0.0f, 1.0f, 0.0f));
     disc.rotateAboutX(1.5707964f);
     disc.commitTransform();
@@ -131,20 +130,19 @@ TEST(CylinderTest, NarrowDiscTurnedUprightIsHitOnItsTop)
     // Local +Z is world +Y (down), so the cap at zMin = -0.1 is the top face at y = 0.9.
     const Ray slanted = makeRay({0, -4, 0.5f}, {0.28f, 0.96f, 0});
     ASSERT_TRUE(disc.intersect(slanted, t));
-    EXPECT_EQ(disc.m_capSign, 1.0f);
+    EXPECT_EQ(disc.capSign(), 1.0f);
     EXPECT_NEAR(-4.0f + 0.96f * t, 0.9f, 1e-4f);
     Vector3 n;
     disc.normalAt(slanted.origin.plus(slanted.direction.scaled(t)), n);
     EXPECT_NEAR(n.y, -1.0f, 1e-5f);
-    EXPECT_EQ(disc.m_radiusSq, 4.0f);
+    EXPECT_EQ(disc.radiusSq(), 4.0f);
 }
 
 TEST(CylinderTest, PreparedOriginTestEqualsTheGeneralTest)
 {
     Cylinder c;
     c.setRadius(0.8f);
-    c.m_zMin = -0.5f;
-    c.m_zMax = 1.2f;
+    c.setExtent(-0.5f, 1.2f);
     c.setPosition(Vector3(0.3f, 0.2f, 4.0f));
     c.rotateAboutX(0.9f);
     c.rotateAboutY(0.4f);
@@ -160,14 +158,14 @@ TEST(CylinderTest, PreparedOriginTestEqualsTheGeneralTest)
             d = d.scaled(1.0f / std::sqrt(d.dot(d)));
             float t1 = kUnset, t2 = kUnset;
             const bool h1 = c.intersect(makeRay(eye, d), t1);
-            const bool cap1 = c.m_capHit;
+            const bool cap1 = c.capHit();
             const bool h2 = c.intersectFromOrigin(makeRay(Vector3(5, 5, 5), d), t2);
             ASSERT_EQ(h1, h2) << i << "," << j;
             if (h1)
             {
                 ++hits;
                 caps += cap1;
-                EXPECT_EQ(cap1, c.m_capHit);
+                EXPECT_EQ(cap1, c.capHit());
                 EXPECT_NEAR(t1, t2, 1e-4f);
             }
         }

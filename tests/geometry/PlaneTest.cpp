@@ -60,11 +60,13 @@ TEST_F(FloorAt2, RayCases)
         }
         if (c.hit)
         {
-            EXPECT_FLOAT_EQ(plane.m_u, c.u) << c.name;
-            EXPECT_FLOAT_EQ(plane.m_v, c.v) << c.name;
+            EXPECT_FLOAT_EQ(plane.u(), c.u) << c.name;
+            EXPECT_FLOAT_EQ(plane.v(), c.v) << c.name;
         }
         // The prepared-origin test agrees, whatever origin the ray carries.
-        plane.m_u = plane.m_v = kUnset;
+        float away = kUnset; // a hit far from every case's, so that u and v hold other values
+        ASSERT_TRUE(plane.intersect(makeRay({100, 0, 100}, {0, 1, 0}), away));
+        ASSERT_EQ(plane.u(), 100.0f);
         plane.setRayOrigin(c.origin);
         float tp = kUnset;
         EXPECT_EQ(plane.intersectFromOrigin(makeRay(Vector3(7, 7, 7), c.direction), tp), c.hit) << c.name;
@@ -74,8 +76,8 @@ TEST_F(FloorAt2, RayCases)
         }
         if (c.hit)
         {
-            EXPECT_FLOAT_EQ(plane.m_u, c.u) << c.name;
-            EXPECT_FLOAT_EQ(plane.m_v, c.v) << c.name;
+            EXPECT_FLOAT_EQ(plane.u(), c.u) << c.name;
+            EXPECT_FLOAT_EQ(plane.v(), c.v) << c.name;
         }
     }
 }
@@ -94,9 +96,9 @@ TEST(PlaneTest, TurnedAboutXBecomesTheWallZEqualsZero)
     Plane plane;
     plane.rotateAboutX(1.5707964f);
     plane.commitTransform();
-    EXPECT_NEAR(plane.m_normal.x, 0.0f, 1e-6f);
-    EXPECT_NEAR(plane.m_normal.y, 0.0f, 1e-6f);
-    EXPECT_NEAR(plane.m_normal.z, 1.0f, 1e-6f);
+    EXPECT_NEAR(plane.normal().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(plane.normal().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(plane.normal().z, 1.0f, 1e-6f);
     float t = 0;
     ASSERT_TRUE(plane.intersect(makeRay({0.5f, -0.25f, -3}, {0, 0, 1}), t));
     EXPECT_NEAR(t, 3.0f, 1e-5f);

@@ -115,7 +115,7 @@ TEST(SphereTest, RadiusIsSquaredAndNormalIsDividedByIt)
     s.setRadius(2.0f);
     s.setCentre(Vector3(0.0f, 0.0f, 0.0f));
     s.commitTransform();
-    EXPECT_EQ(s.m_radiusSq, 4.0f);
+    EXPECT_EQ(s.radiusSq(), 4.0f);
     float t = 0;
     ASSERT_TRUE(s.intersect(makeRay({0, 0, -5}, {0, 0, 1}), t));
     EXPECT_FLOAT_EQ(t, 3.0f);

@@ -55,13 +55,16 @@ TEST(FlareFader, JumpsInTimeAndEachLightsOwnStateAreKept)
     {
         const char* what;
         int32_t stepMs;
-        float expected; // shown after one frame in sight, from hidden
+        float expected;       // shown after one frame in sight, from hidden
+        bool restart = false; // the fader restarted before that frame (another world's lights)
     };
     const Case cases[] = {
         {"a paused frame moves nothing", 0, 0.0f},
         {"a 100 ms frame moves half way", 100, 0.5f},
         {"a seek backwards sets it at once", -5000, 1.0f},
         {"a seek forwards sets it at once", FlareFader::kJumpMs + 1, 1.0f},
+        {"a restart sets it at once, even with no time gone", 0, 1.0f, true},
+        {"a restart sets it at once after a short frame", 33, 1.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -69,6 +72,8 @@ TEST(FlareFader, JumpsInTimeAndEachLightsOwnStateAreKept)
         fader.beginFrame(20000);
         fader.follow(0, false);
         fader.follow(1, true); // a second light in full sight from its first frame
+        if (c.restart)
+            fader.restart();
         fader.beginFrame(20000 + c.stepMs);
         EXPECT_FLOAT_EQ(fader.follow(0, true), c.expected) << c.what;
         EXPECT_FLOAT_EQ(fader.follow(1, true), 1.0f) << c.what;

@@ -222,7 +222,7 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
         for (int i = 0; i < scene->world().sphereCount(); ++i)
         {
             const Sphere* s = static_cast<const Sphere*>(scene->world().sphere(i));
-            ASSERT_GT(probe::distance(eye, probe::sphereCentre(s)), s->m_radius + margin)
+            ASSERT_GT(probe::distance(eye, probe::sphereCentre(s)), s->radius() + margin)
                 << f.scene << ": inside sphere " << i << " at t = " << t;
         }
         for (int i = 0; i < scene->world().cylinderCount(); ++i)
@@ -230,9 +230,9 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
             const Cylinder* c = static_cast<const Cylinder*>(scene->world().cylinder(i));
             Vector3 local;
             c->toLocalPoint(eye, local);
-            const float reach = c->m_radius + margin;
-            const bool inside = local.x * local.x + local.y * local.y < reach * reach && local.z > c->m_zMin - margin &&
-                                local.z < c->m_zMax + margin;
+            const float reach = c->radius() + margin;
+            const bool inside = local.x * local.x + local.y * local.y < reach * reach && local.z > c->zMin() - margin &&
+                                local.z < c->zMax() + margin;
             ASSERT_FALSE(inside) << f.scene << ": inside cylinder " << i << " at t = " << t;
         }
         for (int i = 0; i < scene->world().planeCount(); ++i)

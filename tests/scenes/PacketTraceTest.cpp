@@ -134,8 +134,7 @@ public:
         Cylinder* upright = new Cylinder();
         upright->setMaterial(plainMaterial(Vector3(1, 1, 0)));
         upright->setRadius(0.4f);
-        upright->m_zMin = -0.7f;
-        upright->m_zMax = 0.9f;
+        upright->setExtent(-0.7f, 0.9f);
         upright->rotateAboutX(1.2f);
         upright->rotateAboutY(0.3f);
         upright->setPosition(Vector3(1.2f, 0.1f, 5.0f));
@@ -144,8 +143,7 @@ public:
         Cylinder* along = new Cylinder();
         along->setMaterial(plainMaterial(Vector3(0, 1, 1)));
         along->setRadius(0.5f);
-        along->m_zMin = -0.5f;
-        along->m_zMax = 0.5f;
+        along->setExtent(-0.5f, 0.5f);
         along->setPosition(Vector3(-0.8f, -0.6f, 3.0f));
         along->commitTransform();
         addCylinder(along);
@@ -319,15 +317,14 @@ void checkCameraRays()
     ImageTexture nearest, bilinear;
     for (ImageTexture* image : {&nearest, &bilinear})
     {
-        image->m_width = 3;
-        image->m_height = 5;
-        image->m_pixels = new uint32_t[15];
+        std::vector<uint32_t> texels(15);
         for (uint32_t i = 0; i < 15; ++i)
-            image->m_pixels[i] = 0x01020304u * (i + 1) ^ (image == &bilinear ? 0x00FF00FFu : 0u);
+            texels[i] = 0x01020304u * (i + 1) ^ (image == &bilinear ? 0x00FF00FFu : 0u);
+        image->setImage(3, 5, std::move(texels));
     }
     bilinear.setBilinear(true);
     CheckerTexture checks;
-    checks.m_oddColour = Vector3(0.2f, 0.3f, 0.9f);
+    checks.setOddColour(Vector3(0.2f, 0.3f, 0.9f));
     const auto wear = [&scene](int32_t primitive, Texture* texture, float scaleU, float scaleV)
     {
         Material& m = scene.world().primitive(primitive)->material();
@@ -398,11 +395,10 @@ void checkTextureColours()
 
     const auto image = [](ImageTexture& t, int32_t width, int32_t height, bool blend)
     {
-        t.m_width = width;
-        t.m_height = height;
-        t.m_pixels = new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
+        std::vector<uint32_t> texels(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int32_t i = 0; i < width * height; ++i)
-            t.m_pixels[i] = 0x9E3779B9u * static_cast<uint32_t>(i + 1);
+            texels[static_cast<size_t>(i)] = 0x9E3779B9u * static_cast<uint32_t>(i + 1);
+        t.setImage(width, height, std::move(texels));
         t.setBilinear(blend);
     };
     ImageTexture oddSize, primeSide, oneTexel, blended, wide;
@@ -412,8 +408,8 @@ void checkTextureColours()
     image(blended, 5, 2, true);
     image(wide, 70000, 1, false); // wider than the lanes' arithmetic covers: sampled one by one
     CheckerTexture checks;
-    checks.m_oddColour = Vector3(0.25f, 0.5f, 0.75f);
-    checks.m_evenColour = Vector3(1.0f, 0.0f, 0.125f);
+    checks.setOddColour(Vector3(0.25f, 0.5f, 0.75f));
+    checks.setEvenColour(Vector3(1.0f, 0.0f, 0.125f));
     BitsTexture bits;
     const struct
     {

@@ -538,18 +538,20 @@ TEST(ParallelTraceTest, PacketFramesLeaveTheWorldUntouched)
     frames.tracer().setTracePool(&pool);
     QuadRecordingDisplay display;
     display.configure(48, 36, 0.8f, 32, false);
-    scene.ball->m_hitNormal = Vector3(7.0f, 8.0f, 9.0f);
+    Vector3 unused;
+    scene.ball->normalAt(Vector3(7.0f, 8.0f, 9.0f), unused); // a normal no frame's hit gives
+    const Vector3 before = scene.ball->hitNormal();
     frames.renderer.render(display, scene, 0);
     EXPECT_GT(frames.tracer().packetRayCount(), 0);
     EXPECT_EQ(scene.light->shadowCache(), nullptr);
-    EXPECT_TRUE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
+    EXPECT_TRUE(sameColour(scene.ball->hitNormal(), before));
     const std::vector<QuadRecordingDisplay::Quad> packets = display.gradients;
 
     frames.tracer().setPacketTracing(false);
     display.gradients.clear();
     frames.renderer.render(display, scene, 0);
     EXPECT_EQ(scene.light->shadowCache(), scene.ball);
-    EXPECT_FALSE(sameColour(scene.ball->m_hitNormal, Vector3(7.0f, 8.0f, 9.0f)));
+    EXPECT_FALSE(sameColour(scene.ball->hitNormal(), before));
     ASSERT_EQ(display.gradients.size(), packets.size());
     for (size_t q = 0; q < packets.size(); ++q)
         ASSERT_TRUE(sameQuad(display.gradients[q], packets[q])) << "quad " << q;

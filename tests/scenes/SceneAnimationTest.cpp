@@ -146,7 +146,7 @@ TEST(MusicScene, FloorSlidesAlongXWhileItsPlaneStays)
     EXPECT_VEC_NEAR(scene->world().light(0)->position(), 0.0f, 0.3f, 0.0f, kTol);
     scene->update(2000);
     EXPECT_VEC_NEAR(scene->world().plane(0)->position(), 1.0f, 1.0f, 0.0f, 1e-6f);
-    EXPECT_VEC_NEAR(static_cast<const Plane*>(scene->world().plane(0))->m_normal, 0.0f, -1.0f, 0.0f, 0.0f);
+    EXPECT_VEC_NEAR(static_cast<const Plane*>(scene->world().plane(0))->normal(), 0.0f, -1.0f, 0.0f, 0.0f);
 }
 
 TEST(MusicScene, BeamJoinsTheUpperEndsOfTheStems)

@@ -49,7 +49,7 @@ inline Vector3 sphereCentre(const Primitive* p)
 {
     const Sphere* s = static_cast<const Sphere*>(p);
     Vector3 rotated;
-    p->rotation().transform(s->m_centre, rotated);
+    p->rotation().transform(s->centre(), rotated);
     return rotated.plus(p->position());
 }
 

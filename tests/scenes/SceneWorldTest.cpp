@@ -198,9 +198,9 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             const Sphere* s = dynamic_cast<const Sphere*>(p);
             ASSERT_NE(s, nullptr);
             ASSERT_EQ(scene->world().sphere(spheres++), p);
-            EXPECT_FLOAT_EQ(s->m_radius, part.shape.radius);
-            EXPECT_FLOAT_EQ(s->m_radiusSq, part.shape.radius * part.shape.radius);
-            EXPECT_VEC_NEAR(s->m_centre, part.shape.centre.x, part.shape.centre.y, part.shape.centre.z, 0.0f);
+            EXPECT_FLOAT_EQ(s->radius(), part.shape.radius);
+            EXPECT_FLOAT_EQ(s->radiusSq(), part.shape.radius * part.shape.radius);
+            EXPECT_VEC_NEAR(s->centre(), part.shape.centre.x, part.shape.centre.y, part.shape.centre.z, 0.0f);
             EXPECT_TRUE(p->castsShadow());
             break;
         }
@@ -209,10 +209,10 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
             const Cylinder* c = dynamic_cast<const Cylinder*>(p);
             ASSERT_NE(c, nullptr);
             ASSERT_EQ(scene->world().cylinder(cylinders++), p);
-            EXPECT_FLOAT_EQ(c->m_radius, part.shape.radius);
-            EXPECT_FLOAT_EQ(c->m_radiusSq, part.shape.radius * part.shape.radius);
-            EXPECT_FLOAT_EQ(c->m_zMin, part.shape.zMin);
-            EXPECT_FLOAT_EQ(c->m_zMax, part.shape.zMax);
+            EXPECT_FLOAT_EQ(c->radius(), part.shape.radius);
+            EXPECT_FLOAT_EQ(c->radiusSq(), part.shape.radius * part.shape.radius);
+            EXPECT_FLOAT_EQ(c->zMin(), part.shape.zMin);
+            EXPECT_FLOAT_EQ(c->zMax(), part.shape.zMax);
             EXPECT_TRUE(p->castsShadow());
             break;
         }
@@ -242,17 +242,17 @@ TEST_P(SceneWorld, PrimitivesInOrderOfAdditionWithShapeAndMaterial)
         {
             const CheckerTexture* checker = dynamic_cast<const CheckerTexture*>(m.texture);
             ASSERT_NE(checker, nullptr);
-            EXPECT_VEC_NEAR(checker->m_oddColour, 0.3f, 0.3f, 0.8f, 0.0f);
-            EXPECT_VEC_NEAR(checker->m_evenColour, 0.6f, 0.6f, 0.6f, 0.0f);
+            EXPECT_VEC_NEAR(checker->oddColour(), 0.3f, 0.3f, 0.8f, 0.0f);
+            EXPECT_VEC_NEAR(checker->evenColour(), 0.6f, 0.6f, 0.6f, 0.0f);
         }
         else
         {
             // The image is told apart by its size; it must have loaded.
             const ImageTexture* image = dynamic_cast<const ImageTexture*>(m.texture);
             ASSERT_NE(image, nullptr);
-            EXPECT_EQ(static_cast<int>(image->m_width), look.textureWidth);
-            EXPECT_EQ(static_cast<int>(image->m_height), look.textureHeight);
-            EXPECT_NE(image->m_pixels, nullptr);
+            EXPECT_EQ(static_cast<int>(image->width()), look.textureWidth);
+            EXPECT_EQ(static_cast<int>(image->height()), look.textureHeight);
+            EXPECT_NE(image->pixels(), nullptr);
         }
     }
     EXPECT_EQ(scene->world().sphereCount(), spheres);

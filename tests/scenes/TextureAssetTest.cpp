@@ -58,13 +58,13 @@ TEST_P(TextureFile, IsAnUncompressed24BitImageOfItsSize)
 // Mean absolute difference, over the three channels, between texel columns (or rows) a and b.
 double lineDifference(const ImageTexture& t, int a, int b, bool columns)
 {
-    const int w = static_cast<int>(t.m_width), h = static_cast<int>(t.m_height);
+    const int w = static_cast<int>(t.width()), h = static_cast<int>(t.height());
     const int n = columns ? h : w;
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        const uint32_t p = columns ? t.m_pixels[a + w * i] : t.m_pixels[i + w * a];
-        const uint32_t q = columns ? t.m_pixels[b + w * i] : t.m_pixels[i + w * b];
+        const uint32_t p = columns ? t.pixels()[a + w * i] : t.pixels()[i + w * a];
+        const uint32_t q = columns ? t.pixels()[b + w * i] : t.pixels()[i + w * b];
         for (int c = 0; c < 3; ++c)
             sum += std::abs(static_cast<int>((p >> (8 * c)) & 0xFF) - static_cast<int>((q >> (8 * c)) & 0xFF));
     }
@@ -90,7 +90,7 @@ TEST_P(TilingTexture, OppositeEdgesJoinLikeNeighbouringTexels)
     for (bool columns : {true, false})
     {
         SCOPED_TRACE(columns ? "last column to first" : "last row to first");
-        const int n = static_cast<int>(columns ? t.m_width : t.m_height);
+        const int n = static_cast<int>(columns ? t.width() : t.height());
         std::vector<double> inner;
         for (int i = 0; i + 1 < n; ++i)
             inner.push_back(lineDifference(t, i, i + 1, columns));
@@ -129,17 +129,17 @@ TEST(FlareTextures, GlowIsBrightestAtTheCentreAndBlackAtTheBorder)
     const int n = 64;
     for (int i = 0; i < n; ++i)
     {
-        EXPECT_EQ(brightness(glow.m_pixels[i]), 0u);
-        EXPECT_EQ(brightness(glow.m_pixels[i + n * (n - 1)]), 0u);
-        EXPECT_EQ(brightness(glow.m_pixels[n * i]), 0u);
-        EXPECT_EQ(brightness(glow.m_pixels[n * i + n - 1]), 0u);
+        EXPECT_EQ(brightness(glow.pixels()[i]), 0u);
+        EXPECT_EQ(brightness(glow.pixels()[i + n * (n - 1)]), 0u);
+        EXPECT_EQ(brightness(glow.pixels()[n * i]), 0u);
+        EXPECT_EQ(brightness(glow.pixels()[n * i + n - 1]), 0u);
     }
     // Falls off from the centre outwards along a row.
-    uint32_t previous = brightness(glow.m_pixels[32 + n * 32]);
+    uint32_t previous = brightness(glow.pixels()[32 + n * 32]);
     EXPECT_GT(previous, 600u);
     for (int x = 33; x < n; ++x)
     {
-        const uint32_t b = brightness(glow.m_pixels[x + n * 32]);
+        const uint32_t b = brightness(glow.pixels()[x + n * 32]);
         EXPECT_LE(b, previous) << "x = " << x;
         previous = b;
     }
@@ -154,7 +154,7 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
     uint32_t ringBrightness = 0;
     for (int r = 0; r < 64; ++r)
     {
-        const uint32_t b = brightness(ghost.m_pixels[64 + r + n * 64]);
+        const uint32_t b = brightness(ghost.pixels()[64 + r + n * 64]);
         if (b > ringBrightness)
         {
             ringBrightness = b;
@@ -163,7 +163,7 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
     }
     EXPECT_GE(ringRadius, 30);
     EXPECT_LE(ringRadius, 55);
-    EXPECT_GT(ringBrightness, 3 * brightness(ghost.m_pixels[64 + n * 64]));
+    EXPECT_GT(ringBrightness, 3 * brightness(ghost.pixels()[64 + n * 64]));
     // Red peaks outside blue: the fringes.
     auto channelPeak = [&](int channel)
     {
@@ -171,7 +171,7 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
         uint32_t value = 0;
         for (int r = 0; r < 64; ++r)
         {
-            const uint32_t v = (ghost.m_pixels[64 + r + n * 64] >> (8 * channel)) & 0xFF;
+            const uint32_t v = (ghost.pixels()[64 + r + n * 64] >> (8 * channel)) & 0xFF;
             if (v > value)
             {
                 value = v;
@@ -183,10 +183,10 @@ TEST(FlareTextures, GhostIsARingWithColouredFringesAndBlackOutside)
     EXPECT_GT(channelPeak(0), channelPeak(2));
     for (int i = 0; i < n; ++i)
     {
-        EXPECT_EQ(brightness(ghost.m_pixels[i]), 0u);
-        EXPECT_EQ(brightness(ghost.m_pixels[n * i]), 0u);
-        EXPECT_EQ(brightness(ghost.m_pixels[n * i + n - 1]), 0u);
-        EXPECT_EQ(brightness(ghost.m_pixels[i + n * (n - 1)]), 0u);
+        EXPECT_EQ(brightness(ghost.pixels()[i]), 0u);
+        EXPECT_EQ(brightness(ghost.pixels()[n * i]), 0u);
+        EXPECT_EQ(brightness(ghost.pixels()[n * i + n - 1]), 0u);
+        EXPECT_EQ(brightness(ghost.pixels()[i + n * (n - 1)]), 0u);
     }
 }
 

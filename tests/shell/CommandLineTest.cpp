@@ -256,7 +256,7 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     EXPECT_EQ(c.fps, 30);
     EXPECT_EQ(c.renderer.supersample, 2);
     EXPECT_EQ(c.preset, "faster");
-    EXPECT_EQ(DemoCapture::videoSettings(c).m_preset, "faster");
+    EXPECT_EQ(DemoCapture::videoSettings(c).preset, "faster");
     EXPECT_FALSE(parse({}).options.presets.width);
 }
 

@@ -175,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(AllScenes, SceneShot, ::testing::ValuesIn(kShots),
 // the subject at least 15 % of the width, and Balance's 106 s in three set-ups or more, its views
 // not repeated. Music's light swings through the notes themselves, twice within the scene: its
 // row holds the rings that crossing leaves (in a seventh of the frames). Balance's light wanders
-// just above the rig, as high as the ball rides: a rig whole in the picture brings the light to
-// the top edge with it, and its row holds the rings that leaves.
+// as high as the ball rides, round the rig every 9 to 10 s: its flight follows it, low or high,
+// to keep it out of the picture, and its row holds the rings it still leaves (in an eighth of the
+// frames).
 struct DirectorsShot
 {
     const char* scene;
@@ -193,7 +194,7 @@ void PrintTo(const DirectorsShot& s, std::ostream* os)
 
 const DirectorsShot kDirectorsShots[] = {
     {"sheep", 31000, {}, 0.10, 2},  {"candy", 31000, {}, 0.10, 2},  {"music", 31000, {0}, 0.15, 2},
-    {"tictac", 31000, {}, 0.10, 2}, {"pills", 31000, {0}, 0.10, 2}, {"balance", 106000, {}, 0.60, 3},
+    {"tictac", 31000, {}, 0.10, 2}, {"pills", 31000, {0}, 0.10, 2}, {"balance", 106000, {}, 0.15, 3},
 };
 
 class DirectorsCutShot : public ::testing::TestWithParam<DirectorsShot>

@@ -81,8 +81,8 @@ TEST(GlowImage, BrightReachEndsAtTheFirstTexelBelowAFifthOfThePeak)
 {
     ImageTexture glow;
     ASSERT_EQ(glow.loadTGA("lightflare.tga"), 1);
-    const int width = glow.m_width;
-    const uint32_t* row = glow.m_pixels + static_cast<size_t>(glow.m_height / 2) * width;
+    const int width = glow.width();
+    const uint32_t* row = glow.pixels() + static_cast<size_t>(glow.height() / 2) * width;
     auto brightness = [](uint32_t t)
     {
         return (t & 0xFF) + ((t >> 8) & 0xFF) + ((t >> 16) & 0xFF);

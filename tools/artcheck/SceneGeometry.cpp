@@ -33,10 +33,10 @@ double SceneGeometry::glowBrightReach()
     static const double reach = []
     {
         ImageTexture glow;
-        if (glow.loadTGA("lightflare.tga") != 1 || glow.m_width < 2 || glow.m_height < 1)
+        if (glow.loadTGA("lightflare.tga") != 1 || glow.width() < 2 || glow.height() < 1)
             return 0.0;
-        const int width = static_cast<int>(glow.m_width);
-        const uint32_t* row = glow.m_pixels + static_cast<size_t>(glow.m_height / 2) * glow.m_width;
+        const int width = static_cast<int>(glow.width());
+        const uint32_t* row = glow.pixels() + static_cast<size_t>(glow.height() / 2) * glow.width();
         const int middle = width / 2;
         const uint32_t peak = texelBrightness(row[middle]);
         const double halfSide = 0.5 * (width - 1);
@@ -122,8 +122,8 @@ SceneGeometry::Box SceneGeometry::outline(const Scene& scene, const std::vector<
     {
         const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
-        s->rotation().transform(s->m_centre, centre);
-        include(box, centre.plus(s->position()), s->m_radius);
+        s->rotation().transform(s->centre(), centre);
+        include(box, centre.plus(s->position()), s->radius());
     }
     for (int i : cylinders)
     {
@@ -133,14 +133,14 @@ SceneGeometry::Box SceneGeometry::outline(const Scene& scene, const std::vector<
         const Vector3 v = column(c->rotation(), 1);
         const Vector3 axis = column(c->rotation(), 2);
         constexpr int kRimPoints = 32;
-        for (const float z : {c->m_zMin, c->m_zMax})
+        for (const float z : {c->zMin(), c->zMax()})
         {
             const Vector3 middle = c->position().plus(axis.scaled(z));
             for (int k = 0; k < kRimPoints; ++k)
             {
                 const double a = 2.0 * 3.141592653589793 * k / kRimPoints;
-                const Vector3 rim = middle.plus(u.scaled(static_cast<float>(c->m_radius * std::cos(a))))
-                                        .plus(v.scaled(static_cast<float>(c->m_radius * std::sin(a))));
+                const Vector3 rim = middle.plus(u.scaled(static_cast<float>(c->radius() * std::cos(a))))
+                                        .plus(v.scaled(static_cast<float>(c->radius() * std::sin(a))));
                 includePoint(box, rim);
             }
         }

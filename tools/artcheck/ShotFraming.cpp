@@ -30,10 +30,10 @@ double ShotFraming::ghostRingReach()
     static const double reach = []
     {
         ImageTexture ghost;
-        if (ghost.loadTGA("flare3.tga") != 1 || ghost.m_width < 2 || ghost.m_height < 1)
+        if (ghost.loadTGA("flare3.tga") != 1 || ghost.width() < 2 || ghost.height() < 1)
             return 0.0;
-        const int width = static_cast<int>(ghost.m_width);
-        const uint32_t* row = ghost.m_pixels + static_cast<size_t>(ghost.m_height / 2) * ghost.m_width;
+        const int width = static_cast<int>(ghost.width());
+        const uint32_t* row = ghost.pixels() + static_cast<size_t>(ghost.height() / 2) * ghost.width();
         const auto brightness = [](uint32_t texel)
         {
             return (texel & 0xFF) + ((texel >> 8) & 0xFF) + ((texel >> 16) & 0xFF);
@@ -134,7 +134,7 @@ bool ShotFraming::seen(Scene& scene, const SceneGeometry& view, const std::vecto
         return false;
     const Sphere* target = scene.world().sphere(spheres.front());
     Vector3 centre;
-    target->rotation().transform(target->m_centre, centre);
+    target->rotation().transform(target->centre(), centre);
     centre = centre.plus(target->position());
     double x, y;
     if (!view.project(centre, x, y) || std::fabs(x) > SceneGeometry::kHalfWidth ||

@@ -25,7 +25,7 @@ Vector3 subjectCentre(const Scene& scene, const std::vector<int>& notSubject)
     {
         const Sphere* s = scene.world().sphere(i);
         Vector3 centre;
-        s->rotation().transform(s->m_centre, centre);
+        s->rotation().transform(s->centre(), centre);
         sum = sum.plus(centre.plus(s->position()));
         ++parts;
     }
@@ -35,7 +35,7 @@ Vector3 subjectCentre(const Scene& scene, const std::vector<int>& notSubject)
             continue;
         const Cylinder* c = scene.world().cylinder(i);
         const Vector3 axis(c->rotation().m[2], c->rotation().m[5], c->rotation().m[8]);
-        sum = sum.plus(c->position().plus(axis.scaled(0.5f * (c->m_zMin + c->m_zMax))));
+        sum = sum.plus(c->position().plus(axis.scaled(0.5f * (c->zMin() + c->zMax()))));
         ++parts;
     }
     return parts ? sum.scaled(1.0f / parts) : sum;

@@ -168,20 +168,48 @@ FlightPlan DirectorsCut::pills()
     return fly(kMarks, countOf(kMarks));
 }
 
-// The see-saw and wheel over its 106 s, the credits rolling over it from 31 s on: three set-ups,
-// none repeated, joined by slow moves. First low beside it on the -x side, the rails across the
-// picture; then a crane up to look down on it from that side; then over the top to the other
-// side, where the wheel stands before the rig, and down again. The light wanders just above the
-// rig; seen from beside the rails and close, it stays above the picture or over the empty
-// floor beyond the rig for most of the time, and its ghosts seldom cross the rig.
+// The see-saw and wheel over its 106 s, the credits rolling over it from 31 s on. The light
+// wanders at y = -2, as high as the ball rides at the ends of its run, round and across the rig
+// every 9 to 10 s: no one view of the whole rig keeps it out of the picture for long (the best
+// fixed view for about half the time), and wherever it shows in a picture framed on the rig its
+// ghosts cross the rig. So the camera moves with it, a mark every 2 s, round the rig's +z end
+// and its +x side (azimuths 111 to 258 degrees): low, below the rails and looking up past them,
+// while the light is on the camera's side, where it stands above the picture's top edge; up,
+// looking down on the rig (no steeper than 50 degrees, so that the picture stays upright), while
+// it is over the far side, where it stays beyond the top edge; nearer (2.3 units) or further
+// back (4 units) to keep the rig whole. Low along the rails for the first 30 s, then rising, and
+// from 54 s on, under the credits, mostly high over the rig. The marks were found by searching
+// the poses round the rig against the shot measures (ShotReport), with the view's turning and
+// the marks' changes kept gentle.
 FlightPlan DirectorsCut::balance()
 {
     const Vec3d rig(0.05, -0.95, 0.0);
-    static const Mark kMarks[] = {
-        {0, rig, {-90, 15, 2.90, 0, 0.0}},  {8, rig, {-82, 17, 2.90, 0, 0.0}},  {22, rig, {-98, 20, 2.90, 0, 0.0}},
-        {36, rig, {-90, 32, 2.90, 0, 0.0}}, {50, rig, {-76, 34, 2.90, 0, 0.0}}, {58, rig, {-40, 50, 2.90, 0, 0.0}},
-        {66, rig, {90, 30, 2.90, 0, 0.0}},  {80, rig, {100, 28, 2.90, 0, 0.0}}, {94, rig, {84, 18, 2.90, 0, 0.0}},
-        {106, rig, {92, 20, 2.90, 0, 0.0}},
-    };
+    static const Mark kMarks[] = {{0, rig, {200, 25, 3.6, 0, 0.05}},      {2, rig, {199, 27.5, 2.44, 0, -0.05}},
+                                  {4, rig, {199, 26.5, 3.42, 0, 0.05}},   {6, rig, {201, 16.5, 4, 0, 0.12}},
+                                  {8, rig, {203, -9, 3.64, 0, 0.11}},     {10, rig, {177, -7, 3.08, 0, -0.04}},
+                                  {12, rig, {165, -4, 3.42, 0, 0}},       {14, rig, {162, -3, 2.34, 0, 0.03}},
+                                  {16, rig, {152, -9, 3.42, 0, -0.03}},   {18, rig, {147, -8, 3.35, 0, 0.01}},
+                                  {20, rig, {141, -6, 2.97, 0, 0.07}},    {22, rig, {129, -8.5, 3.27, 0, 0.04}},
+                                  {24, rig, {121, -9, 3.15, 0, 0}},       {26, rig, {125, -9, 2.92, 0, 0.06}},
+                                  {28, rig, {135, -4, 2.93, 0, 0.06}},    {30, rig, {151, 3, 3.5, 0, 0}},
+                                  {32, rig, {165, 14, 2.73, 0, -0.05}},   {34, rig, {161, 23.5, 2.5, 0, -0.04}},
+                                  {36, rig, {157, 25, 3.5, 0, 0.06}},     {38, rig, {145, 11.5, 4, 0, 0.12}},
+                                  {40, rig, {161, -4, 3.61, 0, 0.08}},    {42, rig, {187, 6, 3.04, 0, -0.07}},
+                                  {44, rig, {201, -1.5, 3.34, 0, 0.05}},  {46, rig, {197, -9, 2.91, 0, 0.08}},
+                                  {48, rig, {197, 5, 3.4, 0, -0.07}},     {50, rig, {177, 8.5, 2.66, 0, -0.03}},
+                                  {52, rig, {173, 12, 2.55, 0, -0.03}},   {54, rig, {185, 25.5, 2.5, 0, -0.03}},
+                                  {56, rig, {200, 37.5, 2.74, 0, -0.04}}, {58, rig, {210, 46.5, 3, 0, -0.06}},
+                                  {60, rig, {210, 50, 2.57, 0, -0.08}},   {62, rig, {221, 50, 2.5, 0, -0.06}},
+                                  {64, rig, {230, 50, 2.5, 0, -0.12}},    {66, rig, {227, 46, 2.5, 0, -0.07}},
+                                  {68, rig, {225, 28, 3.42, 0, 0.08}},    {70, rig, {225, 5, 3.58, 0, 0.07}},
+                                  {72, rig, {229, 15, 4, 0, 0.12}},       {74, rig, {246, 33.5, 3.5, 0, 0.08}},
+                                  {76, rig, {258, 50, 2.58, 0, 0}},       {78, rig, {230, 50, 2.92, 0, -0.04}},
+                                  {80, rig, {210, 30, 4, 0, 0.13}},       {82, rig, {200, 13, 3.87, 0, 0.11}},
+                                  {84, rig, {178, 15, 2.79, 0, -0.01}},   {86, rig, {160, 33.5, 2.58, 0, -0.01}},
+                                  {88, rig, {136, 48.5, 2.62, 0, -0.07}}, {90, rig, {115, 50, 2.5, 0, -0.12}},
+                                  {92, rig, {111, 50, 2.69, 0, -0.14}},   {94, rig, {111, 50, 2.65, 0, -0.14}},
+                                  {96, rig, {119, 50, 2.5, 0, -0.11}},    {98, rig, {126, 37.5, 3.24, 0, 0}},
+                                  {100, rig, {128, 20, 3.92, 0, 0.13}},   {102, rig, {128, 7.5, 3.3, 0, 0.05}},
+                                  {104, rig, {128, 20, 3.84, 0, 0.12}},   {106, rig, {126, 40, 3.5, 0, 0.06}}};
     return fly(kMarks, countOf(kMarks));
 }

@@ -6,8 +6,8 @@
 
 void TestWorld::init(RendererSettings::Look)
 {
-    m_floorTexture.m_oddColour = Vector3(0.15f, 0.15f, 0.2f);
-    m_floorTexture.m_evenColour = Vector3(0.9f, 0.9f, 0.85f);
+    m_floorTexture.setOddColour(Vector3(0.15f, 0.15f, 0.2f));
+    m_floorTexture.setEvenColour(Vector3(0.9f, 0.9f, 0.85f));
 
     // The mirror: first sphere of the world.
     Sphere* mirrorSphere = SceneKit::sphere(SceneKit::material(Vector3(0.1f, 0.1f, 0.12f), 0.1f, 1.0f, 60.0f, 0.8f),

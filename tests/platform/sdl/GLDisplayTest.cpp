@@ -514,7 +514,7 @@ TEST(GLDisplayFullscreen, ARefusedModeAsksAndYesOpensAWindow)
     EXPECT_EQ(messages.entries[0].caption, "Error");
     EXPECT_EQ(messages.entries[0].text,
               "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?");
-    EXPECT_FALSE(display.m_fullscreen);
+    EXPECT_FALSE(display.fullscreen());
     int w = 0, h = 0;
     SDL_GetWindowSize(displayWindow.sdlWindow(), &w, &h);
     EXPECT_EQ(w, 200);
@@ -560,7 +560,7 @@ TEST(GLDisplayFullscreen, AnOfferedModeIsUsedWithTheCursorHidden)
     display.configure(desktop.w, desktop.h, 0.8f, 32, true);
     ASSERT_TRUE(display.createWindow());
     EXPECT_TRUE(messages.entries.empty());
-    EXPECT_TRUE(display.m_fullscreen);
+    EXPECT_TRUE(display.fullscreen());
     EXPECT_TRUE(SDL_GetWindowFlags(displayWindow.sdlWindow()) & SDL_WINDOW_FULLSCREEN);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     display.shutdown();
@@ -641,7 +641,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     display.setPresenter(GLDisplay::Presenter::Composed);
     display.configure(320, 240, 0.8f, 32, false);
     ASSERT_TRUE(display.createWindow());
-    const int32_t layout = display.m_layout;
+    const int32_t layout = display.layoutCount();
     EXPECT_FALSE(resizeWindow(window, 480, 200));
     for (int i = 0; i < 3; ++i)
     { // the frames before and after: no crash, the size kept
@@ -653,7 +653,7 @@ TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
     }
     EXPECT_EQ(display.width(), 480);
     EXPECT_EQ(display.height(), 200);
-    EXPECT_GT(display.m_layout, layout);
+    EXPECT_GT(display.layoutCount(), layout);
     // The whole new picture is drawn.
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     const Vector3 red(1.0f, 0.0f, 0.0f);

@@ -95,7 +95,7 @@ TEST(SoundLibraryDevice, TheDesktopCreditsNameLibopenmptOnSdl)
     const char* const expected[] = {"Sound System:", "libopenmpt on SDL2", "https://lib.openmpt.org/",
                                     "https://www.libsdl.org/"};
     for (int32_t i = 0; i < 4; ++i)
-        EXPECT_STREQ(credits.m_lines[31 + i], expected[i]) << "line " << 31 + i;
+        EXPECT_STREQ(credits.line(31 + i), expected[i]) << "line " << 31 + i;
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices)
     EXPECT_GT(colours, 8);
     EXPECT_EQ(display.width(), 320);
     EXPECT_EQ(display.height(), 240);
-    EXPECT_TRUE(display.m_fullscreen);
+    EXPECT_TRUE(display.fullscreen());
     EXPECT_TRUE(log.has("sound.init 22050 32 1"));
     EXPECT_EQ(dialog.settings().finestBlockPixels, 1);
     EXPECT_TRUE(dialog.settings().lensFlares);
@@ -258,7 +258,7 @@ TEST_F(DialogWindowTest, ClickingStartAndTheWindowedBox)
                                       }
                                   });
     EXPECT_EQ(result, SetupDialog::kStart);
-    EXPECT_FALSE(display.m_fullscreen);
+    EXPECT_FALSE(display.fullscreen());
 }
 
 TEST_F(DialogWindowTest, ASoundFailureIsReportedAndTheDialogStillStarts)

@@ -194,12 +194,12 @@ TEST(SurfaceDisplay, AResizedWindowGetsAPictureOfItsSize)
     SurfaceDisplay display{window};
     display.configure(320, 240, 0.8f, 32, false);
     ASSERT_TRUE(display.createWindow());
-    const int32_t layout = display.m_layout;
+    const int32_t layout = display.layoutCount();
     EXPECT_FALSE(resizeWindow(window, 481, 203));
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(display.width(), 481);
     EXPECT_EQ(display.height(), 203);
-    EXPECT_NE(display.m_layout, layout) << "a new size needs new fonts";
+    EXPECT_NE(display.layoutCount(), layout) << "a new size needs new fonts";
     const Vector3 grey(0.5f, 0.5f, 0.5f);
     display.drawGradientQuad(0, 0, 481, 203, &grey, &grey, &grey, &grey);
     const int32_t font = display.createFont("Arial", 20, true, false, false);
