@@ -48,7 +48,10 @@ public:
     // negative time) the world running as ever and the camera on its way to the opening pose:
     // drawn back along the line of its opening move (at that move's speed near the start,
     // easing to at most kLeadInMs of it further back) and turned aside about the vertical,
-    // panning onto the opening direction at kPanRadiansPerSecond.
+    // panning onto the opening direction at kPanRadiansPerSecond round what the opening view is
+    // centred on (the first object the middle of the opening view meets, not a floor), which
+    // stays in the middle of the picture; where that view meets nothing or a floor, the camera
+    // turns where it stands.
     void animate(int32_t timeMs);
     // The world's textures sampled and its rays' backdrop as the look has them: bilinear and
     // the scene's backdrop in the remastered look, nearest and black in the classic look.
@@ -81,6 +84,10 @@ private:
     static constexpr int32_t kOpeningMoveMs = 500;
     static constexpr float kLeadInMs = 3000.0f;
     static constexpr float kPanRadiansPerSecond = 0.03f;
+    // How far ahead along forward from eye the object the view is centred on lies: the nearest
+    // hit of the ray, at most kFarthestSubject away; 0 when it meets nothing or a plane.
+    float subjectDistance(const Vector3& eye, const Vector3& forward);
+    static constexpr float kFarthestSubject = 20.0f;
 
     World m_world;
     Backdrop m_backdrop;             // black until the scene gives it colours

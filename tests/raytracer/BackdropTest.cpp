@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/Matrix3.h"
 #include "raytracer/Backdrop.h"
 #include "raytracer/RayTracer.h"
 #include "tests/raytracer/SceneTestSupport.h"
@@ -160,6 +161,35 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
     scene.animate(-20000);
     EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
     EXPECT_LT(scene.m_camera.getPosition().x, early.x);
+}
+
+TEST(BackdropTest, BeforeItStartsTheCameraTurnsRoundWhatTheOpeningViewIsCentredOn)
+{
+    // The drifting camera's opening view is centred on a ball 5 ahead; a floor below does not
+    // count. However early, the ball stays in the middle of the picture (a camera that turned
+    // where it stood would have lost it by 20 s), seen from about as far as at the opening.
+    DriftingScene scene;
+    const Vector3 ball(0.0f, 0.0f, 5.0f);
+    scene.addSphere(newSphere(ball, 1.0f, plainMaterial(Vector3(1, 1, 1))));
+    Plane* floor = new Plane();
+    floor->setPosition(Vector3(0.0f, 2.0f, 0.0f));
+    floor->commitTransform();
+    scene.addPlane(floor);
+    for (int32_t t : {-1000, -6000, -20000, -60000})
+    {
+        SCOPED_TRACE(t);
+        scene.animate(t);
+        Matrix3 m;
+        Quaternion(scene.m_camera.getOrientation()).toMatrix(m);
+        const Vector3 toBall = ball.minus(scene.m_camera.getPosition());
+        // The ball's direction in the camera's frame (x right, z ahead).
+        const float x = m.m[0] * toBall.x + m.m[3] * toBall.y + m.m[6] * toBall.z;
+        const float z = m.m[2] * toBall.x + m.m[5] * toBall.y + m.m[8] * toBall.z;
+        EXPECT_GT(z, 4.0f);
+        EXPECT_LT(std::fabs(x / z), 0.3f); // the picture's edge is at 0.5
+    }
+    // Turned, not only moved: the opening view is reached by the pan.
+    EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), 0.2f);
 }
 
 TEST(BackdropTest, FarSurfacesFadeTowardsTheBackdropBehindThem)
