@@ -50,6 +50,6 @@ void BM_ComposeFrame(benchmark::State& state)
         benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_ComposeFrame)->ArgsProduct({{640, 1280}, {2, 4, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeFrame)->ArgsProduct({{640, 1280, 3840}, {2, 4, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,7 +28,7 @@ int64_t raysOf(Scene& world, const Ray& primary)
     Primitive* hit = nullptr;
     float t = 0.0f;
     int64_t rays = 1;
-    if (!world.findNearest(primary, hit, t, true))
+    if (!RayTracer::findNearest(world.world(), primary, hit, t, true))
         return rays;
     if (hit->lit())
         rays += world.world().lightCount();
@@ -42,7 +42,7 @@ int64_t raysOf(Scene& world, const Ray& primary)
         Ray bounce{point.plus(r.scaled(RayTracer::kReflectionOffset)), r};
         ++rays;
         Primitive* seen = nullptr;
-        if (world.findNearest(bounce, seen, t, false) && seen->lit())
+        if (RayTracer::findNearest(world.world(), bounce, seen, t, false) && seen->lit())
             rays += world.world().lightCount();
     }
     return rays;
@@ -81,7 +81,7 @@ void BM_TraceTestWorld(benchmark::State& state)
         for (const Ray& ray : primaries)
         {
             Vector3 c;
-            world.trace(c, ray, true);
+            RayTracer::trace(world.world(), c, ray, true);
             sum = sum.plus(c);
         }
         benchmark::DoNotOptimize(sum);

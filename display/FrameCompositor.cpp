@@ -92,8 +92,23 @@ HWY_INLINE void fillBlock(const BlockWeights<N>& weights, uint32_t* row, int32_t
         const auto words = wordsOf(di, levelsOf(d, hn::IfThenElse(flat, left[0], blend[0])),
                                    levelsOf(d, hn::IfThenElse(flat, left[1], blend[1])),
                                    levelsOf(d, hn::IfThenElse(flat, left[2], blend[2])));
-        HWY_ALIGN int32_t chunk[kMaxLanes];
-        hn::Store(words, di, chunk);
+        int32_t* at = reinterpret_cast<int32_t*>(row + static_cast<size_t>(p0 / N) * width);
+        if (lanes == N) // one row
+        {
+            hn::StoreU(words, di, at);
+            continue;
+        }
+#if HWY_TARGET != HWY_SCALAR
+        if (lanes == 2 * N) // two rows: the halves
+        {
+            const hn::Half<decltype(di)> dh;
+            hn::StoreU(hn::LowerHalf(dh, words), dh, at);
+            hn::StoreU(hn::UpperHalf(dh, words), dh, at + width);
+            continue;
+        }
+#endif
+        int32_t chunk[kMaxLanes]; // (unaligned: an aligned one costs every call a stack realignment)
+        hn::StoreU(words, di, chunk);
         for (size_t k = 0; k < lanes; k += N)
             std::memcpy(row + static_cast<size_t>((p0 + k) / N) * width, chunk + k, N * sizeof(uint32_t));
     }
@@ -123,8 +138,8 @@ HWY_INLINE void fillSpan(uint32_t* span, int32_t i0, int32_t i1, const Vector3& 
             continue;
         }
         // The last few pixels (a masked store is slow on some processors).
-        HWY_ALIGN int32_t last[hn::MaxLanes(d)];
-        hn::Store(words, di, last);
+        int32_t last[hn::MaxLanes(d)];
+        hn::StoreU(words, di, last);
         for (int32_t k = 0; k < count; ++k)
             span[k] = static_cast<uint32_t>(last[k]);
     }

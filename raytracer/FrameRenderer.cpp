@@ -101,8 +101,18 @@ bool FrameRenderer::begin(const Frame& frame, bool supersampled)
     const int32_t workers = m_parallel ? workerCount() : 1;
     if (!(supersampled || fitGrid(frame.picture)) || !m_traceGrid->arrange(s, workers))
         return false; // no grid for this size: nothing can be traced
+    // A band claims each of its points at most once.
+    const size_t bandPoints = (static_cast<size_t>(m_traceWidth) + 1) * (static_cast<size_t>(s) + 1);
     for (int32_t w = 0; w < workers; ++w)
-        worker(w).rows.resize(static_cast<size_t>(s) + 1);
+    {
+        Worker& each = worker(w);
+        each.rows.resize(static_cast<size_t>(s) + 1);
+        if (each.pendingX.size() < bandPoints)
+        {
+            each.pendingX.resize(bandPoints);
+            each.pendingY.resize(bandPoints);
+        }
+    }
     if (m_packets)
         m_snapshot.build(frame.world);
     m_raysBefore[0] = tracedSampleCount();
@@ -284,49 +294,105 @@ template <typename Sink>
 void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
 {
     Worker& w = *band.worker;
+    const int32_t finest = m_settings->finestBlockPixels;
+    SampleGrid::Row* rows = w.rows.data(); // rows[y - band.y0]
+    const auto row = [rows, &band](int32_t y) -> SampleGrid::Row&
+    {
+        return rows[y - band.y0];
+    };
+    SampleGrid::Row& top = row(band.y0);
+    SampleGrid::Row& bottom = row(band.y1);
+    // Point (x, y) of row r joins the pending samples unless the frame has it already; it is
+    // stamped now and coloured when its packet is traced, before anything reads it.
+    int32_t* pendingX = w.pendingX.data();
+    int32_t* pendingY = w.pendingY.data();
+    int32_t pending = 0;
+    const auto claim = [pendingX, pendingY, &pending](SampleGrid::Row& r, int32_t x, int32_t y)
+    {
+        if (r.stamps[x] == r.current)
+            return;
+        r.stamps[x] = r.current;
+        pendingX[pending] = x;
+        pendingY[pending] = y;
+        ++pending;
+    };
+    // A split block's halves go into the tree, with the points they need.
+    const auto split = [&](int32_t i, const Block& b)
+    {
+        const int32_t xm = middle(b.x0, b.x1);
+        const int32_t ym = middle(b.y0, b.y1);
+        SampleGrid::Row& upper = row(b.y0);
+        SampleGrid::Row& centre = row(ym);
+        SampleGrid::Row& lower = row(b.y1);
+        claim(upper, xm, b.y0);
+        claim(centre, b.x1, ym);
+        claim(lower, xm, b.y1);
+        claim(centre, b.x0, ym);
+        claim(centre, xm, ym);
+        w.tree[i].firstChild = static_cast<int32_t>(w.tree.size());
+        w.tree.push_back(Block{b.x0, b.y0, xm, ym, -1});
+        w.tree.push_back(Block{xm, b.y0, b.x1, ym, -1});
+        w.tree.push_back(Block{xm, ym, b.x1, b.y1, -1});
+        w.tree.push_back(Block{b.x0, ym, xm, b.y1, -1});
+    };
+
     // The corners of the band's first-level blocks.
-    w.pendingX.clear();
-    w.pendingY.clear();
     w.tree.clear();
     forEachFirstBlock(band,
-                      [&band, &w](int32_t x0, int32_t x1)
+                      [&](int32_t x0, int32_t x1)
                       {
                           w.tree.push_back(Block{x0, band.y0, x1, band.y1, -1});
-                          claimSample(band, x0, band.y0);
-                          claimSample(band, x1, band.y0);
-                          claimSample(band, x1, band.y1);
-                          claimSample(band, x0, band.y1);
+                          claim(top, x0, band.y0);
+                          claim(top, x1, band.y0);
+                          claim(bottom, x1, band.y1);
+                          claim(bottom, x0, band.y1);
                       });
     const int32_t firstBlocks = static_cast<int32_t>(w.tree.size());
-    tracePending(band);
+    tracePending(band, pending);
+    pending = 0;
 
-    // Level by level: the blocks blockInto would split, and the points their halves need.
-    const int32_t finest = m_settings->finestBlockPixels;
-    for (int32_t begin = 0, end = firstBlocks; begin < end;)
+    // The first level's blocks as splits() decides them, in a row between the band's two
+    // edge rows: each block's left edge is the one before's right (the same squared
+    // distance, its difference negated).
+    const auto apart = [](const Vector3& a, const Vector3& b)
+    {
+        const Vector3 d = a.minus(b);
+        return d.dot(d) > kSplitThreshold;
+    };
+    if (band.y1 - band.y0 > finest)
+    {
+        bool leftApart = apart(top.colours[w.tree[0].x0], bottom.colours[w.tree[0].x0]);
+        for (int32_t i = 0; i < firstBlocks; ++i)
+        {
+            const Block b = w.tree[i];
+            const Vector3& c0 = top.colours[b.x0];
+            const Vector3& c1 = top.colours[b.x1];
+            const Vector3& c2 = bottom.colours[b.x1];
+            const Vector3& c3 = bottom.colours[b.x0];
+            const bool rightApart = apart(c2, c1);
+            const bool splits = b.x1 - b.x0 > finest && (leftApart || rightApart || apart(c1, c0) || apart(c3, c2));
+            leftApart = rightApart;
+            if (splits)
+                split(i, b);
+        }
+    }
+    tracePending(band, pending);
+    pending = 0;
+
+    // Level by level below: the blocks blockInto would split, and the points their halves need.
+    for (int32_t begin = firstBlocks, end = static_cast<int32_t>(w.tree.size()); begin < end;)
     {
         for (int32_t i = begin; i < end; ++i)
         {
             const Block b = w.tree[i];
-            const Vector3& c0 = band.row(b.y0).colours[b.x0];
-            const Vector3& c1 = band.row(b.y0).colours[b.x1];
-            const Vector3& c2 = band.row(b.y1).colours[b.x1];
-            const Vector3& c3 = band.row(b.y1).colours[b.x0];
-            if (!splits(finest, b.x0, b.y0, b.x1, b.y1, c0, c1, c2, c3))
-                continue;
-            const int32_t xm = middle(b.x0, b.x1);
-            const int32_t ym = middle(b.y0, b.y1);
-            claimSample(band, xm, b.y0);
-            claimSample(band, b.x1, ym);
-            claimSample(band, xm, b.y1);
-            claimSample(band, b.x0, ym);
-            claimSample(band, xm, ym);
-            w.tree[i].firstChild = static_cast<int32_t>(w.tree.size());
-            w.tree.push_back(Block{b.x0, b.y0, xm, ym, -1});
-            w.tree.push_back(Block{xm, b.y0, b.x1, ym, -1});
-            w.tree.push_back(Block{xm, ym, b.x1, b.y1, -1});
-            w.tree.push_back(Block{b.x0, ym, xm, b.y1, -1});
+            const SampleGrid::Row& upper = row(b.y0);
+            const SampleGrid::Row& lower = row(b.y1);
+            if (splits(finest, b.x0, b.y0, b.x1, b.y1, upper.colours[b.x0], upper.colours[b.x1], lower.colours[b.x1],
+                       lower.colours[b.x0]))
+                split(i, b);
         }
-        tracePending(band);
+        tracePending(band, pending);
+        pending = 0;
         begin = end;
         end = static_cast<int32_t>(w.tree.size());
     }
@@ -334,7 +400,15 @@ void FrameRenderer::traceBandPackets(Band& band, const Sink& sink)
     // Every point is traced and every split decided: the quads go out in traceBand's order. A
     // block's right column is the next one's left.
     for (int32_t i = 0; i < firstBlocks; ++i)
-        drawTree(band, sink, i, i + 1 < firstBlocks ? kRightCovered : 0);
+    {
+        const uint8_t covered = i + 1 < firstBlocks ? kRightCovered : 0;
+        const Block& b = w.tree[i];
+        if (b.firstChild >= 0)
+            drawTree(band, sink, i, covered);
+        else
+            emitBlock(band, sink, b.x0, b.y0, b.x1, b.y1, top.colours[b.x0], top.colours[b.x1], bottom.colours[b.x1],
+                      bottom.colours[b.x0], covered);
+    }
 }
 
 template <typename Sink>
@@ -361,10 +435,11 @@ void FrameRenderer::drawTree(Band& band, const Sink& sink, int32_t index, uint8_
               bottom.colours[b.x0], covered);
 }
 
-void FrameRenderer::tracePending(Band& band)
+void FrameRenderer::tracePending(Band& band, int32_t total)
 {
+    if (total == 0)
+        return;
     Worker& w = *band.worker;
-    const int32_t total = static_cast<int32_t>(w.pendingX.size());
     w.tracedSamples += total;
     if (band.anatomyPoints != nullptr)
         for (int32_t i = 0; i < total; ++i)
@@ -374,8 +449,6 @@ void FrameRenderer::tracePending(Band& band)
         [this, &band, &w](int32_t first, int32_t n, float* dx, float* dy, float* dz)
         { band.grid->directions(w.pendingX.data() + first, w.pendingY.data() + first, n, m_camera, dx, dy, dz); },
         [&band, &w](int32_t i, const Vector3& colour) { band.row(w.pendingY[i]).colours[w.pendingX[i]] = colour; });
-    w.pendingX.clear();
-    w.pendingY.clear();
 }
 
 void FrameRenderer::sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour)

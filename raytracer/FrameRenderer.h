@@ -165,7 +165,7 @@ private:
         int64_t quads = 0;
         BandSchedule::Taker taker; // where its bands come from in a frame on several workers
         std::vector<SampleGrid::Row, CacheLineAllocator<SampleGrid::Row>> rows; // the band being traced
-        // The sample points claimed and not yet traced.
+        // The sample points claimed and not yet traced: room for every point of a band.
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingX;
         std::vector<int32_t, CacheLineAllocator<int32_t>> pendingY;
         // The band's blocks, level by level, each split one pointing at its halves.
@@ -252,18 +252,8 @@ private:
     // ends at the picture's edge when the width is not a multiple of the block side.
     template <typename Visit>
     void forEachFirstBlock(const Band& band, Visit visit) const;
-    // Point (x, y) joins the worker's pending samples, unless the frame has it already.
-    static void claimSample(Band& band, int32_t x, int32_t y)
-    {
-        SampleGrid::Row& row = band.row(y);
-        if (row.stamps[x] == row.current)
-            return;
-        // Stamped now, coloured when its packet is traced, before anything reads it.
-        row.stamps[x] = row.current;
-        band.worker->pendingX.push_back(x);
-        band.worker->pendingY.push_back(y);
-    }
-    void tracePending(Band& band);
+    // Traces the first `total` of the worker's pending points into the band's rows.
+    void tracePending(Band& band, int32_t total);
     void sampleInto(Band& band, int32_t x, int32_t y, Vector3& colour);
     template <typename Sink>
     void blockInto(Band& band, const Sink& sink, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const Vector3& c0,

@@ -4,6 +4,7 @@
 
 #include "core/Assert.h"
 #include "geometry/Matrix3.h"
+#include "geometry/Ray.h"
 #include "raytracer/RayTracer.h"
 
 Scene::Scene() = default;
@@ -13,21 +14,6 @@ Scene::~Scene() = default;
 void Scene::init(RendererSettings::Look) {}
 
 void Scene::update(int32_t) {}
-
-void Scene::trace(Vector3& colour, const Ray& ray, bool primary)
-{
-    RayTracer::trace(m_world, colour, ray, primary);
-}
-
-bool Scene::findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary)
-{
-    return RayTracer::findNearest(m_world, ray, hit, distance, primary);
-}
-
-bool Scene::isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight, float distanceSq)
-{
-    return RayTracer::isShadowed(m_world, shaded, point, light, toLight, distanceSq);
-}
 
 void Scene::animate(int32_t timeMs)
 {
@@ -97,7 +83,7 @@ float Scene::subjectDistance(const Vector3& eye, const Vector3& forward)
 {
     Primitive* hit = nullptr;
     float distance = 0.0f;
-    if (!findNearest(Ray{eye, forward}, hit, distance, false))
+    if (!RayTracer::findNearest(m_world, Ray{eye, forward}, hit, distance, false))
         return 0.0f;
     for (int32_t i = 0; i < m_world.planeCount(); ++i)
         if (hit == m_world.plane(i))

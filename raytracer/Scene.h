@@ -5,7 +5,6 @@
 #include "geometry/Light.h"
 #include "geometry/Plane.h"
 #include "geometry/Primitive.h"
-#include "geometry/Ray.h"
 #include "geometry/Transform.h"
 #include "geometry/Vector3.h"
 #include "raytracer/Backdrop.h"
@@ -59,12 +58,6 @@ public:
 
     World& world() { return m_world; }
     const World& world() const { return m_world; }
-
-    // --- ray tracer, on this scene's world ---
-    // Colour seen along the ray; primary only for camera rays from this frame's camera position.
-    void trace(Vector3& colour, const Ray& ray, bool primary);
-    bool findNearest(const Ray& ray, Primitive*& hit, float& distance, bool primary);
-    bool isShadowed(Primitive* shaded, const Vector3& point, Light* light, const Vector3& toLight, float distanceSq);
 
 protected:
     void addSphere(Sphere* sphere) { m_world.addSphere(sphere); }

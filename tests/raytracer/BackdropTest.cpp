@@ -87,13 +87,13 @@ TEST(BackdropTest, MissedRaysAndMirrorsMeetTheBackdrop)
     const Ray slanted{Vector3(5.0f, 0.0f, -5.0f), Vector3(-k, 0.0f, k)};
     const Ray upward{Vector3(5.0f, 0.0f, -5.0f), Vector3(0.0f, -k, -k)}; // away from the wall
     Vector3 c;
-    scene.trace(c, slanted, false);
+    RayTracer::trace(scene.world(), c, slanted, false);
     expectColour(c, Vector3(0, 0, 0), 0.0f); // no backdrop: black
 
     scene.world().setBackdrop(&dusk);
-    scene.trace(c, upward, false);
+    RayTracer::trace(scene.world(), c, upward, false);
     expectColour(c, dusk.colour(upward.direction), 0.0f);
-    scene.trace(c, slanted, false);
+    RayTracer::trace(scene.world(), c, slanted, false);
     expectColour(c, dusk.colour(-k, 0.0f, -k).scaled(0.5f), 1e-6f);
 }
 
@@ -132,7 +132,7 @@ TEST(BackdropTest, AMirrorFloorReflectsItOutToTheHorizon)
             const Vector3& d = directions[i];
             const Vector3 mirrored = dusk.colour(d.x, -d.y, d.z);
             Vector3 scalar;
-            scene.trace(scalar, Ray{eye, d}, true);
+            RayTracer::trace(scene.world(), scalar, Ray{eye, d}, true);
             expectColour(scalar, mirrored, 1e-4f);
             expectColour(packed[i], mirrored, 1e-4f);
             far += d.y < 0.01f;
@@ -219,7 +219,7 @@ TEST(BackdropTest, FarSurfacesFadeTowardsTheBackdropBehindThem)
     scene.addPlane(newWall(30.0f, plainMaterial(surface), false));
     scene.world().setBackdrop(&backdrop);
     Vector3 c;
-    scene.trace(c, Ray{Vector3(0, 0, 0), Vector3(0, 0, 1)}, false);
+    RayTracer::trace(scene.world(), c, Ray{Vector3(0, 0, 0), Vector3(0, 0, 1)}, false);
     expectColour(c, backdrop.hazed(surface, 0.0f, 0.0f, 1.0f, 30.0f), 0.0f);
     EXPECT_GT(c.z, 0.5f * 0.8f * behind.z);
 }

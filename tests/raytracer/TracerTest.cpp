@@ -24,7 +24,7 @@ TEST(TracerTest, EmptyWorldIsBlack)
     OpenScene scene;
     scene.addLight(newLight(Vector3(0, -5, 0), Vector3(1, 1, 1), 1.0f));
     Vector3 c(5, 5, 5);
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     expectColour(c, 0, 0, 0, 0);
 }
 
@@ -37,13 +37,13 @@ TEST(TracerTest, NearestHitTiesGoToSpheresThenToTheEarlierPrimitive)
     scene.addSphere(newSphere(Vector3(0, 0, 0), 1.0f, plainMaterial(Vector3(0, 1, 0)), false));
     Primitive* hit = nullptr;
     float t = 0;
-    ASSERT_TRUE(scene.findNearest(kForward, hit, t, false));
+    ASSERT_TRUE(RayTracer::findNearest(scene.world(), kForward, hit, t, false));
     EXPECT_EQ(t, 4.0f);
     EXPECT_EQ(hit, scene.world().sphere(0));
 
     // A nearer plane still wins.
     scene.addPlane(newWall(-2.0f, plainMaterial(Vector3(0, 0, 0.5f)), false));
-    ASSERT_TRUE(scene.findNearest(kForward, hit, t, false));
+    ASSERT_TRUE(RayTracer::findNearest(scene.world(), kForward, hit, t, false));
     EXPECT_EQ(hit, scene.world().plane(1));
     EXPECT_FLOAT_EQ(t, 3.0f);
 }
@@ -59,10 +59,10 @@ TEST(TracerTest, PrimaryRaysUseThePreparedOrigin)
     const Ray elsewhere{Vector3(0.0f, 0.0f, 2.0f), Vector3(0.0f, 0.0f, 1.0f)};
     Primitive* hit = nullptr;
     float t = 0;
-    ASSERT_TRUE(scene.findNearest(elsewhere, hit, t, true));
+    ASSERT_TRUE(RayTracer::findNearest(scene.world(), elsewhere, hit, t, true));
     EXPECT_EQ(hit, scene.world().sphere(0));
     EXPECT_EQ(t, 4.0f);
-    ASSERT_TRUE(scene.findNearest(elsewhere, hit, t, false));
+    ASSERT_TRUE(RayTracer::findNearest(scene.world(), elsewhere, hit, t, false));
     EXPECT_EQ(hit, scene.world().plane(0));
     EXPECT_EQ(t, 1.0f);
 }
@@ -75,7 +75,7 @@ TEST(TracerTest, FacingAwayFromTheLightLeavesOnlyTheAmbientPart)
     // except the sphere itself, which never shadows its own points.
     scene.addLight(newLight(Vector3(0, 0, 10), Vector3(0.5f, 1.0f, 1.0f), 2.0f));
     Vector3 c;
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     expectColour(c, 0.8f * 0.25f * 0.5f, 0.4f * 0.25f, 0.2f * 0.25f);
 }
 
@@ -87,7 +87,7 @@ TEST(TracerTest, LitPointSumsAmbientAndDiffusePerLight)
     scene.addLight(newLight(Vector3(0, 0, -3), Vector3(1.0f, 0.5f, 0.0f), 0.6f));
     scene.addLight(newLight(Vector3(0, 0, -4), Vector3(0.0f, 0.0f, 1.0f), 1.0f));
     Vector3 c;
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     // Per light: (diffuse x S + S x ambient) x light colour.
     expectColour(c, (0.6f * 0.5f + 0.1f) * 1.0f, (0.6f * 0.5f + 0.1f) * 0.5f, (1.0f * 0.5f + 0.1f) * 1.0f);
 }
@@ -98,12 +98,12 @@ TEST(TracerTest, UnlitPrimitiveShowsItsSurfaceColourPlusItsReflection)
     scene.addSphere(newSphere(Vector3(0, 0, 0), 1.0f, plainMaterial(Vector3(0.3f, 0.2f, 0.1f), 0.5f, 0.5f), false));
     scene.addLight(newLight(Vector3(0, 0, -3), Vector3(0.1f, 0.1f, 0.1f), 1.0f));
     Vector3 c;
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     expectColour(c, 0.3f, 0.2f, 0.1f); // reflection sees nothing: black
 
     // Behind the camera an unlit wall for the reflection to see.
     scene.addPlane(newWall(-10.0f, plainMaterial(Vector3(0.4f, 0.6f, 0.8f)), false));
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     expectColour(c, 0.3f + 0.2f, 0.2f + 0.3f, 0.1f + 0.4f);
 }
 
@@ -115,7 +115,7 @@ TEST(TracerTest, MirrorsReflectOnlyOnce)
     scene.addSphere(newSphere(Vector3(0, 0, 0), 1.0f, plainMaterial(Vector3(0.1f, 0.0f, 0.0f), 0.0f, 1.0f), false));
     scene.addPlane(newWall(-10.0f, plainMaterial(Vector3(0.2f, 0.4f, 0.6f), 0.0f, 0.5f), false));
     Vector3 c;
-    scene.trace(c, kForward, false);
+    RayTracer::trace(scene.world(), c, kForward, false);
     expectColour(c, 0.1f + 0.2f, 0.4f, 0.6f);
 }
 
@@ -128,7 +128,7 @@ TEST(TracerTest, ReflectionDirectionMirrorsAboutTheNormal)
     const float k = std::sqrt(0.5f);
     const Ray slanted{Vector3(5.0f, 0.0f, -5.0f), Vector3(-k, 0.0f, k)};
     Vector3 c;
-    scene.trace(c, slanted, false);
+    RayTracer::trace(scene.world(), c, slanted, false);
     expectColour(c, 0.0f, 1.0f, 0.0f);
 }
 
@@ -234,7 +234,7 @@ protected:
     {
         const Vector3 d = light->position().minus(point);
         const float dSq = d.dot(d);
-        return scene.isShadowed(p, point, light, d.scaled(1.0f / std::sqrt(dSq)), dSq);
+        return RayTracer::isShadowed(scene.world(), p, point, light, d.scaled(1.0f / std::sqrt(dSq)), dSq);
     }
     OpenScene scene;
     Plane* floorPlane;
@@ -293,7 +293,7 @@ TEST_F(ShadowTest, ShadowedPointInTraceKeepsOnlyAmbient)
     Vector3 c;
     // Passes 0.98 from the ball's centre, to the floor point under it.
     const Ray beside{Vector3(0.0f, 0.0f, -5.0f), Vector3(0.0f, 0.19611613f, 0.98058068f)};
-    scene.trace(c, beside, false);
+    RayTracer::trace(scene.world(), c, beside, false);
     // Hits the floor at (0, 1, 0): under the ball, shadowed: ambient 0.1 of white times light colour.
     expectColour(c, 0.1f, 0.1f, 0.1f, 1e-5f);
 }

@@ -352,7 +352,7 @@ void checkCameraRays()
     for (size_t i = 0; i < directions.size(); ++i)
     {
         Vector3 expected;
-        scene.trace(expected, Ray{eye, directions[i]}, true);
+        RayTracer::trace(scene.world(), expected, Ray{eye, directions[i]}, true);
         ASSERT_TRUE(sameColour(colours[i], expected)) << "ray " << i;
         lit += expected.x + expected.y + expected.z > 0.0f;
     }
