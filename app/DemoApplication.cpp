@@ -114,7 +114,8 @@ int DemoApplication::run(const Options& options)
     m_musicFile.attachTo(m_sound);
     SoundSession session{m_sound};
 
-    SetupDialog dialog(m_sound, m_display, options.renderer);
+    m_settings = RunSettings{.renderer = options.renderer};
+    SetupDialog dialog(m_sound, m_display, m_settings);
     dialog.initialise();
     const std::vector<std::string>& devices = dialog.deviceNames();
     if (options.listAudioDevices)
@@ -154,8 +155,7 @@ int DemoApplication::run(const Options& options)
         const bool listed = chosen >= 0 && static_cast<size_t>(chosen) < devices.size();
         options.remember(dialog.choices(), listed ? devices[static_cast<size_t>(chosen)] : std::string());
     }
-    m_settings = dialog.settings();
-    DemoAssembly demo(m_display, m_settings, options.soundSystem, m_sceneFactory);
+    DemoAssembly demo(m_display, m_settings.renderer, options.soundSystem, m_sceneFactory);
     if (!pictureFits(demo))
         return kExitNotStarted;
     m_soundEnabled = dialog.soundEnabled();
@@ -204,10 +204,10 @@ int DemoApplication::run(const Options& options)
     if (options.statistics)
         statistics = std::make_unique<FrameStatistics>();
     std::unique_ptr<AutoDetail> autoDetail;
-    if (m_settings.autoDetail)
+    if (m_settings.renderer.autoDetail)
     {
         // Supersampling is the remastered look's, where the picture is composed on the processor.
-        const bool supersampling = m_settings.remastered() && m_display.compositor() != nullptr;
+        const bool supersampling = m_settings.renderer.remastered() && m_display.compositor() != nullptr;
         autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail(), supersampling);
     }
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;

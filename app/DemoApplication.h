@@ -6,6 +6,7 @@
 
 #include "raytracer/AnatomyOverlay.h"
 #include "demo/DemoAssembly.h"
+#include "demo/RunSettings.h"
 #include "demo/SetupDialog.h"
 #include "music/MusicCallbacks.h"
 
@@ -64,9 +65,9 @@ public:
 
     // The whole run; returns the process exit code.
     int run(const Options& options);
-    // What the run started with, once the dialog was answered: the renderer settings, and
-    // whether the music plays.
-    const RendererSettings& settings() const { return m_settings; }
+    // What the run started with, once the dialog was answered: its settings, and whether the
+    // music plays.
+    const RunSettings& settings() const { return m_settings; }
     bool soundEnabled() const { return m_soundEnabled; }
 
 private:
@@ -84,6 +85,6 @@ private:
     LoopPlatform& m_platform;
     DialogRunner m_dialog;
     DemoAssembly::SceneFactory m_sceneFactory;
-    RendererSettings m_settings;
+    RunSettings m_settings; // the run's one settings value: the dialog fills it, the demo reads it
     bool m_soundEnabled = false;
 };

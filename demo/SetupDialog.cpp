@@ -18,7 +18,7 @@ const SetupChoice SetupDialog::kDetails[kDetailCount] = {
 const SetupChoice SetupDialog::kInitialBlockSizes[kInitialBlockSizeCount] = {
     {"4 x 4", 4}, {"8 x 8", 8}, {"16 x 16", 16}, {"32 x 32", 32}};
 
-SetupDialog::SetupDialog(SoundLibrary& sound, Display& display, RendererSettings settings)
+SetupDialog::SetupDialog(SoundLibrary& sound, Display& display, RunSettings& settings)
     : m_sound(sound), m_display(display), m_settings(settings)
 {
 }
@@ -67,24 +67,34 @@ std::vector<SetupDialog::Size> SetupDialog::screenSizes(Size desktop, const std:
     return sizes;
 }
 
+void SetupDialog::fill(const SetupChoices& choices, RunSettings& settings)
+{
+    resolutionFor(choices.resolution, settings.screen.width, settings.screen.height);
+    if (choices.width > 0 && choices.height > 0)
+    {
+        settings.screen.width = choices.width;
+        settings.screen.height = choices.height;
+    }
+    settings.screen.bitsPerPixel = valueOf(kBitDepths, choices.bitDepth);
+    settings.screen.fullscreen = !choices.windowed;
+    settings.sound.mixingRate = valueOf(kMixingRates, choices.mixingRate);
+    settings.sound.device = choices.audioDevice;
+    RendererSettings& renderer = settings.renderer;
+    renderer.finestBlockPixels = valueOf(kDetails, choices.detail);
+    renderer.firstBlockPixels = valueOf(kInitialBlockSizes, choices.initialBlockSize);
+    renderer.lensFlares = choices.lensFlares;
+    renderer.look = choices.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
+}
+
 int SetupDialog::start()
 {
-    int32_t width = 0;
-    int32_t height = 0;
-    resolutionFor(m_choices.resolution, width, height);
-    if (m_choices.width > 0 && m_choices.height > 0)
-    {
-        width = m_choices.width;
-        height = m_choices.height;
-    }
-    const int32_t bitsPerPixel = valueOf(kBitDepths, m_choices.bitDepth);
-    const bool fullscreen = !m_choices.windowed;
-    m_display.configure(width, height, View::kClassicScale, bitsPerPixel, fullscreen);
+    fill(m_choices, m_settings);
+    const RunSettings::Screen& screen = m_settings.screen;
+    m_display.configure(screen.width, screen.height, View::kClassicScale, screen.bitsPerPixel, screen.fullscreen);
 
     m_soundEnabled = true;
-    m_sound.setDriver(m_choices.audioDevice);
-    const int mixRate = valueOf(kMixingRates, m_choices.mixingRate);
-    if (!m_sound.init(mixRate, kChannels, kInitFlags))
+    m_sound.setDriver(m_settings.sound.device);
+    if (!m_sound.init(m_settings.sound.mixingRate, kChannels, kInitFlags))
     {
         char text[1024];
         const std::string reason = m_sound.errorReason();
@@ -96,10 +106,5 @@ int SetupDialog::start()
         m_sound.setDriver(0);
         m_soundEnabled = false;
     }
-
-    m_settings.finestBlockPixels = valueOf(kDetails, m_choices.detail);
-    m_settings.firstBlockPixels = valueOf(kInitialBlockSizes, m_choices.initialBlockSize);
-    m_settings.lensFlares = m_choices.lensFlares;
-    m_settings.look = m_choices.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
     return kStart;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "raytracer/RendererSettings.h"
+#include "demo/RunSettings.h"
 
 class Display;
 class SoundLibrary;
@@ -77,8 +77,9 @@ public:
         "The demo plays on without music. Is a sound server (PipeWire or PulseAudio) running, and "
         "the device free? Another device, or SDL_AUDIODRIVER=alsa, may work.";
 
-    // settings: what the dialog does not ask (threads, presenter, automatic detail).
-    SetupDialog(SoundLibrary& sound, Display& display, RendererSettings settings = RendererSettings());
+    // settings: the run's, which Start fills with the choices (what the dialog does not ask,
+    // such as threads, presenter and automatic detail, it leaves as they are).
+    SetupDialog(SoundLibrary& sound, Display& display, RunSettings& settings);
 
     // Fills the lists (the audio devices from the sound system) and selects the first entry of
     // each; the lens-flare box is checked, the "Windowed" box is not.
@@ -88,12 +89,15 @@ public:
     SetupChoices& choices() { return m_choices; }
     const SetupChoices& choices() const { return m_choices; }
 
-    // Start: configures the display, initialises the sound system (on failure shows
-    // "Sound init error" and goes on silently) and sets the renderer settings. Returns kStart.
+    // Start: fills the run's settings with the choices, configures the display, initialises
+    // the sound system (on failure shows "Sound init error" and goes on silently). Returns kStart.
     int start();
-    // After Start: whether the sound system is playing, and the renderer settings chosen.
+    // After Start: whether the sound system is playing, and the settings chosen.
     bool soundEnabled() const { return m_soundEnabled; }
-    const RendererSettings& settings() const { return m_settings; }
+    const RunSettings& settings() const { return m_settings; }
+    // What a set of choices stands for in native units (the screen, the sound, and the
+    // renderer's detail, first block, flares and look); the rest of settings stays.
+    static void fill(const SetupChoices& choices, RunSettings& settings);
     // Cancel (also Escape and closing the dialog). Returns kCancel.
     int cancel() const { return kCancel; }
 
@@ -113,7 +117,7 @@ public:
 private:
     SoundLibrary& m_sound;
     Display& m_display;
-    RendererSettings m_settings;
+    RunSettings& m_settings;
     bool m_soundEnabled = false;
     SetupChoices m_choices;
     std::vector<std::string> m_deviceNames;

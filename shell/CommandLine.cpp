@@ -77,12 +77,13 @@ std::string captureProblem(const DemoCapture::Options& capture, const CLI::Optio
 {
     const std::string fromText = from->count() > 0 ? from->as<std::string>() : "0";
     const std::string toText = to->count() > 0 ? to->as<std::string>() : "311";
-    if (capture.toMs < capture.fromMs)
+    if (capture.settings.range.toMs < capture.settings.range.fromMs)
         return "--to must come after --from";
-    if (capture.toMs == capture.fromMs)
+    if (capture.settings.range.toMs == capture.settings.range.fromMs)
         return "--from " + fromText + " and --to " + toText + " are the same time to the millisecond (" +
-               std::to_string(capture.fromMs) + " ms): the part captured is empty";
-    if (DemoCapture::endFrame(capture.toMs, capture.fps) <= DemoCapture::firstFrame(capture.fromMs, capture.fps))
+               std::to_string(capture.settings.range.fromMs) + " ms): the part captured is empty";
+    if (DemoCapture::endFrame(capture.settings.range.toMs, capture.fps) <=
+        DemoCapture::firstFrame(capture.settings.range.fromMs, capture.fps))
         return "from " + fromText + " s to " + toText + " s there is no frame at " + std::to_string(capture.fps) +
                " frames per second";
     std::string problem = VideoEncoder::targetProblem(capture.path, capture.overwrite);
@@ -230,7 +231,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         },
         "audio device by its number in the dialog's list, from 0");
-    parser.addInteger("--threads", m_capture.renderer.threads, 0, 256, "thread count",
+    parser.addInteger("--threads", m_capture.settings.renderer.threads, 0, 256, "thread count",
                       "threads that trace the frames (default 0: every core)");
     const CLI::Option* captureOption = parser.addValue(
         "--capture", "FILE",
@@ -256,9 +257,10 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
             return "";
         };
     };
-    const CLI::Option* from = parser.addValue("--from", "SECONDS", seconds("--from time", m_capture.fromMs),
-                                              "--capture: start of the part of the timeline captured (default 0)");
-    const CLI::Option* to = parser.addValue("--to", "SECONDS", seconds("--to time", m_capture.toMs),
+    const CLI::Option* from =
+        parser.addValue("--from", "SECONDS", seconds("--from time", m_capture.settings.range.fromMs),
+                        "--capture: start of the part of the timeline captured (default 0)");
+    const CLI::Option* to = parser.addValue("--to", "SECONDS", seconds("--to time", m_capture.settings.range.toMs),
                                             "--capture: end of the part captured, not included (default 311)");
     const CLI::Option* crf =
         parser.addInteger("--crf", m_capture.crf, 0, 63, "quality",
@@ -273,7 +275,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--capture: H.264's speed preset (" + VideoSettings::presetList() + "; default " + m_capture.preset +
             "): faster makes a larger file");
     const CLI::Option* supersample =
-        parser.addInteger("--supersample", m_capture.renderer.supersample, 1, 4, "supersampling",
+        parser.addInteger("--supersample", m_capture.settings.renderer.supersample, 1, 4, "supersampling",
                           "--capture: N x N samples per pixel, averaged (default 1)");
     const CLI::Option* quiet = parser.addFlag("--quiet", m_capture.quiet, "--capture: no progress line");
     const CLI::Option* overwrite =
@@ -396,7 +398,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         return usageError(err, "--crf is a video codec's quality, and PNG images are lossless; leave --crf out");
     if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
         return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
-    m_options.renderer.threads = m_capture.renderer.threads;
+    m_options.renderer.threads = m_capture.settings.renderer.threads;
     if (capturing() && m_options.desktopSize)
     {
         std::fprintf(
@@ -406,19 +408,17 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     }
     if (capturing())
     {
-        // The capture takes the picture settings of the presets, and 1280x720 unless a size was given.
-        m_capture.width = sizeGiven ? presets.width : 1280;
-        m_capture.height = sizeGiven ? presets.height : 720;
         if (m_options.renderer.autoDetail)
         {
             std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for "
                               "more information.\n");
             return Action::Error;
         }
-        m_capture.renderer.finestBlockPixels = SetupDialog::valueOf(SetupDialog::kDetails, presets.detail);
-        m_capture.renderer.lensFlares = presets.lensFlares;
-        m_capture.renderer.look =
-            presets.remastered ? RendererSettings::Look::Remastered : RendererSettings::Look::Classic;
+        // The capture takes the picture settings of the presets, as the dialog's Start would, and
+        // 1280x720 unless a size was given.
+        SetupDialog::fill(presets, m_capture.settings);
+        if (!sizeGiven)
+            m_capture.settings.screen = RunSettings::Screen{.width = 1280, .height = 720};
         const std::string problem = captureProblem(m_capture, from, to);
         if (!problem.empty())
             return usageError(err, problem);

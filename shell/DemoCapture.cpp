@@ -137,8 +137,8 @@ void DemoCapture::requestStop()
 VideoSettings DemoCapture::videoSettings(const Options& o)
 {
     VideoSettings settings;
-    settings.width = o.width;
-    settings.height = o.height;
+    settings.width = o.settings.screen.width;
+    settings.height = o.settings.screen.height;
     settings.fps = o.fps;
     settings.sampleRate = kSampleRate;
     settings.crf = o.crf;
@@ -154,8 +154,9 @@ uint64_t DemoCapture::memoryNeeded(const Options& o)
     constexpr uint64_t kBase = 64ull << 20;
     constexpr uint64_t kBytesPerSample = 26;
     constexpr uint64_t kBytesPerOutputPixel = 28;
-    const uint64_t n = static_cast<uint64_t>(std::max(1, o.renderer.supersample));
-    const uint64_t pixels = static_cast<uint64_t>(std::max(0, o.width)) * static_cast<uint64_t>(std::max(0, o.height));
+    const uint64_t n = static_cast<uint64_t>(std::max(1, o.settings.renderer.supersample));
+    const uint64_t pixels = static_cast<uint64_t>(std::max(0, o.settings.screen.width)) *
+                            static_cast<uint64_t>(std::max(0, o.settings.screen.height));
     return kBase + pixels * n * n * kBytesPerSample + pixels * kBytesPerOutputPixel;
 }
 
@@ -200,25 +201,29 @@ std::string DemoCapture::memoryProblem(const Options& o, uint64_t available)
         std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
         return std::string(text);
     };
-    const int32_t n = std::max(1, o.renderer.supersample);
-    std::string text = "a " + std::to_string(o.width) + "x" + std::to_string(o.height) + " capture";
+    const int32_t n = std::max(1, o.settings.renderer.supersample);
+    std::string text =
+        "a " + std::to_string(o.settings.screen.width) + "x" + std::to_string(o.settings.screen.height) + " capture";
     if (n > 1)
-        text += " at --supersample " + std::to_string(n) + " (" + std::to_string(o.width * n) + "x" +
-                std::to_string(o.height * n) + " samples)";
+        text += " at --supersample " + std::to_string(n) + " (" + std::to_string(o.settings.screen.width * n) + "x" +
+                std::to_string(o.settings.screen.height * n) + " samples)";
     text += " needs about " + gigabytes(needed) + " of memory, and " + gigabytes(available) + " is available";
     // The finest supersampling that fits at this size, or else the largest size of this shape.
     Options smaller = o;
-    for (smaller.renderer.supersample = n - 1; smaller.renderer.supersample >= 1; --smaller.renderer.supersample)
+    for (smaller.settings.renderer.supersample = n - 1; smaller.settings.renderer.supersample >= 1;
+         --smaller.settings.renderer.supersample)
         if (memoryNeeded(smaller) <= available)
-            return text + "; --supersample " + std::to_string(smaller.renderer.supersample) + " fits";
-    smaller.renderer.supersample = 1;
-    while (smaller.width > 160 && smaller.height > 120 && memoryNeeded(smaller) > available)
+            return text + "; --supersample " + std::to_string(smaller.settings.renderer.supersample) + " fits";
+    smaller.settings.renderer.supersample = 1;
+    while (smaller.settings.screen.width > 160 && smaller.settings.screen.height > 120 &&
+           memoryNeeded(smaller) > available)
     {
-        smaller.width = (smaller.width * 9 / 10) & ~1;
-        smaller.height = (smaller.height * 9 / 10) & ~1;
+        smaller.settings.screen.width = (smaller.settings.screen.width * 9 / 10) & ~1;
+        smaller.settings.screen.height = (smaller.settings.screen.height * 9 / 10) & ~1;
     }
     if (memoryNeeded(smaller) <= available)
-        return text + "; about " + std::to_string(smaller.width) + "x" + std::to_string(smaller.height) + " fits";
+        return text + "; about " + std::to_string(smaller.settings.screen.width) + "x" +
+               std::to_string(smaller.settings.screen.height) + " fits";
     return text + "; no capture fits";
 }
 
@@ -233,7 +238,7 @@ int DemoCapture::run(const Options& o, std::FILE* err)
         std::fprintf(err,
                      "\nquorvinal: out of memory for a %dx%d capture at --supersample %d; nothing complete "
                      "was written\n",
-                     o.width, o.height, std::max(1, o.renderer.supersample));
+                     o.settings.screen.width, o.settings.screen.height, std::max(1, o.settings.renderer.supersample));
         return kExitFailed;
     }
 }
@@ -243,16 +248,17 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     using Clock = std::chrono::steady_clock;
     s_stopRequested.store(false);
 
-    const int32_t n = std::max(1, o.renderer.supersample);
+    const int32_t n = std::max(1, o.settings.renderer.supersample);
     ImageDisplay display;
-    display.configure(o.width * n, o.height * n, View::kClassicScale, 32, false);
+    display.configure(o.settings.screen.width * n, o.settings.screen.height * n, View::kClassicScale, 32, false);
     // The samples are the display's own pixels, averaged here: the renderer traces one a pixel.
-    RendererSettings frames = o.renderer;
+    RendererSettings frames = o.settings.renderer;
     frames.supersample = 1;
     DemoAssembly demo(display, frames, o.soundSystem);
     if (!demo.renderer().fitGrid(display))
     {
-        std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.width * n, o.height * n);
+        std::fprintf(err, "quorvinal: not enough memory for %dx%d frames\n", o.settings.screen.width * n,
+                     o.settings.screen.height * n);
         return kExitFailed;
     }
     display.createWindow();
@@ -273,8 +279,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     }
 
     VideoSettings settings = videoSettings(o);
-    const int64_t first = firstFrame(o.fromMs, o.fps);
-    const int64_t end = endFrame(o.toMs, o.fps);
+    const int64_t first = firstFrame(o.settings.range.fromMs, o.fps);
+    const int64_t end = endFrame(o.settings.range.toMs, o.fps);
     // Images are numbered from 1 whatever part of the timeline they show, as ffmpeg numbers
     // the images it writes and looks for the first one it reads.
     settings.firstFrameNumber = 1;
@@ -291,7 +297,8 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
     music.skipTo(sampleAt(first, o.fps), audio, s_stopRequested);
     // One sample per pixel goes straight into the encoder's picture; n x n samples are read
     // and averaged.
-    std::vector<uint8_t> rgb(n > 1 ? static_cast<size_t>(o.width) * n * o.height * n * 3 : 0);
+    std::vector<uint8_t> rgb(n > 1 ? static_cast<size_t>(o.settings.screen.width) * n * o.settings.screen.height * n * 3
+                                   : 0);
     const int64_t total = end - first;
     const Clock::time_point started = Clock::now();
     Clock::time_point lastReport = started;
@@ -314,7 +321,7 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         if (n > 1)
         {
             display.readRgb(rgb.data());
-            SampleAverage::average(rgb.data(), 3, o.width, n, picture, 0, o.height);
+            SampleAverage::average(rgb.data(), 3, o.settings.screen.width, n, picture, 0, o.settings.screen.height);
         }
         else
         {
@@ -372,8 +379,9 @@ int DemoCapture::capture(const Options& o, std::FILE* err)
         return kExitFailed;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    std::fprintf(err, "Captured %lld frames (%dx%d, %d fps) into %s%s%s; %s\n", static_cast<long long>(total), o.width,
-                 o.height, o.fps, o.path.c_str(), encoder.audioPath().empty() ? "" : ", sound in ",
-                 encoder.audioPath().c_str(), speedLine(static_cast<double>(total) / o.fps, seconds).c_str());
+    std::fprintf(err, "Captured %lld frames (%dx%d, %d fps) into %s%s%s; %s\n", static_cast<long long>(total),
+                 o.settings.screen.width, o.settings.screen.height, o.fps, o.path.c_str(),
+                 encoder.audioPath().empty() ? "" : ", sound in ", encoder.audioPath().c_str(),
+                 speedLine(static_cast<double>(total) / o.fps, seconds).c_str());
     return kExitDone;
 }

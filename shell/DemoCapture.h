@@ -9,7 +9,7 @@
 #include "capture/VideoSettings.h"
 #include "raytracer/AnatomyOverlay.h"
 #include "demo/SoundSystemCredit.h"
-#include "raytracer/RendererSettings.h"
+#include "demo/RunSettings.h"
 
 // The demo rendered offline into a video file, with no window and no audio device: frame n
 // shows timeline time n x 1000 / fps ms, drawn by the demo's own assembly on the CPU display;
@@ -26,15 +26,11 @@ public:
     struct Options
     {
         std::string path; // .mp4, .mkv, .webm, or a name with %d for PNG images and a WAV
-        int32_t width = 1280;
-        int32_t height = 720;
+        // How the frames are made (detail, flares, look and tracing threads (0: every core) as on
+        // screen; supersample is n x n samples per pixel, traced at n times the size and
+        // averaged), the frames' size (screen) and the part of the timeline captured (range).
+        RunSettings settings{.screen = {.width = 1280, .height = 720}};
         int32_t fps = 60;
-        // How the frames are made: detail, flares, look and tracing threads (0: every core) as
-        // on screen; supersample is n x n samples per pixel, traced at n times the size and
-        // averaged.
-        RendererSettings renderer;
-        int32_t fromMs = 0; // the part of the timeline captured: [fromMs, toMs)
-        int32_t toMs = 311000;
         int32_t crf = -1;                                      // the codec's default quality
         std::string preset = VideoSettings().preset;           // H.264's speed preset
         bool quiet = false;                                    // no progress line

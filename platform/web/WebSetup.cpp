@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "demo/SetupDialog.h"
 #include "demo/TimelineSchedule.h"
 
 namespace
@@ -106,11 +107,10 @@ std::string WebSetup::apply(const std::string& name, const std::string& value)
     return "There is no setting \"" + name + "\".";
 }
 
-RendererSettings WebSetup::rendererSettings() const
+RunSettings WebSetup::settings() const
 {
-    RendererSettings settings = m_options.renderer;
-    settings.finestBlockPixels = detailPixels();
-    settings.lensFlares = m_options.presets.lensFlares;
+    RunSettings settings{.renderer = m_options.renderer};
+    SetupDialog::fill(m_options.presets, settings);
     return settings;
 }
 

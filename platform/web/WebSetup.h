@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/DemoApplication.h"
+#include "demo/RunSettings.h"
 
 // What the page's setup form asks for, as the page hands it to the program: arguments of the
 // form name=value (size=640x480 or size=fit, detail=1|2|4|8, flares=0|1, start=<ms>,
@@ -32,10 +33,9 @@ public:
     int32_t workers() const { return m_workers; }
     int32_t width() const { return m_options.presets.width; }
     int32_t height() const { return m_options.presets.height; }
-    int32_t detailPixels() const { return 1 << m_options.presets.detail; }
     const std::vector<int32_t>& times() const { return m_times; }
-    // The renderer settings the choices stand for, as the setup dialog's Start makes them.
-    RendererSettings rendererSettings() const;
+    // The run's settings the choices stand for, as the setup dialog's Start makes them.
+    RunSettings settings() const;
     const std::string& error() const { return m_error; }
 
     // Workers at most, whatever the page asks for.

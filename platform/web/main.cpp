@@ -76,8 +76,10 @@ std::string refusedSize(int32_t width, int32_t height)
 // Chosen frames or the benchmark: the timeline's frames without the music or the clock.
 int probe(const WebSetup& setup, WebDisplay& display)
 {
-    display.configure(setup.width(), setup.height(), View::kClassicScale, 32, false);
-    DemoAssembly demo(display, setup.rendererSettings(), WebAudioOutput::kCredit);
+    const RunSettings settings = setup.settings();
+    const RunSettings::Screen& screen = settings.screen;
+    display.configure(screen.width, screen.height, View::kClassicScale, screen.bitsPerPixel, screen.fullscreen);
+    DemoAssembly demo(display, settings.renderer, WebAudioOutput::kCredit);
     if (!demo.renderer().fitGrid(display) || !display.createWindow())
     {
         std::fprintf(stderr, "quorvinal: no %dx%d picture can be shown\n", setup.width(), setup.height());

@@ -47,7 +47,7 @@ struct DemoRun
                                 return dialog.start();
                             });
         const int code = app.run(options);
-        settings = app.settings();
+        settings = app.settings().renderer;
         soundEnabled = app.soundEnabled();
         return code;
     }

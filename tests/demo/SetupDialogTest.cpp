@@ -14,7 +14,8 @@ struct DialogFixture : ::testing::Test
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    SetupDialog dialog{sound, display};
+    RunSettings settings;
+    SetupDialog dialog{sound, display, settings};
 };
 
 TEST_F(DialogFixture, ListsHoldTheirEntriesInOrder)
@@ -97,14 +98,14 @@ TEST_F(DialogFixture, StartMapsEveryDetailAndHiddenBlockSize)
     {
         dialog.choices().detail = i;
         dialog.start();
-        EXPECT_EQ(dialog.settings().finestBlockPixels, finest[i]) << SetupDialog::kDetails[i].label;
+        EXPECT_EQ(dialog.settings().renderer.finestBlockPixels, finest[i]) << SetupDialog::kDetails[i].label;
     }
     const int32_t sizes[] = {4, 8, 16, 32};
     for (int i = 0; i < SetupDialog::kInitialBlockSizeCount; ++i)
     {
         dialog.choices().initialBlockSize = i;
         dialog.start();
-        EXPECT_EQ(dialog.settings().firstBlockPixels, sizes[i]);
+        EXPECT_EQ(dialog.settings().renderer.firstBlockPixels, sizes[i]);
     }
 }
 
@@ -148,14 +149,14 @@ TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    SetupDialog dialog{
-        sound, display,
-        RendererSettings{.threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
+    RunSettings settings{.renderer = RendererSettings{
+                             .threads = 3, .presenter = RendererSettings::Presenter::Quads, .autoDetail = true}};
+    SetupDialog dialog{sound, display, settings};
     dialog.initialise();
     dialog.choices().detail = 3;
     dialog.choices().lensFlares = false;
     ASSERT_EQ(dialog.start(), SetupDialog::kStart);
-    const RendererSettings s = dialog.settings();
+    const RendererSettings s = dialog.settings().renderer;
     EXPECT_EQ(s.finestBlockPixels, 8);
     EXPECT_EQ(s.firstBlockPixels, 4);
     EXPECT_FALSE(s.lensFlares);
@@ -166,7 +167,7 @@ TEST(SetupDialogSettings, StartKeepsWhatTheDialogDoesNotAsk)
 
     dialog.choices().remastered = true;
     ASSERT_EQ(dialog.start(), SetupDialog::kStart);
-    EXPECT_EQ(dialog.settings().look, RendererSettings::Look::Remastered);
+    EXPECT_EQ(dialog.settings().renderer.look, RendererSettings::Look::Remastered);
 }
 
 } // namespace

@@ -247,14 +247,14 @@ TEST(CommandLine, CaptureTakesThePictureSettingsAndDefaultsTo720p)
     ASSERT_TRUE(line.capturing());
     const DemoCapture::Options& c = line.capture();
     EXPECT_EQ(c.path, "demo.mkv");
-    EXPECT_EQ(c.width, 1280);
-    EXPECT_EQ(c.height, 720);
-    EXPECT_EQ(c.renderer.finestBlockPixels, 2);
-    EXPECT_FALSE(c.renderer.lensFlares);
-    EXPECT_EQ(c.fromMs, 14000);
-    EXPECT_EQ(c.toMs, 51500);
+    EXPECT_EQ(c.settings.screen.width, 1280);
+    EXPECT_EQ(c.settings.screen.height, 720);
+    EXPECT_EQ(c.settings.renderer.finestBlockPixels, 2);
+    EXPECT_FALSE(c.settings.renderer.lensFlares);
+    EXPECT_EQ(c.settings.range.fromMs, 14000);
+    EXPECT_EQ(c.settings.range.toMs, 51500);
     EXPECT_EQ(c.fps, 30);
-    EXPECT_EQ(c.renderer.supersample, 2);
+    EXPECT_EQ(c.settings.renderer.supersample, 2);
     EXPECT_EQ(c.preset, "faster");
     EXPECT_EQ(DemoCapture::videoSettings(c).preset, "faster");
     EXPECT_FALSE(parse({}).options.presets.width);
@@ -292,7 +292,7 @@ TEST(CommandLine, LookPresetsTheDialogAndReachesTheCapture)
         std::FILE* sink = std::tmpfile();
         ASSERT_EQ(line.parse(static_cast<int>(c.args.size()), c.args.data(), sink, sink), CommandLine::Action::Run);
         std::fclose(sink);
-        EXPECT_EQ(line.capture().renderer.look, c.look) << c.args.size();
+        EXPECT_EQ(line.capture().settings.renderer.look, c.look) << c.args.size();
     }
 }
 

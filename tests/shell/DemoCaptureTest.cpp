@@ -43,12 +43,12 @@ DemoCapture::Options small(const std::string& path, int32_t fromMs, int32_t toMs
 {
     DemoCapture::Options o;
     o.path = path;
-    o.width = 160;
-    o.height = 120;
+    o.settings.screen.width = 160;
+    o.settings.screen.height = 120;
     o.fps = fps;
-    o.renderer.finestBlockPixels = 2;
-    o.fromMs = fromMs;
-    o.toMs = toMs;
+    o.settings.renderer.finestBlockPixels = 2;
+    o.settings.range.fromMs = fromMs;
+    o.settings.range.toMs = toMs;
     o.quiet = true;
     return o;
 }
@@ -216,9 +216,9 @@ TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
     for (const Case& c : cases)
     {
         DemoCapture::Options o = small("x.mp4", 0, 1000, 1);
-        o.width = c.width;
-        o.height = c.height;
-        o.renderer.supersample = c.supersample;
+        o.settings.screen.width = c.width;
+        o.settings.screen.height = c.height;
+        o.settings.renderer.supersample = c.supersample;
         const std::string problem = DemoCapture::memoryProblem(o, c.available);
         if (*c.message == '\0')
         {
@@ -232,7 +232,7 @@ TEST(DemoCapture, ACaptureLargerThanTheMemoryIsRefusedWithWhatFits)
         const size_t fits = problem.find("; --supersample ");
         if (fits != std::string::npos)
         {
-            o.renderer.supersample = std::atoi(problem.c_str() + fits + 16);
+            o.settings.renderer.supersample = std::atoi(problem.c_str() + fits + 16);
             EXPECT_LE(DemoCapture::memoryNeeded(o), c.available) << problem;
         }
     }
@@ -261,9 +261,9 @@ TEST(DemoCapture, RunningOutOfMemoryIsAClearFailure)
             if (setrlimit(RLIMIT_AS, &limit) != 0)
                 return std::string("no limit");
             DemoCapture::Options o = small(dir / "big.mp4", 0, 1000, 1);
-            o.width = 4096;
-            o.height = 2160;
-            o.renderer.supersample = 4;
+            o.settings.screen.width = 4096;
+            o.settings.screen.height = 2160;
+            o.settings.renderer.supersample = 4;
             std::FILE* err = std::tmpfile();
             const int code = DemoCapture::run(o, err);
             std::rewind(err);

@@ -67,7 +67,8 @@ protected:
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
-    SetupDialog dialog{sound, display};
+    RunSettings settings;
+    SetupDialog dialog{sound, display, settings};
     SetupDialogWindow window;
 };
 
@@ -100,8 +101,8 @@ TEST_F(DialogWindowTest, EnterStartsWithTheFirstChoices)
     EXPECT_EQ(display.height(), 240);
     EXPECT_TRUE(display.fullscreen());
     EXPECT_TRUE(log.has("sound.init 22050 32 1"));
-    EXPECT_EQ(dialog.settings().finestBlockPixels, 1);
-    EXPECT_TRUE(dialog.settings().lensFlares);
+    EXPECT_EQ(dialog.settings().renderer.finestBlockPixels, 1);
+    EXPECT_TRUE(dialog.settings().renderer.lensFlares);
 }
 
 TEST_F(DialogWindowTest, EscapeAndClosingCancel)
