@@ -10,6 +10,8 @@
 #include "raytracer/PacketVectors-inl.h"
 #include "raytracer/PacketWorld.h"
 
+#include <type_traits>
+
 HWY_BEFORE_NAMESPACE();
 namespace PacketKernels
 {
@@ -168,6 +170,25 @@ struct EyeRays
 struct OwnRays
 {
     Vec3 origin, ray;
+    V originSq; // dot(origin, origin)
+
+    OwnRays(D, const Vec3& from, const Vec3& along) : origin(from), ray(along), originSq(dot(from, from)) {}
+
+    // Whether every ray's line passes the sphere's centre so far beyond its radius that its own
+    // test (the same geometry in its local frame) cannot find a root: the squared distance
+    // exceeds the squared radius by a thousandth of the squares of every size involved, far
+    // more than either computation's rounding. (Lanes with NaN are never passed by.)
+    HWY_INLINE M passesBy(D d, const PacketWorld::SphereData& s) const
+    {
+        const Vec3 toCentre{hn::Sub(hn::Set(d, s.worldCentre[0]), origin.x),
+                            hn::Sub(hn::Set(d, s.worldCentre[1]), origin.y),
+                            hn::Sub(hn::Set(d, s.worldCentre[2]), origin.z)};
+        const V along = dot(toCentre, ray);
+        const V distanceSq = dot(toCentre, toCentre);
+        const V apart = hn::Sub(hn::Sub(distanceSq, hn::Mul(along, along)), hn::Set(d, s.radiusSq));
+        const V slack = hn::Mul(hn::Add(hn::Add(distanceSq, originSq), hn::Set(d, s.roundingScale)), hn::Set(d, 1e-3f));
+        return hn::Gt(apart, slack);
+    }
 
     HWY_INLINE M meets(D d, const PacketWorld::SphereData& s, V& t) const
     {
@@ -243,11 +264,8 @@ void NearestFrom(const PacketWorld& world, const float* ox, const float* oy, con
 {
     const D d;
     nearest(
-        world, count,
-        [&](int32_t i) {
-            return OwnRays{load(d, ox, oy, oz, i), load(d, dx, dy, dz, i)};
-        },
-        hitIndex, hitT);
+        world, count, [&](int32_t i) { return OwnRays(d, load(d, ox, oy, oz, i), load(d, dx, dy, dz, i)); }, hitIndex,
+        hitT);
 }
 
 void Surfaces(const PacketWorld& world, const float* ox, const float* oy, const float* oz, const float* dx,
@@ -347,7 +365,7 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
     const int32_t cylinderBase = planeBase + static_cast<int32_t>(world.planes().size());
     for (int32_t i = 0; i < count; i += n)
     {
-        const OwnRays rays{load(d, ox, oy, oz, i), load(d, dx, dy, dz, i)};
+        const OwnRays rays(d, load(d, ox, oy, oz, i), load(d, dx, dy, dz, i));
         const V limit = hn::LoadU(d, distanceSq + i);
         const V self = hn::ConvertTo(d, hn::LoadU(di, shaded + i));
         M blocked = hn::Lt(zeroV, zeroV);
@@ -358,6 +376,10 @@ void Shadowed(const PacketWorld& world, const float* ox, const float* oy, const 
             {
                 if (!primitives[k].castsShadow)
                     continue;
+                // Lanes already blocked stay so: only the others need the test.
+                if constexpr (std::is_same_v<std::decay_t<decltype(primitives[k])>, PacketWorld::SphereData>)
+                    if (hn::AllTrue(d, hn::Or(blocked, rays.passesBy(d, primitives[k]))))
+                        continue;
                 V t = zeroV;
                 const M ahead = rays.meets(d, primitives[k], t); // sets t: not an argument beside a use of t
                 block(d, ahead, t, limit, self, base + static_cast<int32_t>(k), blocked);

@@ -54,6 +54,10 @@ void PacketWorld::build(const World& world)
         d.radiusSq = s.radiusSq();
         copyVector(s.prepLinear(), d.prepLinear);
         d.prepConstant = s.prepConstant();
+        Vector3 turned;
+        s.rotation().transform(s.centre(), turned);
+        copyVector(s.position().plus(turned), d.worldCentre);
+        d.roundingScale = s.radiusSq() + s.position().dot(s.position()) + s.centre().dot(s.centre());
         d.castsShadow = s.castsShadow();
         addMaterial(s);
     }

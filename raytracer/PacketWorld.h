@@ -26,6 +26,11 @@ public:
         float radiusSq;
         float prepLinear[3];
         float prepConstant;
+        // For telling at once that rays pass the sphere by: its centre in the world, and the
+        // squares of the sizes that bound the rounding of the sphere's own test (radius,
+        // position, centre).
+        float worldCentre[3];
+        float roundingScale;
         bool castsShadow;
     };
     struct PlaneData
