@@ -29,13 +29,48 @@ class ProtocolError(RuntimeError):
     pass
 
 
+def processor_list(text):
+    """taskset's list of processors ("4-7", "0,2,8-9") as a set."""
+    chosen = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        chosen.update(range(int(first), int(last or first) + 1))
+    return chosen
+
+
+def process_tree(root):
+    """The process root and all its descendants."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                pass
+    tree, grown = {root}, True
+    while grown:
+        grown = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grown = True
+    return tree
+
+
 class Browser:
-    """One headless Chromium with its own profile, ended with its process group by close()."""
+    """One headless Chromium with its own profile, ended with its process group by close(). Its
+    graphics are those of a machine without a graphics card: WebGL drawn by SwiftShader on the
+    processor, the page composited on the processor. Every thread of it stays on the processors
+    it was started on (cpus, else this process's own): SwiftShader sets its drawing threads'
+    affinity itself, to the first processors of the machine, as many as it was given, so they
+    are put back whenever they stray."""
 
     def __init__(self, log, window=(800, 600), autoplay=True, cpus=None):
         self.profile = tempfile.mkdtemp(prefix="quorvinal-chromium-")
         command = [shutil.which("chromium") or "/usr/bin/chromium", "--headless=new", "--no-sandbox",
                    "--no-first-run", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                   "--disable-gpu-compositing",
                    "--remote-debugging-pipe", f"--window-size={window[0]},{window[1]}",
                    f"--user-data-dir={self.profile}", "about:blank"]
         if autoplay:
@@ -62,6 +97,23 @@ class Browser:
         self._lock = threading.Lock()
         self._changed = threading.Condition(self._lock)
         threading.Thread(target=self._read, daemon=True).start()
+        self._processors = processor_list(cpus) if cpus else os.sched_getaffinity(0)
+        threading.Thread(target=self._keep_processors, daemon=True).start()
+
+    def _keep_processors(self):
+        while self.process.poll() is None:
+            for pid in process_tree(self.process.pid):
+                try:
+                    threads = os.listdir(f"/proc/{pid}/task")
+                except OSError:
+                    continue
+                for tid in threads:
+                    try:
+                        if os.sched_getaffinity(int(tid)) != self._processors:
+                            os.sched_setaffinity(int(tid), self._processors)
+                    except OSError:
+                        pass  # the thread has ended
+            time.sleep(0.2)
 
     def _read(self):
         pending = b""

@@ -14,7 +14,10 @@ version_of() { # the installed version of a package, else the one apt would inst
 openmpt_version="$(version_of libopenmpt-dev)"
 freetype_version="$(version_of libfreetype-dev)"
 emscripten_version="$(version_of emscripten)"
-key="${openmpt_version}_${freetype_version}_${emscripten_version}"
+# The recipe's own revision goes into the key too, so that a change in how they are built (below)
+# builds them again.
+recipe=2
+key="${openmpt_version}_${freetype_version}_${emscripten_version}_r${recipe}"
 key="${key//[^A-Za-z0-9._+-]/_}"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/quorvinal-web/$key"
 if [ -e "$cache/done" ]; then
@@ -66,8 +69,12 @@ jobs="${QUORVINAL_WEB_JOBS:-2}"
 if [ ! -e "$cache/lib/libfreetype.a" ]; then
   echo "Building FreeType $freetype_version for wasm" >&2
   ft_src="$(find "$work" -maxdepth 1 -type d -name 'freetype-*' | head -1)"
+  # FreeType flattens a glyph's curves one way where SSE2 is there (on x86-64, so the desktop's
+  # library) and another way elsewhere, which moves the coverage of a few edge pixels per glyph by
+  # one level; emscripten's SSE2 (on wasm's vector lanes) takes the desktop's way and so draws
+  # the desktop's glyphs.
   emcmake cmake -S "$ft_src" -B "$work/freetype-build" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_C_FLAGS="$flags" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$cache" -DCMAKE_C_FLAGS="$flags -msimd128 -msse2" -DBUILD_SHARED_LIBS=OFF \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON > "$log/freetype.log" 2>&1 || { cat "$log/freetype.log" >&2; exit 1; }
   cmake --build "$work/freetype-build" -j"$jobs" >> "$log/freetype.log" 2>&1 &&

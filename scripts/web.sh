@@ -36,7 +36,11 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release > "$native.configure.log" 2>&1 ||
     { cat "$native.configure.log"; exit 1; }
 fi
-cmake --build "$native" --target quorvinal-render -j"$jobs" > "$native.render-build.log" 2>&1 ||
+# The checks also take a second of the demo captured by the desktop's program, for the page that
+# links to a video.
+native_targets=(quorvinal-render)
+if [ "$action" = --test ]; then native_targets+=(quorvinal); fi
+cmake --build "$native" --target "${native_targets[@]}" -j"$jobs" > "$native.render-build.log" 2>&1 ||
   { tail -50 "$native.render-build.log"; exit 1; }
 render="$native/tools/render/quorvinal-render"
 echo "The desktop's renderer: $render ($((SECONDS - started)) s)"
@@ -54,5 +58,16 @@ echo "The page is in $build/site ($((SECONDS - started)) s)"
 
 case "$action" in
   --serve) exec python3 "$root/scripts/web_server.py" "$build/site" --port "${QUORVINAL_WEB_PORT:-8311}" ;;
-  --test) exec python3 "$root/scripts/web_checks.py" --site "$build/site" --root "$root" --native-build "$native" ;;
+  --test)
+    # The page as a site that ships a video configures it (nothing is compiled): a second of the
+    # demo, captured small, and the index.html that links to it, beside the page built above.
+    video="$build/check-video"
+    mkdir -p "$video"
+    "$native/shell/quorvinal" --capture "$video/capture.mp4" --from 0 --to 1 --resolution 320x240 \
+      > "$video/capture.log" 2>&1 || { cat "$video/capture.log"; exit 1; }
+    emcmake cmake -S "$root" -B "$video/build" -DCMAKE_BUILD_TYPE=Release -DQUORVINAL_WEB_DEPS="$deps" \
+      -DQUORVINAL_RENDER="$render" -DQUORVINAL_WEB_VIDEO="$video/capture.mp4" > "$video/configure.log" 2>&1 ||
+      { cat "$video/configure.log"; exit 1; }
+    exec python3 "$root/scripts/web_checks.py" --site "$build/site" --root "$root" --native-build "$native" \
+      --video-site "$video/build/site" ;;
 esac

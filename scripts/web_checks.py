@@ -3,10 +3,11 @@
 scripts/devtools_pipe.py) against the local server (scripts/web_server.py), as
 scripts/web.sh --test runs them:
   - the page loads cross-origin isolated and traces on 2 workers;
-  - frames at three timeline times (a scene, a title card, the credits), read back from the
-    page's WebGL canvas, equal the desktop's window-surface frames at the same size (the native
-    quorvinal-render --present surface): byte for byte in the scene, and where text is drawn
-    within the few levels the wasm and native builds of FreeType may round apart;
+  - frames at nine timeline times (the intro's title, every scene, a title card, the credits),
+    read back from the page's WebGL canvas, equal the desktop's window-surface frames at the same
+    size (the native quorvinal-render --present surface) byte for byte when the desktop's
+    single-precision sine and cosine are rounded correctly as the browser's are, and the
+    desktop's own within the few levels that rounding moves;
   - the music's clock advances with the wall clock with no underrun; every frame's timeline
     time is the music heard when it was drawn; Escape ends the demo, the page says so and the
     audio context is closed;
@@ -48,12 +49,15 @@ import devtools_pipe  # noqa: E402
 import web_server  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
-# The page's frames are the desktop's but for a handful of values: the wasm build's maths
-# (emscripten's C library, and no fused multiply-adds) rounds the last bit of a few results
-# apart from the native build's, which moves a traced colour at a sample point or two by a few
-# levels (Pills: 15 values, up to 6) or a text pixel's coverage by one (the intro's title: 27
-# values, the credits: 48). A frame may differ in at most this many channel values, by at most
-# this many levels; most frames are byte for byte the same.
+# The page's frames are the desktop's but where a single-precision sine or cosine is involved: the
+# desktop's C library (glibc) computes sinf and cosf with a fast polynomial that is one unit in
+# the last place off the correctly rounded result for about one input in a hundred, the
+# browser's (musl) rounds them correctly but for a few inputs in a hundred thousand. An object's
+# turn then differs by a ten-millionth, which moves a traced colour at a sample point or two by
+# a few levels (Pills at 185 s: 15 values, up to 6). So the page's frames are compared byte for
+# byte with the desktop's rendered with the sine and cosine rounded correctly
+# (scripts/correctly-rounded-sine.c, preloaded), and with the desktop's own within at most this
+# many channel values, by at most this many levels.
 STILL_LEVELS, STILL_VALUES = 8, 100
 QUANTUM = 128  # frames the worklet plays at a time
 # The intro's title, every scene, a title card (Music's) and the credits over Balance, where the
@@ -118,8 +122,9 @@ def write_png_rgb(path, width, height, rgb):
 
 
 class Checks:
-    def __init__(self, site, native_build, work, shots):
+    def __init__(self, site, native_build, work, shots, video_site=None):
         self.site = site
+        self.video_site = video_site
         self.native_build = native_build
         self.work = work
         self.shots = shots
@@ -192,15 +197,27 @@ class Checks:
                    f"picture ahead of the sound by {max(offsets):.2f} ms at most, behind by {-min(offsets):.2f} ms "
                    f"at most, over {len(frames)} frames (limit {limit:.1f} ms)")
 
-    def desktop_frames(self, times, width, height, detail):
+    def desktop_frames(self, times, width, height, detail, rounded_sine=False):
         """The desktop's frames (the native quorvinal-render, drawn as the window surface shows them)
-        at timeline times: the file of each."""
-        native = os.path.join(self.work, f"native_{width}x{height}_%t.png")
+        at timeline times, with the sine and cosine rounded correctly when asked: the file of each."""
+        kind = "rounded" if rounded_sine else "native"
+        native = os.path.join(self.work, f"{kind}_{width}x{height}_%t.png")
         render = os.path.join(self.native_build, "tools", "render", "quorvinal-render")
+        environment = dict(os.environ)
+        if rounded_sine:
+            environment["LD_PRELOAD"] = self.rounded_sine()
         subprocess.run([render, "--timeline", ",".join(str(t) for t in times), "--width", str(width), "--height",
                         str(height), "--detail", str(detail), "--present", "surface", "--output", native], check=True,
-                       stdout=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, env=environment)
         return {t: native.replace("%t", str(t)) for t in times}
+
+    def rounded_sine(self):
+        """scripts/correctly-rounded-sine.c built as a library to preload."""
+        library = os.path.join(self.work, "correctly-rounded-sine.so")
+        if not os.path.exists(library):
+            source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "correctly-rounded-sine.c")
+            subprocess.run(["cc", "-O2", "-shared", "-fPIC", source, "-o", library, "-lm"], check=True)
+        return library
 
     def compare_with_desktop(self, name, still, desktop_png, limit, most=None):
         """A frame the page read back against the desktop's, within `limit` levels per channel in
@@ -218,25 +235,40 @@ class Checks:
     def stills(self):
         times = ",".join(str(t) for t in STILLS)
         native = self.desktop_frames(STILLS, WIDTH, HEIGHT, 1)
-        browser = self.open_page(f"run=stills&times={times}&size={WIDTH}x{HEIGHT}&detail=1&flares=1&workers=2")
-        try:
-            events = self.server.events
-            started = events.wait(lambda e: e.get("event") in ("started", "isolation"), 120)
-            self.check("page loads cross-origin isolated", bool(started and started.get("isolated")),
-                       str(started.get("missing", "")) if started else "no answer from the page")
-            ended = events.wait(lambda e: e.get("event") == "ended", 600)
-            workers = "Tracing on 2 workers" in self.printed()
-            self.check("the tracer runs on 2 workers", workers, self.printed()[-300:] if not workers else "")
-            for t, what in STILLS.items():
-                still = next((e for e in events.all() if e.get("event") == "still" and e["t"] == t), None)
-                if still is None:
-                    self.check(f"frame at {t} ms ({what}) read back", False, "the page sent no frame")
-                    continue
-                self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's", still, native[t],
-                                          STILL_LEVELS, STILL_VALUES)
-            self.check("the stills run ended", ended is not None and ended.get("code") == 0)
-        finally:
-            browser.close()
+        rounded = self.desktop_frames(STILLS, WIDTH, HEIGHT, 1, rounded_sine=True)
+        # As shown here, where WebGL is drawn on the processor (auto: a 2D canvas), and as shown where a
+        # graphics card draws it (WebGL, at three of the times).
+        webgl_times = [8000, 185000, 290000]
+        for present, chosen, checked in (("auto", "canvas", list(STILLS)), ("webgl", "webgl", webgl_times)):
+            browser = self.open_page(f"run=stills&times={','.join(str(t) for t in checked)}&size={WIDTH}x{HEIGHT}"
+                                     f"&detail=1&flares=1&workers=2&present={present}")
+            try:
+                events = self.server.events
+                started = events.wait(lambda e: e.get("event") in ("started", "isolation"), 120)
+                if present == "auto":
+                    self.check("page loads cross-origin isolated", bool(started and started.get("isolated")),
+                               str(started.get("missing", "")) if started else "no answer from the page")
+                ended = events.wait(lambda e: e.get("event") == "ended", 600)
+                if present == "auto":
+                    workers = "Tracing on 2 workers" in self.printed()
+                    self.check("the tracer runs on 2 workers", workers, self.printed()[-300:] if not workers else "")
+                mode = next((e["mode"] for e in self.events("presenter")), None)
+                self.check(f"present={present} shows the frames through {'a 2D canvas' if chosen == 'canvas' else chosen}"
+                           + (" where WebGL is drawn on the processor" if present == "auto" else ""), mode == chosen,
+                           str(mode))
+                for t in checked:
+                    what = f"{STILLS[t]}, {chosen}"
+                    still = next((e for e in events.all() if e.get("event") == "still" and e["t"] == t), None)
+                    if still is None:
+                        self.check(f"frame at {t} ms ({what}) read back", False, "the page sent no frame")
+                        continue
+                    self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's with the sine rounded "
+                                              "correctly", still, rounded[t], 0, 0)
+                    self.compare_with_desktop(f"frame at {t} ms ({what}) equals the desktop's own within the sine's "
+                                              "rounding", still, native[t], STILL_LEVELS, STILL_VALUES)
+                self.check(f"the stills run ({chosen}) ended", ended is not None and ended.get("code") == 0)
+            finally:
+                browser.close()
 
     def demo(self):
         browser = self.open_page("size=320x240&detail=8&workers=1&start=14000&flares=1&escapeAfter=13000")
@@ -315,8 +347,9 @@ class Checks:
         if grabbed is None:
             self.check("the frame at 0 s after Home equals the desktop's", False, "the page sent no frame")
         else:
-            self.compare_with_desktop("the frame at 0 s after Home equals the desktop's within one level", grabbed,
-                                      self.desktop_frames([0], 320, 240, 8)[0], 1)
+            self.compare_with_desktop("the frame at 0 s after Home equals the desktop's with the sine rounded "
+                                      "correctly", grabbed, self.desktop_frames([0], 320, 240, 8, rounded_sine=True)[0],
+                                      0, 0)
         if len(after_down) == 1:
             moving = [f for f in frames if f[2] > play + settle]
             self.agreement("played on, each frame's time is the music heard", moving, after_down[0],
@@ -329,8 +362,9 @@ class Checks:
             const w = presenter.canvas.width, h = presenter.canvas.height;
             const rgba = presenter.readBack();
             const rgb = new Uint8Array(w * h * 3);
-            for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) for (let k = 0; k < 3; k++)
-              rgb[(y * w + x) * 3 + k] = rgba[((h - 1 - y) * w + x) * 4 + k];
+            for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+              rgb[i] = rgba[j]; rgb[i + 1] = rgba[j + 1]; rgb[i + 2] = rgba[j + 2];
+            }
             let s = "";
             for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
             return [w, h, btoa(s)];
@@ -564,8 +598,9 @@ class Checks:
             browser.close()
 
     def context_loss(self):
-        """A lost WebGL context (WEBGL_lose_context) is restored and the picture goes on."""
-        browser = self.open_page("size=320x240&detail=8&workers=1&start=30000")
+        """A lost WebGL context (WEBGL_lose_context) is restored and the picture goes on (the page
+        shown through WebGL, as where a graphics card draws it)."""
+        browser = self.open_page("size=320x240&detail=8&workers=1&start=30000&present=webgl")
         page = browser.page
         try:
             if not self.wait_playing(page):
@@ -727,10 +762,16 @@ class Checks:
                 self.check("the phone's run plays", False, "no frame of the timeline")
                 return
             time.sleep(1)
-            size = page.eval("[presenter.canvas.width, presenter.canvas.height,"
-                             " Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)]")
-            self.check("fitting the window, the picture has the phone's pixel size", size[:2] == size[2:],
-                       f"{size[0]}x{size[1]} for a {size[2]}x{size[3]} screen")
+            layout = """(() => { const c = presenter.canvas, r = c.getBoundingClientRect();
+                return [c.width, c.height, Math.round(innerWidth * devicePixelRatio),
+                        Math.round(innerHeight * devicePixelRatio), r.width, r.height, r.top, innerHeight]; })()"""
+            w, h, screen_w, screen_h, box_w, box_h, top, window_h = page.eval(layout)
+            # Not stretched: the picture's pixels have the shape of the box they are shown in.
+            self.check("held upright, the phone shows the classic 4:3 picture across its width, between bars",
+                       w == screen_w and abs(h - round(w * 3 / 4)) <= 1 and abs(w / h - box_w / box_h) < 0.01 and
+                       abs(top - (window_h - box_h) / 2) <= 1,
+                       f"{w}x{h} traced, shown at {box_w:.0f}x{box_h:.0f} from {top:.0f} px down a {screen_w}x{screen_h}"
+                       " screen")
             button = page.eval("getComputedStyle(element('fullscreenButton')).display !== 'none'")
             self.check("on a phone the full-screen button is there", button)
             self.shot(page, "phone-playing.png")
@@ -749,10 +790,74 @@ class Checks:
             after = page.eval("presenter.lastTime")
             self.check("a swipe to the right goes on 5 s", 4500 <= after - before <= 6500,
                        f"from {before} ms to {after} ms")
+            page.phone(width=844, height=390)  # turned on its side
+            time.sleep(1.5)
+            w, h, screen_w, screen_h, box_w, box_h, top, window_h = page.eval(layout)
+            self.check("turned on its side, the picture fills the phone's screen at its pixel size",
+                       (w, h) == (screen_w, screen_h) and abs(w / h - box_w / box_h) < 0.01,
+                       f"{w}x{h} traced, shown at {box_w:.0f}x{box_h:.0f} on a {screen_w}x{screen_h} screen")
+            self.shot(page, "phone-turned.png")
             page.key("Escape")
             self.wait_event("ended", 30)
         finally:
             browser.close()
+
+    def video_link(self):
+        """The poster page links to the video capture when the site ships one, and the browser plays
+        it; a site with none has no link."""
+        browser = self.browser()
+        try:
+            page = browser.tab(f"{self.base}?report=1")
+            page.wait_for("ready", 60)
+            shipped = [f for f in os.listdir(self.site) if f.startswith("quorvinal.") and
+                       f.rsplit(".", 1)[1] in ("mp4", "mkv", "webm")]
+            link = page.eval("element('video') && element('video').getAttribute('href')")
+            self.check("a site without a video has no video link", shipped or link is None, f"link to {link}")
+        finally:
+            browser.close()
+        if not self.video_site:
+            self.check("a site with a video links to it", False, "no --video-site to check (scripts/web.sh --test "
+                       "configures one)")
+            return
+        # The page built above with the video site's index.html and video beside it.
+        folder = tempfile.mkdtemp(prefix="site-with-video-", dir=self.work)
+        for name in os.listdir(self.site):
+            if name != "index.html":
+                os.symlink(os.path.abspath(os.path.join(self.site, name)), os.path.join(folder, name))
+        for name in os.listdir(self.video_site):
+            if name == "index.html" or name.startswith("quorvinal."):
+                target = os.path.join(folder, name)
+                if os.path.lexists(target):
+                    os.unlink(target)
+                os.symlink(os.path.abspath(os.path.join(self.video_site, name)), target)
+        server = web_server.make_server(folder)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        browser = self.browser()
+        try:
+            page = browser.tab(f"http://127.0.0.1:{server.server_port}/index.html")
+            page.wait_for("ready", 60)
+            link = page.eval("(() => { const a = element('video'); if (!a) return null;"
+                             " const r = a.getBoundingClientRect();"
+                             " return [a.getAttribute('href'), a.textContent, r.width > 0 && r.height > 0]; })()")
+            self.check("a site with a video links to it from the poster page", bool(link) and link[2],
+                       str(link))
+            if not link:
+                return
+            played = page.eval("""new Promise((done) => {
+                const v = document.createElement('video');
+                v.muted = true;
+                v.onloadeddata = () => v.play().then(() => setTimeout(() => done(['playing', v.duration,
+                    v.videoWidth, v.videoHeight, v.currentTime]), 300), (e) => done(['refused', String(e)]));
+                v.onerror = () => done(['error', v.error && v.error.message]);
+                v.src = %s;
+            })""" % json.dumps(link[0]), timeout=30)
+            self.check("the browser plays the linked video (a second of the demo, 320x240)",
+                       bool(played) and played[0] == "playing" and abs(played[1] - 1.0) < 0.2 and
+                       played[2:4] == [320, 240] and played[4] > 0, str(played))
+        finally:
+            browser.close()
+            server.shutdown()
+            server.server_close()
 
     def offline(self):
         """A second visit with the server gone starts from the service worker's copy."""
@@ -780,6 +885,21 @@ class Checks:
         finally:
             browser.close()
 
+    def playback(self, size, workers, cpus, detail=2):
+        """The whole demo played as a viewer sees it, in a window of the picture's size, with the
+        browser on `cpus`; the program's frame-time table per section at the end (--stats)."""
+        width, height = (int(v) for v in size.split("x"))
+        browser = self.open_page(f"size={size}&detail={detail}&workers={workers}&flares=1&stats=1",
+                                 window=(width, height), cpus=cpus)
+        try:
+            ended = self.server.events.wait(lambda e: e.get("event") == "ended", 420)
+            time.sleep(1)
+            print(self.printed(), flush=True)
+            self.check(f"playback at {size}, {workers} workers on processors {cpus}",
+                       ended is not None and ended.get("code") == 0, str(ended))
+        finally:
+            browser.close()
+
     def benchmark(self):
         # Alternating rounds, so that a change in the machine's load shows as a difference
         # between the two rounds of the same count rather than between the counts.
@@ -800,21 +920,29 @@ def main():
     parser.add_argument("--root", default=here)
     parser.add_argument("--native-build", default=None, help="the desktop build (default: ROOT/build)")
     parser.add_argument("--benchmark", action="store_true")
+    parser.add_argument("--video-site", default=None,
+                        help="the page configured with a video (scripts/web.sh --test makes one), for video_link")
+    parser.add_argument("--playback", default=None, metavar="WxH,WORKERS,CPUS",
+                        help="plays the whole demo at that size with that many workers, the browser pinned to the "
+                             "processors CPUS (taskset's list, e.g. 4-7), and prints the frame times per section")
     parser.add_argument("--shots", default=None, help="where the screenshots go (default: the work folder)")
     parser.add_argument("--only", default=None, help="the checks to run, by name, separated by commas")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="quorvinal-web-checks-")
     shots = args.shots or work
     os.makedirs(shots, exist_ok=True)
-    checks = Checks(args.site, args.native_build or os.path.join(args.root, "build"), work, shots)
+    checks = Checks(args.site, args.native_build or os.path.join(args.root, "build"), work, shots, args.video_site)
     started = time.time()
     try:
         if args.benchmark:
             checks.benchmark()
+        elif args.playback:
+            size, workers, cpus = args.playback.split(",", 2)
+            checks.playback(size, int(workers), cpus)
         else:
             everything = ["stills", "demo", "keys", "overlays", "anatomy_and_flight", "hidden_tab", "fullscreen", "bad_settings",
                           "context_loss", "autostart_gesture", "the_end", "front_page", "loading_bar", "phone",
-                          "offline"]
+                          "video_link", "offline"]
             for name in args.only.split(",") if args.only else everything:
                 try:
                     getattr(checks, name)()

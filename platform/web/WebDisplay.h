@@ -11,9 +11,10 @@ class WebCanvas;
 // The picture in the page: every frame is composed on the processor in 8-bit levels exactly as
 // the desktop's window surface shows it (traced blocks, flares, titles, fades, credits), copied
 // as RGBA by rows on the tracing workers, then handed to the page, which shows it at its next
-// animation frame with one WebGL2 texture upload and one quad. At most one frame waits to be
-// shown: swapBuffers waits until the page has taken the previous one (a hidden page takes it
-// without showing it).
+// animation frame with one WebGL2 texture upload and one quad, or with one copy into a 2D canvas
+// where WebGL is drawn on the processor (platform/web/page/quorvinal-page.js). At most one frame
+// waits to be shown: swapBuffers waits until the page has taken the previous one (a hidden page
+// takes it without showing it).
 //
 // A canvas that fits the window takes the window's new size at the next frame, as a resized
 // desktop window does.

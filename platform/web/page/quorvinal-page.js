@@ -1,12 +1,13 @@
 // The page around the program (quorvinal.js, built from platform/web/): the poster with its play button,
 // the settings (remembered in the browser), the loading bar, the cross-origin isolation check,
 // the presenter that shows each frame the program hands over with one WebGL2 texture upload
-// and one quad (and comes back when the browser loses the WebGL context), the audio context
+// and one quad, or one copy into a 2D canvas where WebGL is drawn on the processor (and comes back
+// when the browser loses the WebGL context), the audio context
 // whose worklet plays the program's ring buffer, full screen, the touch controls, the end with
 // "Play again", and the service worker that keeps the page for a visit without the network.
 //
 // Query parameters preset the settings (size, detail, flares, start, workers, stats, run,
-// times, sound); autostart=1 presses Play; escapeAfter=<ms> presses Escape that long after
+// times, sound); present=webgl|canvas chooses how frames are shown; autostart=1 presses Play; escapeAfter=<ms> presses Escape that long after
 // Play; keys=<ms>:<key>,... presses keys (DOM key names) that long after the first frame of the
 // demo; grab=<ms> reads back the first frame shown at that timeline time; report=1 sends what
 // happens to the server that served the page (POST /report), for the browser checks.
@@ -35,24 +36,66 @@ function showScreen(id) {
   for (const screen of ["front", "settings", "player", "end"]) element(screen).hidden = screen !== id;
 }
 
+// How a frame reaches the canvas: with WebGL2 (one texture upload and one quad) where a graphics
+// card draws it, or through a 2D canvas (one copy into its pixels) where WebGL would be drawn on
+// the processor (SwiftShader, llvmpipe: the browser's name for what draws WebGL, or no WebGL2 without
+// a major performance caveat), which there costs several times what the copy does, as the
+// desktop's --present auto takes its window surface under a software OpenGL. present=webgl or
+// present=canvas in the query chooses one.
 const presenter = {
   canvas: element("canvas"),
+  mode: null, // "webgl" or "canvas", chosen at the first open (a canvas keeps its first kind of context)
   gl: null,
   texture: null,
   textureWidth: 0,
   textureHeight: 0,
+  context2d: null,
+  image: null, // the 2D canvas's frame, copied from the program's
   waiting: null,
   framesShown: 0,
   lastTime: -1, // the timeline time of the last frame shown
   contextLosses: 0,
+  listening: false, // for the WebGL context's loss and restoration
   timelineShown: false,
   fit: false,
   frames: [], // [timeline ms, music frames heard then, page ms], not yet reported
   grab: query.has("grab") ? Number(query.get("grab")) : null,
 
-  // The context, the shader and the texture; again after the browser restored a lost context.
+  webglAttributes(caveat) {
+    return { alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: false,
+             failIfMajorPerformanceCaveat: caveat };
+  },
+
+  // What draws WebGL here, as the browser names it (null when it would be drawn on the processor
+  // and says so, or there is no WebGL2), asked of a canvas of its own that is let go at once.
+  webglRenderer() {
+    const gl = document.createElement("canvas").getContext("webgl2", this.webglAttributes(true));
+    if (!gl) return null;
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    const loser = gl.getExtension("WEBGL_lose_context");
+    if (loser) loser.loseContext();
+    return name;
+  },
+
+  // The context, the shader and the texture (or the 2D context); again after the browser restored
+  // a lost WebGL context.
   open() {
-    if (!this.gl) {
+    if (!this.mode) {
+      const wanted = query.get("present") || "auto";
+      const renderer = this.webglRenderer();
+      if (wanted === "auto") this.mode = renderer === null || /SwiftShader|llvmpipe|softpipe|software/i.test(renderer)
+                                         ? "canvas" : "webgl";
+      else this.mode = wanted === "canvas" ? "canvas" : "webgl";
+      report({ event: "presenter", mode: this.mode, renderer });
+    }
+    if (this.mode === "canvas") {
+      this.context2d = this.canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+      if (!this.context2d) say("This browser cannot draw the picture on a canvas.", true);
+      return this.context2d ? 1 : 0;
+    }
+    if (!this.listening) {
+      this.listening = true;
       this.canvas.addEventListener("webglcontextlost", (event) => {
         event.preventDefault(); // asks the browser to restore it
         this.contextLosses++;
@@ -66,9 +109,7 @@ const presenter = {
         if (!ok) say("The picture could not be shown again after the browser reset its graphics.", true);
       });
     }
-    this.gl = this.canvas.getContext("webgl2", {
-      alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: false,
-    });
+    if (!this.gl) this.gl = this.canvas.getContext("webgl2", this.webglAttributes(false));
     if (!this.gl) {
       say("This browser cannot draw with WebGL2.", true);
       return 0;
@@ -123,7 +164,7 @@ const presenter = {
   show(ptr, width, height, flag, label, time, heard) {
     const first = this.waiting === null;
     this.waiting = { ptr, width, height, flag, label, time, heard };
-    if (document.hidden || !this.texture) this.release();
+    if (document.hidden || !(this.mode === "canvas" ? this.context2d : this.texture)) this.release();
     else if (first) requestAnimationFrame(() => this.draw());
   },
 
@@ -138,13 +179,17 @@ const presenter = {
     Atomics.notify(Module.HEAP32, frame.flag >> 2);
   },
 
-  // The canvas's size on the page: the window's when it fits it; otherwise the picture's size
-  // in CSS pixels, scaled down to the window when larger, and up to it in full screen.
+  // The canvas's size on the page: the window's when it fits it, but for a window taller than
+  // wide (a phone held upright), which shows the classic 4:3 picture across its width between
+  // black bars, as a video is shown there (the program traces at the canvas's size, so a picture
+  // as tall as the phone would reach far further up and down than the demo's shots were made
+  // for); otherwise the picture's size in CSS pixels, scaled down to the window when larger, and
+  // up to it in full screen.
   layout() {
     const style = this.canvas.style;
     if (this.fit) {
       style.width = "100vw";
-      style.height = "100vh";
+      style.height = window.innerHeight > window.innerWidth ? "75vw" : "100vh";
       return;
     }
     const ratio = window.devicePixelRatio || 1;
@@ -158,9 +203,8 @@ const presenter = {
   draw() {
     const frame = this.waiting;
     this.waiting = null;
-    const gl = this.gl;
     if (!frame) return;
-    if (!gl || !this.texture || gl.isContextLost()) {
+    if (this.mode === "canvas" ? !this.context2d : !this.gl || !this.texture || this.gl.isContextLost()) {
       this.done(frame);
       return;
     }
@@ -170,15 +214,24 @@ const presenter = {
       this.layout();
     }
     const pixels = Module.HEAPU8.subarray(frame.ptr, frame.ptr + frame.width * frame.height * 4);
-    if (this.textureWidth !== frame.width || this.textureHeight !== frame.height) {
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, frame.width, frame.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-      this.textureWidth = frame.width;
-      this.textureHeight = frame.height;
+    if (this.mode === "canvas") {
+      if (!this.image || this.image.width !== frame.width || this.image.height !== frame.height) {
+        this.image = this.context2d.createImageData(frame.width, frame.height);
+      }
+      this.image.data.set(pixels);
+      this.context2d.putImageData(this.image, 0, 0);
     } else {
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      const gl = this.gl;
+      if (this.textureWidth !== frame.width || this.textureHeight !== frame.height) {
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, frame.width, frame.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        this.textureWidth = frame.width;
+        this.textureHeight = frame.height;
+      } else {
+        gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, frame.width, frame.height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      }
+      gl.viewport(0, 0, frame.width, frame.height);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     }
-    gl.viewport(0, 0, frame.width, frame.height);
-    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
     this.framesShown++;
     this.lastTime = frame.time;
     if (frame.time >= 0 && !this.timelineShown) {
@@ -194,17 +247,23 @@ const presenter = {
     this.done(frame);
   },
 
-  // The canvas as shown, as RGBA rows bottom first: the last frame's texture drawn again and read
-  // back in the same task (the drawing buffer is not kept once the page has composited it,
+  // The canvas as shown, as RGBA rows top first: on WebGL the last frame's texture drawn again and
+  // read back in the same task (the drawing buffer is not kept once the page has composited it,
   // which spares the browser a copy of every frame).
   readBack() {
-    const gl = this.gl;
     const w = this.canvas.width, h = this.canvas.height;
-    const rgba = new Uint8Array(w * h * 4);
-    if (!gl || !this.texture) return rgba;
+    if (this.mode === "canvas") {
+      return this.context2d ? new Uint8Array(this.context2d.getImageData(0, 0, w, h).data.buffer)
+                            : new Uint8Array(w * h * 4);
+    }
+    const gl = this.gl;
+    const rows = new Uint8Array(w * h * 4);
+    if (!gl || !this.texture) return rows;
     gl.viewport(0, 0, w, h);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rows);
+    const rgba = new Uint8Array(w * h * 4);
+    for (let y = 0; y < h; y++) rgba.set(rows.subarray((h - 1 - y) * w * 4, (h - y) * w * 4), y * w * 4);
     return rgba;
   },
 
@@ -213,17 +272,14 @@ const presenter = {
     const w = this.canvas.width, h = this.canvas.height;
     const rgba = this.readBack();
     const rgb = new Uint8Array(w * h * 3);
-    for (let y = 0; y < h; y++) {
-      const from = (h - 1 - y) * w * 4, to = y * w * 3;
-      for (let x = 0; x < w; x++) {
-        rgb[to + 3 * x] = rgba[from + 4 * x];
-        rgb[to + 3 * x + 1] = rgba[from + 4 * x + 1];
-        rgb[to + 3 * x + 2] = rgba[from + 4 * x + 2];
-      }
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      rgb[i] = rgba[j];
+      rgb[i + 1] = rgba[j + 1];
+      rgb[i + 2] = rgba[j + 2];
     }
     let binary = "";
     for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-    report({ event: "still", t: label, width: w, height: h, rgb: btoa(binary) });
+    report({ event: "still", t: label, width: w, height: h, rgb: btoa(binary), mode: this.mode });
   },
 
   close() {
