@@ -108,7 +108,6 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& settings)
     m_stopRequested.store(false);
     m_complete = false;
     m_framesPushed = 0;
-    m_audioFramesPushed = 0;
     m_framesEncoded.store(0);
     m_audioLimit.store(-1);
     m_path = path;
@@ -267,7 +266,6 @@ bool VideoEncoder::pushAudio(const float* interleaved, size_t frames)
         return fail("cannot add sound to " + m_path + ": it was opened without a sample rate");
     if (!m_queue.pushAudio(interleaved, frames * 2))
         return false;
-    m_audioFramesPushed += static_cast<int64_t>(frames);
     return !m_failed.load();
 }
 

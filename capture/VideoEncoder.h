@@ -69,14 +69,12 @@ public:
     // Safe from a signal handler: later pushes fail at once, so the caller's loop can end and
     // call abort().
     void requestStop() { m_stopRequested.store(true); }
-    bool stopRequested() const { return m_stopRequested.load(); }
     // Throws the output away: the encoder stops, no file is put in place.
     void cancel();
 
     bool isOpen() const { return m_sink != nullptr; }
-    // Frames and sample frames taken so far.
+    // Frames taken so far.
     int64_t framesPushed() const { return m_framesPushed; }
-    int64_t audioFramesPushed() const { return m_audioFramesPushed; }
     // Frames the encoder has finished with.
     int64_t framesEncoded() const { return m_framesEncoded.load(); }
     // Whether finish() or abort() put a complete file in place.
@@ -107,7 +105,6 @@ private:
     std::string m_audioPath;
     std::vector<float> m_convert; // int16 to float, sized once
     int64_t m_framesPushed = 0;
-    int64_t m_audioFramesPushed = 0;
     std::atomic<int64_t> m_framesEncoded{0};
     std::atomic<int64_t> m_audioLimit{-1}; // sample frames to encode at most; -1: all
     std::vector<float> m_pending;          // a ring of sound not yet given to the sink

@@ -60,7 +60,6 @@ public:
 
     bool looping() const { return m_loop; }
     bool statusShown() const { return m_statusShown; }
-    bool keysShown() const { return m_keysShown; }
     AnatomyOverlay::Mode anatomyMode() const { return m_anatomyMode; }
     void setAnatomyMode(AnatomyOverlay::Mode mode) { m_anatomyMode = mode; }
     FreeCamera& freeCamera() { return m_freeCamera; }

@@ -78,7 +78,6 @@ public:
     // Camera and shadow rays traced in packets on vector lanes (true, the default) or every
     // sample through the scalar RayTracer, the reference, on the calling thread.
     void setPacketTracing(bool on) { m_packetTracing = on; }
-    bool packetTracing() const { return m_packetTracing; }
 
     // Sets the sample grid up for the display's size and view unless it already is: the
     // points' directions, and rows for bands of kFirstBandHeight on one worker, so that a size

@@ -67,7 +67,6 @@ public:
 
     // Between full screen on the desktop and a window (Alt-Enter).
     void toggleFullscreen();
-    bool isFullscreen() const { return m_fullscreen; }
 
     // The desktop's size, for "--resolution desktop"; false without a display.
     static bool desktopSize(int32_t& width, int32_t& height);
