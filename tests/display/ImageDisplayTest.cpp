@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/ImageDisplay.h"
+#include "tests/support/ReversedWorkers.h"
 
 namespace
 {
@@ -344,30 +345,6 @@ TEST(ImageDisplayQuadCanvas, RowsFilledBandByBandAreTheFloatsOfTheWholeQuad)
     EXPECT_EQ(composed.quadCanvas(), composed.compositor());
 }
 
-namespace
-{
-
-// Workers lent to a display, run one after another on the calling thread: the tasks in reverse
-// order, each on worker task % workers, which any order of a real pool may give.
-class ReversedWorkers : public ParallelFor
-{
-public:
-    explicit ReversedWorkers(int32_t workers) : m_workers(workers) {}
-    int32_t workerCount() const override { return m_workers; }
-    void run(int32_t taskCount, TaskFunction fn, void* context) override
-    {
-        ++runs;
-        for (int32_t task = taskCount - 1; task >= 0; --task)
-            fn(context, task % m_workers, task);
-    }
-    int32_t runs = 0;
-
-private:
-    int32_t m_workers;
-};
-
-} // namespace
-
 // Large flares, darkened boxes, fades and clearing split by rows over lent workers, and the
 // composed picture settled and read the same way, give the bytes one thread gives, in floats and
 // in levels: over a traced picture with text, a darkened box and a fade drawn after them, and
@@ -504,7 +481,9 @@ TEST(ImageDisplayComposed, AClearLeftPendingReadsAndDrawsAsAClearDoneAtOnce)
             const int32_t texture = d.uploadTexture(8, 8, texels.data());
             d.clear(colour);
             if (at == 1)
+            {
                 ASSERT_NE(d.compositor(), nullptr);
+            }
             step.draw(d, font, texture);
             corner[at] = d.pixel(kWidth - 1, kHeight - 1);
             rgb[at].resize(size_t{3} * kWidth * kHeight);

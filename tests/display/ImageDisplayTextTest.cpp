@@ -7,6 +7,7 @@
 
 #include "display/GlyphFont.h"
 #include "display/ImageDisplay.h"
+#include "tests/support/InkBox.h"
 
 // Text on the CPU display: the same glyphs, placed as a raster-position renderer places them.
 
@@ -26,33 +27,22 @@ struct ImageText : ::testing::Test
         display.clear(Vector3(0.0f, 0.0f, 0.0f));
     }
 
-    struct Box
+    // Bounding box of the pixels that are not black.
+    InkBox ink() const
     {
-        int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-    };
-    Box ink() const
-    {
-        Box b;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 160; ++x)
-            {
-                const Vector3 c = display.pixel(x, y);
-                if (c.x + c.y + c.z > 0.0f)
-                {
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y);
-                    b.bottom = std::max(b.bottom, y);
-                }
-            }
-        return b;
+        return inkBox(160, 120,
+                      [this](int x, int y)
+                      {
+                          const Vector3 c = display.pixel(x, y);
+                          return c.x + c.y + c.z > 0.0f;
+                      });
     }
 };
 
 TEST_F(ImageText, CapitalsStandOnTheBaselineInTheirColour)
 {
     display.drawText(10.0f, 30.0f, font, "HE", Vector3(0.0f, 1.0f, 0.0f));
-    const Box b = ink();
+    const InkBox b = ink();
     ASSERT_GE(b.right, 0);
     EXPECT_EQ(b.bottom, 29);
     EXPECT_GE(b.top, 14);

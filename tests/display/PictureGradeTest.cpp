@@ -10,6 +10,7 @@
 #include "display/FrameCompositor.h"
 #include "core/ParallelFor.h"
 #include "display/PictureGrade.h"
+#include "tests/support/ReversedWorkers.h"
 
 TEST(PictureGrade, ToneCurveRollsHighlightsOffWithoutClippingBelowWhite)
 {
@@ -197,24 +198,6 @@ std::vector<float> referenceGrade(const std::vector<float>& rgb, int32_t w, int3
         }
     return out;
 }
-
-// Runs every task, last first, on workers taken round-robin: any order a pool may take.
-class ReversedWorkers : public ParallelFor
-{
-public:
-    explicit ReversedWorkers(int32_t workers) : m_workers(workers) {}
-    int32_t workerCount() const override { return m_workers; }
-    void run(int32_t taskCount, TaskFunction fn, void* context) override
-    {
-        ++runs;
-        for (int32_t task = taskCount - 1; task >= 0; --task)
-            fn(context, task % m_workers, task);
-    }
-    int32_t runs = 0;
-
-private:
-    int32_t m_workers;
-};
 
 // A picture with dark and bright parts, a sharp bright bar, levels above white and below
 // black: every branch of the curve and of the bloom.

@@ -3,16 +3,10 @@
 #include <cmath>
 
 #include "geometry/Cylinder.h"
+#include "tests/support/TestRays.h"
 
 namespace
 {
-
-constexpr float kUnset = -777.0f;
-
-Ray makeRay(Vector3 o, Vector3 d)
-{
-    return Ray{o, d};
-}
 
 class DefaultCylinder : public ::testing::Test
 {

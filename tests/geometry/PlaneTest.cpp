@@ -3,16 +3,10 @@
 #include <cmath>
 
 #include "geometry/Plane.h"
+#include "tests/support/TestRays.h"
 
 namespace
 {
-
-constexpr float kUnset = -777.0f;
-
-Ray makeRay(Vector3 o, Vector3 d)
-{
-    return Ray{o, d};
-}
 
 class FloorAt2 : public ::testing::Test
 {

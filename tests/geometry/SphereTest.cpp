@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "geometry/Sphere.h"
+#include "tests/support/TestRays.h"
 
 namespace
 {
 
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kUnset = -777.0f;
 
 class RecordingTexture : public Texture
 {
@@ -39,11 +39,6 @@ protected:
     Sphere sphere;
     RecordingTexture texture;
 };
-
-Ray makeRay(Vector3 o, Vector3 d)
-{
-    return Ray{o, d};
-}
 
 } // namespace
 

@@ -207,7 +207,9 @@ TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
     EXPECT_VEC_NEAR(eye, path.key(0).position.x, path.key(0).position.y, path.key(0).position.z, 1e-6f);
     // Within the scene's window a remastered flight never starts over (the classic Balance does).
     if (!f.prescribed)
+    {
         EXPECT_GT(path.key(f.keys - 1).time, f.windowEnd) << f.scene;
+    }
 }
 
 TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)

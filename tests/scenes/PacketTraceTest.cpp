@@ -9,7 +9,6 @@
 
 #include "assets/CheckerTexture.h"
 #include "assets/ImageTexture.h"
-#include "hwy/targets.h"
 #include "raytracer/PacketIntersection.h"
 #include "raytracer/PacketLanes.h"
 #include "raytracer/PacketTexture.h"
@@ -20,6 +19,7 @@
 #include "raytracer/SceneRenderer.h"
 #include "tests/raytracer/SceneTestSupport.h"
 #include "tests/scenes/SceneProbe.h"
+#include "tests/support/EveryInstructionSet.h"
 
 namespace
 {
@@ -151,27 +151,6 @@ public:
     }
 };
 
-// Runs check once per instruction set that both this processor and the build have (SSE4,
-// AVX2, AVX-512 where present), then lets the kernels choose freely again.
-template <typename Check>
-void onEveryTarget(Check check)
-{
-    struct Reset
-    {
-        ~Reset() { hwy::SetSupportedTargetsForTest(0); }
-    } reset;
-    const std::vector<int64_t> targets = hwy::SupportedAndGeneratedTargets();
-    ASSERT_FALSE(targets.empty());
-    for (int64_t target : targets)
-    {
-        hwy::SetSupportedTargetsForTest(target);
-        SCOPED_TRACE(PacketKernels::targetName());
-        check();
-        if (::testing::Test::HasFatalFailure())
-            return;
-    }
-}
-
 void checkNearestHitsAndShadows();
 void checkCameraRays();
 void checkTextureColours();
@@ -179,22 +158,22 @@ void checkCameraDirections();
 
 TEST(PacketKernelTest, NearestHitsAndShadowsMatchTheScalarRoutinesOnEveryInstructionSet)
 {
-    onEveryTarget(&checkNearestHitsAndShadows);
+    onEveryInstructionSet(&checkNearestHitsAndShadows);
 }
 
 TEST(PacketKernelTest, CameraRaysInPacketsHaveTheColoursOfTraceOnEveryInstructionSet)
 {
-    onEveryTarget(&checkCameraRays);
+    onEveryInstructionSet(&checkCameraRays);
 }
 
 TEST(PacketKernelTest, TexturesSampledOnLanesGiveTheColoursOfSampleOnEveryInstructionSet)
 {
-    onEveryTarget(&checkTextureColours);
+    onEveryInstructionSet(&checkTextureColours);
 }
 
 TEST(PacketKernelTest, CameraDirectionsOfManyPointsAreEachPointsOnEveryInstructionSet)
 {
-    onEveryTarget(&checkCameraDirections);
+    onEveryInstructionSet(&checkCameraDirections);
 }
 
 void checkNearestHitsAndShadows()

@@ -6,28 +6,20 @@
 
 #include "assets/ImageTexture.h"
 #include "tests/raytracer/SceneTestSupport.h"
+#include "tests/support/SphereAhead.h"
 #include "tools/artcheck/SceneGeometry.h"
 
 namespace
 {
 
-// A sphere of radius 1 at z = 5 seen from the origin, looking along +z (identity orientation).
-class Framed : public ::testing::Test
+// The sphere ahead, with what these tests add to it.
+class Framed : public SphereAhead
 {
 protected:
-    void SetUp() override
-    {
-        m_scene.addSphere(newSphere(Vector3(0.0f, 0.0f, 5.0f), 1.0f, plainMaterial(Vector3(1, 1, 1))));
-        m_scene.m_camera.setPosition(Vector3(0.0f, 0.0f, 0.0f));
-        m_scene.m_camera.setOrientation(Quaternion());
-    }
-
     void addLight(Vector3 position, float intensity = 1.0f)
     {
         m_scene.addLight(newLight(position, Vector3(1, 1, 1), intensity));
     }
-
-    OpenScene m_scene;
 };
 
 TEST_F(Framed, ProjectsPointsInFrontAndRejectsThoseBehind)

@@ -5,30 +5,22 @@
 #include <vector>
 
 #include "tests/raytracer/SceneTestSupport.h"
+#include "tests/support/SphereAhead.h"
 #include "tools/artcheck/SceneGeometry.h"
 #include "tools/artcheck/ShotFraming.h"
 
 namespace
 {
 
-// A sphere of radius 1 at z = 5 seen from the origin, looking along +z (identity orientation).
-class Shot : public ::testing::Test
+// The sphere ahead, with what these tests add to it.
+class Shot : public SphereAhead
 {
 protected:
-    void SetUp() override
-    {
-        m_scene.addSphere(newSphere(Vector3(0.0f, 0.0f, 5.0f), 1.0f, plainMaterial(Vector3(1, 1, 1))));
-        m_scene.m_camera.setPosition(Vector3(0.0f, 0.0f, 0.0f));
-        m_scene.m_camera.setOrientation(Quaternion());
-    }
-
     std::vector<ShotFraming::Disc> ringsOfLight(Vector3 position)
     {
         m_scene.addLight(newLight(position, Vector3(1, 1, 1), 1.0f));
         return ShotFraming::ghostRings(SceneGeometry(m_scene).visibleGlows(m_scene));
     }
-
-    OpenScene m_scene;
 };
 
 TEST_F(Shot, GhostsLieOnTheLineThroughTheCentreAndTheLastIsTheBigRing)

@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "display/GlyphFont.h"
 #include "core/MessageBox.h"
+#include "tests/support/InkBox.h"
 #include "tests/support/ResizeWindow.h"
 
 // Reads pixels back from a real window with Mesa's OpenGL; run under a virtual X server
@@ -97,27 +98,14 @@ protected:
         display.drawGradientQuad(0, 0, kWidth + 1, kHeight + 1, &c, &c, &c, &c);
     }
     // Bounding box of the pixels that are not black.
-    struct Box
+    InkBox ink() const
     {
-        int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
-        bool empty() const { return right < 0; }
-    };
-    Box ink() const
-    {
-        Box b;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-            {
-                const Rgb c = at(x, y);
-                if (c.r + c.g + c.b > 0)
-                {
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y);
-                    b.bottom = std::max(b.bottom, y);
-                }
-            }
-        return b;
+        return inkBox(kWidth, kHeight,
+                      [this](int x, int y)
+                      {
+                          const Rgb c = at(x, y);
+                          return c.r + c.g + c.b > 0;
+                      });
     }
 };
 
@@ -368,7 +356,7 @@ TEST_F(GLDisplayFixture, TextStandsOnItsBaseline)
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     display.drawText(10.0f, 30.0f, font, "HE", Vector3(1.0f, 1.0f, 1.0f));
     read();
-    const Box box = ink();
+    const InkBox box = ink();
     ASSERT_FALSE(box.empty());
     EXPECT_EQ(box.bottom, 29) << "capitals end on the row just above the baseline";
     EXPECT_GE(box.top, 30 - 16);
@@ -392,7 +380,7 @@ TEST_F(GLDisplayFixture, TextStandsOnItsBaseline)
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     display.drawText(10.0f, 30.0f, font, "H", Vector3(1.0f, 0.0f, 0.0f));
     read();
-    const Box red = ink();
+    const InkBox red = ink();
     ASSERT_FALSE(red.empty());
     for (int y = red.top; y <= red.bottom; ++y)
         for (int x = red.left; x <= red.right; ++x)
@@ -406,7 +394,7 @@ TEST_F(GLDisplayFixture, CentredTextTooWideForTheWindowDrawsNothing)
     display.clear(Vector3(0.0f, 0.0f, 0.0f));
     display.drawCentredText(60.0f, font, "presents", Vector3(1.0f, 1.0f, 1.0f));
     read();
-    const Box box = ink();
+    const InkBox box = ink();
     ASSERT_FALSE(box.empty());
     const int32_t w = display.textWidth(font, "presents");
     const int32_t x = (kWidth - w) / 2;
