@@ -9,7 +9,7 @@
 #include "raytracer/TracePool.h"
 #include "scenes/DemoScenes.h"
 
-DemoAssembly::DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem,
+DemoAssembly::DemoAssembly(Display& display, RendererSettings& settings, SoundSystemCredit soundSystem,
                            SceneFactory factory, ScenePlayer* player)
     : m_display(display), m_settings(settings), m_soundSystem(soundSystem),
       m_factory(factory ? std::move(factory) : SceneFactory(&DemoScenes::make)),

@@ -26,7 +26,7 @@ class TracePool;
 // contact-sheet renderers, the tests and benchmarks): the six scenes in play order with the
 // renderer settings, the fonts, the credits and the timeline, on one display. One
 // SceneRenderer draws every scene's frames (one sample grid, one set of worker lists, traced on
-// one pool), reading the assembly's settings every frame; the timeline plays the scenes
+// one pool), reading the run's settings (the owner's value) every frame; the timeline plays the scenes
 // through the assembly.
 //
 // Start-up order: createFonts (needs the display's window), then createWorld (builds the
@@ -48,7 +48,9 @@ public:
     // soundSystem: the credits' lines on what plays the music, as the platform names it.
     // player: what draws the scenes' frames in the timeline instead of the assembly's renderer
     // (a stand-in that shows which scene the timeline asked for when); null: the renderer.
-    DemoAssembly(Display& display, RendererSettings settings, SoundSystemCredit soundSystem = {},
+    // settings: the run's renderer settings, read every frame and not copied (the caller keeps
+    // them for the assembly's life); setDetail writes its changes into them.
+    DemoAssembly(Display& display, RendererSettings& settings, SoundSystemCredit soundSystem = {},
                  SceneFactory factory = SceneFactory(), ScenePlayer* player = nullptr);
     ~DemoAssembly();
     DemoAssembly(const DemoAssembly&) = delete;
@@ -73,7 +75,8 @@ public:
     SceneRenderer& sceneRenderer() { return m_frames; }
     // The finest block in pixels the scenes are drawn at (1, 2, 4 or 8) and the samples per
     // pixel each way (RendererSettings::supersample), and a change of them for every scene from
-    // the next frame on (block sizes other than those, or fewer than 1 sample, are ignored).
+    // the next frame on, written into the owner's settings (block sizes other than those, or
+    // fewer than 1 sample, are ignored).
     int32_t detail() const { return m_settings.finestBlockPixels; }
     int32_t supersample() const { return m_settings.supersample; }
     void setDetail(int32_t detailPixels, int32_t supersample = 1);
@@ -104,7 +107,7 @@ private:
     void drawGlimpse(int32_t k, int32_t sceneTimeMs) override;
 
     Display& m_display;
-    RendererSettings m_settings;
+    RendererSettings& m_settings; // the owner's: the run's one value
     SoundSystemCredit m_soundSystem;
     SceneFactory m_factory;
     ScenePlayer& m_player; // this assembly, or the stand-in it was given

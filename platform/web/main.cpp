@@ -77,7 +77,7 @@ std::string refusedSize(int32_t width, int32_t height)
 // Chosen frames or the benchmark: the timeline's frames without the music or the clock.
 int probe(const WebSetup& setup, WebDisplay& display)
 {
-    const RunSettings settings = setup.settings();
+    RunSettings settings = setup.settings();
     const RunSettings::Screen& screen = settings.screen;
     display.configure(screen.width, screen.height, View::kClassicScale, screen.bitsPerPixel, screen.fullscreen);
     DemoAssembly demo(display, settings.renderer, WebAudioOutput::kCredit);

@@ -46,10 +46,10 @@ TEST(DemoAssembly, ScenesAreMadeInPlayOrderForTheLookAndDestroyedInReverseAfterT
     std::vector<std::string> log;
     const DemoAssembly* watched = nullptr;
     CallRecordingDisplay display(640, 480);
-    const RendererSettings settings{.finestBlockPixels = 2,
-                                    .firstBlockPixels = 16,
-                                    .lensFlares = false,
-                                    .look = RendererSettings::Look::Remastered};
+    RendererSettings settings{.finestBlockPixels = 2,
+                              .firstBlockPixels = 16,
+                              .lensFlares = false,
+                              .look = RendererSettings::Look::Remastered};
     {
         DemoAssembly demo(display, settings, {},
                           [&](int32_t k) { return std::make_unique<NotingScene>(k, log, watched); });
@@ -108,7 +108,8 @@ TEST(DemoAssembly, ScenesByNameAndDetailSettings)
 
     // Only the dialog's detail sizes change the detail.
     CallRecordingDisplay display(64, 48);
-    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 2});
+    RendererSettings settings{.finestBlockPixels = 2};
+    DemoAssembly demo(display, settings);
     demo.createWorld();
     for (int32_t pixels : {0, 3, 16, -1, 4})
     {
@@ -116,6 +117,9 @@ TEST(DemoAssembly, ScenesByNameAndDetailSettings)
         EXPECT_EQ(demo.detail(), pixels == 4 ? 4 : 2) << pixels;
         // The scenes' next frames are drawn at it.
         EXPECT_EQ(demo.sceneRenderer().settings().finestBlockPixels, demo.detail()) << pixels;
+        // The change is the owner's value: the assembly keeps no copy of its own.
+        EXPECT_EQ(settings.finestBlockPixels, demo.detail()) << pixels;
+        EXPECT_EQ(&demo.sceneRenderer().settings(), &settings);
     }
 }
 
@@ -125,7 +129,7 @@ TEST(DemoAssembly, AStandaloneSceneFrameEqualsTheTimelineFrame)
 {
     constexpr int32_t kWidth = 160;
     constexpr int32_t kHeight = 120;
-    const RendererSettings settings; // "1 x 1 (Best quality)", lens flares
+    RendererSettings settings; // "1 x 1 (Best quality)", lens flares
 
     ImageDisplay timelineDisplay;
     timelineDisplay.configure(kWidth, kHeight, 0.8f, 32, false);

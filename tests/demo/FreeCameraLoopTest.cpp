@@ -44,7 +44,8 @@ float distance(const Vector3& a, const Vector3& b)
 TEST(FreeCameraLoop, FliesLandsOnThePathAtItsTimeAndShowsTheBlocks)
 {
     CallRecordingDisplay display(160, 120);
-    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = 4, .lensFlares = false});
+    RendererSettings settings{.finestBlockPixels = 4, .lensFlares = false};
+    DemoAssembly demo(display, settings);
     ASSERT_TRUE(demo.createFonts());
     demo.createWorld();
     std::unique_ptr<Scene> reference = probe::makeScene("music");

@@ -120,7 +120,8 @@ struct MainLoopFixture : ::testing::Test
     CallRecordingDisplay display{640, 480};
     // The demo with empty worlds whose frames are markers.
     MarkerPlayer markers{display};
-    DemoAssembly demo{display, RendererSettings(), {}, [](int32_t) { return std::make_unique<Scene>(); }, &markers};
+    RendererSettings settings;
+    DemoAssembly demo{display, settings, {}, [](int32_t) { return std::make_unique<Scene>(); }, &markers};
     RecordingSound sound;
 
     MainLoopFixture()

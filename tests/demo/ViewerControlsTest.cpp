@@ -78,11 +78,8 @@ struct ViewerLoop : ::testing::Test
 {
     CallRecordingDisplay display{640, 480};
     MarkerPlayer markers{display};
-    DemoAssembly demo{display,
-                      RendererSettings{.finestBlockPixels = 1, .lensFlares = true},
-                      {},
-                      [](int32_t) { return std::make_unique<Scene>(); },
-                      &markers};
+    RendererSettings settings{.finestBlockPixels = 1, .lensFlares = true};
+    DemoAssembly demo{display, settings, {}, [](int32_t) { return std::make_unique<Scene>(); }, &markers};
     MusicCallbacks file;
     OpenMptSoundLibrary sound;
     MusicModule* song = nullptr;
@@ -358,9 +355,9 @@ TEST(ViewerMusic, ASeekSetsTheVolumeOfTheTimelineAtTheNewTime)
         LoggingSoundLibrary sound(log);
         CallRecordingDisplay display(320, 240);
         MarkerPlayer markers(display);
+        RendererSettings settings{.finestBlockPixels = 1, .lensFlares = true};
         DemoAssembly demo(
-            display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true}, {},
-            [](int32_t) { return std::make_unique<Scene>(); }, &markers);
+            display, settings, {}, [](int32_t) { return std::make_unique<Scene>(); }, &markers);
         ASSERT_TRUE(demo.createFonts());
         demo.createWorld();
         KeyScriptPlatform platform(kStep, {{1, c.key}}, 2);
@@ -390,13 +387,13 @@ struct ViewerPictures : ::testing::Test
     struct Demo
     {
         ImageDisplay display;
+        RendererSettings settings{.finestBlockPixels = 1, .lensFlares = true};
         std::unique_ptr<DemoAssembly> demo;
         Demo()
         {
             display.configure(kWidth, kHeight, 0.8f, 32, false);
             EXPECT_TRUE(display.createWindow());
-            demo =
-                std::make_unique<DemoAssembly>(display, RendererSettings{.finestBlockPixels = 1, .lensFlares = true});
+            demo = std::make_unique<DemoAssembly>(display, settings);
             EXPECT_TRUE(demo->createFonts());
             demo->createWorld();
         }

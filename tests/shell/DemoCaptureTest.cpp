@@ -30,7 +30,8 @@ std::vector<uint8_t> liveFrame(int32_t width, int32_t height, int32_t detail, in
     ImageDisplay display;
     display.configure(width, height, View::kClassicScale, 32, false);
     display.createWindow();
-    DemoAssembly demo(display, RendererSettings{.finestBlockPixels = detail});
+    RendererSettings settings{.finestBlockPixels = detail};
+    DemoAssembly demo(display, settings);
     EXPECT_TRUE(demo.createFonts());
     demo.createWorld();
     demo.drawFrame(t);

@@ -73,9 +73,10 @@ int TitleContrast::measure(int32_t width, int32_t height, RendererSettings::Look
         d->configure(width, height, View::kClassicScale, 32, false);
         d->createWindow();
     }
-    DemoAssembly demo(frame, RendererSettings{.look = look}, SdlAudioOutput::kCredit);
-    DemoAssembly text(alone, RendererSettings(), SdlAudioOutput::kCredit,
-                      [](int32_t) { return std::unique_ptr<Scene>(); });
+    RendererSettings frameSettings{.look = look};
+    RendererSettings textSettings;
+    DemoAssembly demo(frame, frameSettings, SdlAudioOutput::kCredit);
+    DemoAssembly text(alone, textSettings, SdlAudioOutput::kCredit, [](int32_t) { return std::unique_ptr<Scene>(); });
     if (!demo.createFonts() || !text.createFonts())
     {
         std::fprintf(stderr, "quorvinal-artcheck: %s\n", frame.error());

@@ -267,9 +267,10 @@ int measureCreditsContrast(int width, int height)
         d->configure(width, height, View::kClassicScale, 32, false);
         d->createWindow();
     }
-    DemoAssembly demo(frame, RendererSettings{.look = g_look}, SdlAudioOutput::kCredit);
-    DemoAssembly text(alone, RendererSettings(), SdlAudioOutput::kCredit,
-                      [](int32_t) { return std::unique_ptr<Scene>(); });
+    RendererSettings frameSettings{.look = g_look};
+    RendererSettings textSettings;
+    DemoAssembly demo(frame, frameSettings, SdlAudioOutput::kCredit);
+    DemoAssembly text(alone, textSettings, SdlAudioOutput::kCredit, [](int32_t) { return std::unique_ptr<Scene>(); });
     if (!demo.createFonts() || !text.createFonts())
     {
         std::fprintf(stderr, "%s: %s\n", kProgram, frame.error());

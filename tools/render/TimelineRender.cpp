@@ -54,7 +54,8 @@ int renderTimeline(const RenderOptions& o)
     gl.setPresenter(o.composed ? GLDisplay::Presenter::Composed : GLDisplay::Presenter::Quads);
     Display& display = o.openGl ? static_cast<Display&>(gl) : static_cast<Display&>(cpu);
     display.configure(o.width, o.height, View::kClassicScale, 32, false);
-    DemoAssembly demo(display, o.settings(), SdlAudioOutput::kCredit);
+    RendererSettings settings = o.settings();
+    DemoAssembly demo(display, settings, SdlAudioOutput::kCredit);
     if (!demo.renderer().fitGrid(display))
     {
         std::fprintf(stderr, "%s: not enough memory for a %dx%d frame\n", kProgram, o.width, o.height);

@@ -23,10 +23,11 @@ constexpr int32_t kHeight = 480;
 // frames need no tracing.
 struct Composer
 {
+    RendererSettings settings{.finestBlockPixels = 2};
     DemoAssembly demo;
 
     Composer(Display& d, bool withLastScene)
-        : demo(d, RendererSettings{.finestBlockPixels = 2}, {},
+        : demo(d, settings, {},
                [withLastScene](int32_t k) {
                    return withLastScene && k == DemoAssembly::kSceneCount - 1 ? DemoScenes::make(k)
                                                                               : std::unique_ptr<Scene>();

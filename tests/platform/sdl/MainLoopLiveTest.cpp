@@ -33,8 +33,9 @@ protected:
     SdlEvents platform{displayWindow};
     GLDisplay display{displayWindow};
     // The demo without its worlds: intro, titles, credits and fades only.
+    RendererSettings settings{.finestBlockPixels = 8, .lensFlares = false};
     DemoAssembly demo{display,
-                      RendererSettings{.finestBlockPixels = 8, .lensFlares = false},
+                      settings,
                       {},
                       [](int32_t)
                       {
@@ -140,8 +141,8 @@ TEST_F(LiveLoop, F12WritesTheShownFrameAsTheCpuDisplayDrawsIt)
 
     ImageDisplay cpu;
     cpu.configure(320, 240, 0.8f, 32, false);
-    DemoAssembly onCpu(cpu, RendererSettings{.finestBlockPixels = 8, .lensFlares = false}, {},
-                       [](int32_t) { return std::unique_ptr<Scene>(); });
+    RendererSettings onCpuSettings{.finestBlockPixels = 8, .lensFlares = false};
+    DemoAssembly onCpu(cpu, onCpuSettings, {}, [](int32_t) { return std::unique_ptr<Scene>(); });
     ASSERT_TRUE(onCpu.createFonts());
     onCpu.createWorld();
     onCpu.drawFrame(seconds * 1000 + ms);

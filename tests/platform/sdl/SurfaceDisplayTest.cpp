@@ -57,10 +57,11 @@ std::vector<uint8_t> surfaceRgb(SdlWindow& window, int32_t& width, int32_t& heig
 // The demo drawn on one display with every scene, at the finest detail but one.
 struct Demo
 {
+    RendererSettings settings;
     DemoAssembly demo;
     Demo(Display& display, RendererSettings::Look look)
-        : demo(display, RendererSettings{.finestBlockPixels = 2, .look = look}, {},
-               [](int32_t k) { return DemoScenes::make(k); })
+        : settings{.finestBlockPixels = 2, .look = look},
+          demo(display, settings, {}, [](int32_t k) { return DemoScenes::make(k); })
     {
     }
 };
