@@ -68,7 +68,7 @@ void BM_TraceTestWorld(benchmark::State& state)
             Vector3 local;
             renderer.renderer().grid().direction(x, y, local);
             Ray ray;
-            ray.origin = world.m_camera.getPosition();
+            ray.origin = world.camera().getPosition();
             renderer.cameraMatrix().transform(local, ray.direction);
             primaries.push_back(ray);
             raysPerPass += raysOf(world, ray);
@@ -112,7 +112,7 @@ struct CameraRays
         world.init(settings.look);
         renderer.render(display, world, 0);
         directions.reserve(static_cast<size_t>(SampleGrid::pointCount(kWidth, kHeight)));
-        eye = world.m_camera.getPosition();
+        eye = world.camera().getPosition();
         for (int32_t y = 0; y <= kHeight; ++y)
         {
             for (int32_t x = 0; x <= kWidth; ++x)

@@ -101,7 +101,7 @@ bool DemoAssembly::flightBox(int32_t k, Vector3& min, Vector3& max) const
     {
         // A scene's update is a function of its time alone; the next frame places it again.
         scene->update(t);
-        const Vector3 p = scene->m_camera.getPosition();
+        const Vector3 p = scene->camera().getPosition();
         if (t == 0)
             min = max = p;
         min = Vector3(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));

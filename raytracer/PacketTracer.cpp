@@ -33,28 +33,28 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     Lanes& c = m_camera;
     for (int32_t i = count; i < roundUpToLanes(count); ++i)
     {
-        c.m_dx[i] = 0.0f;
-        c.m_dy[i] = 0.0f;
-        c.m_dz[i] = 1.0f;
+        c.dx[i] = 0.0f;
+        c.dy[i] = 0.0f;
+        c.dz[i] = 1.0f;
     }
     for (int32_t i = 0; i < roundUpToLanes(count); ++i)
     {
-        c.m_ox[i] = eye.x;
-        c.m_oy[i] = eye.y;
-        c.m_oz[i] = eye.z;
+        c.ox[i] = eye.x;
+        c.oy[i] = eye.y;
+        c.oz[i] = eye.z;
     }
-    PacketKernels::nearestFromEye(snapshot, c.m_dx, c.m_dy, c.m_dz, count, c.m_hit, c.m_t);
+    PacketKernels::nearestFromEye(snapshot, c.dx, c.dy, c.dz, count, c.hit, c.t);
     shadeLanes(world, snapshot, c, true, count);
 
     // Mirror bounces, one level deep as in trace.
-    PacketKernels::mirrors(c.m_at, count, RayTracer::kReflectionOffset);
+    PacketKernels::mirrors(c.at, count, RayTracer::kReflectionOffset);
     Lanes& r = m_bounce;
-    const PacketKernels::SurfaceLanes& at = c.m_at;
+    const PacketKernels::SurfaceLanes& at = c.at;
     const bool offTheSurface = world.backdrop() != nullptr;
     int32_t m = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (!(c.m_material.reflectivity[i] > 0.0f))
+        if (!(c.material.reflectivity[i] > 0.0f))
             continue;
         Vector3 origin(at.qx[i], at.qy[i], at.qz[i]);
         if (offTheSurface)
@@ -62,13 +62,13 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
             const Vector3 normal(at.nx[i], at.ny[i], at.nz[i]);
             origin = RayTracer::offTheSurface(origin, normal, normal.dot(Vector3(at.ex[i], at.ey[i], at.ez[i])));
         }
-        r.m_ox[m] = origin.x;
-        r.m_oy[m] = origin.y;
-        r.m_oz[m] = origin.z;
-        r.m_dx[m] = c.m_at.rx[i];
-        r.m_dy[m] = c.m_at.ry[i];
-        r.m_dz[m] = c.m_at.rz[i];
-        r.m_from[m] = i;
+        r.ox[m] = origin.x;
+        r.oy[m] = origin.y;
+        r.oz[m] = origin.z;
+        r.dx[m] = c.at.rx[i];
+        r.dy[m] = c.at.ry[i];
+        r.dz[m] = c.at.rz[i];
+        r.from[m] = i;
         ++m;
     }
     if (m == 0)
@@ -79,24 +79,24 @@ void PacketTracer::traceChunk(const World& world, const PacketWorld& snapshot, i
     m_mirrorRays += m;
     for (int32_t j = m; j < roundUpToLanes(m); ++j)
     {
-        r.m_ox[j] = r.m_ox[0];
-        r.m_oy[j] = r.m_oy[0];
-        r.m_oz[j] = r.m_oz[0];
-        r.m_dx[j] = r.m_dx[0];
-        r.m_dy[j] = r.m_dy[0];
-        r.m_dz[j] = r.m_dz[0];
+        r.ox[j] = r.ox[0];
+        r.oy[j] = r.oy[0];
+        r.oz[j] = r.oz[0];
+        r.dx[j] = r.dx[0];
+        r.dy[j] = r.dy[0];
+        r.dz[j] = r.dz[0];
     }
-    PacketKernels::nearestFrom(snapshot, r.m_ox, r.m_oy, r.m_oz, r.m_dx, r.m_dy, r.m_dz, m, r.m_hit, r.m_t);
+    PacketKernels::nearestFrom(snapshot, r.ox, r.oy, r.oz, r.dx, r.dy, r.dz, m, r.hit, r.t);
     shadeLanes(world, snapshot, r, false, m);
     haze(world, r, m);
-    PacketKernels::MaterialLanes& sum = c.m_material;
+    PacketKernels::MaterialLanes& sum = c.material;
     for (int32_t j = 0; j < m; ++j)
     {
-        const int32_t i = r.m_from[j];
+        const int32_t i = r.from[j];
         const float k = sum.reflectivity[i];
-        sum.sumX[i] = sum.sumX[i] + r.m_material.sumX[j] * k;
-        sum.sumY[i] = sum.sumY[i] + r.m_material.sumY[j] * k;
-        sum.sumZ[i] = sum.sumZ[i] + r.m_material.sumZ[j] * k;
+        sum.sumX[i] = sum.sumX[i] + r.material.sumX[j] * k;
+        sum.sumY[i] = sum.sumY[i] + r.material.sumY[j] * k;
+        sum.sumZ[i] = sum.sumZ[i] + r.material.sumZ[j] * k;
     }
     haze(world, c, count);
 }
@@ -106,13 +106,13 @@ void PacketTracer::haze(const World& world, Lanes& l, int32_t count)
     const Backdrop* backdrop = world.backdrop();
     if (backdrop == nullptr || !backdrop->hazes())
         return;
-    PacketKernels::MaterialLanes& sum = l.m_material;
+    PacketKernels::MaterialLanes& sum = l.material;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (l.m_hit[i] < 0)
+        if (l.hit[i] < 0)
             continue;
         const Vector3 c =
-            backdrop->hazed(Vector3(sum.sumX[i], sum.sumY[i], sum.sumZ[i]), l.m_dx[i], l.m_dy[i], l.m_dz[i], l.m_t[i]);
+            backdrop->hazed(Vector3(sum.sumX[i], sum.sumY[i], sum.sumZ[i]), l.dx[i], l.dy[i], l.dz[i], l.t[i]);
         sum.sumX[i] = c.x;
         sum.sumY[i] = c.y;
         sum.sumZ[i] = c.z;
@@ -121,21 +121,20 @@ void PacketTracer::haze(const World& world, Lanes& l, int32_t count)
 
 void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, Lanes& l, bool fromEye, int32_t count)
 {
-    PacketKernels::SurfaceLanes& at = l.m_at;
-    PacketKernels::surfaces(snapshot, l.m_ox, l.m_oy, l.m_oz, l.m_dx, l.m_dy, l.m_dz, l.m_hit, l.m_t, count, fromEye,
-                            at);
+    PacketKernels::SurfaceLanes& at = l.at;
+    PacketKernels::surfaces(snapshot, l.ox, l.oy, l.oz, l.dx, l.dy, l.dz, l.hit, l.t, count, fromEye, at);
     // Surface colours, unlit hits' colours, and the lit hits gathered once for all lights.
     PacketKernels::LitLanes& lit = m_lit;
-    const int32_t m = PacketKernels::materials(snapshot, l.m_hit, at, count, l.m_material, lit, m_lane);
+    const int32_t m = PacketKernels::materials(snapshot, l.hit, at, count, l.material, lit, m_lane);
     // Rays that leave the world meet the backdrop, looked up one at a time as trace does.
     if (const Backdrop* backdrop = world.backdrop())
     {
-        PacketKernels::MaterialLanes& sum = l.m_material;
+        PacketKernels::MaterialLanes& sum = l.material;
         for (int32_t i = 0; i < count; ++i)
         {
-            if (l.m_hit[i] >= 0)
+            if (l.hit[i] >= 0)
                 continue;
-            const Vector3 c = backdrop->colour(l.m_dx[i], l.m_dy[i], l.m_dz[i]);
+            const Vector3 c = backdrop->colour(l.dx[i], l.dy[i], l.dz[i]);
             sum.sumX[i] = c.x;
             sum.sumY[i] = c.y;
             sum.sumZ[i] = c.z;
@@ -169,7 +168,7 @@ void PacketTracer::shadeLanes(const World& world, const PacketWorld& snapshot, L
         PacketKernels::shadeLightEnd(lit, m, light->colour().x, light->colour().y, light->colour().z,
                                      light->intensity(), light->attenuation());
     }
-    PacketKernels::MaterialLanes& sum = l.m_material;
+    PacketKernels::MaterialLanes& sum = l.material;
     for (int32_t j = 0; j < m; ++j)
     {
         sum.sumX[m_lane[j]] = lit.sumX[j];

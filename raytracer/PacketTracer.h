@@ -30,9 +30,9 @@ public:
         for (int32_t first = 0; first < count; first += kChunk)
         {
             const int32_t n = count - first < kChunk ? count - first : kChunk;
-            directions(first, n, m_camera.m_dx, m_camera.m_dy, m_camera.m_dz);
+            directions(first, n, m_camera.dx, m_camera.dy, m_camera.dz);
             traceChunk(world, snapshot, n, eye);
-            const PacketKernels::MaterialLanes& colours = m_camera.m_material;
+            const PacketKernels::MaterialLanes& colours = m_camera.material;
             for (int32_t i = 0; i < n; ++i)
                 store(first + i, Vector3(colours.sumX[i], colours.sumY[i], colours.sumZ[i]));
         }
@@ -48,14 +48,14 @@ private:
     // One level of rays: the chunk's camera rays, or the mirror bounces of some of them.
     struct Lanes
     {
-        float m_ox[kChunk], m_oy[kChunk], m_oz[kChunk]; // origins
-        float m_dx[kChunk], m_dy[kChunk], m_dz[kChunk];
-        int32_t m_hit[kChunk];
-        float m_t[kChunk];
-        int32_t m_from[kChunk]; // bounces: the camera lane each one leaves
+        float ox[kChunk], oy[kChunk], oz[kChunk]; // origins
+        float dx[kChunk], dy[kChunk], dz[kChunk];
+        int32_t hit[kChunk];
+        float t[kChunk];
+        int32_t from[kChunk]; // bounces: the camera lane each one leaves
         // What the shading of each hit needs, and the colours.
-        PacketKernels::SurfaceLanes m_at;
-        PacketKernels::MaterialLanes m_material;
+        PacketKernels::SurfaceLanes at;
+        PacketKernels::MaterialLanes material;
     };
 
     // The chunk's rays from the camera lanes' directions; colours into their sums.

@@ -21,8 +21,6 @@ class Sphere;
 class Scene
 {
 public:
-    Transform m_camera;
-
     Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -58,6 +56,9 @@ public:
 
     World& world() { return m_world; }
     const World& world() const { return m_world; }
+    // Where the scene is seen from: update and animate move it; a viewer may take it over.
+    Transform& camera() { return m_camera; }
+    const Transform& camera() const { return m_camera; }
 
 protected:
     void addSphere(Sphere* sphere) { m_world.addSphere(sphere); }
@@ -82,6 +83,7 @@ private:
     float subjectDistance(const Vector3& eye, const Vector3& forward);
     static constexpr float kFarthestSubject = 20.0f;
 
+    Transform m_camera;
     World m_world;
     Backdrop m_backdrop;             // black until the scene gives it colours
     bool m_bilinearTextures = false; // the textures were last set to bilinear sampling

@@ -54,7 +54,7 @@ void SceneRenderer::prepare(Display& display, Scene& scene, int32_t timeMs, int3
     scene.animate(timeMs);
     if (m_cameraOverride != nullptr)
     {
-        m_cameraOverride->place(scene.m_camera, sceneIndex);
+        m_cameraOverride->place(scene.camera(), sceneIndex);
         m_renderer.setViewZoom(m_cameraOverride->viewZoom());
         m_flares.setViewZoom(m_cameraOverride->viewZoom());
     }
@@ -66,10 +66,10 @@ void SceneRenderer::prepare(Display& display, Scene& scene, int32_t timeMs, int3
         // The view plane at distance 1 spans the picture's width across twice its half-width.
         const double across = 2.0 * View::forSize(display.width(), display.height()).halfWidth();
         const int32_t samples = display.width() * (settings.supersample > 1 ? settings.supersample : 1);
-        scene.filterTextures(scene.m_camera.getPosition(), static_cast<float>(samples / across));
+        scene.filterTextures(scene.camera().getPosition(), static_cast<float>(samples / across));
     }
-    scene.m_camera.getOrientation().toMatrix(m_cameraMatrix);
-    m_eye = scene.m_camera.getPosition();
+    scene.camera().getOrientation().toMatrix(m_cameraMatrix);
+    m_eye = scene.camera().getPosition();
     scene.world().setRayOrigin(m_eye);
 }
 

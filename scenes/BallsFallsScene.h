@@ -12,8 +12,6 @@
 class BallsFallsScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     BallsFallsScene() = default;
     ~BallsFallsScene() override = default;
 
@@ -25,6 +23,7 @@ protected:
     void filterTextures(const Vector3& eye, float samplesAtUnitDistance) override;
 
 private:
+    CameraPath m_path;
     // The wheel's material refers to it; it lives as long as the scene.
     std::unique_ptr<ImageTexture> m_wheel;
     // Texels across a world unit of the wheel's face (the densest part: its coordinates run

@@ -56,5 +56,5 @@ void CandyScene::update(int32_t t)
         ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(1.4 * phi)), -2.0f,
                               static_cast<float>(3.0 * std::cos(1.2 * phi))));
 
-    SceneKit::placeCamera(m_camera, m_path, t);
+    SceneKit::placeCamera(camera(), m_path, t);
 }

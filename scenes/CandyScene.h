@@ -11,8 +11,6 @@
 class CandyScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     CandyScene() = default;
     ~CandyScene() override = default;
 
@@ -20,6 +18,7 @@ public:
     void update(int32_t t) override;
 
 private:
+    CameraPath m_path;
     // The materials refer to these; they live as long as the scene.
     std::unique_ptr<ImageTexture> m_marble;
     std::unique_ptr<ImageTexture> m_wood;

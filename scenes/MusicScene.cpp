@@ -81,5 +81,5 @@ void MusicScene::update(int32_t t)
         ->setPosition(Vector3(static_cast<float>(std::sin(phi)), static_cast<float>(0.3 * std::cos(phi)),
                               static_cast<float>(std::sin(phi))));
 
-    SceneKit::placeCamera(m_camera, m_path, t);
+    SceneKit::placeCamera(camera(), m_path, t);
 }

@@ -11,8 +11,6 @@
 class MusicScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     MusicScene() = default;
     ~MusicScene() override = default;
 
@@ -20,6 +18,7 @@ public:
     void update(int32_t t) override;
 
 private:
+    CameraPath m_path;
     // The materials refer to these; they live as long as the scene.
     std::unique_ptr<ImageTexture> m_staff;
     std::unique_ptr<ImageTexture> m_disc;

@@ -82,5 +82,5 @@ void PillsScene::update(int32_t t)
         .light(world().lightCount() - 1)
         ->setPosition(Vector3(static_cast<float>(std::sin(1.4 * phi)), -1.0f, static_cast<float>(std::cos(1.2 * phi))));
 
-    SceneKit::placeCamera(m_camera, m_path, t);
+    SceneKit::placeCamera(camera(), m_path, t);
 }

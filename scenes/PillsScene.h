@@ -9,8 +9,6 @@
 class PillsScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     PillsScene() = default;
     ~PillsScene() override = default;
 
@@ -18,6 +16,7 @@ public:
     void update(int32_t t) override;
 
 private:
+    CameraPath m_path;
     // Turns the body (cylinder index) by R = Ry(a) Rx(b) about centre and puts the two caps
     // (sphere indices) on the ends of its axis.
     void placePill(int body, int firstCap, const Vector3& centre, double a, double b);

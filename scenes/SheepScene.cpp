@@ -61,5 +61,5 @@ void SheepScene::update(int32_t t)
         ->setPosition(Vector3(static_cast<float>(3.0 * std::sin(phi)), static_cast<float>(3.0 * std::cos(phi)),
                               static_cast<float>(3.0 * std::sin(phi))));
 
-    SceneKit::placeCamera(m_camera, m_path, t);
+    SceneKit::placeCamera(camera(), m_path, t);
 }

@@ -8,11 +8,12 @@
 class SheepScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     SheepScene() = default;
     ~SheepScene() override = default;
 
     void init(RendererSettings::Look look) override;
     void update(int32_t t) override;
+
+private:
+    CameraPath m_path;
 };

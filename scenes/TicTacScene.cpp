@@ -112,5 +112,5 @@ void TicTacScene::update(int32_t t)
                               static_cast<float>(std::sin(0.6 * psi) / 3.0 - 2.5),
                               static_cast<float>(2.0 * std::sin(1.5 * psi) + 5.0)));
 
-    SceneKit::placeCamera(m_camera, m_path, t);
+    SceneKit::placeCamera(camera(), m_path, t);
 }

@@ -12,8 +12,6 @@
 class TicTacScene : public Scene
 {
 public:
-    CameraPath m_path;
-
     TicTacScene() = default;
     ~TicTacScene() override = default;
 
@@ -21,6 +19,7 @@ public:
     void update(int32_t t) override;
 
 private:
+    CameraPath m_path;
     // The floor's material refers to it; it lives as long as the scene.
     std::unique_ptr<CheckerTexture> m_checker;
 };

@@ -60,7 +60,7 @@ TEST(FreeCameraLoop, FliesLandsOnThePathAtItsTimeAndShowsTheBlocks)
     {
         reference->update(t - S::sceneStart(kScene));
         shown.push_back(
-            {t, demo.scene(kScene)->m_camera.getPosition(), reference->m_camera.getPosition(), display.calls.size()});
+            {t, demo.scene(kScene)->camera().getPosition(), reference->camera().getPosition(), display.calls.size()});
     };
     ViewerControls viewer(nullptr, nullptr, false);
     MainLoop loop(demo, nullptr, nullptr, platform, nullptr, nullptr, &viewer);

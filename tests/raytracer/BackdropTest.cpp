@@ -33,8 +33,8 @@ class DriftingScene : public OpenScene
 public:
     void update(int32_t t) override
     {
-        m_camera.setPosition(Vector3(0.001f * static_cast<float>(t), 0.0f, 0.0f));
-        m_camera.setOrientation(Quaternion());
+        camera().setPosition(Vector3(0.001f * static_cast<float>(t), 0.0f, 0.0f));
+        camera().setOrientation(Quaternion());
     }
 };
 
@@ -145,22 +145,22 @@ TEST(BackdropTest, BeforeItStartsASceneIsSeenFromItsOpeningMoveDrawnBack)
 {
     DriftingScene scene;
     scene.animate(0);
-    expectColour(scene.m_camera.getPosition(), Vector3(0, 0, 0), 0.0f);
+    expectColour(scene.camera().getPosition(), Vector3(0, 0, 0), 0.0f);
     // 2 s early: drawn back along -x, by less than 2 s of the move (it eases out further back).
     scene.animate(-2000);
-    const Vector3 early = scene.m_camera.getPosition();
+    const Vector3 early = scene.camera().getPosition();
     EXPECT_LT(early.x, -1.0f);
     EXPECT_GT(early.x, -2.0f);
     EXPECT_FLOAT_EQ(early.y, 0.0f);
     EXPECT_FLOAT_EQ(early.z, 0.0f);
     // Turned about the vertical only, and by more the earlier it is.
-    const Quaternion q = scene.m_camera.getOrientation();
+    const Quaternion q = scene.camera().getOrientation();
     EXPECT_FLOAT_EQ(q.x, 0.0f);
     EXPECT_FLOAT_EQ(q.z, 0.0f);
     EXPECT_GT(std::fabs(q.y), 0.0f);
     scene.animate(-20000);
-    EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), std::fabs(q.y));
-    EXPECT_LT(scene.m_camera.getPosition().x, early.x);
+    EXPECT_GT(std::fabs(scene.camera().getOrientation().y), std::fabs(q.y));
+    EXPECT_LT(scene.camera().getPosition().x, early.x);
 }
 
 TEST(BackdropTest, BeforeItStartsTheCameraTurnsRoundWhatTheOpeningViewIsCentredOn)
@@ -180,8 +180,8 @@ TEST(BackdropTest, BeforeItStartsTheCameraTurnsRoundWhatTheOpeningViewIsCentredO
         SCOPED_TRACE(t);
         scene.animate(t);
         Matrix3 m;
-        Quaternion(scene.m_camera.getOrientation()).toMatrix(m);
-        const Vector3 toBall = ball.minus(scene.m_camera.getPosition());
+        Quaternion(scene.camera().getOrientation()).toMatrix(m);
+        const Vector3 toBall = ball.minus(scene.camera().getPosition());
         // The ball's direction in the camera's frame (x right, z ahead).
         const float x = m.m[0] * toBall.x + m.m[3] * toBall.y + m.m[6] * toBall.z;
         const float z = m.m[2] * toBall.x + m.m[5] * toBall.y + m.m[8] * toBall.z;
@@ -189,7 +189,7 @@ TEST(BackdropTest, BeforeItStartsTheCameraTurnsRoundWhatTheOpeningViewIsCentredO
         EXPECT_LT(std::fabs(x / z), 0.3f); // the picture's edge is at 0.5
     }
     // Turned, not only moved: the opening view is reached by the pan.
-    EXPECT_GT(std::fabs(scene.m_camera.getOrientation().y), 0.2f);
+    EXPECT_GT(std::fabs(scene.camera().getOrientation().y), 0.2f);
 }
 
 TEST(BackdropTest, FarSurfacesFadeTowardsTheBackdropBehindThem)

@@ -273,10 +273,10 @@ TEST(RendererTest, CameraOrientationTurnsTheRaysAndIsLeftAsGiven)
     display.configure(16, 8, 0.8f, 32, false);
     ScreenScene scene(1);
     const float h = 0.70710678f;
-    scene.m_camera.setOrientation(Quaternion(2.0f * h, 0.0f, 2.0f * h, 0.0f));
-    scene.m_camera.setPosition(Vector3(1.0f, 2.0f, 3.0f));
+    scene.camera().setOrientation(Quaternion(2.0f * h, 0.0f, 2.0f * h, 0.0f));
+    scene.camera().setPosition(Vector3(1.0f, 2.0f, 3.0f));
     scene.render(display, 0);
-    EXPECT_EQ(scene.m_camera.getOrientation().w, 2.0f * h);
+    EXPECT_EQ(scene.camera().getOrientation().w, 2.0f * h);
     EXPECT_NEAR(scene.frames.renderer.cameraMatrix().m[2], -1.0f, 1e-6f);
     // The centre sample's world direction is the camera's axis.
     const Vector3 d = scene.screen->m_lastDirection;

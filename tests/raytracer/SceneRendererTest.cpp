@@ -65,7 +65,7 @@ TEST(SceneRenderer, TheCameraOverrideIsToldTheScenesIndexAndItsPoseIsTraced)
     frames.renderer.render(display, scene, 0, 3);
     frames.renderer.render(display, scene, 40);
     EXPECT_EQ(override.indices, (std::vector<int>{3, SceneRenderer::kNoIndex}));
-    EXPECT_EQ(scene.m_camera.getPosition().x, 4.0f);
+    EXPECT_EQ(scene.camera().getPosition().x, 4.0f);
     EXPECT_NEAR(frames.renderer.cameraMatrix().m[2], -1.0f, 1e-6f); // looking along world -x
     EXPECT_EQ(frames.tracer().viewZoom(), 0.5f);
 

@@ -154,7 +154,7 @@ float dot4(const Quaternion& a, const Quaternion& b)
 // The camera's local-to-world matrix, from a normalised copy of its orientation.
 Matrix3 cameraMatrix(const Scene& scene)
 {
-    Quaternion q = scene.m_camera.getOrientation();
+    Quaternion q = scene.camera().getOrientation();
     Matrix3 m;
     q.toMatrix(m);
     return m;
@@ -203,7 +203,7 @@ TEST_P(CameraFlight, PathAssetHasTheScenesKeys)
     // The scene plays the flight of its look.
     auto scene = probe::makeScene(f.scene, f.look);
     scene->update(0);
-    const Vector3 eye = scene->m_camera.getPosition();
+    const Vector3 eye = scene->camera().getPosition();
     EXPECT_VEC_NEAR(eye, path.key(0).position.x, path.key(0).position.y, path.key(0).position.z, 1e-6f);
     // Within the scene's window a remastered flight never starts over (the classic Balance does).
     if (!f.prescribed)
@@ -220,7 +220,7 @@ TEST_P(CameraFlight, CameraStaysOutsideEveryPrimitiveAndAboveEveryFloor)
     for (int t = 0; t <= f.windowEnd; t += 100)
     {
         scene->update(t);
-        const Vector3 eye = scene->m_camera.getPosition();
+        const Vector3 eye = scene->camera().getPosition();
         for (int i = 0; i < scene->world().sphereCount(); ++i)
         {
             const Sphere* s = static_cast<const Sphere*>(scene->world().sphere(i));
@@ -255,7 +255,7 @@ TEST_P(CameraFlight, SubjectStaysInViewAndThePictureUpright)
     {
         scene->update(t);
         const Matrix3 m = cameraMatrix(*scene);
-        const Vector3 eye = scene->m_camera.getPosition();
+        const Vector3 eye = scene->camera().getPosition();
         // The view: half-extents 0.5 across and 0.4 down at distance 1.
         for (const Vector3& p : f.subject)
         {
@@ -283,7 +283,7 @@ TEST_P(CameraFlight, MotionIsSmoothWithoutSuddenTurns)
     for (int t = 0; t <= f.windowEnd; t += step)
     {
         scene->update(t);
-        eyes.push_back(scene->m_camera.getPosition());
+        eyes.push_back(scene->camera().getPosition());
         views.push_back(probe::column(cameraMatrix(*scene), 2));
     }
     // Worst values in the first segment (0 to 2000 ms) and after it.

@@ -367,14 +367,14 @@ TEST(BallsFallsScene, SeeSawRepeatsEveryTwoPiSecondsAndTheCameraEvery52Seconds)
 {
     auto scene = probe::makeScene("balance");
     scene->update(8000);
-    const Vector3 cameraAt8000 = scene->m_camera.getPosition();
-    const Quaternion orientationAt8000 = scene->m_camera.getOrientation();
+    const Vector3 cameraAt8000 = scene->camera().getPosition();
+    const Quaternion orientationAt8000 = scene->camera().getOrientation();
     const Vector3 ballAt8000 = sphereCentre(scene->world().sphere(0));
 
     scene->update(60000);
-    const Vector3 camera = scene->m_camera.getPosition();
+    const Vector3 camera = scene->camera().getPosition();
     EXPECT_VEC_NEAR(camera, cameraAt8000.x, cameraAt8000.y, cameraAt8000.z, 0.0f);
-    const Quaternion q = scene->m_camera.getOrientation();
+    const Quaternion q = scene->camera().getOrientation();
     EXPECT_EQ(q.w, orientationAt8000.w);
     EXPECT_EQ(q.x, orientationAt8000.x);
 
@@ -383,7 +383,7 @@ TEST(BallsFallsScene, SeeSawRepeatsEveryTwoPiSecondsAndTheCameraEvery52Seconds)
 
     // Far beyond the last key the scene is still valid.
     scene->update(106000);
-    EXPECT_TRUE(std::isfinite(scene->m_camera.getPosition().x));
+    EXPECT_TRUE(std::isfinite(scene->camera().getPosition().x));
 }
 
 } // namespace

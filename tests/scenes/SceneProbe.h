@@ -79,8 +79,8 @@ inline std::vector<float> snapshot(const Scene& scene)
         v.push_back(l.y);
         v.push_back(l.z);
     }
-    const Vector3 cp = scene.m_camera.getPosition();
-    const Quaternion cq = scene.m_camera.getOrientation();
+    const Vector3 cp = scene.camera().getPosition();
+    const Quaternion cq = scene.camera().getOrientation();
     v.insert(v.end(), {cp.x, cp.y, cp.z, cq.w, cq.x, cq.y, cq.z});
     return v;
 }

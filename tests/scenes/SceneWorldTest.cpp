@@ -289,7 +289,7 @@ TEST_P(SceneWorld, InitLeavesEveryPrimitiveUnmovedUntilTheFirstUpdate)
         EXPECT_VEC_NEAR(p->position(), 0.0f, 0.0f, 0.0f, 0.0f);
     }
     // The camera path is loaded and prepared: the camera has not been placed yet.
-    EXPECT_VEC_NEAR(scene->m_camera.getPosition(), 0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_VEC_NEAR(scene->camera().getPosition(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllScenes, SceneWorld, ::testing::ValuesIn(worlds()),

@@ -12,8 +12,8 @@ protected:
     void SetUp() override
     {
         m_scene.addSphere(newSphere(Vector3(0.0f, 0.0f, 5.0f), 1.0f, plainMaterial(Vector3(1, 1, 1))));
-        m_scene.m_camera.setPosition(Vector3(0.0f, 0.0f, 0.0f));
-        m_scene.m_camera.setOrientation(Quaternion());
+        m_scene.camera().setPosition(Vector3(0.0f, 0.0f, 0.0f));
+        m_scene.camera().setOrientation(Quaternion());
     }
 
     OpenScene m_scene;

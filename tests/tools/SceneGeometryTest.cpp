@@ -45,7 +45,7 @@ TEST_F(Framed, SubjectBoxIsTheSpheresOutlineClippedToThePicture)
     EXPECT_NEAR(SceneGeometry::heightShare(box), box.height() / 0.8, 1e-12);
 
     // Moved close, the sphere overflows the picture: the box stops at its edges.
-    m_scene.m_camera.setPosition(Vector3(0.0f, 0.0f, 3.5f));
+    m_scene.camera().setPosition(Vector3(0.0f, 0.0f, 3.5f));
     const SceneGeometry::Box close = SceneGeometry(m_scene).subjectBox(m_scene, {});
     EXPECT_DOUBLE_EQ(close.minY, -SceneGeometry::kHalfHeight);
     EXPECT_DOUBLE_EQ(close.maxY, SceneGeometry::kHalfHeight);

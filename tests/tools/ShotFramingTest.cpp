@@ -109,13 +109,13 @@ TEST_F(Shot, APartIsSeenUnlessAnotherPrimitiveStandsBeforeIt)
     EXPECT_FALSE(ShotFraming::seen(m_scene, SceneGeometry(m_scene), {1}));
     // Listed with it, the big sphere no longer hides it: parts of one body do not hide each other.
     EXPECT_TRUE(ShotFraming::seen(m_scene, SceneGeometry(m_scene), {1, 0}));
-    m_scene.m_camera.setPosition(Vector3(3.0f, 0.0f, 0.0f));
-    m_scene.m_camera.setOrientation(Quaternion());
+    m_scene.camera().setPosition(Vector3(3.0f, 0.0f, 0.0f));
+    m_scene.camera().setOrientation(Quaternion());
     // From x = 3 looking along +z the small sphere at x = 0 shows at -3/8, inside the picture, and
     // the sight line passes the big sphere.
     EXPECT_TRUE(ShotFraming::seen(m_scene, SceneGeometry(m_scene), {1}));
     // Out of the picture: not seen.
-    m_scene.m_camera.setPosition(Vector3(6.0f, 0.0f, 0.0f));
+    m_scene.camera().setPosition(Vector3(6.0f, 0.0f, 0.0f));
     EXPECT_FALSE(ShotFraming::seen(m_scene, SceneGeometry(m_scene), {1}));
 }
 

@@ -51,9 +51,9 @@ double SceneGeometry::glowBrightReach()
 
 SceneGeometry::SceneGeometry(const Scene& scene)
 {
-    Quaternion q = scene.m_camera.getOrientation();
+    Quaternion q = scene.camera().getOrientation();
     q.toMatrix(m_matrix);
-    m_eye = scene.m_camera.getPosition();
+    m_eye = scene.camera().getPosition();
 }
 
 bool SceneGeometry::project(const Vector3& world, double& x, double& y) const

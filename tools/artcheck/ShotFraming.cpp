@@ -140,7 +140,7 @@ bool ShotFraming::seen(Scene& scene, const SceneGeometry& view, const std::vecto
     if (!view.project(centre, x, y) || std::fabs(x) > SceneGeometry::kHalfWidth ||
         std::fabs(y) > SceneGeometry::kHalfHeight)
         return false;
-    const Vector3 eye = scene.m_camera.getPosition();
+    const Vector3 eye = scene.camera().getPosition();
     const Vector3 d = centre.minus(eye);
     const float r = std::sqrt(d.dot(d));
     const Ray sight{eye, d.scaled(1.0f / r)};

@@ -128,9 +128,9 @@ ShotReport::Figures ShotReport::measure(Scene& scene, const char* name, int32_t 
         if (t % 1000 == 0)
         {
             Matrix3 camera;
-            Quaternion q = scene.m_camera.getOrientation();
+            Quaternion q = scene.camera().getOrientation();
             q.toMatrix(camera);
-            variety.add(t, scene.m_camera.getPosition(), Vector3(camera.m[2], camera.m[5], camera.m[8]),
+            variety.add(t, scene.camera().getPosition(), Vector3(camera.m[2], camera.m[5], camera.m[8]),
                         subjectCentre(scene, notSubject));
         }
         if (verbose && t % 1000 == 0)

@@ -95,8 +95,8 @@ void measureFlarePops(int32_t index, int width, int height, int fps)
             break;
         scene->update(t);
         Matrix3 camera;
-        scene->m_camera.getOrientation().toMatrix(camera);
-        const Vector3 eye = scene->m_camera.getPosition();
+        scene->camera().getOrientation().toMatrix(camera);
+        const Vector3 eye = scene->camera().getPosition();
         scene->world().setRayOrigin(eye);
         flares.followEased(scene->world(), camera, eye, width, height, View::kClassicScale, t);
         bool classicPop = false, remasteredPop = false;

@@ -40,8 +40,8 @@ void TestWorld::init(RendererSettings::Look)
 
     // Eye above the floor, in front of the mirror, looking slightly down (+y is down).
     const float tilt = 0.22f;
-    m_camera.setOrientation(Quaternion(std::cos(tilt / 2.0f), std::sin(tilt / 2.0f), 0.0f, 0.0f));
-    m_camera.setPosition(Vector3(0.0f, -1.4f, -6.0f));
+    camera().setOrientation(Quaternion(std::cos(tilt / 2.0f), std::sin(tilt / 2.0f), 0.0f, 0.0f));
+    camera().setPosition(Vector3(0.0f, -1.4f, -6.0f));
     update(0);
 }
 
