@@ -70,8 +70,8 @@ void DemoApplication::applyPresets(SetupDialog& dialog, const Options& options) 
         return;
     choices.audioDevice = device;
     const std::vector<std::string>& names = dialog.deviceNames();
-    const auto named = std::find(names.begin(), names.end(), options.deviceName);
-    if (!options.deviceName.empty() && named != names.end())
+    const auto named = std::find(names.begin(), names.end(), options.settings.sound.deviceName);
+    if (!options.settings.sound.deviceName.empty() && named != names.end())
         choices.audioDevice = static_cast<int>(named - names.begin());
 }
 

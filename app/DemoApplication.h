@@ -35,8 +35,7 @@ public:
     struct Options
     {
         SetupChoices presets;      // the dialog's selections when it opens
-        bool presetDevice = false; // presets.audioDevice was given (otherwise the first device)
-        std::string deviceName;    // without presetDevice: the device of this name, when listed
+        bool presetDevice = false; // presets.audioDevice was given (otherwise settings.sound.deviceName, or the first)
         // Called when the user has pressed the dialog's Start (not with skipDialog), with the
         // choices and the chosen device's name ("" for none), for the next run to preselect.
         std::function<void(const SetupChoices& choices, const std::string& deviceName)> remember;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "raytracer/RendererSettings.h"
 
@@ -17,6 +18,7 @@ struct RunSettings
         int32_t height = 240;
         int32_t bitsPerPixel = 32;
         bool fullscreen = true;
+        int32_t index = -1;               // the screen (monitor) shown on, from 0; -1 for the first
         bool vsync = true;                // frames wait for the screen's refresh
         bool desktopSize = false;         // the picture as large as the desktop
         bool modeSwitch = false;          // full screen switches the screen's mode instead of covering the desktop
@@ -29,6 +31,7 @@ struct RunSettings
     {
         int32_t mixingRate = 22050; // hertz
         int32_t device = 0;         // the sound system's device number; -1 for none
+        std::string deviceName;     // the device of this name, when listed and no number was given
     };
     Sound sound;
 

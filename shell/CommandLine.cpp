@@ -124,7 +124,6 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
 {
     m_options = DemoApplication::Options();
     m_given = Given();
-    m_screen = -1;
     m_capture = DemoCapture::Options();
     m_checkOnly = false;
     OptionParser parser("quorvinal",
@@ -171,7 +170,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         },
         "picture size, any from 160x120 to 7680x4320, or desktop (default 320x240; 1280x720 for --capture); "
         "--size is the same");
-    parser.addInteger("--screen", m_screen, 0, 63, "screen",
+    parser.addInteger("--screen", m_options.settings.screen.index, 0, 63, "screen",
                       "the screen (monitor) the dialog and the demo open on, from 0 (default: the first)");
     parser.addFlag("--mode-switch", m_options.settings.screen.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");

@@ -24,8 +24,6 @@ public:
     SetupChoices presetsOver(const SetupChoices& remembered) const;
     // Whether --forget-choices was given: the remembered choices are to be removed.
     bool forgetChoices() const { return m_forgetChoices; }
-    // The screen --screen names (from 0), or -1 for the first.
-    int screen() const { return m_screen; }
     // Whether --capture was given, and the capture it asks for.
     bool capturing() const { return !m_capture.path.empty(); }
     const DemoCapture::Options& capture() const { return m_capture; }
@@ -49,7 +47,6 @@ private:
     DemoApplication::Options m_options;
     Given m_given;
     bool m_forgetChoices = false;
-    int32_t m_screen = -1;
     DemoCapture::Options m_capture;
     bool m_checkOnly = false;
 };

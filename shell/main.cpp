@@ -86,17 +86,18 @@ int main(int argc, char** argv)
         return DemoCapture::run(capture);
     }
 
-    if (commandLine.screen() >= 0)
+    const int32_t screenIndex = commandLine.options().settings.screen.index;
+    if (screenIndex >= 0)
     {
         const std::vector<std::string> screens = SdlVideo::screens();
-        if (static_cast<size_t>(commandLine.screen()) >= screens.size())
+        if (static_cast<size_t>(screenIndex) >= screens.size())
         {
-            std::fprintf(stderr, "quorvinal: there is no screen %d; the screens are:\n", commandLine.screen());
+            std::fprintf(stderr, "quorvinal: there is no screen %d; the screens are:\n", screenIndex);
             for (const std::string& screen : screens)
                 std::fprintf(stderr, "  %s\n", screen.c_str());
             return CommandLine::kExitUsage;
         }
-        SdlVideo::setScreen(commandLine.screen());
+        SdlVideo::setScreen(screenIndex);
     }
 
     DemoApplication::Options options = commandLine.options();
@@ -107,7 +108,7 @@ int main(int argc, char** argv)
     // The dialog opens with its last choices, unless the options name others; Start keeps them.
     SetupChoices remembered;
     std::string warning;
-    switch (RememberedChoices::load(choicesPath, remembered, options.deviceName, warning))
+    switch (RememberedChoices::load(choicesPath, remembered, options.settings.sound.deviceName, warning))
     {
     case RememberedChoices::Loaded::Choices:
         options.presets = commandLine.presetsOver(remembered);

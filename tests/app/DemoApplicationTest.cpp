@@ -356,7 +356,7 @@ TEST(DemoApplication, ASecondRunPreselectsTheFirstRunsChoices)
     {
         ++remembered;
         second.presets = choices;
-        second.deviceName = device;
+        second.settings.sound.deviceName = device;
     };
     DemoRun first;
     first.dialogChoices.resolution = 2;
@@ -371,7 +371,7 @@ TEST(DemoApplication, ASecondRunPreselectsTheFirstRunsChoices)
     EXPECT_EQ(first.shownChoices.resolution, 0) << "the first run opens with the first-run choices";
     EXPECT_TRUE(first.shownChoices.lensFlares);
     ASSERT_EQ(remembered, 1);
-    EXPECT_EQ(second.deviceName, "USB headset");
+    EXPECT_EQ(second.settings.sound.deviceName, "USB headset");
 
     second.presets.audioDevice = 0; // the file keeps the device by its name only
     second.remember = remember;
@@ -404,7 +404,7 @@ TEST(DemoApplication, ARememberedDeviceThatIsGoneSelectsTheFirst)
 {
     DemoRun run;
     DemoApplication::Options options;
-    options.deviceName = "Headphones unplugged last week";
+    options.settings.sound.deviceName = "Headphones unplugged last week";
     ASSERT_EQ(run.go(options), DemoApplication::kExitDemoRan);
     EXPECT_EQ(run.shownChoices.audioDevice, 0);
 }

@@ -407,11 +407,11 @@ TEST(CommandLine, AScreenIsChosenByItsNumber)
     std::vector<const char*> args = {"quorvinal"};
     CommandLine first;
     ASSERT_EQ(first.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
-    EXPECT_EQ(first.screen(), -1);
+    EXPECT_EQ(first.options().settings.screen.index, -1);
     args = {"quorvinal", "--screen", "1"};
     CommandLine second;
     ASSERT_EQ(second.parse(static_cast<int>(args.size()), args.data()), CommandLine::Action::Run);
-    EXPECT_EQ(second.screen(), 1);
+    EXPECT_EQ(second.options().settings.screen.index, 1);
     expectRefused({"--screen", "-1"}, "invalid screen '-1'");
     expectRefused({"--screen", "one"}, "invalid screen 'one'");
 }
