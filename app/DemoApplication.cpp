@@ -114,7 +114,7 @@ int DemoApplication::run(const Options& options)
     m_musicFile.attachTo(m_sound);
     SoundSession session{m_sound};
 
-    m_settings = RunSettings{.renderer = options.renderer};
+    m_settings = options.settings;
     SetupDialog dialog(m_sound, m_display, m_settings);
     dialog.initialise();
     const std::vector<std::string>& devices = dialog.deviceNames();
@@ -208,7 +208,7 @@ int DemoApplication::run(const Options& options)
     {
         // Supersampling is the remastered look's, where the picture is composed on the processor.
         const bool supersampling = m_settings.renderer.remastered() && m_display.compositor() != nullptr;
-        autoDetail = std::make_unique<AutoDetail>(options.refreshMs, demo.detail(), supersampling);
+        autoDetail = std::make_unique<AutoDetail>(m_settings.screen.refreshMs, demo.detail(), supersampling);
     }
     SoundLibrary* music = soundEnabled ? &m_sound : nullptr;
     ViewerControls viewer(music, session.song, options.loop, options.screenshotFolder, options.pictures);

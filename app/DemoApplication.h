@@ -44,13 +44,10 @@ public:
         int32_t startMs = 0;           // where the timeline starts (0: the beginning)
         bool listAudioDevices = false; // print the numbered audio devices and stop
         bool statistics = false;       // print frame-time statistics per timeline section at the end
-        // What the dialog does not ask: threads, presenter, automatic detail (the dialog sets the rest).
-        RendererSettings renderer;
-        double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for automatic detail
-        bool desktopSize = false;         // the picture as large as the desktop
-        bool modeSwitch = false;          // full screen switches the screen's mode instead of covering the desktop
-        bool vsync = true;                // frames wait for the screen's refresh
-        bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
+        // The run's settings the dialog does not ask: the renderer's threads, presenter and automatic
+        // detail, the screen's vsync, desktop size, mode switch, aspect and refresh interval. The
+        // run starts from these; the dialog's Start fills the rest (SetupDialog::fill).
+        RunSettings settings;
         bool loop = false;                // the timeline starts again after its end, until the user quits
         int32_t quitFadeMs = 0;           // the music fades out over this long when the user quits
         SoundSystemCredit soundSystem;    // the credits' lines on what plays the music (the platform's)

@@ -17,6 +17,11 @@ struct RunSettings
         int32_t height = 240;
         int32_t bitsPerPixel = 32;
         bool fullscreen = true;
+        bool vsync = true;                // frames wait for the screen's refresh
+        bool desktopSize = false;         // the picture as large as the desktop
+        bool modeSwitch = false;          // full screen switches the screen's mode instead of covering the desktop
+        bool classicAspect = false;       // the 4:3 picture between black bars instead of filling the window
+        double refreshMs = 1000.0 / 60.0; // the screen's refresh interval, for automatic detail
     };
     Screen screen;
 

@@ -150,7 +150,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         {
             if (v == "desktop")
             {
-                m_options.desktopSize = true;
+                m_options.settings.screen.desktopSize = true;
                 return "";
             }
             int32_t w = 0, h = 0;
@@ -173,7 +173,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--size is the same");
     parser.addInteger("--screen", m_screen, 0, 63, "screen",
                       "the screen (monitor) the dialog and the demo open on, from 0 (default: the first)");
-    parser.addFlag("--mode-switch", m_options.modeSwitch,
+    parser.addFlag("--mode-switch", m_options.settings.screen.modeSwitch,
                    "full screen switches the screen to the picture's size instead of covering the desktop");
     parser.addValue(
         "--vsync", "on|off",
@@ -181,7 +181,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         {
             if (v != "on" && v != "off")
                 return "invalid vsync '" + v + "' (choose on or off)";
-            m_options.vsync = v == "on";
+            m_options.settings.screen.vsync = v == "on";
             return "";
         },
         "wait for the screen's refresh between frames (default on)");
@@ -191,7 +191,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         {
             if (v != "fill" && v != "4:3")
                 return "invalid aspect '" + v + "' (choose fill or 4:3)";
-            m_options.classicAspect = v == "4:3";
+            m_options.settings.screen.classicAspect = v == "4:3";
             return "";
         },
         "fill the window with a wider view (default), or the classic 4:3 picture between black bars");
@@ -291,13 +291,13 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         [this](const std::string& v) -> std::string
         {
             if (v == "auto")
-                m_options.renderer.presenter = RendererSettings::Presenter::Automatic;
+                m_options.settings.renderer.presenter = RendererSettings::Presenter::Automatic;
             else if (v == "surface")
-                m_options.renderer.presenter = RendererSettings::Presenter::Surface;
+                m_options.settings.renderer.presenter = RendererSettings::Presenter::Surface;
             else if (v == "composed")
-                m_options.renderer.presenter = RendererSettings::Presenter::Composed;
+                m_options.settings.renderer.presenter = RendererSettings::Presenter::Composed;
             else if (v == "quads")
-                m_options.renderer.presenter = RendererSettings::Presenter::Quads;
+                m_options.settings.renderer.presenter = RendererSettings::Presenter::Quads;
             else
                 return "invalid presenter '" + v + "' (choose auto, composed, surface or quads)";
             return "";
@@ -316,8 +316,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         "--detail", "N",
         [this, &presets](const std::string& v) -> std::string
         {
-            m_options.renderer.autoDetail = v == "auto";
-            if (m_options.renderer.autoDetail)
+            m_options.settings.renderer.autoDetail = v == "auto";
+            if (m_options.settings.renderer.autoDetail)
             {
                 presets.detail = 0;
                 return "";
@@ -398,8 +398,8 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
         return usageError(err, "--crf is a video codec's quality, and PNG images are lossless; leave --crf out");
     if (capturing() && overwrite->count() > 0 && !PngSequenceWriter::isPattern(m_capture.path))
         return usageError(err, "--overwrite is for a PNG sequence; a video replaces its file only when complete");
-    m_options.renderer.threads = m_capture.settings.renderer.threads;
-    if (capturing() && m_options.desktopSize)
+    m_options.settings.renderer.threads = m_capture.settings.renderer.threads;
+    if (capturing() && m_options.settings.screen.desktopSize)
     {
         std::fprintf(
             err,
@@ -408,7 +408,7 @@ CommandLine::Action CommandLine::parse(int argc, const char* const* argv, std::F
     }
     if (capturing())
     {
-        if (m_options.renderer.autoDetail)
+        if (m_options.settings.renderer.autoDetail)
         {
             std::fprintf(err, "quorvinal: --capture takes a fixed --detail (1, 2, 4 or 8)\nTry 'quorvinal --help' for "
                               "more information.\n");
@@ -430,7 +430,7 @@ SetupChoices CommandLine::presetsOver(const SetupChoices& remembered) const
 {
     const SetupChoices& given = m_options.presets;
     SetupChoices presets = remembered;
-    if (m_given.size || m_options.desktopSize)
+    if (m_given.size || m_options.settings.screen.desktopSize)
     {
         presets.resolution = given.resolution;
         presets.width = given.width;

@@ -127,17 +127,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "quorvinal: cannot remember the setup dialog's choices: %s\n", error.c_str());
         };
     }
-    if (options.renderer.presenter == RendererSettings::Presenter::Automatic)
+    if (options.settings.renderer.presenter == RendererSettings::Presenter::Automatic)
     {
         // OpenGL drawn on the processor costs a frame more than the window surface does.
-        options.renderer.presenter =
+        options.settings.renderer.presenter =
             SdlWindow::softwareOpenGl() ? RendererSettings::Presenter::Surface : RendererSettings::Presenter::Composed;
     }
-    if (options.renderer.autoDetail)
+    if (options.settings.renderer.autoDetail)
     {
-        options.refreshMs = 1000.0 / SdlWindow::refreshRate();
+        options.settings.screen.refreshMs = 1000.0 / SdlWindow::refreshRate();
     }
-    if (options.desktopSize && !SdlWindow::desktopSize(options.presets.width, options.presets.height))
+    if (options.settings.screen.desktopSize && !SdlWindow::desktopSize(options.presets.width, options.presets.height))
     {
         std::fprintf(stderr, "quorvinal: the desktop's size is not known (no display)\n");
         return DemoApplication::kExitNotStarted;
@@ -157,16 +157,17 @@ int main(int argc, char** argv)
         SdlEvents events(window);
         GLDisplay glDisplay(window);
         SurfaceDisplay surfaceDisplay(window);
-        Display& display = options.renderer.presenter == RendererSettings::Presenter::Surface
+        Display& display = options.settings.renderer.presenter == RendererSettings::Presenter::Surface
                                ? static_cast<Display&>(surfaceDisplay)
                                : glDisplay;
-        window.setFullscreenKind(options.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
-                                                    : SdlWindow::Fullscreen::Desktop);
-        window.setVsync(options.vsync);
-        const WindowFit::Aspect aspect = options.classicAspect ? WindowFit::Aspect::Classic : WindowFit::Aspect::Fill;
+        window.setFullscreenKind(options.settings.screen.modeSwitch ? SdlWindow::Fullscreen::ModeSwitch
+                                                                    : SdlWindow::Fullscreen::Desktop);
+        window.setVsync(options.settings.screen.vsync);
+        const WindowFit::Aspect aspect =
+            options.settings.screen.classicAspect ? WindowFit::Aspect::Classic : WindowFit::Aspect::Fill;
         glDisplay.setAspect(aspect);
         surfaceDisplay.setAspect(aspect);
-        glDisplay.setPresenter(options.renderer.presenter == RendererSettings::Presenter::Composed
+        glDisplay.setPresenter(options.settings.renderer.presenter == RendererSettings::Presenter::Composed
                                    ? GLDisplay::Presenter::Composed
                                    : GLDisplay::Presenter::Quads);
         SdlAudioOutput audio;

@@ -109,7 +109,7 @@ std::string WebSetup::apply(const std::string& name, const std::string& value)
 
 RunSettings WebSetup::settings() const
 {
-    RunSettings settings{.renderer = m_options.renderer};
+    RunSettings settings = m_options.settings;
     SetupDialog::fill(m_options.presets, settings);
     return settings;
 }
@@ -130,7 +130,7 @@ bool WebSetup::parse(int argc, const char* const* argv)
         if (!m_error.empty())
             return false;
     }
-    m_options.renderer.threads = m_workers; // the assembly's trace pool
+    m_options.settings.renderer.threads = m_workers; // the assembly's trace pool
     if (m_run == Run::Stills && m_times.empty())
     {
         m_error = "run=stills needs times=<ms>,... (the frames to draw).";

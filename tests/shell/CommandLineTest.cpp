@@ -89,15 +89,15 @@ TEST(CommandLine, OptionsPresetEveryChoice)
 TEST(CommandLine, RendererOptionsTheDialogDoesNotAskGoIntoTheRendererSettings)
 {
     const Parsed defaults = parse({});
-    EXPECT_EQ(defaults.options.renderer.threads, 0);
-    EXPECT_EQ(defaults.options.renderer.presenter, RendererSettings::Presenter::Automatic);
-    EXPECT_FALSE(defaults.options.renderer.autoDetail);
+    EXPECT_EQ(defaults.options.settings.renderer.threads, 0);
+    EXPECT_EQ(defaults.options.settings.renderer.presenter, RendererSettings::Presenter::Automatic);
+    EXPECT_FALSE(defaults.options.settings.renderer.autoDetail);
 
     const Parsed p = parse({"--threads", "3", "--present", "quads", "--detail", "auto"});
     ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
-    EXPECT_EQ(p.options.renderer.threads, 3);
-    EXPECT_EQ(p.options.renderer.presenter, RendererSettings::Presenter::Quads);
-    EXPECT_TRUE(p.options.renderer.autoDetail);
+    EXPECT_EQ(p.options.settings.renderer.threads, 3);
+    EXPECT_EQ(p.options.settings.renderer.presenter, RendererSettings::Presenter::Quads);
+    EXPECT_TRUE(p.options.settings.renderer.autoDetail);
     EXPECT_EQ(p.options.presets.detail, 0) << "automatic detail starts at the finest";
 }
 
@@ -113,7 +113,7 @@ TEST(CommandLine, EveryPresenterIsChosenByName)
     {
         const Parsed p = parse({"--present", name});
         ASSERT_EQ(p.action, CommandLine::Action::Run) << p.err;
-        EXPECT_EQ(p.options.renderer.presenter, presenter) << name;
+        EXPECT_EQ(p.options.settings.renderer.presenter, presenter) << name;
     }
 }
 
