@@ -45,9 +45,8 @@ public:
     Presenter presenter() const { return m_presenter; }
     void setAspect(Aspect aspect) { m_aspect = aspect; }
 
-    // Where the picture lies in the window's drawable, in pixels from its bottom-left corner.
+    // Where the picture starts across the window's drawable, in pixels from its left edge.
     int32_t viewportX() const { return m_viewportX; }
-    int32_t viewportY() const { return m_viewportY; }
     ~GLDisplay() override;
 
     bool createWindow() override;
