@@ -583,7 +583,6 @@ TEST(GLDisplayFullscreen, DesktopFullScreenFillsTheScreenWithThePicture)
     display.shutdown();
 }
 
-// A resized window: the next frame has the new size, with fonts and the composed image to match.
 // The composed picture reaches the window at presentPicture, once a frame, and not as a side
 // effect of other drawing: what is drawn after it lies over it.
 TEST(GLDisplayWindow, TheComposedPictureIsShownWhenPresented)
@@ -619,6 +618,7 @@ TEST(GLDisplayWindow, TheComposedPictureIsShownWhenPresented)
     display.shutdown();
 }
 
+// A resized window: the next frame has the new size, with fonts and the composed image to match.
 TEST(GLDisplayWindow, TheNextFrameFollowsANewWindowSize)
 {
     if (!haveDisplay())

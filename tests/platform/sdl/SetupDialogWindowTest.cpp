@@ -64,6 +64,34 @@ protected:
         SDL_PushEvent(&e);
     }
 
+    // The dialog's window as its third frame drew it (RGB, bottom row first, as OpenGL reads it);
+    // the window closes after that frame.
+    std::vector<unsigned char> drawnDialog()
+    {
+        constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
+        std::vector<unsigned char> pixels(kW * kH * 3);
+        window.run(dialog,
+                   [&](int frame)
+                   {
+                       if (frame != 3)
+                           return;
+                       glReadBuffer(GL_BACK);
+                       glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                       glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+                       SDL_Event e{};
+                       e.type = SDL_QUIT;
+                       SDL_PushEvent(&e);
+                   });
+        return pixels;
+    }
+
+    // The pixel at (x, y) of such a picture, rows counted from the top.
+    static const unsigned char* pixelAt(const std::vector<unsigned char>& pixels, int x, int y)
+    {
+        constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
+        return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+    }
+
     EventLog log;
     LoggingSoundLibrary sound{log};
     CallRecordingDisplay display{1, 1};
@@ -159,23 +187,11 @@ TEST_F(DialogWindowTest, TextsStayClearOfTheirBoxesAndInsideTheFrames)
 {
     dialog.initialise();
     constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
-    std::vector<unsigned char> pixels(kW * kH * 3);
-    window.run(dialog,
-               [&](int frame)
-               {
-                   if (frame != 3)
-                       return;
-                   glReadBuffer(GL_BACK);
-                   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                   glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-                   SDL_Event e{};
-                   e.type = SDL_QUIT;
-                   SDL_PushEvent(&e);
-               });
-    // Rows top down; the window's background is the colour at its centre left of the lists.
+    const std::vector<unsigned char> pixels = drawnDialog();
+    // The window's background is the colour at its centre left of the lists.
     auto at = [&](int x, int y)
     {
-        return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+        return pixelAt(pixels, x, y);
     };
     const unsigned char* background = at(8, kH / 2);
     auto differs = [&](int x, int y, int by)
@@ -291,22 +307,10 @@ TEST_F(DialogWindowTest, TheRaytracerFrameHoldsItsCheckBoxesApart)
 {
     dialog.initialise();
     constexpr int kW = SetupDialogWindow::kWidth, kH = SetupDialogWindow::kHeight;
-    std::vector<unsigned char> pixels(kW * kH * 3);
-    window.run(dialog,
-               [&](int frame)
-               {
-                   if (frame != 3)
-                       return;
-                   glReadBuffer(GL_BACK);
-                   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                   glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-                   SDL_Event e{};
-                   e.type = SDL_QUIT;
-                   SDL_PushEvent(&e);
-               });
+    const std::vector<unsigned char> pixels = drawnDialog();
     auto at = [&](int x, int y)
     {
-        return &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+        return pixelAt(pixels, x, y);
     };
     auto same = [&](const unsigned char* a, const unsigned char* b)
     {
